@@ -1,0 +1,107 @@
+#include "device/device_update.h"
+
+#include "platform/prompts.h"
+
+#include <algorithm>
+
+CDeviceUpdate::CDeviceUpdate() = default;
+
+CDeviceUpdate::~CDeviceUpdate() { m_HidCmd.m_Io.Close(); }
+
+CDeviceUpdate::Reply CDeviceUpdate::Exchange(CHidCmd& connection, WORD vendorId, WORD productId,
+                                             const HID_CMD_PACKET& cmd) {
+    Reply reply;
+    if (!connection.m_Io.Open(vendorId, productId)) {
+        connection.m_Io.Close();
+        return reply;
+    }
+    reply.opened = true;
+    DWORD sent = 0;
+    if (!connection.WriteReport(cmd, sent)) {
+        reply.errorCode = connection.LastError();
+        connection.m_Io.Close();
+        return reply;
+    }
+    DWORD got = 0;
+    const bool read = connection.ReadReport(reply.data, got);
+    connection.m_Io.Close();
+    if (!read || got == 0) {
+        reply.errorCode = connection.LastError();
+        return reply;
+    }
+    reply.answered = true;
+    reply.received = got - 1;
+    return reply;
+}
+
+bool CDeviceUpdate::CopyEchoedReply(const Reply& reply, BYTE code, std::size_t offset, std::size_t length,
+                                    std::span<BYTE> out) {
+    if (!reply.answered || !replyEchoes(reply.data, reply.received, code))
+        return false;
+    // The packet carries 64 bytes; a reply too short for the data it must carry fails.
+    length = std::min(length, HID_REPLY_PACKET_SIZE - offset);
+    if (reply.received < offset + length || out.size() < length)
+        return false;
+    std::copy_n(reply.data.begin() + static_cast<std::ptrdiff_t>(offset), length, out.begin());
+    return true;
+}
+
+bool CDeviceUpdate::BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
+    CHidCmd connection;
+    return CopyEchoedReply(Exchange(connection, vendorId, productId, cmd), cmd[0], 2, cmd[1], out);
+}
+
+int CDeviceUpdate::BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd) {
+    CHidCmd connection;
+    const Reply reply = Exchange(connection, vendorId, productId, cmd);
+    if (!reply.opened)
+        return 0;
+    if (!reply.answered) {
+        platform::prompts().message(QStringLiteral("ERROR: Read fail(%1)!").arg(reply.errorCode),
+                                    platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        return 0;
+    }
+    if (cmd[0] == HIDCMD_WRITE) {
+        if (bootWriteConfirmed(reply.data, reply.received, cmd))
+            return 1;
+        platform::prompts().message(QStringLiteral("Write Verifyed Failed!"), platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Error);
+        return 0;
+    }
+    return reply.received >= 2 ? reply.data[1] : 0;
+}
+
+bool CDeviceUpdate::BootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
+    return BootReadFrom(m_usBootVID, m_usBootPID, cmd, out);
+}
+
+bool CDeviceUpdate::NanoBootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
+    return BootReadFrom(m_usBootVID, m_usBootPIDNano, cmd, out);
+}
+
+int CDeviceUpdate::BootWrite(const HID_CMD_PACKET& cmd) { return BootWriteTo(m_usBootVID, m_usBootPID, cmd); }
+
+int CDeviceUpdate::NanoBootWrite(const HID_CMD_PACKET& cmd) {
+    return BootWriteTo(m_usBootVID, m_usBootPIDNano, cmd);
+}
+
+bool CDeviceUpdate::GetVersion(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
+    return CopyEchoedReply(Exchange(m_HidCmd, m_usTargetVID, m_usTargetPID, cmd), cmd[0], 1, 3, out);
+}
+
+bool CDeviceUpdate::ReadData(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
+    return CopyEchoedReply(Exchange(m_HidCmd, m_usTargetVID, m_usTargetPID, cmd), cmd[0], 2, cmd[1], out);
+}
+
+bool CDeviceUpdate::Query(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
+    return CopyEchoedReply(Exchange(m_HidCmd, m_usTargetVID, m_usTargetPID, cmd), cmd[0], 1, cmd[1], out);
+}
+
+bool CDeviceUpdate::ReadRegister(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
+    return CopyEchoedReply(Exchange(m_HidCmd, m_usTargetVID, m_usTargetPID, cmd), cmd[0], 3, cmd[2], out);
+}
+
+bool CDeviceUpdate::SendCommand(const HID_CMD_PACKET& cmd) {
+    CHidCmd connection;
+    return Exchange(connection, m_usTargetVID, m_usTargetPID, cmd).answered;
+}

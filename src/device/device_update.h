@@ -1,0 +1,71 @@
+#pragma once
+
+#include "device/hid_protocol.h"
+#include "device/hid_transport.h"
+
+#include <span>
+
+// The object through which a window talks to one device: one transaction per kind of
+// exchange, addressed to the device's boot loaders or to its application-mode target id.
+class CDeviceUpdate {
+public:
+    CDeviceUpdate();
+    virtual ~CDeviceUpdate();
+    CDeviceUpdate(const CDeviceUpdate&) = delete;
+    CDeviceUpdate& operator=(const CDeviceUpdate&) = delete;
+
+    void SetTarget(DeviceId id) {
+        m_usTargetVID = deviceVendorId(id);
+        m_usTargetPID = deviceProductId(id);
+    }
+    DeviceId Target() const { return makeDeviceId(m_usTargetVID, m_usTargetPID); }
+
+    // Reads through the boot loaders: the reply must echo the command; cmd[1] bytes are
+    // copied from reply byte 2.
+    bool BootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out);
+    bool NanoBootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out);
+    // Writes through the boot loaders. A write piece (0xF2) gives 1 when the boot loader
+    // confirmed it and echoed the data, else 0 after "Write Verifyed Failed!"; other
+    // commands give reply byte 1. No reply: "ERROR: Read fail(%d)!" and 0.
+    int BootWrite(const HID_CMD_PACKET& cmd);
+    int NanoBootWrite(const HID_CMD_PACKET& cmd);
+
+    // Transactions with the target in application mode.
+    bool GetVersion(const HID_CMD_PACKET& cmd, std::span<BYTE> out);   // 3 bytes from reply byte 1
+    bool ReadData(const HID_CMD_PACKET& cmd, std::span<BYTE> out);     // cmd[1] bytes from reply byte 2
+    bool Query(const HID_CMD_PACKET& cmd, std::span<BYTE> out);        // cmd[1] bytes from reply byte 1
+    bool ReadRegister(const HID_CMD_PACKET& cmd, std::span<BYTE> out); // cmd[2] bytes from reply byte 3
+    // Any reply of at least one byte is success; its content is not looked at.
+    bool SendCommand(const HID_CMD_PACKET& cmd);
+
+    WORD m_usBootVID = BOOT_VID;
+    WORD m_usBootVIDAlt = BOOT_VID_ALT;
+    WORD m_usBootPID = BOOT_PID;
+    WORD m_usBootPIDNano = BOOT_PID_NANO;
+    WORD m_usTargetVID = 0;
+    WORD m_usTargetPID = 0;
+    WORD m_usFileVID = 0;
+    WORD m_usFilePID = 0;
+    CHidCmd m_HidCmd;
+    int m_nPercent = 0;
+    UINT m_nEraseStep = 512;
+
+protected:
+    struct Reply {
+        bool opened = false;   // a device with the ids was found
+        bool answered = false; // the packet went out and a reply came back
+        HID_REPLY_PACKET data{};
+        std::size_t received = 0; // payload bytes of the reply
+        int errorCode = 0;
+    };
+
+    // One exchange: open, write the first 64 bytes of the packet, read one reply, close.
+    static Reply Exchange(CHidCmd& connection, WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd);
+    // A read exchange: echo required, length bytes from reply offset, never more than the
+    // reply carried or out can hold; out is untouched on failure.
+    static bool CopyEchoedReply(const Reply& reply, BYTE code, std::size_t offset, std::size_t length,
+                                std::span<BYTE> out);
+
+    bool BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd, std::span<BYTE> out);
+    int BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd);
+};

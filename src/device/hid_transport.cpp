@@ -1,0 +1,153 @@
+#include "device/hid_transport.h"
+
+#include "platform/clock.h"
+#include "platform/device_lock.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <set>
+
+namespace {
+
+std::chrono::milliseconds transferTimeout() {
+    return platform::Clock::scaled(std::chrono::milliseconds(CHidCmd::kTransferTimeoutMs));
+}
+
+// The path that last answered for each device id: a block of 75 pieces must not cost 75
+// enumerations. Opening a remembered path that has gone stale falls back to enumerating.
+class AnsweringPaths {
+public:
+    std::string find(DeviceId id) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_paths.find(id);
+        return it == m_paths.end() ? std::string() : it->second;
+    }
+    void remember(DeviceId id, const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_paths[id] = path;
+    }
+    void forget(DeviceId id) {
+        std::lock_guard lock(m_mutex);
+        m_paths.erase(id);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<DeviceId, std::string> m_paths;
+};
+
+AnsweringPaths& answeringPaths() {
+    static AnsweringPaths paths;
+    return paths;
+}
+
+// A permission problem is told once per device node, not at every probe.
+void warnOnce(const std::string& path, const QString& message) {
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard lock(mutex);
+    if (told.insert(path).second)
+        qWarning().noquote() << message;
+}
+
+} // namespace
+
+CHidIO::~CHidIO() { Close(); }
+
+bool CHidIO::Open(WORD vendorId, WORD productId) {
+    Close();
+    m_openError.clear();
+    const DeviceId id = makeDeviceId(vendorId, productId);
+    m_deviceLock = platform::lockDevice(vendorId, productId);
+    platform::HidBackend& backend = platform::hidBackend();
+
+    const std::string remembered = answeringPaths().find(id);
+    if (!remembered.empty()) {
+        m_connection = backend.open(remembered).connection;
+        if (m_connection)
+            return true;
+        answeringPaths().forget(id);
+    }
+
+    const auto interfaces = backend.enumerate(vendorId, productId);
+    bool present = false;
+    for (const auto& info : interfaces) {
+        if (info.vendorId != vendorId || info.productId != productId)
+            continue;
+        present = true;
+        // Only the vendor collection (usage 0) carries the command reports; the first one
+        // listed is taken, as a second device with the same ids is not considered.
+        if (info.usage != 0)
+            continue;
+        auto opened = backend.open(info.path);
+        if (opened.connection) {
+            m_connection = std::move(opened.connection);
+            answeringPaths().remember(id, info.path);
+        } else if (!opened.error.empty()) {
+            m_openError = QString::fromStdString(opened.error);
+            warnOnce(info.path, m_openError);
+        }
+        return true;
+    }
+    if (!present)
+        m_deviceLock = {};
+    return present;
+}
+
+void CHidIO::Close() {
+    m_connection.reset();
+    if (m_deviceLock.owns_lock())
+        m_deviceLock.unlock();
+    m_deviceLock = {};
+}
+
+bool CHidCmd::WriteReport(std::span<const BYTE> data, DWORD& sent) {
+    sent = 0;
+    std::fill(m_Report.begin(), m_Report.end(), BYTE{0xCC});
+    m_Report[0] = 0;
+    const std::size_t length = std::min(data.size(), platform::kHidPayloadSize);
+    std::copy_n(data.begin(), length, m_Report.begin() + 1);
+
+    platform::HidConnection* connection = m_Io.Connection();
+    if (connection == nullptr) {
+        m_lastError = ENODEV;
+        return false;
+    }
+    const platform::HidTransfer transfer = connection->write(m_Report, transferTimeout());
+    if (!transfer.ok()) {
+        m_lastError = transfer.errorCode != 0 ? transfer.errorCode : EIO;
+        return false;
+    }
+    sent = static_cast<DWORD>(transfer.count - 1);
+    return true;
+}
+
+bool CHidCmd::ReadReport(std::span<BYTE, HID_REPLY_PACKET_SIZE> out, DWORD& got) {
+    got = 0;
+    // A short reply must never be read as the rest of an earlier one.
+    m_Report.fill(0);
+    platform::HidConnection* connection = m_Io.Connection();
+    if (connection == nullptr) {
+        m_lastError = ENODEV;
+        return false;
+    }
+    const platform::HidTransfer transfer = connection->read(m_Report, transferTimeout());
+    if (!transfer.ok()) {
+        m_lastError = transfer.errorCode != 0 ? transfer.errorCode : EIO;
+        return false;
+    }
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(transfer.count), platform::kHidReportSize);
+    got = static_cast<DWORD>(count);
+    std::copy_n(m_Report.begin() + 1, count - 1, out.begin());
+    return true;
+}
+
+bool FindHidDevice(DeviceId deviceId) {
+    CHidCmd command;
+    const bool present = command.m_Io.Open(deviceVendorId(deviceId), deviceProductId(deviceId));
+    command.m_Io.Close();
+    return present;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "device/hid_protocol.h"
+#include "platform/hid_backend.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <span>
+
+// The device's vendor collection, open for one exchange. While open it holds the
+// device's lock, so an exchange (open, write, read, close) is never interleaved with
+// another one on the same device.
+class CHidIO {
+public:
+    CHidIO() = default;
+    virtual ~CHidIO();
+    CHidIO(const CHidIO&) = delete;
+    CHidIO& operator=(const CHidIO&) = delete;
+
+    // True when a device with these ids is present, even when its vendor collection
+    // could not be opened (OpenError() then says why, when there is something to say).
+    bool Open(WORD vendorId, WORD productId);
+    // Harmless when already closed.
+    void Close();
+
+    bool IsOpen() const { return m_connection != nullptr; }
+    const QString& OpenError() const { return m_openError; }
+    platform::HidConnection* Connection() const { return m_connection.get(); }
+
+private:
+    std::unique_lock<std::mutex> m_deviceLock;
+    std::unique_ptr<platform::HidConnection> m_connection;
+    QString m_openError;
+};
+
+class CHidCmd {
+public:
+    // How long a single transfer may take before it counts as failed.
+    static constexpr int kTransferTimeoutMs = 2000;
+
+    CHidCmd() = default;
+    virtual ~CHidCmd() = default;
+    CHidCmd(const CHidCmd&) = delete;
+    CHidCmd& operator=(const CHidCmd&) = delete;
+
+    // Sends one output report: report id 0, the first min(size, 64) bytes of data, the
+    // rest of the payload 0xCC. sent receives the payload bytes transferred.
+    bool WriteReport(std::span<const BYTE> data, DWORD& sent);
+    // Receives one input report and copies its payload to out. got receives the bytes
+    // transferred, the report id included; 0 bytes count as failure.
+    bool ReadReport(std::span<BYTE, HID_REPLY_PACKET_SIZE> out, DWORD& got);
+
+    // The error code of the last failed transfer (errno values), for messages.
+    int LastError() const { return m_lastError; }
+
+    platform::HidReport m_Report{};
+    CHidIO m_Io;
+
+private:
+    int m_lastError = 0;
+};
+
+// Presence probe: is a device with this id connected?
+bool FindHidDevice(DeviceId deviceId);

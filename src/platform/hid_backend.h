@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One report on the wire: the report id followed by the 64-byte payload.
+inline constexpr std::size_t kHidReportSize = 65;
+inline constexpr std::size_t kHidPayloadSize = kHidReportSize - 1;
+using HidReport = std::array<std::uint8_t, kHidReportSize>;
+
+struct HidInterfaceInfo {
+    std::string path;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    int interfaceNumber = -1;
+    std::uint16_t usagePage = 0;
+    std::uint16_t usage = 0;
+};
+
+// The result of one transfer: bytes moved, or an error code (errno values; ETIMEDOUT
+// when the wait ran out) that callers show as the system's last error.
+struct HidTransfer {
+    int count = 0;
+    int errorCode = 0;
+    bool ok() const { return errorCode == 0 && count > 0; }
+};
+
+class HidConnection {
+public:
+    virtual ~HidConnection() = default;
+    virtual HidTransfer write(const HidReport& report, std::chrono::milliseconds timeout) = 0;
+    // Fills report with one input report, report id first.
+    virtual HidTransfer read(HidReport& report, std::chrono::milliseconds timeout) = 0;
+};
+
+struct HidOpenResult {
+    std::unique_ptr<HidConnection> connection;
+    // Set when the interface exists but could not be opened: a message a user can act on.
+    std::string error;
+};
+
+class HidBackend {
+public:
+    virtual ~HidBackend() = default;
+    // Interfaces with these ids in the system's order; 0 for both lists every interface.
+    virtual std::vector<HidInterfaceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    virtual HidOpenResult open(const std::string& path) = 0;
+};
+
+// The virtual HID bus when TOLVARN_VHID_DIR names a folder, else hidapi.
+HidBackend& hidBackend();
+
+// Replaces the backend of the process (tests); nullptr goes back to the default choice.
+void setHidBackendForTesting(std::shared_ptr<HidBackend> backend);
+
+} // namespace platform

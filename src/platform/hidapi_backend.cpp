@@ -1,0 +1,84 @@
+#include "platform/hidapi_backend.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include <hidapi/hidapi.h>
+
+namespace platform {
+namespace {
+
+class HidapiConnection final : public HidConnection {
+public:
+    explicit HidapiConnection(hid_device* device) : m_device(device) {}
+    ~HidapiConnection() override { hid_close(m_device); }
+    HidapiConnection(const HidapiConnection&) = delete;
+    HidapiConnection& operator=(const HidapiConnection&) = delete;
+
+    HidTransfer write(const HidReport& report, std::chrono::milliseconds) override {
+        // hidraw writes are bounded by the kernel's own USB time-out.
+        const int sent = hid_write(m_device, report.data(), report.size());
+        if (sent < 0)
+            return {0, errno != 0 ? errno : EIO};
+        return {sent, 0};
+    }
+
+    HidTransfer read(HidReport& report, std::chrono::milliseconds timeout) override {
+        // The devices use no numbered reports, so hidraw hands over the payload alone.
+        report[0] = 0;
+        const int got = hid_read_timeout(m_device, report.data() + 1, kHidPayloadSize,
+                                         static_cast<int>(timeout.count()));
+        if (got < 0)
+            return {0, errno != 0 ? errno : EIO};
+        if (got == 0)
+            return {0, ETIMEDOUT};
+        return {got + 1, 0};
+    }
+
+private:
+    hid_device* m_device;
+};
+
+} // namespace
+
+std::string hidPermissionMessage(const std::string& deviceNode) {
+    return "No permission to open " + deviceNode +
+           ". Install the udev rule 70-tolvarn-control-center.rules into /etc/udev/rules.d/, run "
+           "'sudo udevadm control --reload && sudo udevadm trigger', then unplug and replug the device.";
+}
+
+HidapiBackend::HidapiBackend() { hid_init(); }
+
+HidapiBackend::~HidapiBackend() { hid_exit(); }
+
+std::vector<HidInterfaceInfo> HidapiBackend::enumerate(std::uint16_t vendorId, std::uint16_t productId) {
+    std::vector<HidInterfaceInfo> found;
+    hid_device_info* list = hid_enumerate(vendorId, productId);
+    for (const hid_device_info* entry = list; entry != nullptr; entry = entry->next) {
+        HidInterfaceInfo info;
+        info.path = entry->path != nullptr ? entry->path : "";
+        info.vendorId = entry->vendor_id;
+        info.productId = entry->product_id;
+        info.interfaceNumber = entry->interface_number;
+        info.usagePage = entry->usage_page;
+        info.usage = entry->usage;
+        found.push_back(std::move(info));
+    }
+    hid_free_enumeration(list);
+    return found;
+}
+
+HidOpenResult HidapiBackend::open(const std::string& path) {
+    HidOpenResult result;
+    errno = 0;
+    hid_device* device = hid_open_path(path.c_str());
+    if (device == nullptr) {
+        if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+            result.error = hidPermissionMessage(path);
+        return result;
+    }
+    result.connection = std::make_unique<HidapiConnection>(device);
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptIcon { None, Information, Warning, Error, Question };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+// Message boxes, questions, file dialogs and web addresses: the one seam through which
+// the program asks the user anything. Callable from any thread.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual PromptAnswer message(const QString& text, PromptButtons buttons = PromptButtons::Ok,
+                                 PromptIcon icon = PromptIcon::None) = 0;
+    // An empty result is a cancelled dialog.
+    virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter) = 0;
+    virtual bool openUrl(const QString& url) = 0;
+};
+
+// Until a window system is set up, prompts go to the standard error stream.
+Prompts& prompts();
+void setPrompts(std::shared_ptr<Prompts> implementation);
+
+} // namespace platform

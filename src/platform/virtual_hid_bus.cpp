@@ -1,0 +1,160 @@
+#include "platform/virtual_hid_bus.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool parseHex(const std::string& text, std::size_t offset, std::size_t digits, unsigned& value) {
+    if (offset + digits > text.size())
+        return false;
+    for (std::size_t i = offset; i < offset + digits; ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    const char* first = text.data() + offset;
+    return std::from_chars(first, first + digits, value, 16).ec == std::errc();
+}
+
+class SocketConnection final : public HidConnection {
+public:
+    explicit SocketConnection(int fd) : m_fd(fd) {}
+    ~SocketConnection() override { ::close(m_fd); }
+    SocketConnection(const SocketConnection&) = delete;
+    SocketConnection& operator=(const SocketConnection&) = delete;
+
+    HidTransfer write(const HidReport& report, std::chrono::milliseconds timeout) override {
+        if (!waitFor(POLLOUT, timeout))
+            return {0, m_lastError};
+        const ssize_t sent = ::send(m_fd, report.data(), report.size(), MSG_NOSIGNAL);
+        if (sent < 0)
+            return {0, errno};
+        return {static_cast<int>(sent), 0};
+    }
+
+    HidTransfer read(HidReport& report, std::chrono::milliseconds timeout) override {
+        if (!waitFor(POLLIN, timeout))
+            return {0, m_lastError};
+        const ssize_t got = ::recv(m_fd, report.data(), report.size(), 0);
+        if (got < 0)
+            return {0, errno};
+        if (got == 0)
+            return {0, ENODEV}; // the device went away
+        return {static_cast<int>(got), 0};
+    }
+
+private:
+    bool waitFor(short events, std::chrono::milliseconds timeout) {
+        pollfd entry{m_fd, events, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
+        } while (ready < 0 && errno == EINTR);
+        if (ready < 0) {
+            m_lastError = errno;
+            return false;
+        }
+        if (ready == 0) {
+            m_lastError = ETIMEDOUT;
+            return false;
+        }
+        // A hang-up with data still queued is read first; without data it is the end.
+        if ((entry.revents & events) == 0) {
+            m_lastError = ENODEV;
+            return false;
+        }
+        return true;
+    }
+
+    int m_fd;
+    int m_lastError = 0;
+};
+
+} // namespace
+
+std::string virtualHidSocketName(const HidInterfaceInfo& info) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%04x_%04x_%02x_%04x_%04x.sock", info.vendorId, info.productId,
+                  static_cast<unsigned>(info.interfaceNumber) & 0xFFu, info.usagePage, info.usage);
+    return name;
+}
+
+std::optional<HidInterfaceInfo> parseVirtualHidSocketName(const std::string& fileName) {
+    // VVVV_PPPP_II_UUUU_SSSS.sock
+    if (fileName.size() != 27 || fileName.compare(22, 5, ".sock") != 0)
+        return std::nullopt;
+    if (fileName[4] != '_' || fileName[9] != '_' || fileName[12] != '_' || fileName[17] != '_')
+        return std::nullopt;
+    unsigned vendor = 0, product = 0, interfaceNumber = 0, usagePage = 0, usage = 0;
+    if (!parseHex(fileName, 0, 4, vendor) || !parseHex(fileName, 5, 4, product) ||
+        !parseHex(fileName, 10, 2, interfaceNumber) || !parseHex(fileName, 13, 4, usagePage) ||
+        !parseHex(fileName, 18, 4, usage))
+        return std::nullopt;
+    HidInterfaceInfo info;
+    info.vendorId = static_cast<std::uint16_t>(vendor);
+    info.productId = static_cast<std::uint16_t>(product);
+    info.interfaceNumber = static_cast<int>(interfaceNumber);
+    info.usagePage = static_cast<std::uint16_t>(usagePage);
+    info.usage = static_cast<std::uint16_t>(usage);
+    return info;
+}
+
+VirtualHidBus::VirtualHidBus(std::string folder) : m_folder(std::move(folder)) {}
+
+std::vector<HidInterfaceInfo> VirtualHidBus::enumerate(std::uint16_t vendorId, std::uint16_t productId) {
+    std::vector<HidInterfaceInfo> found;
+    DIR* directory = ::opendir(m_folder.c_str());
+    if (directory == nullptr)
+        return found;
+    while (const dirent* entry = ::readdir(directory)) {
+        auto info = parseVirtualHidSocketName(entry->d_name);
+        if (!info)
+            continue;
+        if ((vendorId != 0 || productId != 0) && (info->vendorId != vendorId || info->productId != productId))
+            continue;
+        info->path = m_folder + "/" + entry->d_name;
+        found.push_back(std::move(*info));
+    }
+    ::closedir(directory);
+    // A folder lists in no fixed order; the bus lists by name, as a system lists by port.
+    std::sort(found.begin(), found.end(),
+              [](const HidInterfaceInfo& a, const HidInterfaceInfo& b) { return a.path < b.path; });
+    return found;
+}
+
+HidOpenResult VirtualHidBus::open(const std::string& path) {
+    HidOpenResult result;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        result.error = "The device path is too long for a local socket: " + path;
+        return result;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        result.error = std::string("Cannot create a socket: ") + std::strerror(errno);
+        return result;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EACCES)
+            result.error = "No permission to open " + path;
+        return result; // a socket that vanished is a device that went away, not an error to show
+    }
+    result.connection = std::make_unique<SocketConnection>(fd);
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/hid_backend.h"
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Each interface on the virtual bus is a SOCK_SEQPACKET socket named
+// VVVV_PPPP_II_UUUU_SSSS.sock (lower-case hexadecimal) in the bus folder; every
+// message is one 65-byte report.
+std::string virtualHidSocketName(const HidInterfaceInfo& info);
+std::optional<HidInterfaceInfo> parseVirtualHidSocketName(const std::string& fileName);
+
+class VirtualHidBus final : public HidBackend {
+public:
+    explicit VirtualHidBus(std::string folder);
+
+    std::vector<HidInterfaceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
+    HidOpenResult open(const std::string& path) override;
+
+    const std::string& folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+};
+
+} // namespace platform

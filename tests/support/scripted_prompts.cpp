@@ -1,0 +1,72 @@
+#include "support/scripted_prompts.h"
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+void ScriptedPrompts::expectMessage(const QString& textPart, platform::PromptAnswer answer) {
+    std::lock_guard lock(m_mutex);
+    m_script.push_back({textPart, answer, {}});
+}
+
+void ScriptedPrompts::expectFileDialog(const QString& path) {
+    std::lock_guard lock(m_mutex);
+    m_script.push_back({{}, platform::PromptAnswer::Ok, path});
+}
+
+void ScriptedPrompts::allowMessages(bool allowed) {
+    std::lock_guard lock(m_mutex);
+    m_allowMessages = allowed;
+}
+
+QStringList ScriptedPrompts::texts() const {
+    std::lock_guard lock(m_mutex);
+    return m_texts;
+}
+
+bool ScriptedPrompts::scriptDone() const {
+    std::lock_guard lock(m_mutex);
+    return m_script.empty();
+}
+
+ScriptedPrompts::Step ScriptedPrompts::next(const QString& text) {
+    std::lock_guard lock(m_mutex);
+    m_texts.push_back(text);
+    if (m_script.empty()) {
+        if (!m_allowMessages)
+            ADD_FAILURE() << "unexpected prompt: " << text.toStdString();
+        return {};
+    }
+    Step step = m_script.front();
+    m_script.pop_front();
+    if (!step.expectedTextPart.isEmpty() && !text.contains(step.expectedTextPart))
+        ADD_FAILURE() << "prompt \"" << text.toStdString() << "\" where \"" << step.expectedTextPart.toStdString()
+                      << "\" was expected";
+    return step;
+}
+
+platform::PromptAnswer ScriptedPrompts::message(const QString& text, platform::PromptButtons,
+                                                platform::PromptIcon) {
+    return next(text).answer;
+}
+
+QString ScriptedPrompts::openFileName(const QString& title, const QString&, const QString&) {
+    return next(QStringLiteral("open: ") + title).path;
+}
+
+QString ScriptedPrompts::saveFileName(const QString& title, const QString&, const QString&) {
+    return next(QStringLiteral("save: ") + title).path;
+}
+
+bool ScriptedPrompts::openUrl(const QString& url) {
+    next(QStringLiteral("url: ") + url);
+    return true;
+}
+
+ScopedScriptedPrompts::ScopedScriptedPrompts() : m_prompts(std::make_shared<ScriptedPrompts>()) {
+    platform::setPrompts(m_prompts);
+}
+
+ScopedScriptedPrompts::~ScopedScriptedPrompts() { platform::setPrompts(nullptr); }
+
+} // namespace testsupport

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/prompts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace testsupport {
+
+// Records every prompt. Answers come from a script; a prompt that the script does not
+// expect fails the running test. Messages that a test only wants to read afterwards can
+// be allowed with allowMessages().
+class ScriptedPrompts final : public platform::Prompts {
+public:
+    struct Step {
+        QString expectedTextPart; // empty: any text
+        platform::PromptAnswer answer = platform::PromptAnswer::Ok;
+        QString path; // for file dialogs
+    };
+
+    void expectMessage(const QString& textPart, platform::PromptAnswer answer = platform::PromptAnswer::Ok);
+    void expectFileDialog(const QString& path);
+    void allowMessages(bool allowed = true);
+
+    QStringList texts() const;
+    bool scriptDone() const;
+
+    platform::PromptAnswer message(const QString& text, platform::PromptButtons buttons,
+                                   platform::PromptIcon icon) override;
+    QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter) override;
+    bool openUrl(const QString& url) override;
+
+private:
+    Step next(const QString& text);
+
+    mutable std::mutex m_mutex;
+    std::deque<Step> m_script;
+    QStringList m_texts;
+    bool m_allowMessages = false;
+};
+
+// Installs a ScriptedPrompts for the lifetime of the object.
+class ScopedScriptedPrompts {
+public:
+    ScopedScriptedPrompts();
+    ~ScopedScriptedPrompts();
+    ScriptedPrompts& operator*() { return *m_prompts; }
+    ScriptedPrompts* operator->() { return m_prompts.get(); }
+
+private:
+    std::shared_ptr<ScriptedPrompts> m_prompts;
+};
+
+} // namespace testsupport
