@@ -3,6 +3,10 @@ add_compile_options(
   -Wall -Wextra -Werror -Wshadow=local -Wnon-virtual-dtor -Wcast-align -Wunused
   -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough
   -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+# GCC 12 at -O2/-O3 reports false -Wrestrict hits inside std::string (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
 
 if(TOLVARN_SANITIZE)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "device/firmware_step.h"
 #include "device/hid_protocol.h"
 #include "device/hid_transport.h"
 
+#include <functional>
 #include <span>
+
+#include <QString>
 
 // The object through which a window talks to one device: one transaction per kind of
 // exchange, addressed to the device's boot loaders or to its application-mode target id.
@@ -37,6 +41,52 @@ public:
     bool ReadRegister(const HID_CMD_PACKET& cmd, std::span<BYTE> out); // cmd[2] bytes from reply byte 3
     // Any reply of at least one byte is success; its content is not looked at.
     bool SendCommand(const HID_CMD_PACKET& cmd);
+
+    // Device macro store (device_update_kram.cpp), on theDeviceMacros and the target.
+    // nBytes: the store's capacity from 0x10000. FALSE also when macros had to be dropped.
+    bool ReadKramTable(UINT nBytes);
+    // Body first, magic last. FALSE for an empty list or one that cannot be stored.
+    bool WriteKramTable();
+    // The whole rewrite: erase the table with its magic, write it, finish. Refused before
+    // the erase when the list does not fit nCapacity.
+    bool RewriteKramTable(UINT nCapacity);
+
+    // Firmware file (device_update_firmware.cpp). Reads and checks the file, then hands
+    // the device over to its boot loader. A failure leaves no file loaded.
+    FirmwareStep LoadFirmwareFile(const QString& path, bool bCompareTag = true);
+    // The two halves of LoadFirmwareFile: the file alone (no device traffic), then the
+    // device: its boot loader's ids, or a fresh boot loader and a reset into it.
+    FirmwareStep ReadFirmwareFile(const QString& path, bool bCompareTag);
+    FirmwareStep DetectDeviceMode();
+    // Checks the loaded file (size; with bCheck the family tag and the target ids) and
+    // unscrambles its body. Shows nothing.
+    bool DecFirmware(bool bCheck);
+
+    // Boot-loader hand-over (device_update_boot.cpp).
+    bool ReadIdBlock(std::span<BYTE, ID_BLOCK_SIZE> block);
+    bool ReadIdPair(WORD& vid, WORD& pid);
+    bool ReadNanoIdBlock(); // into firmwareLoader().NanoIdBlock
+    bool ReadAltIdBlock();  // into firmwareLoader().AltIdBlock
+    // Whether the device waiting in the boot loader is vid:pid: the id block's two copies,
+    // then the id pair. Sets the target to it when it is.
+    BootLoaderIdentity IdentifyBootLoaderDevice(WORD vid, WORD pid);
+    BootLoaderIdentity IdentifyNanoBootLoaderDevice(WORD vid, WORD pid);
+    LdromUpdate UpdateLdrom();
+    bool VerifyLdrom4K();
+    bool VerifyLdrom8K();
+    // The reset that sends a boot loader's device back into its application. The device
+    // restarts at once and may not answer: that is no error. True when it was reached.
+    bool BootReset(WORD productId);
+
+    // Application image (device_update_aprom.cpp): check, unscramble, erase and write the
+    // loaded file through 0x060B:0x2320 or the Nano100 boot loader; the file is consumed.
+    bool WriteAprom();
+    bool WriteApromNano();
+    bool FlashAprom();
+    bool FlashApromNano();
+
+    // Receives the percentage of an application-image write as it changes.
+    std::function<void(int percent)> m_pProgressWnd;
 
     WORD m_usBootVID = BOOT_VID;
     WORD m_usBootVIDAlt = BOOT_VID_ALT;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/win_types.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -9,18 +11,17 @@
 // The request-and-reply protocol that every device of the family speaks over the 64-byte
 // payloads of its vendor HID collection.
 
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = unsigned int;
-
 // Vendor id in the low half, product id in the high half.
 using DeviceId = std::uint32_t;
 constexpr DeviceId makeDeviceId(WORD vendorId, WORD productId) {
     return static_cast<DeviceId>(productId) << 16 | vendorId;
 }
-constexpr WORD deviceVendorId(DeviceId id) { return static_cast<WORD>(id & 0xFFFF); }
-constexpr WORD deviceProductId(DeviceId id) { return static_cast<WORD>(id >> 16); }
+constexpr WORD deviceVendorId(DeviceId id) {
+    return static_cast<WORD>(id & 0xFFFF);
+}
+constexpr WORD deviceProductId(DeviceId id) {
+    return static_cast<WORD>(id >> 16);
+}
 
 inline constexpr WORD HID_VID = 0x1C6C;
 inline constexpr WORD BOOT_VID = 0x060B;
@@ -110,7 +111,9 @@ inline constexpr DWORD LDROM_8K_BASE = 0x10000000;
 inline constexpr DWORD LDROM_8K_SIZE = 8192;
 
 // The split keyboard keeps its three layers at (layer index + 5) x 4096 of region 4.
-constexpr DWORD splitLayerAddress(int layerIndex) { return static_cast<DWORD>(layerIndex + 5) * 4096; }
+constexpr DWORD splitLayerAddress(int layerIndex) {
+    return static_cast<DWORD>(layerIndex + 5) * 4096;
+}
 
 // Mouse registers.
 inline constexpr BYTE MOUSEREG_DPI_STAGE = 0x07;
@@ -148,7 +151,9 @@ bool replyEchoes(std::span<const BYTE> reply, std::size_t received, BYTE code);
 bool bootWriteConfirmed(std::span<const BYTE> reply, std::size_t received, const HID_CMD_PACKET& command);
 
 // Pause after erasing length bytes of the macro store or through the Nano100 boot loader.
-constexpr int erasePauseMs(DWORD length) { return static_cast<int>((length / 2048 + 1) * 40); }
+constexpr int erasePauseMs(DWORD length) {
+    return static_cast<int>((length / 2048 + 1) * 40);
+}
 static_assert(erasePauseMs(512) == 40);
 static_assert(erasePauseMs(126976) == 2520);
 
@@ -165,10 +170,20 @@ struct BlockWriteSequence {
 
 inline constexpr BlockWriteSequence FULL_REPROGRAM_SEQUENCE{
     REGION_DATAFLASH, FULL_REPROGRAM_BLOCK_SIZE, KEYMAP_BLOCK_ADDR, 200, KEYMAP_BLOCK_ADDR, HIDCMD_APPLY, 0};
-inline constexpr BlockWriteSequence BLE_NUMPAD_SEQUENCE{
-    REGION_DATAFLASH, KEYPAD_REPROGRAM_BLOCK_SIZE, KEYMAP_BLOCK_ADDR, 200, KEYMAP_BLOCK_ADDR, HIDCMD_APPLY, 0};
-inline constexpr BlockWriteSequence PROFILE_TABLE_SEQUENCE{
-    REGION_DATAFLASH, PROFILE_TABLE_SIZE, PROFILE_TABLE_ADDR, 40, PROFILE_TABLE_ADDR, HIDCMD_MOUSE_COMMIT, 500};
+inline constexpr BlockWriteSequence BLE_NUMPAD_SEQUENCE{REGION_DATAFLASH,
+                                                        KEYPAD_REPROGRAM_BLOCK_SIZE,
+                                                        KEYMAP_BLOCK_ADDR,
+                                                        200,
+                                                        KEYMAP_BLOCK_ADDR,
+                                                        HIDCMD_APPLY,
+                                                        0};
+inline constexpr BlockWriteSequence PROFILE_TABLE_SEQUENCE{REGION_DATAFLASH,
+                                                           PROFILE_TABLE_SIZE,
+                                                           PROFILE_TABLE_ADDR,
+                                                           40,
+                                                           PROFILE_TABLE_ADDR,
+                                                           HIDCMD_MOUSE_COMMIT,
+                                                           500};
 // layerIndex 0 or 1.
 BlockWriteSequence numPadLayerSequence(int layerIndex);
 // layerIndex 0 to 2; the erase always covers the block length from address 0.

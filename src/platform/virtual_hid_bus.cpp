@@ -34,9 +34,13 @@ public:
     SocketConnection& operator=(const SocketConnection&) = delete;
 
     HidTransfer write(const HidReport& report, std::chrono::milliseconds timeout) override {
-        if (!waitFor(POLLOUT, timeout))
-            return {0, m_lastError};
-        const ssize_t sent = ::send(m_fd, report.data(), report.size(), MSG_NOSIGNAL);
+        // The socket almost always has room: wait only when it has not.
+        ssize_t sent = ::send(m_fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(POLLOUT, timeout))
+                return {0, m_lastError};
+            sent = ::send(m_fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
         if (sent < 0)
             return {0, errno};
         return {static_cast<int>(sent), 0};

@@ -1,0 +1,161 @@
+#include "devsim_test_support.h"
+
+#include <gmock/gmock.h>
+
+namespace devsim::testing {
+namespace {
+
+using ::testing::Each;
+
+std::chrono::milliseconds replyLag(const Simulator& simulator, BYTE code) {
+    const auto transcript = simulator.transcript();
+    for (std::size_t i = 0; i + 1 < transcript.size(); ++i) {
+        if (transcript[i].toDevice && transcript[i].report[1] == code && !transcript[i + 1].toDevice)
+            return std::chrono::duration_cast<std::chrono::milliseconds>(transcript[i + 1].time -
+                                                                         transcript[i].time);
+    }
+    return std::chrono::milliseconds(-1);
+}
+
+class DevsimFault : public DevsimTest {
+protected:
+    Device& device = simulator.addDevice(Product::NumPad);
+    std::string vendor = vendorSocket(device);
+    Link link = vendorLink(device);
+};
+
+TEST_F(DevsimFault, NoReplyDropsTheReportForEveryCodeOrOne) {
+    Faults faults;
+    faults.noReply = true;
+    faults.noReplyCode = HIDCMD_SET_LAYER;
+    device.setFaults(faults);
+    EXPECT_TRUE(sendUnanswered(link, vendor, commandPacket(HIDCMD_SET_LAYER, 1)));
+    EXPECT_EQ(device.layer(), 0); // dropped, not carried out
+    EXPECT_TRUE(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+
+    faults.noReplyCode.reset();
+    device.setFaults(faults);
+    EXPECT_TRUE(sendUnanswered(link, vendor, commandPacket(HIDCMD_GET_VERSION)));
+}
+
+TEST_F(DevsimFault, LateRepliesAndReplyDelayNeverComeEarly) {
+    Faults faults;
+    faults.lateReply = std::chrono::milliseconds(40);
+    faults.lateReplyCode = HIDCMD_GET_VERSION;
+    faults.replyDelay = std::chrono::milliseconds(3);
+    device.setFaults(faults);
+    ASSERT_TRUE(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+    ASSERT_TRUE(link.exchange(commandPacket(HIDCMD_GET_LAYER, 1)).transfer.ok());
+    EXPECT_GE(replyLag(simulator, HIDCMD_GET_VERSION), std::chrono::milliseconds(43));
+    EXPECT_GE(replyLag(simulator, HIDCMD_GET_LAYER), std::chrono::milliseconds(3));
+}
+
+TEST_F(DevsimFault, ALateDeviceDoesNotHoldUpAnother) {
+    Device& other = simulator.addDevice(Product::Split);
+    Faults faults;
+    faults.lateReply = std::chrono::milliseconds(500);
+    device.setFaults(faults);
+    ASSERT_TRUE(link.send(commandPacket(HIDCMD_GET_VERSION)));
+    ASSERT_TRUE(vendorLink(other).exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+    ASSERT_TRUE(link.receive().transfer.ok());
+
+    std::vector<std::string> repliesInOrder;
+    for (const auto& entry : simulator.transcript()) {
+        if (!entry.toDevice)
+            repliesInOrder.push_back(entry.socketName);
+    }
+    EXPECT_EQ(repliesInOrder, (std::vector<std::string>{vendorSocket(other), vendor}));
+}
+
+TEST_F(DevsimFault, WrongEchoAndTruncatedReplies) {
+    Faults faults;
+    faults.wrongEcho = true;
+    faults.wrongEchoCode = HIDCMD_READ;
+    device.setFaults(faults);
+    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION))[0], HIDCMD_GET_VERSION);
+    const auto reply = link.exchange(readPacket(REGION_DATAFLASH, 0, 8));
+    EXPECT_FALSE(replyEchoes(reply.payload(), 64, HIDCMD_READ));
+
+    faults = {};
+    faults.truncatedReplySize = 10;
+    device.setFaults(faults);
+    const auto truncated = link.exchange(commandPacket(HIDCMD_GET_VERSION));
+    EXPECT_EQ(truncated.transfer.count, 10);
+    EXPECT_EQ(truncated[0], HIDCMD_GET_VERSION);
+}
+
+TEST_F(DevsimTest, BootLoaderRefusesTheNthWritePieceWithStatusZero) {
+    Device& device = simulator.addDevice(Product::Harvex, Mode::BootLoader);
+    Faults faults;
+    faults.refuseWritePiece = 2;
+    device.setFaults(faults);
+    Link link = vendorLink(device);
+    const std::vector<std::uint8_t> data(56, 0x3C);
+    const auto piece = [&](DWORD address) { return writePacket(REGION_APROM, address, data); };
+
+    EXPECT_TRUE(bootWriteConfirmed(link.exchange(piece(0)).payload(), 64, piece(0)));
+    const auto refused = link.exchange(piece(56));
+    EXPECT_EQ(refused[1], 0);
+    EXPECT_EQ(refused[2], 0x3C); // the data still come back
+    EXPECT_THAT(device.readFlash(REGION_APROM, 56, 56), Each(0xFF));
+    EXPECT_TRUE(bootWriteConfirmed(link.exchange(piece(56)).payload(), 64, piece(56))); // sent again
+    EXPECT_EQ(device.readFlash(REGION_APROM, 56, 56), data);
+
+    faults.refuseWritePiece = 1;
+    faults.refuseWritePieceCount = 0; // from the first on, all of them
+    device.setFaults(faults);
+    for (DWORD address : {112u, 168u, 224u})
+        EXPECT_EQ(link.exchange(piece(address))[1], 0);
+}
+
+TEST_F(DevsimFault, ApplicationLeavesARefusedPieceUnansweredAndCanDiscardWrites) {
+    Faults faults;
+    faults.refuseWritePiece = 1;
+    device.setFaults(faults);
+    const std::vector<std::uint8_t> data(8, 0x42);
+    EXPECT_TRUE(sendUnanswered(link, vendor, writePacket(REGION_DATAFLASH, 0x100, data)));
+    EXPECT_THAT(device.readFlash(REGION_DATAFLASH, 0x100, 8), Each(0xFF));
+    EXPECT_EQ(link.exchange(writePacket(REGION_DATAFLASH, 0x100, data))[1], 1);
+    EXPECT_EQ(device.readFlash(REGION_DATAFLASH, 0x100, 8), data);
+
+    faults = {};
+    faults.discardWritesToRegion = REGION_LDROM;
+    device.setFaults(faults);
+    EXPECT_EQ(link.exchange(writePacket(REGION_LDROM, LDROM_4K_BASE, data))[1], 1);
+    EXPECT_THAT(device.readFlash(REGION_LDROM, LDROM_4K_BASE, 8), Each(0xFF));
+}
+
+TEST_F(DevsimFault, DisconnectAfterNReportsOnce) {
+    Faults faults;
+    faults.disconnectAfterReports = 2;
+    device.setFaults(faults);
+    EXPECT_TRUE(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+    EXPECT_TRUE(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok()); // answered, then away
+    EXPECT_EQ(link.receive().transfer.errorCode, ENODEV);
+    EXPECT_FALSE(device.present());
+    EXPECT_TRUE(socketFiles().empty());
+
+    device.plugIn();
+    Link again = vendorLink(device);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(again.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+}
+
+TEST_F(DevsimFault, RefusedConnectionsLeaveTheSocketInPlace) {
+    Faults faults;
+    faults.refuseVendorConnections = true;
+    device.setFaults(faults);
+    EXPECT_TRUE(std::filesystem::exists(busFolder / vendor));
+    EXPECT_EQ(bus.enumerate(0x1C6C, PID_NUMPAD).size(), 2u);
+    const auto refused = bus.open(busFolder / vendor);
+    EXPECT_FALSE(refused.connection);
+    EXPECT_TRUE(refused.error.empty()); // not a permission problem to show
+    EXPECT_TRUE(Link(bus, "1c6c_c001_00_0001_0006.sock").opened());
+
+    device.setFaults({});
+    EXPECT_TRUE(Link(bus, vendor).exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+    EXPECT_TRUE(simulator.errors().empty());
+}
+
+} // namespace
+} // namespace devsim::testing

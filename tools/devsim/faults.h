@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace devsim {
+
+// Faults a device can be told to show. The code filters, where present, limit a fault to
+// the reports with that command code; unset means every report. Counters (write pieces,
+// reports) start again from 0 whenever the faults are set.
+struct Faults {
+    // The device drops the report: it is neither carried out nor answered.
+    bool noReply = false;
+    std::optional<std::uint8_t> noReplyCode;
+
+    // The reply (and the command's effect) comes this much later.
+    std::chrono::milliseconds lateReply{0};
+    std::optional<std::uint8_t> lateReplyCode;
+
+    // Reply byte 0 is inverted, so it no longer echoes the command.
+    bool wrongEcho = false;
+    std::optional<std::uint8_t> wrongEchoCode;
+
+    // Only this many bytes of the 65-byte input report are sent (1 to 64); 0 sends all.
+    std::size_t truncatedReplySize = 0;
+    std::optional<std::uint8_t> truncatedReplyCode;
+
+    // The Nth write piece (0xF2, counted from 1) and the refuseWritePieceCount - 1 after it
+    // are not stored: a boot loader answers with status 0, an application does not answer.
+    // A count of 0 refuses every piece from the Nth on. 0 for N refuses nothing.
+    std::uint32_t refuseWritePiece = 0;
+    std::uint32_t refuseWritePieceCount = 1;
+
+    // Writes to this region are confirmed as usual but not stored.
+    std::optional<std::uint8_t> discardWritesToRegion;
+
+    // After answering this many reports on its vendor collection the device goes away
+    // (sockets removed, connections closed) until plugged in again. 0: never.
+    std::uint32_t disconnectAfterReports = 0;
+
+    // Before every reply; 1 ms models a full-speed USB frame.
+    std::chrono::milliseconds replyDelay{0};
+
+    // The vendor collection's socket exists but cannot be connected to.
+    bool refuseVendorConnections = false;
+
+    friend bool operator==(const Faults&, const Faults&) = default;
+};
+
+} // namespace devsim
