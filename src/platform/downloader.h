@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
+
+#include <QByteArray>
+#include <QString>
 
 namespace platform {
 
@@ -17,6 +17,9 @@ public:
     explicit CCallback(std::chrono::milliseconds firstDeadline = std::chrono::seconds(60));
     // Called at every progress notification; false aborts the transfer.
     bool OnProgress();
+    // Whether the deadline has passed, without moving it: for the transfer's idle ticks,
+    // which are no notification.
+    bool Expired() const;
 
 private:
     std::chrono::steady_clock::time_point m_deadline;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "device/hid_protocol.h"
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+// The firmware file loaded in the program, with the boot-loader image and the id records
+// that go with it. There is one for the whole process: one update runs at a time.
+struct FirmwareLoader {
+    std::vector<BYTE> APROMBuff;  // the whole file as read, header included
+    std::vector<BYTE> APROMData;  // the unscrambled body, from DecFirmware until it is written
+    std::vector<BYTE> LdromImage; // the boot-loader image chosen for the device
+    UINT LdromImageId = 0;
+    std::array<BYTE, NANO_ID_BLOCK_SIZE> NanoIdBlock{}; // read through the Nano100 boot loader
+    std::array<BYTE, ALT_ID_BLOCK_SIZE> AltIdBlock{};   // read through the alternative boot loader
+    std::array<BYTE, LDROM_8K_SIZE> LdromReadBack{};
+
+    DWORD APRomSize() const { return static_cast<DWORD>(APROMBuff.size()); }
+    DWORD APROMDataSize() const { return static_cast<DWORD>(APROMData.size()); }
+    // No file loaded: nothing can be written until the next load.
+    void Unload();
+};
+
+FirmwareLoader& firmwareLoader();

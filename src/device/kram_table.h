@@ -1,0 +1,60 @@
+#pragma once
+
+#include "device/device_macro.h"
+#include "device/hid_protocol.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+// The device macro store ("KRAM") at 0x10000 of the data flash: the magic, written last;
+// the macro count; 30 offsets counted from 0x10000; then the macros, each a 24-byte
+// header followed by its steps in their 8- or 12-byte form.
+
+inline constexpr DWORD KRAM_MAGIC = 0x4D41524B; // "KRAM"
+inline constexpr std::size_t KRAM_MAGIC_SIZE = 4;
+inline constexpr std::size_t KRAM_MAX_MACROS = 30;
+// The image written from 0x10004: the count, then the 30 offsets.
+inline constexpr std::size_t KRAM_IMAGE_HEAD_SIZE = 4 + 4 * KRAM_MAX_MACROS;
+// What the first read pass fetches from 0x10000: magic, count and offsets 0 to 28.
+inline constexpr std::size_t KRAM_READ_HEAD_SIZE = 124;
+inline constexpr DWORD KRAM_FIRST_MACRO_OFFSET = KRAM_MAGIC_SIZE + KRAM_IMAGE_HEAD_SIZE;
+static_assert(KRAM_IMAGE_HEAD_SIZE == 124);
+static_assert(KRAM_FIRST_MACRO_OFFSET == 0x80);
+
+// The buffers that the table is assembled in and read into.
+inline constexpr UINT KRAM_BUFFER_SIZE = 0xF000;
+// Store capacities, in bytes from 0x10000.
+inline constexpr UINT KRAM_CAPACITY_KEYPAD = 0xE800;
+inline constexpr UINT KRAM_CAPACITY_KEYBOARD = 0xEA00;
+inline constexpr UINT KRAM_CAPACITY_MOUSE = 0xF000;
+static_assert(KRAM_TABLE_ADDR + KRAM_CAPACITY_KEYPAD == NUMPAD_LAYER1_ADDR);
+static_assert(KRAM_TABLE_ADDR + KRAM_CAPACITY_KEYBOARD == NANO_ID_BLOCK_ADDR);
+static_assert(KRAM_TABLE_ADDR + KRAM_CAPACITY_MOUSE == PROFILE_TABLE_ADDR);
+
+inline constexpr UINT KRAM_ERASE_STEP = 512;
+inline constexpr int KRAM_PAUSE_AFTER_FINISH_MS = 500;
+// How often one piece is sent before a write counts as failed: a device that went away
+// must not keep the caller in the loop.
+inline constexpr int FLASH_PIECE_ATTEMPTS_MAX = 5;
+
+// L: the length of the image written from 0x10004 (0 for an empty list); only the first 30
+// macros count.
+UINT kramTableSize(std::span<const DeviceMacro> macros);
+UINT GetKramTableSize();
+
+// Why a list cannot be written, or nullopt when it can: a macro with 0xFFFF or more steps,
+// or a table (with its magic) larger than the capacity.
+enum class KramWriteProblem { TooManySteps, TooLarge };
+std::optional<KramWriteProblem> kramWriteProblem(std::span<const DeviceMacro> macros, UINT capacity);
+
+// The image of length L written from 0x10004. Call only for a list without a write problem.
+std::vector<BYTE> buildKramImage(std::span<const DeviceMacro> macros);
+
+// Rebuilds the macros from the bytes read from 0x10000 (only those bytes: a macro whose
+// header or steps run past them is dropped).
+enum class KramParseStatus { Complete, Partial, NoMagic, BadCount };
+KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMacro>& macros);
+
+// Addresses of the erases that clear a table of length L with its magic.
+std::vector<DWORD> kramEraseAddresses(UINT tableSize, UINT eraseStep = KRAM_ERASE_STEP);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "device/hid_protocol.h"
+
+#include <QString>
+
+// Boot-loader (LDROM) images. The program ships none: they are device firmware that the
+// maker supplies, installed as files named by their image id in one folder. A device whose
+// image is not installed keeps its own boot loader.
+
+struct LdromImageChoice {
+    UINT imageId = 0;
+    DWORD size = 0; // the size the image has
+    LdromLayout layout;
+};
+// By the top four bits of the device's product id.
+LdromImageChoice ldromImageForProduct(WORD productId);
+
+// The folder: TOLVARN_LDROM_DIR when set, else the setting "Firmware/LdromFolder", else
+// the installed data folder.
+QString ldromImageFolder();
+// "ldrom_149.bin" and so on.
+QString ldromImageFileName(UINT imageId);
+
+enum class LdromImageStatus { Loaded, Missing, Unusable };
+struct LdromImageLoad {
+    LdromImageStatus status = LdromImageStatus::Missing;
+    QString path;
+    QString detail; // why an image is unusable
+};
+// Reads the image into firmwareLoader().LdromImage; anything but Loaded leaves it empty.
+LdromImageLoad LoadLdromResource(const LdromImageChoice& choice);

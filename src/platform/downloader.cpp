@@ -1,0 +1,253 @@
+#include "platform/downloader.h"
+
+#include "platform/clock.h"
+
+#include <mutex>
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QUrl>
+#include <curl/curl.h>
+
+namespace platform {
+namespace {
+
+constexpr auto kLaterDeadline = std::chrono::seconds(60);
+// Information files are small; anything larger is not one.
+constexpr qsizetype kMemoryDownloadLimit = 1 << 20;
+constexpr long kMaxRedirects = 5;
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What the transfer callbacks share with the download.
+struct Transfer {
+    CCallback* callback = nullptr;
+    const std::function<void(long long, long long)>* progress = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    curl_off_t lastNow = -1;
+    curl_off_t lastTotal = -1;
+    bool stalled = false;
+    bool cancelled = false;
+    // Where the bytes go.
+    QSaveFile* file = nullptr;
+    QByteArray* memory = nullptr;
+    bool tooLarge = false;
+    bool writeFailed = false;
+};
+
+size_t writeBytes(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer->memory != nullptr) {
+        if (transfer->memory->size() + static_cast<qsizetype>(bytes) > kMemoryDownloadLimit) {
+            transfer->tooLarge = true;
+            return 0;
+        }
+        transfer->memory->append(data, static_cast<qsizetype>(bytes));
+        return bytes;
+    }
+    if (transfer->file->write(data, static_cast<qint64>(bytes)) != static_cast<qint64>(bytes)) {
+        transfer->writeFailed = true;
+        return 0;
+    }
+    return bytes;
+}
+
+// curl calls this about once a second even when nothing arrives. Only a call that brings
+// news counts as a notification and moves the deadline; the others just look at it.
+int onTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->cancel != nullptr && transfer->cancel->load()) {
+        transfer->cancelled = true;
+        return 1;
+    }
+    const bool news = now != transfer->lastNow || total != transfer->lastTotal;
+    transfer->lastNow = now;
+    transfer->lastTotal = total;
+    const bool alive = news ? transfer->callback->OnProgress() : !transfer->callback->Expired();
+    if (!alive) {
+        transfer->stalled = true;
+        return 1;
+    }
+    if (news && transfer->progress != nullptr && *transfer->progress)
+        (*transfer->progress)(static_cast<long long>(now), static_cast<long long>(total));
+    return 0;
+}
+
+QString hostOf(const QString& url) {
+    const QString host = QUrl(url).host();
+    return host.isEmpty() ? url : host;
+}
+
+DownloadResult perform(const QString& url, Transfer& transfer) {
+    DownloadResult result;
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        result.error = QStringLiteral("%1 is not a web address.").arg(url);
+        return result;
+    }
+    initialiseCurl();
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        result.error = QStringLiteral("The download could not be started.");
+        return result;
+    }
+    char errorText[CURL_ERROR_SIZE] = {};
+    const QByteArray address = parsed.toEncoded();
+    // An https download never continues over plain http.
+    const char* protocols = scheme == QLatin1String("https") ? "https" : "http,https";
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "TolvarnControlCenter");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(Clock::scaled(std::chrono::milliseconds(kLaterDeadline)).count()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    result.httpStatus = status;
+
+    const QString host = hostOf(url);
+    switch (code) {
+    case CURLE_OK:
+        result.ok = true;
+        break;
+    case CURLE_HTTP_RETURNED_ERROR:
+        result.error =
+            status == 404
+                ? QStringLiteral("The update server %1 does not have the file (error 404).").arg(host)
+                : QStringLiteral("The update server %1 answered with error %2.").arg(host).arg(status);
+        break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        result.error = transfer.cancelled
+                           ? QStringLiteral("The download was cancelled.")
+                           : QStringLiteral("The download from %1 stalled and was stopped.").arg(host);
+        break;
+    case CURLE_WRITE_ERROR:
+        result.error = transfer.tooLarge
+                           ? QStringLiteral("The file from %1 is larger than expected.").arg(host)
+                           : QStringLiteral("The downloaded file could not be written: %1")
+                                 .arg(transfer.file != nullptr ? transfer.file->errorString() : QString());
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        result.error =
+            QStringLiteral("The update server %1 could not be found. Check the network connection.")
+                .arg(host);
+        break;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        result.error =
+            QStringLiteral("The update server %1 could not be reached. Check the network connection.")
+                .arg(host);
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        result.error = QStringLiteral("The identity of the update server %1 could not be verified: %2")
+                           .arg(host, QString::fromUtf8(errorText));
+        break;
+    default:
+        result.error =
+            QStringLiteral("The download from %1 failed: %2")
+                .arg(host, QString::fromUtf8(errorText[0] != '\0' ? errorText : curl_easy_strerror(code)));
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+CCallback::CCallback(std::chrono::milliseconds firstDeadline)
+    : m_deadline(std::chrono::steady_clock::now() + Clock::scaled(firstDeadline)) {}
+
+bool CCallback::OnProgress() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now > m_deadline)
+        return false;
+    m_deadline = now + Clock::scaled(std::chrono::milliseconds(kLaterDeadline));
+    return true;
+}
+
+bool CCallback::Expired() const {
+    return std::chrono::steady_clock::now() > m_deadline;
+}
+
+DownloadResult downloadToFile(const QString& url, const QString& destinationPath, CCallback& callback,
+                              const std::function<void(long long now, long long total)>& progress,
+                              const std::atomic<bool>* cancel) {
+    // The bytes go into a private temporary file next to the destination, which takes
+    // its place only once the transfer is complete.
+    QSaveFile file(destinationPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        DownloadResult result;
+        result.error = QStringLiteral("%1 cannot be written: %2")
+                           .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
+        return result;
+    }
+    Transfer transfer;
+    transfer.callback = &callback;
+    transfer.progress = &progress;
+    transfer.cancel = cancel;
+    transfer.file = &file;
+    DownloadResult result = perform(url, transfer);
+    if (!result.ok) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.ok = false;
+        result.error = QStringLiteral("%1 cannot be written: %2")
+                           .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
+    }
+    return result;
+}
+
+DownloadResult downloadToMemory(const QString& url, QByteArray& contents, CCallback& callback,
+                                const std::atomic<bool>* cancel) {
+    QByteArray received;
+    const std::function<void(long long, long long)> noProgress;
+    Transfer transfer;
+    transfer.callback = &callback;
+    transfer.progress = &noProgress;
+    transfer.cancel = cancel;
+    transfer.memory = &received;
+    DownloadResult result = perform(url, transfer);
+    if (result.ok)
+        contents = std::move(received);
+    return result;
+}
+
+QString updateServerBase() {
+    QString base = qEnvironmentVariable("TOLVARN_UPDATE_BASE");
+    if (base.isEmpty()) {
+        const QSettings settings(QStringLiteral("TOLVARN"), QStringLiteral("TolvarnControlCenter"));
+        base =
+            settings
+                .value(QStringLiteral("Update/ServerBase"), QStringLiteral("https://update.tolvarn.example"))
+                .toString();
+    }
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+} // namespace platform

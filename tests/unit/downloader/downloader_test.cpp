@@ -1,0 +1,138 @@
+#include "e2e/firmware/update_server.h"
+#include "platform/clock.h"
+#include "platform/downloader.h"
+
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Download : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        platform::Clock::setScaleForTesting(0.01); // deadlines of 60 s become 600 ms
+    }
+    void TearDown() override { platform::Clock::setScaleForTesting(1.0); }
+
+    QString destination() const { return QDir(m_folder.path()).filePath("fw.suf"); }
+    QStringList folderEntries() const { return QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden); }
+    QByteArray contents() const {
+        QFile file(destination());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    platform::DownloadResult fetch(const std::string& path, const std::atomic<bool>* cancel = nullptr) {
+        platform::CCallback callback;
+        return platform::downloadToFile(m_server.base() + QString::fromStdString(path), destination(),
+                                        callback, {}, cancel);
+    }
+
+    QTemporaryDir m_folder;
+    firmwaretest::UpdateServer m_server;
+};
+
+TEST_F(Download, ACompleteTransferTakesThePlaceOfTheOldFile) {
+    const QByteArray firmware(5000, 'F');
+    m_server.serve("/FW_SW_Download/Tolvarn/Zephyk/zephyk.suf", firmware);
+    QFile old(destination());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    std::vector<long long> seen;
+    platform::CCallback callback;
+    const auto result =
+        platform::downloadToFile(m_server.base() + "/FW_SW_Download/Tolvarn/Zephyk/zephyk.suf", destination(),
+                                 callback, [&](long long now, long long) { seen.push_back(now); });
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.httpStatus, 200);
+    EXPECT_EQ(contents(), firmware);
+    EXPECT_EQ(folderEntries(), QStringList{"fw.suf"});
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 5000);
+}
+
+TEST_F(Download, FailuresLeaveNothingWhereTheFileShouldBe) {
+    m_server.serve("/stall.suf", QByteArray(100000, 'S'));
+    m_server.stallAfter("/stall.suf", 1000);
+    std::atomic<bool> cancelled{true};
+    struct Case {
+        const char* what;
+        std::string path;
+        const std::atomic<bool>* cancel;
+        const char* errorPart;
+        long status;
+    };
+    const Case cases[] = {
+        {"missing on the server", "/missing.suf", nullptr, "404", 404},
+        {"stalled past its deadline", "/stall.suf", nullptr, "stalled", 200},
+        {"cancelled", "/stall.suf", &cancelled, "cancelled", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = fetch(c.path, c.cancel);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(c.errorPart)) << result.error.toStdString();
+        if (c.status != 0) {
+            EXPECT_EQ(result.httpStatus, c.status);
+        }
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+    }
+}
+
+TEST_F(Download, OnlyWebAddressesAreFetched) {
+    platform::CCallback callback;
+    const auto result = platform::downloadToFile("file:///etc/passwd", destination(), callback);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+TEST_F(Download, SmallFilesIntoMemory) {
+    m_server.serve("/info.txt", "line 1\r\nVersion=66058\r\n");
+    QByteArray text;
+    platform::CCallback callback;
+    ASSERT_TRUE(platform::downloadToMemory(m_server.base() + "/info.txt", text, callback).ok);
+    EXPECT_EQ(text, "line 1\r\nVersion=66058\r\n");
+    EXPECT_FALSE(platform::downloadToMemory(m_server.base() + "/none.txt", text, callback).ok);
+    EXPECT_EQ(text, "line 1\r\nVersion=66058\r\n");
+}
+
+TEST(DownloadDeadline, FirstDeadlineThenSixtySecondsAfterEachNotification) {
+    platform::Clock::setScaleForTesting(0.001); // 5 s: 5 ms; 60 s: 60 ms
+    platform::CCallback late(5s);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(late.Expired());
+    EXPECT_FALSE(late.OnProgress());
+
+    platform::CCallback kept(5s);
+    EXPECT_TRUE(kept.OnProgress());
+    std::this_thread::sleep_for(20ms); // past the first deadline, within the next one
+    EXPECT_FALSE(kept.Expired());
+    EXPECT_TRUE(kept.OnProgress());
+    platform::Clock::setScaleForTesting(1.0);
+}
+
+TEST(UpdateServerBase, SettingWithDefaultAndEnvironmentOverride) {
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    qunsetenv("TOLVARN_UPDATE_BASE");
+    EXPECT_EQ(platform::updateServerBase(), "https://update.tolvarn.example");
+    {
+        QSettings settings("TOLVARN", "TolvarnControlCenter");
+        settings.setValue("Update/ServerBase", "https://other.example/");
+    }
+    EXPECT_EQ(platform::updateServerBase(), "https://other.example");
+    qputenv("TOLVARN_UPDATE_BASE", "http://127.0.0.1:8080");
+    EXPECT_EQ(platform::updateServerBase(), "http://127.0.0.1:8080");
+    qunsetenv("TOLVARN_UPDATE_BASE");
+}
+
+} // namespace
