@@ -1,23 +1,14 @@
-#include "device/hid_transport.h"
+// Wires the program's libraries together; everything it does lives in tolvarn_app.
+#include "app/dorlanite_app.h"
+#include "platform/qt_prompts.h"
 
-#include <QCoreApplication>
+#include <memory>
 
-#include <cstdio>
+#include <QApplication>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
-    struct Model {
-        const char* name;
-        WORD productId;
-    };
-    static constexpr Model models[] = {
-        {"Zephyk", PID_ZEPHYK},   {"Marrowin", PID_MARROWIN},   {"NumPad", PID_NUMPAD},
-        {"BLE NumPad", PID_BLE_NUMPAD}, {"Harvex", PID_HARVEX}, {"HarvexPro", PID_HARVEXPRO},
-        {"Harvex3389", PID_HARVEX3389}, {"Jostrel", PID_JOSTREL},
-    };
-    for (const Model& model : models) {
-        const bool present = FindHidDevice(makeDeviceId(HID_VID, model.productId));
-        std::printf("%-10s %s\n", model.name, present ? "connected" : "-");
-    }
-    return 0;
+    QApplication application(argc, argv);
+    platform::setPrompts(std::make_shared<platform::QtPrompts>());
+    CDorlaniteApp theApp;
+    return theApp.Run();
 }

@@ -1,0 +1,242 @@
+#include "painters.h"
+
+#include <functional>
+#include <map>
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// One palette for every image.
+const QColor kText(0xE8, 0xED, 0xF5);
+const QColor kTextDim(0x8C, 0x99, 0xAE);
+const QColor kPanelTop(0x23, 0x2C, 0x3B);
+const QColor kPanelBottom(0x10, 0x15, 0x1D);
+const QColor kCardTop(0x2E, 0x38, 0x4B);
+const QColor kCardBottom(0x1B, 0x22, 0x2E);
+const QColor kCardEdge(0x45, 0x53, 0x6C);
+const QColor kKeyboardAccent(0x3F, 0xA7, 0xFF);
+const QColor kKeypadAccent(0x39, 0xD3, 0xA0);
+const QColor kMouseAccent(0xFF, 0x8A, 0x3D);
+const QColor kSplitAccent(0xB0, 0x7C, 0xFF);
+
+QFont font(int pixelSize, bool bold, qreal letterSpacing = 0) {
+    QFont result(QStringLiteral("Arial"));
+    result.setStyleHint(QFont::SansSerif);
+    result.setPixelSize(pixelSize);
+    result.setBold(bold);
+    if (letterSpacing != 0)
+        result.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return result;
+}
+
+QImage blank(const SkinEntry& entry) {
+    QImage image(entry.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The hub's tile places: two rows of four, as the hub lays its tiles out.
+constexpr QPoint kTilePlaces[] = {{6, 76},  {208, 76},  {410, 76},  {612, 76},
+                                  {6, 379}, {208, 379}, {410, 379}, {612, 379}};
+constexpr QSize kTileSize(185, 291);
+
+QImage hubBackground(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect all(QPoint(0, 0), entry.size);
+
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, kPanelTop);
+    body.setColorAt(1, kPanelBottom);
+    painter.fillRect(all, body);
+
+    // Title band.
+    QLinearGradient band(0, 0, 0, 70);
+    band.setColorAt(0, QColor(0x2B, 0x36, 0x49));
+    band.setColorAt(1, QColor(0x1F, 0x27, 0x35));
+    painter.fillRect(QRect(0, 0, entry.size.width(), 68), band);
+    QLinearGradient accent(0, 0, entry.size.width(), 0);
+    accent.setColorAt(0, kKeyboardAccent);
+    accent.setColorAt(0.5, kSplitAccent);
+    accent.setColorAt(1, kMouseAccent);
+    painter.fillRect(QRect(0, 66, entry.size.width(), 3), accent);
+
+    painter.setPen(kText);
+    painter.setFont(font(24, true, 2));
+    painter.drawText(QRect(22, 0, entry.size.width() - 44, 66), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+    painter.setPen(kTextDim);
+    painter.setFont(font(13, false, 1));
+    painter.drawText(QRect(22, 0, entry.size.width() - 44, 66), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Choose a device"));
+
+    // Wells under the tiles, so that the background shows a place for each.
+    painter.setPen(QPen(QColor(0x2A, 0x33, 0x44), 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16, 0x90));
+    for (const QPoint& place : kTilePlaces)
+        painter.drawRoundedRect(QRectF(QRect(place, kTileSize)).adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
+    return image;
+}
+
+void keyGrid(QPainter& painter, const QRectF& area, int columns, int rows, qreal gap) {
+    const qreal width = (area.width() - gap * (columns - 1)) / columns;
+    const qreal height = (area.height() - gap * (rows - 1)) / rows;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            painter.drawRoundedRect(QRectF(area.left() + column * (width + gap),
+                                           area.top() + row * (height + gap), width, height),
+                                    2, 2);
+        }
+    }
+}
+
+void keyboardPicture(QPainter& painter, const QPointF& centre, const QColor& accent) {
+    const QRectF body(centre.x() - 68, centre.y() - 30, 136, 60);
+    painter.setPen(QPen(accent, 2));
+    painter.setBrush(QColor(accent.red(), accent.green(), accent.blue(), 0x22));
+    painter.drawRoundedRect(body, 7, 7);
+    painter.setPen(QPen(accent.lighter(120), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    keyGrid(painter, QRectF(body.left() + 9, body.top() + 9, body.width() - 18, 30), 10, 3, 3);
+    painter.drawRoundedRect(QRectF(centre.x() - 30, body.bottom() - 16, 60, 8), 2, 2);
+}
+
+void keypadPicture(QPainter& painter, const QPointF& centre, const QColor& accent) {
+    const QRectF body(centre.x() - 38, centre.y() - 50, 76, 100);
+    painter.setPen(QPen(accent, 2));
+    painter.setBrush(QColor(accent.red(), accent.green(), accent.blue(), 0x22));
+    painter.drawRoundedRect(body, 8, 8);
+    painter.setPen(QPen(accent.lighter(120), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    keyGrid(painter, body.adjusted(9, 9, -9, -9), 4, 5, 4);
+}
+
+void mousePicture(QPainter& painter, const QPointF& centre, const QColor& accent) {
+    const QRectF body(centre.x() - 34, centre.y() - 52, 68, 104);
+    painter.setPen(QPen(accent, 2));
+    painter.setBrush(QColor(accent.red(), accent.green(), accent.blue(), 0x22));
+    painter.drawRoundedRect(body, 34, 34);
+    painter.setPen(QPen(accent.lighter(120), 1.5));
+    painter.drawLine(QPointF(centre.x(), body.top() + 2), QPointF(centre.x(), centre.y() - 8));
+    painter.drawLine(QPointF(body.left() + 3, centre.y() - 8), QPointF(body.right() - 3, centre.y() - 8));
+    painter.setBrush(accent);
+    painter.drawRoundedRect(QRectF(centre.x() - 4, body.top() + 16, 8, 16), 4, 4);
+}
+
+void splitPicture(QPainter& painter, const QPointF& centre, const QColor& accent) {
+    for (const int side : {-1, 1}) {
+        painter.save();
+        painter.translate(centre.x() + side * 38, centre.y());
+        painter.rotate(side * 8);
+        const QRectF half(-34, -28, 68, 56);
+        painter.setPen(QPen(accent, 2));
+        painter.setBrush(QColor(accent.red(), accent.green(), accent.blue(), 0x22));
+        painter.drawRoundedRect(half, 6, 6);
+        painter.setPen(QPen(accent.lighter(120), 1.2));
+        painter.setBrush(Qt::NoBrush);
+        keyGrid(painter, half.adjusted(7, 7, -7, -7), 5, 4, 3);
+        painter.restore();
+    }
+}
+
+QImage tile(const SkinEntry& entry, const QColor& accent, const QString& family,
+            const std::function<void(QPainter&, const QPointF&, const QColor&)>& picture) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(1, 1, -1, -1);
+    QPainterPath outline;
+    outline.addRoundedRect(card, 10, 10);
+
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, kCardTop);
+    body.setColorAt(1, kCardBottom);
+    painter.fillPath(outline, body);
+
+    // Accent bar along the top edge, inside the rounded outline.
+    painter.save();
+    painter.setClipPath(outline);
+    painter.fillRect(QRectF(0, 0, entry.size.width(), 5), accent);
+    QRadialGradient glow(QPointF(entry.size.width() / 2.0, 118), 90);
+    glow.setColorAt(0, QColor(accent.red(), accent.green(), accent.blue(), 0x38));
+    glow.setColorAt(1, Qt::transparent);
+    painter.fillRect(QRectF(0, 0, entry.size.width(), 240), glow);
+    painter.restore();
+
+    painter.setPen(QPen(kCardEdge, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+
+    picture(painter, QPointF(entry.size.width() / 2.0, 118), accent);
+
+    const int width = entry.size.width();
+    painter.setPen(QPen(QColor(0x3A, 0x46, 0x5C), 1));
+    painter.drawLine(QPointF(18, 196.5), QPointF(width - 18, 196.5));
+    painter.setPen(kText);
+    painter.setFont(font(20, true));
+    painter.drawText(QRect(6, 204, width - 12, 36), Qt::AlignCenter, entry.text);
+    painter.setPen(accent);
+    painter.setFont(font(11, true, 2));
+    painter.drawText(QRect(6, 240, width - 12, 20), Qt::AlignCenter, family);
+    return image;
+}
+
+QImage appIcon(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF square = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(2, 2, -2, -2);
+    QLinearGradient body(square.topLeft(), square.bottomRight());
+    body.setColorAt(0, kKeyboardAccent);
+    body.setColorAt(1, kSplitAccent);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(body);
+    painter.drawRoundedRect(square, square.width() / 5, square.width() / 5);
+    painter.setPen(Qt::white);
+    painter.setFont(font(static_cast<int>(entry.size.height() * 0.62), true));
+    painter.drawText(square, Qt::AlignCenter, entry.text);
+    return image;
+}
+
+using Painter = std::function<QImage(const SkinEntry&)>;
+
+const std::map<QString, Painter>& painters() {
+    static const std::map<QString, Painter> all{
+        {QStringLiteral("hub-background"), hubBackground},
+        {QStringLiteral("tile-keyboard"),
+         [](const SkinEntry& entry) {
+             return tile(entry, kKeyboardAccent, QStringLiteral("KEYBOARD"), keyboardPicture);
+         }},
+        {QStringLiteral("tile-keypad"),
+         [](const SkinEntry& entry) {
+             return tile(entry, kKeypadAccent, QStringLiteral("KEYPAD"), keypadPicture);
+         }},
+        {QStringLiteral("tile-mouse"),
+         [](const SkinEntry& entry) {
+             return tile(entry, kMouseAccent, QStringLiteral("MOUSE"), mousePicture);
+         }},
+        {QStringLiteral("tile-split"),
+         [](const SkinEntry& entry) {
+             return tile(entry, kSplitAccent, QStringLiteral("SPLIT KEYBOARD"), splitPicture);
+         }},
+        {QStringLiteral("app-icon"), appIcon},
+    };
+    return all;
+}
+
+} // namespace
+
+bool knownStyle(const QString& style) {
+    return painters().count(style) != 0;
+}
+
+QImage renderSkin(const SkinEntry& entry) {
+    const auto found = painters().find(entry.style);
+    if (found == painters().end())
+        return {};
+    return found->second(entry);
+}

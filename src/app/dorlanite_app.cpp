@@ -1,0 +1,42 @@
+#include "app/dorlanite_app.h"
+
+#include "app/command_line.h"
+#include "app/hub_log.h"
+#include "app/split_keyboard_ware.h"
+#include "platform/command_ids.h"
+#include "platform/profile_settings.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+
+QString CDorlaniteApp::CommandLine() {
+    return commandLineFromArguments(QCoreApplication::arguments());
+}
+
+int CDorlaniteApp::Run() {
+    InitInstance();
+    return ExitInstance();
+}
+
+bool CDorlaniteApp::InitInstance() {
+    // The program lives in the tray: hiding or closing its windows does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString commandLine = CommandLine();
+
+    platform::SingleInstance instance;
+    if (!instance.tryBecomeFirst()) {
+        qCInfo(lcHub) << "another copy runs";
+        CSplitKeyboardWare::ProcessCommandLine(commandLine, [&instance] { instance.sendShowRequest(); });
+        return false;
+    }
+
+    platform::WriteProfileString(QStringLiteral("TOLVARNCONTROLCENTER"), QStringLiteral("ExecuteFile"),
+                                 QCoreApplication::applicationFilePath());
+
+    CSplitKeyboardWare hub(commandLine);
+    QObject::connect(&instance, &platform::SingleInstance::showRequested, &hub,
+                     [&hub] { platform::PostCommand(&hub, ID_TRAY_SHOW); });
+    instance.listen();
+    hub.DoModal();
+    return false;
+}

@@ -1,0 +1,58 @@
+#include "app/program_update.h"
+
+#include "platform/downloader.h"
+
+#include <QList>
+
+QString FormatSwVersion(DWORD version) {
+    return QStringLiteral("%1.%2%3")
+        .arg(version >> 16 & 0xFF, 0, 16)
+        .arg(version >> 8 & 0xFF, 0, 16)
+        .arg(version & 0xFF, 0, 16)
+        .toUpper();
+}
+
+QString UpdateItemText(DWORD currentVersion, DWORD newVersion) {
+    return QStringLiteral("UPDATE SW(%1)=>(%2)")
+        .arg(FormatSwVersion(currentVersion), FormatSwVersion(newVersion));
+}
+
+std::optional<DWORD> ParseProgramInfo(const QByteArray& content) {
+    const QList<QByteArray> lines = content.split('\n');
+    if (lines.size() < 2)
+        return std::nullopt;
+    const QByteArray& second = lines.at(1);
+    const qsizetype equals = second.indexOf('=');
+    if (equals < 0)
+        return std::nullopt;
+    const QByteArray text = second.mid(equals + 1).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    DWORD version = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        version = version * 10 + static_cast<DWORD>(digit - '0');
+        // Checked at every digit, so the number never wraps.
+        if (version > kMaxVersion)
+            return std::nullopt;
+    }
+    return version;
+}
+
+bool ProgramUpdateState::Offer(DWORD version) {
+    const DWORD known = m_bNewSwVersion ? m_nNewSwVersion : m_nSwVersion;
+    if (version <= known)
+        return false;
+    m_nNewSwVersion = version;
+    m_bNewSwVersion = true;
+    return true;
+}
+
+QString ProgramInfoUrl() {
+    return platform::updateServerBase() + QLatin1String(kProgramInfoPath);
+}
+
+QString UpdaterUrl() {
+    return platform::updateServerBase() + QLatin1String(kUpdaterPath);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/win_types.h"
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+// The program's own version and what the update server says about newer ones.
+
+// major << 16 | minor << 8 | patch; reads 1.29.
+inline constexpr DWORD kProgramVersion = 0x010209;
+// Anything above does not fit the three version bytes.
+inline constexpr DWORD kMaxVersion = 0xFFFFFF;
+
+inline constexpr char kProgramInfoPath[] =
+    "/FW_SW_Download/TolvarnControlCenter/TolvarnControlCenterInfo.txt";
+inline constexpr char kUpdaterPath[] = "/FW_SW_Download/TolvarnControlCenter/TolvarnControlCenterUpdate.exe";
+inline constexpr char kUpdaterFileName[] = "TolvarnControlCenterUpdate.exe";
+
+// "%X.%X%X" of the major, minor and patch bytes.
+QString FormatSwVersion(DWORD version);
+// The tray item that offers the newer version.
+QString UpdateItemText(DWORD currentVersion, DWORD newVersion);
+
+// The latest version in an info file: the decimal number after the first '=' of its
+// second line. None when there is no second line, no '=', or the text after it (blanks
+// around it aside) is not plain digits of a number up to 0xFFFFFF.
+std::optional<DWORD> ParseProgramInfo(const QByteArray& content);
+
+// What the hub keeps of the checks: the newer version found, once one is found.
+struct ProgramUpdateState {
+    DWORD m_nSwVersion = kProgramVersion;
+    DWORD m_nNewSwVersion = 0;
+    bool m_bNewSwVersion = false;
+
+    // Takes a version found by a check; only one greater than every version known so far
+    // changes anything. True when it did.
+    bool Offer(DWORD version);
+};
+
+// Where the info file and the updater are on the update server.
+QString ProgramInfoUrl();
+QString UpdaterUrl();

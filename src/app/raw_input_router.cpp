@@ -1,0 +1,88 @@
+#include "app/raw_input_router.h"
+
+namespace rawinput {
+
+bool ApplyButtonFlags(std::uint16_t buttonFlags, MouseButtonFlags& flags) {
+    struct Rule {
+        std::uint16_t bit;
+        bool MouseButtonFlags::*button;
+        bool held;
+    };
+    static constexpr Rule kRules[] = {
+        {RI_MOUSE_LEFT_BUTTON_DOWN, &MouseButtonFlags::left, true},
+        {RI_MOUSE_LEFT_BUTTON_UP, &MouseButtonFlags::left, false},
+        {RI_MOUSE_RIGHT_BUTTON_DOWN, &MouseButtonFlags::right, true},
+        {RI_MOUSE_RIGHT_BUTTON_UP, &MouseButtonFlags::right, false},
+        {RI_MOUSE_MIDDLE_BUTTON_DOWN, &MouseButtonFlags::middle, true},
+        {RI_MOUSE_MIDDLE_BUTTON_UP, &MouseButtonFlags::middle, false},
+    };
+    bool any = false;
+    for (const Rule& rule : kRules) {
+        if ((buttonFlags & rule.bit) == 0)
+            continue;
+        flags.*rule.button = rule.held;
+        any = true;
+    }
+    return any;
+}
+
+void ForwardRawKeyboard(const RAWKEYBOARD& record, const Targets& targets) {
+    const RawKeyBytes bytes = rawKeyBytes(record);
+    // Two deliveries would toggle the picker's key twice.
+    bool pickerServed = false;
+    auto toPickerOnce = [&] {
+        if (!pickerServed)
+            targets.keyPicker->KeyDown(record);
+        pickerServed = true;
+    };
+
+    if (targets.zephyk != nullptr) {
+        if (targets.keyPicker != nullptr)
+            toPickerOnce();
+        else
+            targets.zephyk->OnRawKey(bytes.virtualKey, bytes.down, bytes.makeCode);
+    }
+    if (targets.numPad != nullptr) {
+        if (targets.keyPicker != nullptr)
+            toPickerOnce();
+        else
+            targets.numPad->OnRawKeyboard(record);
+    }
+    if (targets.bleNumPad != nullptr) {
+        if (bytes.down == 1)
+            targets.bleNumPad->KeyDown(bytes.virtualKey, bytes.makeCode);
+        else
+            targets.bleNumPad->KeyUp(bytes.virtualKey, bytes.makeCode);
+    }
+    if (targets.buttonKeyboard != nullptr)
+        targets.buttonKeyboard->OnRawKeyboard(record);
+    if (targets.marrowin != nullptr) {
+        if (targets.keyPicker != nullptr)
+            toPickerOnce();
+        else
+            targets.marrowin->OnRawKey(bytes.virtualKey, bytes.down, bytes.makeCode);
+    }
+}
+
+void ForwardRawMouse(const RAWMOUSE& record, const Targets& targets) {
+    for (MouseButtonTarget* page :
+         {targets.numPadButtons, targets.bleNumPadButtons, targets.marrowinButtons}) {
+        if (page != nullptr && ApplyButtonFlags(record.usButtonFlags, page->RawMouseButtons()))
+            page->UpdatePressedKeysText();
+    }
+}
+
+} // namespace rawinput
+
+void CRawInputRouter::OnRawKeyboard(const RAWKEYBOARD& record) {
+    rawinput::ForwardRawKeyboard(record, m_provider());
+    // Asked again: a window may have gone while the event was forwarded.
+    if (rawinput::MacroRouteTarget* macros = m_provider().macros)
+        macros->RouteRawKeyboard(record);
+}
+
+void CRawInputRouter::OnRawMouse(const RAWMOUSE& record) {
+    rawinput::ForwardRawMouse(record, m_provider());
+    if (rawinput::MacroRouteTarget* macros = m_provider().macros)
+        macros->RouteRawMouse(record);
+}

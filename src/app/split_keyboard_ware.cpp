@@ -1,0 +1,324 @@
+#include "app/split_keyboard_ware.h"
+
+#include "app/button_keyboard_window.h"
+#include "app/command_line.h"
+#include "app/hub_log.h"
+#include "app/hub_tables.h"
+#include "app/led_switches.h"
+#include "app/page_factory.h"
+#include "controls/gdip_button.h"
+#include "controls/mem_cdc.h"
+#include "device/hid_transport.h"
+#include "platform/data_folder.h"
+#include "platform/page_slots.h"
+#include "platform/resource_images.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr char kUpdaterFileName[] = "TolvarnControlCenterUpdate.exe";
+
+// The work area: the primary screen less panels and docks.
+QRect workArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Right and bottom edges as the original's rectangles give them: one past the last pixel.
+int rightEdge(const QRect& area) {
+    return area.x() + area.width();
+}
+int bottomEdge(const QRect& area) {
+    return area.y() + area.height();
+}
+
+} // namespace
+
+CSplitKeyboardWare::CSplitKeyboardWare(QString commandLine, QWidget* parent)
+    : CommandDialog(parent), m_commandLine(std::move(commandLine)) {
+    setObjectName(QStringLiteral("TolvarnControlCenter"));
+    setWindowTitle(QStringLiteral("TolvarnControlCenter"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    SetDragMoves(true);
+    m_hTrayIcon = platform::loadIconResource(kTrayIconId);
+    setWindowIcon(m_hTrayIcon);
+
+    m_strDataFolder = platform::documentsDataFolder();
+    m_strUpdaterPath = m_strDataFolder + QLatin1Char('/') + QLatin1String(kUpdaterFileName);
+    // An updater downloaded by an earlier run is not kept.
+    if (QFile::exists(m_strUpdaterPath))
+        QFile::remove(m_strUpdaterPath);
+
+    const auto tile = [this](UINT id) {
+        auto* button = new CGdipButton(this);
+        button->SetDlgCtrlID(id);
+        button->setObjectName(QStringLiteral("tile%1").arg(id));
+        BindButton(button, id);
+        return button;
+    };
+    m_btnSplitKeyboard = tile(IDC_HUB_SPLITKEYBOARD);
+    m_btnNumPad = tile(IDC_HUB_NUMPAD);
+    m_btnBleNumPad = tile(IDC_HUB_BLE_NUMPAD);
+    m_btnMarrowin = tile(IDC_HUB_MARROWIN);
+    m_btnJostrel = tile(IDC_HUB_JOSTREL);
+    m_btnHarvex = tile(IDC_HUB_HARVEX);
+    m_btnHarvexPro = tile(IDC_HUB_HARVEXPRO);
+    m_btnZephyk = tile(IDC_HUB_ZEPHYK);
+    m_btnHarvex3389 = tile(IDC_HUB_HARVEX3389);
+
+    m_trayIcon.onDoubleClick = [this] { OnShow(); };
+    BuildCommandMap();
+}
+
+CSplitKeyboardWare::~CSplitKeyboardWare() {
+    DestroyWindow();
+}
+
+void CSplitKeyboardWare::BuildCommandMap() {
+    m_commands.on(ID_TRAY_SHOW, [this](UINT) { OnShow(); });
+    m_commands.on(ID_TRAY_EXIT, [this](UINT) { OnExit(); });
+    m_commands.on(IDC_HUB_TO_TRAY, [this](UINT) { OnHideAll(); });
+    // Enter and a closing window must not end the hub without the clean-up of the exit.
+    m_commands.on(IDOK, [this](UINT) { OnExit(); });
+    m_commands.on(IDCANCEL, [this](UINT) { OnExit(); });
+    m_commands.onRange(IDC_HUB_SPLITKEYBOARD, IDC_HUB_HARVEX3389,
+                       [this](UINT id) { OnOpenPage(pageIndexOfTile(id)); });
+    for (const TrayTile& tray : kTrayTiles)
+        m_commands.on(tray.trayId, [this](UINT id) { OnTrayOpenPage(id); });
+    m_commands.on(ID_TRAY_SWINFO, [this](UINT) { OnCheckProgramUpdate(); });
+}
+
+CGdipButton* CSplitKeyboardWare::Tile(UINT tileId) const {
+    switch (tileId) {
+    case IDC_HUB_SPLITKEYBOARD:
+        return m_btnSplitKeyboard;
+    case IDC_HUB_NUMPAD:
+        return m_btnNumPad;
+    case IDC_HUB_BLE_NUMPAD:
+        return m_btnBleNumPad;
+    case IDC_HUB_MARROWIN:
+        return m_btnMarrowin;
+    case IDC_HUB_HARVEX:
+        return m_btnHarvex;
+    case IDC_HUB_JOSTREL:
+        return m_btnJostrel;
+    case IDC_HUB_HARVEXPRO:
+        return m_btnHarvexPro;
+    case IDC_HUB_ZEPHYK:
+        return m_btnZephyk;
+    case IDC_HUB_HARVEX3389:
+        return m_btnHarvex3389;
+    default:
+        return nullptr;
+    }
+}
+
+bool CSplitKeyboardWare::OnInitDialog() {
+    const QRect area = workArea();
+
+    auto* buttonKeyboard = new ButtonKeyboardWindow(this);
+    setButtonKeyboardWindow(buttonKeyboard);
+    buttonKeyboard->setGeometry(rightEdge(area) / 2 - ButtonKeyboardWindow::kWidth / 2,
+                                bottomEdge(area) / 2 - ButtonKeyboardWindow::kHeight / 2,
+                                ButtonKeyboardWindow::kWidth, ButtonKeyboardWindow::kHeight);
+
+    if (!isShowCommandLine(m_commandLine)) {
+        ProcessCommandLine();
+        OnCancel();
+        return false;
+    }
+
+    m_trayIcon.Add(m_hTrayIcon, QString::fromLatin1(CTrayIcon::kTip));
+
+    for (const int pageIndex : kProbeOrder) {
+        if (FindHidDevice(makeDeviceId(HID_VID, productOfPage(pageIndex)))) {
+            ++m_nDeviceCount;
+            m_nLastFound = pageIndex;
+        }
+    }
+    qCInfo(lcHub) << "devices at start:" << m_nDeviceCount;
+
+    if (m_commandLine != QLatin1String(kHideSwitch) || m_bStartedHidden) {
+        OnShow();
+    } else {
+        // Started for the tray: the hub goes away right after it is first shown.
+        platform::PostCall(this, [this] { hide(); });
+        m_bStartedHidden = true;
+    }
+
+    if (m_nDeviceCount == 1) {
+        // The page's tile is already posted; the hub itself is not to be seen.
+        setGeometry(-1, -1, 1, 1);
+        return true;
+    }
+    if (m_hBackground.isNull())
+        m_hBackground = platform::loadPngResource(kHubBackgroundPng);
+    const QSize size = m_hBackground.isNull() ? QSize(800, 681) : m_hBackground.size();
+    setGeometry(rightEdge(area) / 2 - size.width() / 2, bottomEdge(area) / 2 - size.height() / 2,
+                size.width(), size.height());
+    PlaceTiles();
+    return true;
+}
+
+void CSplitKeyboardWare::PlaceTiles() {
+    for (const TileLayout& layout : kTileLayout) {
+        CGdipButton* button = Tile(layout.tileId);
+        button->m_nImageId = layout.pngId;
+        button->m_pImageType = QStringLiteral("PNG");
+        button->setGeometry(layout.x, layout.y, kTileWidth, kTileHeight);
+        button->setVisible(layout.shown);
+    }
+}
+
+void CSplitKeyboardWare::OnShow() {
+    qCInfo(lcHub) << "show, devices:" << m_nDeviceCount;
+    if (m_nDeviceCount == 1) {
+        for (const int pageIndex : kProbeOrder) {
+            if (FindHidDevice(makeDeviceId(HID_VID, productOfPage(pageIndex))))
+                m_nLastFound = pageIndex;
+        }
+        PostTile(m_nLastFound);
+        return;
+    }
+    if (m_nDeviceCount == 0) {
+        platform::PostCommand(this, ID_TRAY_SWINFO);
+        return;
+    }
+    PostTile(m_nLastPage);
+}
+
+void CSplitKeyboardWare::PostTile(int pageIndex) {
+    const UINT tile = tileOfPage(pageIndex);
+    if (tile != 0)
+        platform::PostCommand(this, tile);
+}
+
+void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
+    if (!isPageIndex(pageIndex))
+        return;
+    qCInfo(lcHub) << "open page" << pageIndex;
+    for (const int other : kHideOrder) {
+        if (other != pageIndex && pageSlot(other) != nullptr)
+            pageSlot(other)->hide();
+    }
+    hide();
+
+    if (pageSlot(pageIndex) == nullptr) {
+        platform::CommandDialog* page = NewPage(pageIndex, this);
+        setPageSlot(pageIndex, page);
+        page->Create(PageTemplate(pageIndex), this);
+        AfterFirstCreate(pageIndex);
+    }
+    // The hub stays hidden behind the page.
+    if (QWidget* page = pageSlot(pageIndex)) {
+        if (page->isMinimized())
+            page->showNormal();
+        page->show();
+        page->raise();
+        page->activateWindow();
+        page->setFocus();
+    }
+    m_nLastPage = pageIndex;
+    m_nLastFound = pageIndex;
+}
+
+void CSplitKeyboardWare::OnHideAll() {
+    qCInfo(lcHub) << "hide all";
+    hide();
+    for (const int pageIndex : kHideOrder) {
+        if (QWidget* page = pageSlot(pageIndex))
+            page->hide();
+    }
+}
+
+void CSplitKeyboardWare::OnExit() {
+    qCInfo(lcHub) << "exit";
+    m_trayIcon.Remove();
+    for (const int pageIndex : kDestroyOrder) {
+        QWidget* page = pageSlot(pageIndex);
+        if (page == nullptr)
+            continue;
+        if (auto* dialog = qobject_cast<platform::CommandDialog*>(page))
+            dialog->DestroyWindow();
+        delete page;
+        setPageSlot(pageIndex, nullptr);
+    }
+    OnOK();
+}
+
+void CSplitKeyboardWare::OnTrayOpenPage(UINT trayId) {
+    for (const TrayTile& tray : kTrayTiles) {
+        if (tray.trayId == trayId)
+            platform::PostCommand(this, tray.tileId);
+    }
+}
+
+void CSplitKeyboardWare::OnCheckProgramUpdate() {
+    qCInfo(lcHub) << "program update check";
+    if (m_checkProgramUpdate)
+        m_checkProgramUpdate();
+}
+
+void CSplitKeyboardWare::ProcessCommandLine() {
+    ProcessCommandLine(m_commandLine, [this] { platform::PostCommand(this, ID_TRAY_SHOW); });
+}
+
+void CSplitKeyboardWare::ProcessCommandLine(const QString& commandLine,
+                                            const std::function<void()>& postShow) {
+    if (isShowCommandLine(commandLine)) {
+        postShow();
+        return;
+    }
+    SendLedSwitches(commandLine);
+}
+
+void CSplitKeyboardWare::OnDestroy() {
+    m_trayIcon.Remove();
+    delete buttonKeyboardWindow();
+    setButtonKeyboardWindow(nullptr);
+}
+
+void CSplitKeyboardWare::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!m_bFirstErase) {
+        DrawBackground(&painter, rect());
+        return;
+    }
+    m_bFirstErase = false;
+    CMemCDC memory(&painter, rect());
+    if (!m_hBackground.isNull())
+        memory.drawImage(QPoint(0, 0), m_hBackground);
+    DrawTiles(&memory);
+}
+
+void CSplitKeyboardWare::DrawTiles(CMemCDC* memory) {
+    for (CGdipButton* button : {m_btnSplitKeyboard, m_btnNumPad, m_btnBleNumPad, m_btnMarrowin, m_btnJostrel,
+                                m_btnHarvex, m_btnHarvexPro, m_btnZephyk, m_btnHarvex3389})
+        button->SetBackground(*memory);
+}
+
+void CSplitKeyboardWare::DrawBackground(QPainter* painter, const QRect& area) {
+    if (!m_hBackground.isNull())
+        painter->drawImage(area.topLeft(), m_hBackground, QRect(QPoint(0, 0), area.size()));
+}
+
+void CSplitKeyboardWare::keyPressEvent(QKeyEvent* event) {
+    // Escape never cancels the hub.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    CommandDialog::keyPressEvent(event);
+}
+
+void CSplitKeyboardWare::closeEvent(QCloseEvent* event) {
+    // The window system's close ends the program the way the tray's Exit does.
+    event->ignore();
+    platform::PostCommand(this, ID_TRAY_EXIT);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/tray_icon.h"
+#include "platform/command_dialog.h"
+
+#include <array>
+#include <functional>
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+class CGdipButton;
+class CMemCDC;
+
+// The hub: the program's borderless main window with one tile per model. It finds the
+// connected devices, opens the model pages and keeps them in the page slots until the
+// program ends, owns the tray icon and carries out the command line. Pages talk to it by
+// posting IDC_HUB_TO_TRAY, ID_TRAY_EXIT and ID_TRAY_SWINFO.
+class CSplitKeyboardWare : public platform::CommandDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 159;
+    // The program's own version: 1.29.
+    static constexpr DWORD kSwVersion = 0x010209;
+
+    explicit CSplitKeyboardWare(QString commandLine, QWidget* parent = nullptr);
+    ~CSplitKeyboardWare() override;
+
+    // Makes the window (OnInitDialog); DoModal does it when it has not been done.
+    bool Create() { return CommandDialog::Create(IDD, nullptr); }
+
+    void OnShow();
+    void OnOpenPage(int pageIndex);
+    void OnHideAll();
+    void OnExit();
+    void OnTrayOpenPage(UINT trayId);
+    void OnCheckProgramUpdate();
+
+    // Carries out this process's command line against this hub.
+    void ProcessCommandLine();
+    // An empty command line or "/hide" runs postShow; anything else is sent to the split
+    // keyboard as LED switches.
+    static void ProcessCommandLine(const QString& commandLine, const std::function<void()>& postShow);
+
+    // What ID_TRAY_SWINFO starts: the program update check.
+    void SetProgramUpdateCheck(std::function<void()> check) { m_checkProgramUpdate = std::move(check); }
+
+    CTrayIcon& TrayIcon() { return m_trayIcon; }
+    // The hub's command table, for the services that add commands to it (hub_services.h).
+    platform::CommandMap& Commands() { return m_commands; }
+    CGdipButton* Tile(UINT tileId) const;
+    const QString& CommandLine() const { return m_commandLine; }
+    int DeviceCount() const { return m_nDeviceCount; }
+    void SetDeviceCount(int count) { m_nDeviceCount = count; }
+    int LastFound() const { return m_nLastFound; }
+    int LastPage() const { return m_nLastPage; }
+    bool StartedHidden() const { return m_bStartedHidden; }
+    const QString& DataFolder() const { return m_strDataFolder; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildCommandMap();
+    void PlaceTiles();
+    void DrawTiles(CMemCDC* memory);
+    void DrawBackground(QPainter* painter, const QRect& area);
+    void PostTile(int pageIndex);
+
+    QString m_commandLine;
+    DWORD m_nSwVersion = kSwVersion;
+    QImage m_hBackground;
+    bool m_bFirstErase = true;
+    CGdipButton* m_btnSplitKeyboard;
+    CGdipButton* m_btnNumPad;
+    CGdipButton* m_btnBleNumPad;
+    CGdipButton* m_btnMarrowin;
+    CGdipButton* m_btnJostrel;
+    CGdipButton* m_btnHarvex;
+    CGdipButton* m_btnHarvexPro;
+    CGdipButton* m_btnZephyk;
+    CGdipButton* m_btnHarvex3389;
+    QIcon m_hTrayIcon;
+    bool m_bStartedHidden = false;
+    int m_nDeviceCount = 0;
+    int m_nLastFound = 0;
+    int m_nLastPage = 0;
+    QString m_strDataFolder;
+    QString m_strUpdaterPath;
+    CTrayIcon m_trayIcon;
+    std::function<void()> m_checkProgramUpdate;
+};

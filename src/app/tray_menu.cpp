@@ -1,0 +1,115 @@
+#include "app/tray_menu.h"
+
+#include "controls/menu_xp.h"
+#include "platform/command_ids.h"
+#include "platform/resource_images.h"
+
+#include <array>
+
+namespace {
+
+// The devices that count, in the order they are probed; the Zephyk keyboard does not.
+constexpr std::array<WORD, 7> kCountedProducts = {PID_NUMPAD, PID_BLE_NUMPAD, PID_MARROWIN,  PID_JOSTREL,
+                                                  PID_HARVEX, PID_HARVEXPRO,  PID_HARVEX3389};
+
+struct DeviceItem {
+    WORD productId;
+    UINT command;
+    const char* text;
+    UINT icon;
+};
+
+constexpr DeviceItem kDeviceItems[] = {
+    {PID_NUMPAD, ID_TRAY_NUMPAD, "&Numpad", IDI_TRAY_KEYBOARD},
+    {PID_MARROWIN, ID_TRAY_MARROWIN, "&Marrowin", IDI_TRAY_KEYBOARD},
+    {PID_ZEPHYK, ID_TRAY_ZEPHYK, "&Zephyk", IDI_TRAY_KEYBOARD},
+    {PID_JOSTREL, ID_TRAY_JOSTREL, "&Jostrel", IDI_TRAY_MOUSE},
+    {PID_HARVEX, ID_TRAY_HARVEX, "&Harvex", IDI_TRAY_MOUSE},
+    {PID_HARVEXPRO, ID_TRAY_HARVEXPRO, "&Harvex_3360", IDI_TRAY_MOUSE},
+    {PID_HARVEX3389, ID_TRAY_HARVEX3389, "&Harvex_3389", IDI_TRAY_MOUSE},
+};
+
+} // namespace
+
+BYTE QueryMarrowinBattery() {
+    CHidCmd command;
+    if (!command.m_Io.Open(HID_VID, PID_MARROWIN) || !command.m_Io.IsOpen())
+        return 0;
+    std::array<BYTE, HID_CMD_PACKET_SIZE> request{};
+    request[0] = HIDCMD_BATTERY;
+    DWORD sent = 0;
+    BYTE level = 0;
+    if (command.WriteReport(request, sent)) {
+        std::array<BYTE, HID_REPLY_PACKET_SIZE> reply{};
+        DWORD got = 0;
+        if (command.ReadReport(reply, got))
+            level = reply[0];
+    }
+    command.m_Io.Close();
+    return level;
+}
+
+TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun, const DeviceProbe& probe,
+                                 const BatteryQuery& battery) {
+    TrayMenuModel model;
+    for (const WORD productId : kCountedProducts)
+        model.deviceCount += probe(makeDeviceId(HID_VID, productId)) ? 1 : 0;
+
+    if (update.m_bNewSwVersion)
+        model.items.push_back({ID_TRAY_SWUPDATE, UpdateItemText(update.m_nSwVersion, update.m_nNewSwVersion),
+                               IDI_TRAY_PROGRAM, false});
+
+    if (model.deviceCount != 0) {
+        for (const DeviceItem& device : kDeviceItems) {
+            if (!probe(makeDeviceId(HID_VID, device.productId)))
+                continue;
+            QString text = QString::fromLatin1(device.text);
+            if (device.productId == PID_MARROWIN) {
+                model.batteryLevel = battery();
+                if (model.batteryLevel != 0)
+                    text = QStringLiteral("&Marrowin [ Battery : %1% ]").arg(model.batteryLevel);
+            }
+            model.items.push_back({device.command, text, device.icon, false});
+        }
+    }
+
+    model.autorun = autorun;
+    model.items.push_back({ID_TRAY_AUTORUN, QStringLiteral("&Autorun"), 0, autorun});
+    model.items.push_back({ID_TRAY_EXIT, QStringLiteral("&Exit..."), IDI_TRAY_EXIT, false});
+    return model;
+}
+
+CMenuXP* CreateTrayFileMenu(const TrayMenuModel& model, QWidget* parent) {
+    auto* menu = new CMenuXP(parent);
+    menu->setTitle(QStringLiteral("&FILE"));
+    for (const TrayMenuItem& item : model.items) {
+        const QIcon icon = item.iconId != 0 ? platform::loadIconResource(item.iconId) : QIcon();
+        menu->AppendItem(new CMenuXPText(item.id, item.text, icon));
+        if (item.id == ID_TRAY_AUTORUN)
+            menu->CheckMenuItem(item.id, item.checked);
+    }
+    return menu;
+}
+
+UINT TrayCommandTarget(UINT trayCommand) {
+    switch (trayCommand) {
+    case ID_TRAY_NUMPAD:
+        return IDC_HUB_NUMPAD;
+    case ID_TRAY_SPLITKEYBOARD:
+        return IDC_HUB_SPLITKEYBOARD;
+    case ID_TRAY_MARROWIN:
+        return IDC_HUB_MARROWIN;
+    case ID_TRAY_ZEPHYK:
+        return IDC_HUB_ZEPHYK;
+    case ID_TRAY_JOSTREL:
+        return IDC_HUB_JOSTREL;
+    case ID_TRAY_HARVEX:
+        return IDC_HUB_HARVEX;
+    case ID_TRAY_HARVEXPRO:
+        return IDC_HUB_HARVEXPRO;
+    case ID_TRAY_HARVEX3389:
+        return IDC_HUB_HARVEX3389;
+    default:
+        return trayCommand;
+    }
+}

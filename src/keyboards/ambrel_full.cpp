@@ -1,0 +1,3 @@
+#include "keyboards/ambrel_full.h"
+
+CAmbrelFull::CAmbrelFull(QWidget* hub) : PlaceholderPage(QStringLiteral("Marrowin"), hub) {}

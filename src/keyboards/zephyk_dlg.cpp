@@ -1,0 +1,3 @@
+#include "keyboards/zephyk_dlg.h"
+
+CZephykDlg::CZephykDlg(QWidget* hub) : PlaceholderPage(QStringLiteral("Zephyk"), hub) {}

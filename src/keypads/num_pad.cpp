@@ -1,0 +1,3 @@
+#include "keypads/num_pad.h"
+
+CNumPad::CNumPad(QWidget* hub) : PlaceholderPage(QStringLiteral("NumPad"), hub) {}

@@ -1,0 +1,98 @@
+#include "platform/autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+
+// The value of key in the [Desktop Entry] group; empty when it is not there.
+QString desktopEntryValue(const QString& text, const QString& key) {
+    bool inEntryGroup = false;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntryGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntryGroup || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && line.left(equals).trimmed() == key)
+            return line.mid(equals + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+QString autostartEntryPath() {
+    // Read afresh each time, so XDG_CONFIG_HOME set at run time counts.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return config + QStringLiteral("/autostart/") + QLatin1String(kAutostartFileName);
+}
+
+QString autostartExecLine(const QString& programPath) {
+    // Inside double quotes, '"', '`', '$' and '\' take a backslash; the value is then
+    // escaped as a string value (each '\' doubled again), and '%' is doubled for Exec.
+    QString quoted;
+    for (const QChar character : programPath) {
+        if (character == QLatin1Char('"') || character == QLatin1Char('`') || character == QLatin1Char('$') ||
+            character == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += character;
+    }
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QLatin1Char('"') + quoted + QStringLiteral("\" /hide");
+}
+
+QString readAutostartEntry() {
+    QFile file(autostartEntryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    if (desktopEntryValue(text, QStringLiteral("Hidden"))
+            .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return {};
+    return desktopEntryValue(text, QStringLiteral("Exec"));
+}
+
+bool writeAutostartEntry(const QString& programPath, QString* error) {
+    const QString path = autostartEntryPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error != nullptr)
+            *error = QStringLiteral("The folder %1 cannot be created.").arg(QFileInfo(path).absolutePath());
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error != nullptr)
+            *error = file.errorString();
+        return false;
+    }
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=Tolvarn Control Center\n"
+                                         "Exec=%1\n"
+                                         "Terminal=false\n"
+                                         "X-GNOME-Autostart-enabled=true\n")
+                              .arg(autostartExecLine(programPath));
+    file.write(entry.toUtf8());
+    if (!file.commit()) {
+        if (error != nullptr)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool removeAutostartEntry() {
+    const QString path = autostartEntryPath();
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+} // namespace platform

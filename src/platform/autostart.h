@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Autorun as an XDG autostart entry: "Dorlanite.desktop" in the user's autostart folder
+// ($XDG_CONFIG_HOME/autostart), whose Exec line runs the program with "/hide".
+
+inline constexpr char kAutostartFileName[] = "Dorlanite.desktop";
+
+QString autostartEntryPath();
+
+// The Exec value that runs programPath with "/hide", quoted and escaped as desktop
+// entries require.
+QString autostartExecLine(const QString& programPath);
+
+// The Exec value of the entry; empty when there is no entry, it has no Exec line, or it
+// is switched off (Hidden=true).
+QString readAutostartEntry();
+
+// Written through a temporary file; false (with error set) when it could not be written.
+bool writeAutostartEntry(const QString& programPath, QString* error = nullptr);
+// True when there is no entry afterwards.
+bool removeAutostartEntry();
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/worker.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace platform {
+
+Worker::Worker(QObject* receiver) : m_receiver(receiver) {}
+
+Worker::~Worker() {
+    cancel();
+    join();
+}
+
+bool Worker::start(WorkerGuard& guard, std::function<void(Worker&)> job) {
+    if (m_running.load() || !guard.tryAcquire())
+        return false;
+    join();
+    m_cancelled.store(false);
+    m_running.store(true);
+    m_thread = std::thread([this, &guard, job = std::move(job)] {
+        job(*this);
+        guard.release();
+        m_running.store(false);
+    });
+    return true;
+}
+
+void Worker::join() {
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Worker::post(std::function<void()> call) const {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr)
+        return;
+    // The application object is the context, and the receiver is checked on arrival: the
+    // receiver may be destroyed at any time on its own thread.
+    QMetaObject::invokeMethod(
+        application,
+        [receiver = m_receiver, call = std::move(call)] {
+            if (receiver)
+                call();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/qt_prompts.h"
+
+#include <atomic>
+#include <thread>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers every message box that comes up by pressing the given button.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton button) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            m_texts.append(box->text());
+            m_threadOk = m_threadOk && box->thread() == QApplication::instance()->thread();
+            box->button(button)->click();
+        });
+        m_timer.start(5);
+    }
+    QStringList m_texts;
+    bool m_threadOk = true;
+
+private:
+    QTimer m_timer;
+};
+
+TEST(QtPrompts, AskOnTheUserInterfaceThreadDirectly) {
+    platform::QtPrompts prompts;
+    BoxAnswerer answerer(QMessageBox::No);
+    EXPECT_EQ(prompts.message(QStringLiteral("Apply?"), platform::PromptButtons::YesNo,
+                              platform::PromptIcon::Question),
+              platform::PromptAnswer::No);
+    EXPECT_EQ(answerer.m_texts, QStringList{QStringLiteral("Apply?")});
+}
+
+TEST(QtPrompts, AWorkerWaitsWhileTheUserInterfaceThreadAsks) {
+    platform::QtPrompts prompts;
+    BoxAnswerer answerer(QMessageBox::Yes);
+    std::atomic<bool> done{false};
+    platform::PromptAnswer answer = platform::PromptAnswer::Cancel;
+    std::thread worker([&] {
+        answer = prompts.message(QStringLiteral("<b>From a device</b>"), platform::PromptButtons::YesNoCancel,
+                                 platform::PromptIcon::Question);
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+    worker.join();
+    EXPECT_EQ(answer, platform::PromptAnswer::Yes);
+    EXPECT_TRUE(answerer.m_threadOk);
+    EXPECT_EQ(answerer.m_texts, QStringList{QStringLiteral("<b>From a device</b>")});
+}
+
+TEST(QtPrompts, OpenOnlyWebAddresses) {
+    EXPECT_TRUE(platform::isWebAddress(QStringLiteral("https://example.com/help/index.html")));
+    EXPECT_TRUE(platform::isWebAddress(QStringLiteral("http://example.com")));
+    EXPECT_FALSE(platform::isWebAddress(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(platform::isWebAddress(QStringLiteral("javascript:alert(1)")));
+    EXPECT_FALSE(platform::isWebAddress(QStringLiteral("https://")));
+    EXPECT_FALSE(platform::isWebAddress(QStringLiteral("/home/user/TolvarnControlCenterUpdate.exe")));
+    platform::QtPrompts prompts;
+    EXPECT_FALSE(prompts.openUrl(QStringLiteral("file:///tmp")));
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "platform/single_instance.h"
+
+#include <memory>
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SingleInstanceTest : public testing::Test {
+protected:
+    QTemporaryDir m_folder;
+    QString folder() const { return m_folder.path(); }
+
+    // Sends raw bytes to the socket, as a foreign program might.
+    void sendRaw(const QByteArray& bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(folder() + QStringLiteral("/TOLVARNCONTROLCENTER.socket"));
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write(bytes);
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+    }
+};
+
+TEST_F(SingleInstanceTest, TheSecondCopyFindsTheFirstAndAsksItToShow) {
+    platform::SingleInstance first(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    ASSERT_TRUE(first.tryBecomeFirst());
+    ASSERT_TRUE(first.listen());
+    QSignalSpy shown(&first, &platform::SingleInstance::showRequested);
+
+    platform::SingleInstance second(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    EXPECT_FALSE(second.tryBecomeFirst());
+    EXPECT_TRUE(second.sendShowRequest());
+    QTRY_COMPARE(shown.count(), 1);
+    EXPECT_TRUE(second.sendShowRequest());
+    QTRY_COMPARE(shown.count(), 2);
+}
+
+TEST_F(SingleInstanceTest, AnythingButTheShowRequestIsIgnored) {
+    platform::SingleInstance first(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    ASSERT_TRUE(first.tryBecomeFirst());
+    ASSERT_TRUE(first.listen());
+    QSignalSpy shown(&first, &platform::SingleInstance::showRequested);
+    sendRaw("32772\n");
+    sendRaw("32771");
+    sendRaw("32771 \n");
+    sendRaw(QByteArray(4096, 'x'));
+    sendRaw("\n");
+    QTest::qWait(50);
+    EXPECT_EQ(shown.count(), 0);
+    sendRaw(platform::SingleInstance::showRequest());
+    QTRY_COMPARE(shown.count(), 1);
+}
+
+TEST_F(SingleInstanceTest, NobodyListeningMeansTheRequestIsDropped) {
+    platform::SingleInstance lone(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    EXPECT_FALSE(lone.sendShowRequest());
+}
+
+TEST_F(SingleInstanceTest, TheLockGoesWithTheFirstCopy) {
+    auto first = std::make_unique<platform::SingleInstance>(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    ASSERT_TRUE(first->tryBecomeFirst());
+    ASSERT_TRUE(first->listen());
+    first.reset();
+    platform::SingleInstance next(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    EXPECT_TRUE(next.tryBecomeFirst());
+    EXPECT_TRUE(next.listen());
+    EXPECT_TRUE(next.isListening());
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftBehindIsReplaced) {
+    // What a copy that was killed leaves: a file in the socket's place.
+    QFile leftover(folder() + QStringLiteral("/TOLVARNCONTROLCENTER.socket"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    platform::SingleInstance first(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    ASSERT_TRUE(first.tryBecomeFirst());
+    EXPECT_TRUE(first.listen());
+    QSignalSpy shown(&first, &platform::SingleInstance::showRequested);
+    sendRaw(platform::SingleInstance::showRequest());
+    QTRY_COMPARE(shown.count(), 1);
+}
+
+} // namespace

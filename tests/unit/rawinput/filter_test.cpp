@@ -1,0 +1,100 @@
+#include "platform/raw_input_filter.h"
+#include "platform/virtual_keys.h"
+
+#include <vector>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <QWheelEvent>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RecordingSink : RawInputSink {
+    void OnRawKeyboard(const RAWKEYBOARD& record) override { keys.push_back(record); }
+    void OnRawMouse(const RAWMOUSE& record) override { mice.push_back(record); }
+    std::vector<RAWKEYBOARD> keys;
+    std::vector<RAWMOUSE> mice;
+};
+
+class RawInputFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_filter.Install(); }
+
+    void send(QObject* receiver, QEvent&& event) { QCoreApplication::sendEvent(receiver, &event); }
+
+    RecordingSink m_sink;
+    RawInputFilter m_filter{m_sink};
+    QWindow m_window;
+};
+
+TEST_F(RawInputFilterTest, KeyAtTheWindowBecomesOneRecord) {
+    QObject widgetLike; // what Qt hands the event to after the window
+    send(&m_window, QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    send(&widgetLike, QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    send(&m_window, QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+
+    ASSERT_EQ(m_sink.keys.size(), 2u);
+    EXPECT_EQ(m_sink.keys[0].VKey, 'A');
+    EXPECT_EQ(m_sink.keys[0].MakeCode, 0x1E);
+    EXPECT_EQ(m_sink.keys[0].Message, WM_KEYDOWN);
+    EXPECT_EQ(m_sink.keys[1].Message, WM_KEYUP);
+    EXPECT_EQ(m_sink.keys[1].Flags, RI_KEY_BREAK);
+}
+
+TEST_F(RawInputFilterTest, AutoRepeatRepeatsOnlyThePress) {
+    send(&m_window, QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QString(), true));
+    send(&m_window, QKeyEvent(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, QString(), true));
+    send(&m_window, QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QString(), true));
+    ASSERT_EQ(m_sink.keys.size(), 2u);
+    EXPECT_EQ(m_sink.keys[1].Message, WM_KEYDOWN);
+}
+
+TEST_F(RawInputFilterTest, KeypadKeysKeepTheirOwnCodes) {
+    send(&m_window, QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier));
+    send(&m_window, QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::KeypadModifier)); // Num Lock off
+    send(&m_window, QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::KeypadModifier));
+    ASSERT_EQ(m_sink.keys.size(), 3u);
+    EXPECT_EQ(m_sink.keys[0].VKey, VK_RETURN);
+    EXPECT_EQ(m_sink.keys[0].Flags, RI_KEY_E0);
+    EXPECT_EQ(m_sink.keys[1].VKey, VK_HOME);
+    EXPECT_EQ(m_sink.keys[1].Flags, 0);
+    EXPECT_EQ(m_sink.keys[2].VKey, VK_NUMPAD7);
+}
+
+TEST_F(RawInputFilterTest, ButtonsAndWheelBecomeMouseRecords) {
+    const QPointF at(5, 5);
+    send(&m_window,
+         QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+    send(&m_window,
+         QMouseEvent(QEvent::MouseButtonDblClick, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+    send(&m_window,
+         QMouseEvent(QEvent::MouseButtonRelease, at, at, Qt::RightButton, Qt::NoButton, Qt::NoModifier));
+    send(&m_window, QWheelEvent(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                Qt::NoScrollPhase, false));
+    ASSERT_EQ(m_sink.mice.size(), 3u);
+    EXPECT_EQ(m_sink.mice[0].usButtonFlags, RI_MOUSE_RIGHT_BUTTON_DOWN);
+    EXPECT_EQ(m_sink.mice[1].usButtonFlags, RI_MOUSE_RIGHT_BUTTON_UP);
+    EXPECT_EQ(m_sink.mice[2].usButtonFlags, RI_MOUSE_WHEEL);
+    EXPECT_EQ(static_cast<std::int16_t>(m_sink.mice[2].usButtonData), -120);
+}
+
+TEST_F(RawInputFilterTest, FilterNeverConsumesEvents) {
+    struct CountingWindow : QWindow {
+        int keys = 0;
+        bool event(QEvent* event) override {
+            keys += event->type() == QEvent::KeyPress;
+            return QWindow::event(event);
+        }
+    };
+    CountingWindow window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    EXPECT_EQ(window.keys, 1);
+    EXPECT_EQ(m_sink.keys.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#include <QGuiApplication>
+#include <gmock/gmock.h>
+
+// The event filter needs a Qt application that outlives every test.
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
