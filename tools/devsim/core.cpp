@@ -57,6 +57,27 @@ void closeQuietly(int fd) {
     ::close(fd);
 }
 
+// The kernel's receive stamp (wall clock) moved onto the simulator's clock; now when absent.
+Clock::time_point arrivalTime(const msghdr& message) {
+    const Clock::time_point now = Clock::now();
+    for (const cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(const_cast<msghdr*>(&message), const_cast<cmsghdr*>(header))) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+        timespec wall{};
+        ::clock_gettime(CLOCK_REALTIME, &wall);
+        const auto age = std::chrono::seconds(wall.tv_sec - stamp.tv_sec) +
+                         std::chrono::nanoseconds(wall.tv_nsec - stamp.tv_nsec);
+        // A wall clock stepped meanwhile gives nonsense: fall back to now.
+        if (age < Clock::duration::zero() || age > std::chrono::seconds(1))
+            return now;
+        return now - std::chrono::duration_cast<Clock::duration>(age);
+    }
+    return now;
+}
+
 } // namespace
 
 Core::Core(std::string busFolder) : m_busFolder(std::move(busFolder)) {
@@ -320,6 +341,10 @@ void Core::acceptConnections(std::uint64_t listenerKey) {
                 continue;
             return;
         }
+        // The kernel stamps each report as it arrives, so a reply delay counts from then and
+        // not from whenever this thread gets to run.
+        const int stampOn = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &stampOn, sizeof stampOn);
         Connection connection{it->second.device, it->second.layout.answers, it->second.name, fd};
         const std::uint64_t key = m_nextKey++;
         if (!watch(m_epoll, fd, key, EPOLLIN | EPOLLRDHUP)) {
@@ -336,9 +361,16 @@ void Core::readReports(std::uint64_t connectionKey) {
     // us again, and the usual single report costs no extra call.
     Connection& connection = m_connections.at(connectionKey);
     Report report{};
+    iovec data{report.data(), report.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
     ssize_t got = 0;
     do {
-        got = ::recv(connection.fd, report.data(), report.size(), MSG_TRUNC | MSG_DONTWAIT);
+        got = ::recvmsg(connection.fd, &message, MSG_TRUNC | MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return;
@@ -346,11 +378,11 @@ void Core::readReports(std::uint64_t connectionKey) {
         closeConnection(connectionKey); // the program closed it
         return;
     }
-    receive(connection, connectionKey, report, static_cast<std::size_t>(got));
+    receive(connection, connectionKey, report, static_cast<std::size_t>(got), arrivalTime(message));
 }
 
 void Core::receive(Connection& connection, std::uint64_t connectionKey, const Report& report,
-                   std::size_t size) {
+                   std::size_t size, Clock::time_point arrival) {
     record(connection.name, true, report.data(), size); // a longer message keeps its first 65 bytes
     if (!connection.answers)
         return;
@@ -380,7 +412,7 @@ void Core::receive(Connection& connection, std::uint64_t connectionKey, const Re
         event.connection = connectionKey;
         event.report = report;
         event.disconnectAfter = disconnect;
-        schedule(Clock::now() + delay, event);
+        schedule(arrival + delay, event);
         return;
     }
     process(device, connectionKey, report, disconnect);

@@ -82,7 +82,8 @@ private:
     void dispatch(std::uint64_t key);
     void acceptConnections(std::uint64_t listenerKey);
     void readReports(std::uint64_t connectionKey);
-    void receive(Connection& connection, std::uint64_t connectionKey, const Report& report, std::size_t size);
+    void receive(Connection& connection, std::uint64_t connectionKey, const Report& report, std::size_t size,
+                 Clock::time_point arrival);
     void process(Device& device, std::uint64_t connectionKey, const Report& report, bool disconnectAfter);
     void send(std::uint64_t connectionKey, const Report& report, std::size_t size);
     void schedule(Clock::time_point when, Scheduled event);
