@@ -2,7 +2,9 @@
 
 #include "platform/downloader.h"
 
+#include <QHostAddress>
 #include <QList>
+#include <QUrl>
 
 QString FormatSwVersion(DWORD version) {
     return QStringLiteral("%1.%2%3")
@@ -55,4 +57,20 @@ QString ProgramInfoUrl() {
 
 QString UpdaterUrl() {
     return platform::updateServerBase() + QLatin1String(kUpdaterPath);
+}
+
+QString UpdaterUrlProblem(const QString& url) {
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if (parsed.isValid() && scheme == QLatin1String("https") && !parsed.host().isEmpty())
+        return {};
+    if (parsed.isValid() && scheme == QLatin1String("http") &&
+        qEnvironmentVariableIsSet("TOLVARN_UPDATE_BASE")) {
+        const QString host = parsed.host();
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+            QHostAddress(host).isLoopback())
+            return {};
+    }
+    return QStringLiteral("The updater is only downloaded over a verified https connection; %1 is not one.")
+        .arg(url);
 }

@@ -43,3 +43,8 @@ struct ProgramUpdateState {
 // Where the info file and the updater are on the update server.
 QString ProgramInfoUrl();
 QString UpdaterUrl();
+
+// The updater is a program: it is fetched only over verified https. Plain http is
+// accepted only from a loopback server named by TOLVARN_UPDATE_BASE (tests). Empty when
+// allowed, else why not.
+QString UpdaterUrlProblem(const QString& url);

@@ -1,5 +1,7 @@
 #include "app/raw_input_router.h"
 
+#include "platform/page_slots.h"
+
 namespace rawinput {
 
 bool ApplyButtonFlags(std::uint16_t buttonFlags, MouseButtonFlags& flags) {
@@ -70,6 +72,21 @@ void ForwardRawMouse(const RAWMOUSE& record, const Targets& targets) {
         if (page != nullptr && ApplyButtonFlags(record.usButtonFlags, page->RawMouseButtons()))
             page->UpdatePressedKeysText();
     }
+}
+
+Targets TargetsOfExistingWindows() {
+    Targets targets;
+    targets.zephyk = dynamic_cast<KeyBytesTarget*>(pageSlot(PAGE_INDEX_ZEPHYK));
+    targets.numPad = dynamic_cast<KeyRecordTarget*>(pageSlot(PAGE_INDEX_NUMPAD));
+    targets.bleNumPad = dynamic_cast<KeyDownUpTarget*>(pageSlot(PAGE_INDEX_QUILLET));
+    targets.buttonKeyboard = dynamic_cast<KeyRecordTarget*>(buttonKeyboardWindow());
+    targets.marrowin = dynamic_cast<KeyBytesTarget*>(pageSlot(PAGE_INDEX_AMBREL_FULL));
+    targets.numPadButtons = dynamic_cast<MouseButtonTarget*>(pageSlot(PAGE_INDEX_NUMPAD));
+    targets.bleNumPadButtons = dynamic_cast<MouseButtonTarget*>(pageSlot(PAGE_INDEX_QUILLET));
+    targets.marrowinButtons = dynamic_cast<MouseButtonTarget*>(pageSlot(PAGE_INDEX_AMBREL_FULL));
+    targets.keyPicker = openKeyPicker();
+    targets.macros = macroRouting();
+    return targets;
 }
 
 } // namespace rawinput

@@ -21,6 +21,10 @@ void ForwardRawKeyboard(const RAWKEYBOARD& record, const Targets& targets);
 // Button changes to the NumPad, BLE NumPad and Marrowin pages, in that order.
 void ForwardRawMouse(const RAWMOUSE& record, const Targets& targets);
 
+// The windows that exist now: the pages in their slots and the key-combination window
+// that take raw input, the open key picker and the macro routing.
+Targets TargetsOfExistingWindows();
+
 } // namespace rawinput
 
 // The hub's end of raw input: asks which windows exist at each event, forwards the event

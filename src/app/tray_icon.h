@@ -20,6 +20,8 @@ public:
     void Add(const QIcon& icon, const QString& tip);
     void Remove();
     bool IsAdded() const { return m_added; }
+    // Whether the icon is really shown: false where the desktop has no notification area.
+    bool HasHost() const { return m_icon != nullptr; }
 
     std::function<void()> onDoubleClick;
     std::function<void()> onMenu;

@@ -1,9 +1,11 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <gmock/gmock.h>
 
-// The update check reports back through the event loop of a Qt application.
+// The update check reports back through the event loop; the updater dialog is a window.
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,194 @@
+#include "app/download_updater.h"
+
+#include "app/program_update.h"
+#include "controls/static_counter.h"
+#include "platform/commands.h"
+#include "platform/data_folder.h"
+#include "platform/downloader.h"
+#include "platform/language.h"
+#include "platform/prompts.h"
+#include "platform/resource_images.h"
+#include "platform/string_table.h"
+
+#include <chrono>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace {
+
+// One updater download at a time in the whole program.
+platform::WorkerGuard g_DownloadUpdaterThread;
+
+QRect workArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+CDownloadUpdater::CDownloadUpdater(QWidget* parent)
+    : CommandDialog(parent), m_progress(new QProgressBar(this)), m_counter(new CStaticCounter(this)) {
+    setObjectName(QStringLiteral("DownloadUpdater"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("TolvarnControlCenter"));
+    SetDragMoves(true);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_counter->setObjectName(QStringLiteral("counter"));
+    m_tStart = CPreciseTime(0);
+}
+
+CDownloadUpdater::~CDownloadUpdater() {
+    m_cancel.store(true);
+    m_worker.join();
+}
+
+bool CDownloadUpdater::OnCommand(UINT id) {
+    switch (id) {
+    case IDOK:
+        OnOK();
+        return true;
+    case IDCANCEL:
+        OnCancel();
+        return true;
+    case IDC_UPDATER_START:
+        OnStart();
+        return true;
+    case IDC_UPDATER_STOP:
+        OnStop();
+        return true;
+    default:
+        return CommandDialog::OnCommand(id);
+    }
+}
+
+bool CDownloadUpdater::OnInitDialog() {
+    // The counter's metrics are fixed at its first paint.
+    m_counter->SetShowBottomStrip(false);
+    m_background = platform::loadPngResource(kBackgroundPng);
+    const QSize size = m_background.isNull() ? QSize(kWidth, kHeight) : m_background.size();
+    const QRect area = workArea();
+    setGeometry((area.x() + area.width()) / 2 - size.width() / 2,
+                (area.y() + area.height()) / 2 - size.height() / 2, size.width(), size.height());
+    m_progress->setGeometry(15, 108, 536, 28);
+    m_counter->setGeometry(15, 74, 198, 32);
+    platform::PostCommand(this, IDC_UPDATER_START);
+    return true;
+}
+
+void CDownloadUpdater::OnStart() {
+    if (IsDownloading() || g_DownloadUpdaterThread.isRunning()) {
+        platform::prompts().message(QStringLiteral("이미 실행중입니다."));
+        return;
+    }
+    m_strFolder = platform::documentsDataFolder();
+    m_strUrl = UpdaterUrl();
+    m_strLocalPath = m_strFolder + QLatin1Char('/') + QLatin1String(kUpdaterFileName);
+    m_bSucceeded = false;
+    m_bCancelRequested = false;
+    m_cancel.store(false);
+
+    const QString problem = UpdaterUrlProblem(m_strUrl);
+    const bool started = m_worker.start(g_DownloadUpdaterThread, [this, url = m_strUrl, path = m_strLocalPath,
+                                                                  problem](platform::Worker& worker) {
+        // A file from an earlier download goes first, whatever happens to this one.
+        QFile::remove(path);
+        platform::DownloadResult result;
+        if (problem.isEmpty()) {
+            platform::CCallback callback(std::chrono::seconds(60));
+            result = platform::downloadToFile(url, path, callback, {}, &m_cancel);
+        } else {
+            result.error = problem;
+        }
+        worker.post([this, result] { OnDownloadDone(result.ok, result.error); });
+    });
+    if (!started) {
+        platform::prompts().message(QStringLiteral("이미 실행중입니다."));
+        return;
+    }
+    m_bWaitingForWorker = true;
+    m_tStart.SetToNow();
+    SetTimer(TIMER_ELAPSED, kElapsedPeriodMs);
+}
+
+void CDownloadUpdater::OnDownloadDone(bool ok, const QString& error) {
+    m_bWaitingForWorker = false;
+    m_worker.join();
+    if (m_bCancelRequested) {
+        KillTimer(TIMER_ELAPSED);
+        EndDialog(static_cast<int>(IDCANCEL));
+        return;
+    }
+    if (ok) {
+        m_bSucceeded = true;
+        ShowElapsed();
+        platform::PostCommand(this, IDOK);
+        return;
+    }
+    // The server text in the user's own language, then what went wrong; the dialog stays
+    // open with its counter running until the user ends it.
+    QString text = platform::loadString(kServerFailureString, platform::userDefaultLangId());
+    if (!error.isEmpty())
+        text += QStringLiteral("\n\n") + error;
+    platform::prompts().message(text, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+}
+
+void CDownloadUpdater::OnTimer(UINT id) {
+    if (id == TIMER_ELAPSED)
+        ShowElapsed();
+    CommandDialog::OnTimer(id);
+}
+
+void CDownloadUpdater::ShowElapsed() {
+    CPreciseTime now;
+    now.SetToNow();
+    m_tsElapsed += now - m_tStart;
+    m_tStart = now;
+    m_counter->SetText(m_tsElapsed.Format());
+    m_counter->repaint();
+}
+
+void CDownloadUpdater::OnStop() {
+    // Only the display stops; the download goes on.
+    KillTimer(TIMER_ELAPSED);
+    m_tsElapsed.SetToZero();
+    m_counter->SetText(m_tsElapsed.Format());
+    m_counter->repaint();
+}
+
+void CDownloadUpdater::OnOK() {
+    // The dialog outlives its worker; Enter after a failure is a cancel.
+    if (IsDownloading())
+        return;
+    if (!m_bSucceeded) {
+        OnCancel();
+        return;
+    }
+    KillTimer(TIMER_ELAPSED);
+    EndDialog(static_cast<int>(IDOK));
+}
+
+void CDownloadUpdater::OnCancel() {
+    if (IsDownloading()) {
+        // The dialog ends as soon as the worker has given up.
+        m_bCancelRequested = true;
+        m_cancel.store(true);
+        return;
+    }
+    KillTimer(TIMER_ELAPSED);
+    EndDialog(static_cast<int>(IDCANCEL));
+}
+
+void CDownloadUpdater::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_background.isNull())
+        painter.fillRect(rect(), QColor(0x1B, 0x21, 0x2C));
+    else
+        painter.drawImage(QPoint(0, 0), m_background);
+}

@@ -1,0 +1,98 @@
+#include "app/hub_services.h"
+
+#include "app/download_updater.h"
+#include "app/hub_log.h"
+#include "app/split_keyboard_ware.h"
+#include "app/tray_menu.h"
+#include "controls/menu_xp.h"
+#include "platform/autostart.h"
+#include "platform/command_ids.h"
+#include "platform/commands.h"
+#include "platform/prompts.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QCursor>
+
+CHubServices::CHubServices(CSplitKeyboardWare& hub)
+    : m_hub(hub), m_check(m_update), m_router(&rawinput::TargetsOfExistingWindows), m_filter(m_router) {
+    runUpdater = [](CDownloadUpdater& dialog) { return dialog.DoModal(); };
+    m_hub.TrayIcon().onMenu = [this] { OnTrayMenu(); };
+    m_hub.SetProgramUpdateCheck([this] { OnCheckProgramUpdate(); });
+    platform::CommandMap& commands = m_hub.Commands();
+    commands.on(ID_TRAY_AUTORUN, [this](UINT) { OnAutorun(); });
+    commands.on(ID_TRAY_SWUPDATE, [this](UINT) { OnProgramUpdate(); });
+    m_filter.Install();
+}
+
+CHubServices::~CHubServices() {
+    m_hub.TrayIcon().onMenu = nullptr;
+    m_hub.SetProgramUpdateCheck(nullptr);
+}
+
+CMenuXP* CHubServices::BuildTrayMenu() {
+    const bool autorun = !platform::readAutostartEntry().isEmpty();
+    const TrayMenuModel model = BuildTrayMenuModel(m_update, autorun);
+    m_hub.SetDeviceCount(model.deviceCount);
+    m_bAutorun = model.autorun;
+
+    auto* menu = new CMenuXP;
+    menu->AppendPopup(new CMenuXPText(0, QStringLiteral("&FILE")), CreateTrayFileMenu(model));
+    return menu;
+}
+
+CMenuXP* CHubServices::FilePopup(const CMenuXP& menu) {
+    for (QAction* action : menu.actions()) {
+        if (auto* popup = qobject_cast<CMenuXP*>(action->menu()))
+            return popup;
+    }
+    return nullptr;
+}
+
+void CHubServices::OnTrayMenu() {
+    const QPoint at = QCursor::pos();
+    const std::unique_ptr<CMenuXP> menu(BuildTrayMenu());
+    CMenuXP* popup = FilePopup(*menu);
+    if (popup == nullptr)
+        return;
+    if (QAction* chosen = popup->exec(at))
+        platform::PostCommand(&m_hub, chosen->data().toUInt());
+}
+
+void CHubServices::OnAutorun() {
+    // Toggles what the last menu showed.
+    if (m_bAutorun) {
+        m_bAutorun = false;
+        if (!platform::removeAutostartEntry())
+            platform::prompts().message(
+                QStringLiteral("Autorun could not be switched off: %1 cannot be removed.")
+                    .arg(platform::autostartEntryPath()),
+                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        return;
+    }
+    m_bAutorun = true;
+    QString error;
+    if (!platform::writeAutostartEntry(QCoreApplication::applicationFilePath(), &error))
+        platform::prompts().message(QStringLiteral("Autorun could not be switched on: %1").arg(error),
+                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+}
+
+void CHubServices::OnCheckProgramUpdate() {
+    // A check that runs already goes on; nothing is queued.
+    if (!m_check.Start())
+        qCInfo(lcHub) << "program update check already runs";
+}
+
+void CHubServices::OnProgramUpdate() {
+    CDownloadUpdater dialog;
+    if (runUpdater(dialog) != static_cast<int>(IDOK))
+        return;
+    // The updater is a Windows program: it is kept, never started.
+    platform::prompts().message(
+        QStringLiteral("The updater of version %1 has been downloaded to\n%2\n\nIt is a Windows program and "
+                       "is not run here. Copy it elsewhere to keep it: the program removes it at its next "
+                       "start.")
+            .arg(FormatSwVersion(m_update.m_nNewSwVersion), dialog.LocalPath()),
+        platform::PromptButtons::Ok, platform::PromptIcon::Information);
+}

@@ -1,0 +1,302 @@
+#include "app/download_updater.h"
+#include "app/hub_services.h"
+#include "app/program_update.h"
+#include "app/split_keyboard_ware.h"
+#include "controls/menu_xp.h"
+#include "e2e/firmware/update_server.h"
+#include "platform/autostart.h"
+#include "platform/clock.h"
+#include "platform/commands.h"
+#include "platform/page_slots.h"
+#include "platform/raw_input_targets.h"
+#include "support/scripted_prompts.h"
+#include "support/simulated_bus.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+using devsim::Product;
+
+void settle() {
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The hub with its services against simulated devices, a loopback update server and
+// scripted prompts.
+class HubServicesTest : public ::testing::Test {
+protected:
+    HubServicesTest() {
+        EXPECT_TRUE(m_config.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+        qputenv("TOLVARN_UPDATE_BASE", m_server.base().toUtf8());
+        platform::Clock::setScaleForTesting(0.01);
+    }
+    ~HubServicesTest() override {
+        m_services.reset();
+        m_hub.reset();
+        settle();
+        platform::removeAutostartEntry();
+        platform::Clock::setScaleForTesting(1.0);
+        qunsetenv("TOLVARN_UPDATE_BASE");
+    }
+
+    CSplitKeyboardWare& startHub(const QString& commandLine = {}) {
+        m_hub = std::make_unique<CSplitKeyboardWare>(commandLine);
+        m_services = std::make_unique<CHubServices>(*m_hub);
+        m_hub->Create();
+        if (!m_hub->IsEnded())
+            m_hub->show();
+        settle();
+        return *m_hub;
+    }
+
+    void post(UINT id) {
+        platform::PostCommand(m_hub.get(), id);
+        settle();
+    }
+
+    // Builds the tray menu as a right click does and chooses the item with this id.
+    bool choose(UINT id) {
+        const std::unique_ptr<CMenuXP> menu(m_services->BuildTrayMenu());
+        CMenuXP* popup = CHubServices::FilePopup(*menu);
+        if (popup == nullptr || popup->FindAction(id) == nullptr)
+            return false;
+        post(id);
+        return true;
+    }
+
+    std::vector<std::string> menuTexts() {
+        const std::unique_ptr<CMenuXP> menu(m_services->BuildTrayMenu());
+        std::vector<std::string> texts;
+        const CMenuXP* popup = CHubServices::FilePopup(*menu);
+        for (int i = 0; popup != nullptr && i < popup->ItemCount(); ++i)
+            texts.push_back(popup->ItemAt(i)->m_strText.toStdString());
+        return texts;
+    }
+
+    bool waitForCheck() {
+        return QTest::qWaitFor([this] { return !m_services->UpdateCheck().IsRunning(); }, 30000);
+    }
+
+    QTemporaryDir m_config;
+    firmwaretest::UpdateServer m_server;
+    testsupport::ScopedScriptedPrompts m_prompts;
+    testsupport::SimulatedBus m_bus;
+    std::unique_ptr<CSplitKeyboardWare> m_hub;
+    std::unique_ptr<CHubServices> m_services;
+};
+
+TEST_F(HubServicesTest, MenuIsAFilePopupAndItsCountDrivesTheNextShow) {
+    m_bus.simulator().addDevice(Product::Zephyk);
+    m_bus.simulator().addDevice(Product::NumPad);
+    startHub(QStringLiteral("/hide"));
+    EXPECT_EQ(m_hub->DeviceCount(), 2);
+
+    const std::unique_ptr<CMenuXP> menu(m_services->BuildTrayMenu());
+    ASSERT_EQ(menu->ItemCount(), 1);
+    EXPECT_EQ(menu->ItemAt(0)->m_strText, QStringLiteral("&FILE"));
+    EXPECT_EQ(m_hub->DeviceCount(), 1); // the Zephyk keyboard does not count
+
+    // With the count at 1, a show opens a page at once instead of the tiles.
+    post(ID_TRAY_SHOW);
+    ASSERT_NE(pageSlot(PAGE_INDEX_ZEPHYK), nullptr);
+    EXPECT_TRUE(pageSlot(PAGE_INDEX_ZEPHYK)->isVisible());
+}
+
+TEST_F(HubServicesTest, ZephykItemOpensTheZephykPage) {
+    m_bus.simulator().addDevice(Product::Zephyk);
+    m_bus.simulator().addDevice(Product::Harvex);
+    startHub(QStringLiteral("/hide"));
+    ASSERT_TRUE(choose(ID_TRAY_ZEPHYK));
+    ASSERT_NE(pageSlot(PAGE_INDEX_ZEPHYK), nullptr);
+    EXPECT_TRUE(pageSlot(PAGE_INDEX_ZEPHYK)->isVisible());
+    EXPECT_EQ(m_hub->LastPage(), PAGE_INDEX_ZEPHYK);
+}
+
+TEST_F(HubServicesTest, OnlyUncountedDevicesMakeTheShowCheckForUpdates) {
+    m_bus.simulator().addDevice(Product::Zephyk);
+    m_server.serve(kProgramInfoPath, "[TolvarnControlCenter]\r\nVersion=66058\r\n");
+    startHub(QStringLiteral("/hide"));
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"&Autorun", "&Exit..."}));
+    EXPECT_EQ(m_hub->DeviceCount(), 0);
+
+    post(ID_TRAY_SHOW);
+    ASSERT_TRUE(waitForCheck());
+    settle();
+    EXPECT_EQ(m_server.requests(), 1);
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"UPDATE SW(1.29)=>(1.2A)", "&Autorun", "&Exit..."}));
+}
+
+TEST_F(HubServicesTest, UpdateItemAppearsAfterACheckFoundANewerVersion) {
+    m_server.serve(kProgramInfoPath, "[TolvarnControlCenter]\r\nVersion=66058\r\n");
+    startHub(); // no device: the hub checks at once
+    ASSERT_TRUE(waitForCheck());
+    settle();
+    EXPECT_TRUE(m_services->UpdateState().m_bNewSwVersion);
+    EXPECT_EQ(m_services->UpdateState().m_nNewSwVersion, 66058u);
+    EXPECT_EQ(menuTexts().at(0), "UPDATE SW(1.29)=>(1.2A)");
+
+    // A later check that finds the same or an older version changes nothing.
+    m_server.serve(kProgramInfoPath, "x\nVersion=66057\n");
+    post(ID_TRAY_SWINFO);
+    ASSERT_TRUE(waitForCheck());
+    settle();
+    EXPECT_EQ(menuTexts().at(0), "UPDATE SW(1.29)=>(1.2A)");
+}
+
+TEST_F(HubServicesTest, UpdateItemDownloadsTheUpdaterAndSaysWhereItIs) {
+    m_server.serve(kProgramInfoPath, "x\nVersion=66058\n");
+    m_server.serve(kUpdaterPath, "MZ updater");
+    startHub();
+    ASSERT_TRUE(waitForCheck());
+    settle();
+    m_prompts->expectMessage(QStringLiteral("is not run here"));
+    ASSERT_TRUE(choose(ID_TRAY_SWUPDATE));
+    ASSERT_EQ(m_prompts->texts().size(), 1);
+    const QString text = m_prompts->texts().at(0);
+    const QString path = m_hub->DataFolder() + QStringLiteral("/TolvarnControlCenterUpdate.exe");
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("MZ updater"));
+}
+
+TEST_F(HubServicesTest, AutorunItemSwitchesTheAutostartEntry) {
+    startHub(QStringLiteral("/hide"));
+    EXPECT_FALSE(m_services->Autorun());
+    {
+        const std::unique_ptr<CMenuXP> menu(m_services->BuildTrayMenu());
+        EXPECT_FALSE(CHubServices::FilePopup(*menu)->FindAction(ID_TRAY_AUTORUN)->isChecked());
+    }
+    ASSERT_TRUE(choose(ID_TRAY_AUTORUN));
+    EXPECT_EQ(platform::autostartEntryPath(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Dorlanite.desktop"));
+    EXPECT_EQ(platform::readAutostartEntry(),
+              QLatin1Char('"') + QCoreApplication::applicationFilePath() + QStringLiteral("\" /hide"));
+    {
+        const std::unique_ptr<CMenuXP> menu(m_services->BuildTrayMenu());
+        EXPECT_TRUE(CHubServices::FilePopup(*menu)->FindAction(ID_TRAY_AUTORUN)->isChecked());
+    }
+    ASSERT_TRUE(choose(ID_TRAY_AUTORUN));
+    EXPECT_FALSE(QFile::exists(platform::autostartEntryPath()));
+}
+
+TEST_F(HubServicesTest, WithoutANotificationAreaTheHubStaysReachable) {
+    m_bus.simulator().addDevice(Product::NumPad);
+    m_bus.simulator().addDevice(Product::Jostrel);
+    CSplitKeyboardWare& hub = startHub(QStringLiteral("/hide"));
+    ASSERT_FALSE(hub.TrayIcon().HasHost()); // the offscreen platform has none
+    EXPECT_TRUE(hub.TrayIcon().IsAdded());
+    EXPECT_TRUE(hub.isVisible());
+
+    post(IDC_HUB_NUMPAD);
+    ASSERT_NE(pageSlot(PAGE_INDEX_NUMPAD), nullptr);
+    post(IDC_HUB_TO_TRAY);
+    EXPECT_FALSE(pageSlot(PAGE_INDEX_NUMPAD)->isVisible());
+    EXPECT_TRUE(hub.isVisible()); // minimised to the task bar, not hidden
+    EXPECT_TRUE(hub.isMinimized());
+    post(ID_TRAY_SHOW);
+    EXPECT_TRUE(pageSlot(PAGE_INDEX_NUMPAD)->isVisible());
+}
+
+// Windows that take raw input, recording what reaches them.
+struct Recorder {
+    std::vector<std::string> log;
+};
+
+class KeyPage : public QWidget, public rawinput::KeyBytesTarget, public rawinput::MouseButtonTarget {
+public:
+    KeyPage(Recorder& recorder, std::string name) : m_recorder(recorder), m_name(std::move(name)) {}
+    void OnRawKey(std::uint8_t virtualKey, std::uint8_t down, std::uint8_t) override {
+        m_recorder.log.push_back(m_name + (down ? " down " : " up ") + std::to_string(virtualKey));
+    }
+    rawinput::MouseButtonFlags& RawMouseButtons() override { return buttons; }
+    void UpdatePressedKeysText() override { m_recorder.log.push_back(m_name + " buttons"); }
+    rawinput::MouseButtonFlags buttons;
+
+private:
+    Recorder& m_recorder;
+    std::string m_name;
+};
+
+class NumPadPage : public QWidget, public rawinput::KeyRecordTarget {
+public:
+    explicit NumPadPage(Recorder& recorder) : m_recorder(recorder) {}
+    void OnRawKeyboard(const RAWKEYBOARD& record) override {
+        m_recorder.log.push_back("numpad " + std::to_string(record.VKey));
+    }
+
+private:
+    Recorder& m_recorder;
+};
+
+class KeyPicker : public rawinput::KeyPickerTarget {
+public:
+    explicit KeyPicker(Recorder& recorder) : m_recorder(recorder) {}
+    void KeyDown(const RAWKEYBOARD& record) override {
+        m_recorder.log.push_back("picker " + std::to_string(record.VKey) + " " +
+                                 std::to_string(record.Message));
+    }
+
+private:
+    Recorder& m_recorder;
+};
+
+TEST_F(HubServicesTest, RawKeyReachesTheOpenKeyPickerExactlyOnce) {
+    startHub(QStringLiteral("/hide"));
+    Recorder recorder;
+    KeyPage zephyk(recorder, "zephyk");
+    NumPadPage numPad(recorder);
+    KeyPage marrowin(recorder, "marrowin");
+    KeyPicker picker(recorder);
+    setPageSlot(PAGE_INDEX_ZEPHYK, &zephyk);
+    setPageSlot(PAGE_INDEX_NUMPAD, &numPad);
+    setPageSlot(PAGE_INDEX_AMBREL_FULL, &marrowin);
+
+    QWindow* window = m_hub->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto press = [window](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(window, &event);
+    };
+
+    press(QEvent::KeyPress);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"zephyk down 65", "numpad 65", "marrowin down 65"}));
+
+    recorder.log.clear();
+    rawinput::setOpenKeyPicker(&picker);
+    press(QEvent::KeyRelease);
+    rawinput::setOpenKeyPicker(nullptr);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"picker 65 257"}));
+
+    // A mouse button reaches the Marrowin page's flags.
+    recorder.log.clear();
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &click);
+    EXPECT_TRUE(marrowin.buttons.left);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"marrowin buttons"}));
+
+    setPageSlot(PAGE_INDEX_ZEPHYK, nullptr);
+    setPageSlot(PAGE_INDEX_NUMPAD, nullptr);
+    setPageSlot(PAGE_INDEX_AMBREL_FULL, nullptr);
+}
+
+} // namespace
