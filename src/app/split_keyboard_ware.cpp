@@ -94,6 +94,18 @@ void CSplitKeyboardWare::BuildCommandMap() {
     m_commands.on(ID_TRAY_SWINFO, [this](UINT) { OnCheckProgramUpdate(); });
 }
 
+namespace {
+bool s_assumeTrayHost = false;
+} // namespace
+
+bool CSplitKeyboardWare::TrayHasHost() const {
+    return m_trayIcon.HasHost() || s_assumeTrayHost;
+}
+
+void CSplitKeyboardWare::AssumeTrayHostForTesting(bool assume) {
+    s_assumeTrayHost = assume;
+}
+
 CGdipButton* CSplitKeyboardWare::Tile(UINT tileId) const {
     switch (tileId) {
     case IDC_HUB_SPLITKEYBOARD:
@@ -144,7 +156,8 @@ bool CSplitKeyboardWare::OnInitDialog() {
     }
     qCInfo(lcHub) << "devices at start:" << m_nDeviceCount;
 
-    if (m_commandLine != QLatin1String(kHideSwitch) || m_bStartedHidden) {
+    // Without a notification area a hidden hub could not be reached again.
+    if (m_commandLine != QLatin1String(kHideSwitch) || m_bStartedHidden || !TrayHasHost()) {
         OnShow();
     } else {
         // Started for the tray: the hub goes away right after it is first shown.
@@ -235,6 +248,8 @@ void CSplitKeyboardWare::OnHideAll() {
         if (QWidget* page = pageSlot(pageIndex))
             page->hide();
     }
+    if (!TrayHasHost())
+        showMinimized();
 }
 
 void CSplitKeyboardWare::OnExit() {

@@ -47,6 +47,11 @@ public:
     void SetProgramUpdateCheck(std::function<void()> check) { m_checkProgramUpdate = std::move(check); }
 
     CTrayIcon& TrayIcon() { return m_trayIcon; }
+    // Whether the tray icon can bring a hidden hub back. Without a notification area the
+    // hub is never hidden away, only minimised.
+    bool TrayHasHost() const;
+    // Tests stand in for a desktop's notification area.
+    static void AssumeTrayHostForTesting(bool assume);
     // The hub's command table, for the services that add commands to it (hub_services.h).
     platform::CommandMap& Commands() { return m_commands; }
     CGdipButton* Tile(UINT tileId) const;

@@ -4,6 +4,16 @@
 
 namespace platform {
 
+void CommandMap::on(UINT id, Handler handler) {
+    for (Entry& entry : m_entries) {
+        if (entry.first == id && entry.last == id) {
+            entry.handler = std::move(handler);
+            return;
+        }
+    }
+    onRange(id, id, std::move(handler));
+}
+
 void CommandMap::onRange(UINT first, UINT last, Handler handler) {
     m_entries.push_back({first, last, std::move(handler)});
 }

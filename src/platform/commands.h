@@ -15,7 +15,9 @@ class CommandMap {
 public:
     using Handler = std::function<void(UINT id)>;
 
-    void on(UINT id, Handler handler) { onRange(id, id, std::move(handler)); }
+    // A second handler for the same single id takes the place of the first, as a derived
+    // window's entry hides its base's.
+    void on(UINT id, Handler handler);
     void onRange(UINT first, UINT last, Handler handler);
 
     // Runs the first handler whose range holds id; false when none does.

@@ -34,6 +34,17 @@ TEST(CommandMap, RunsTheFirstEntryThatHoldsTheId) {
     EXPECT_EQ(receiver.received, (std::vector<UINT>{IDC_HUB_NUMPAD, IDC_HUB_HARVEX3389, ID_TRAY_SHOW}));
 }
 
+TEST(CommandMap, ALaterHandlerForTheSameIdReplacesTheEarlier) {
+    std::vector<UINT> received;
+    platform::CommandMap map;
+    map.on(IDOK, [&received](UINT) { received.push_back(1); });
+    map.on(IDCANCEL, [&received](UINT) { received.push_back(2); });
+    map.on(IDOK, [&received](UINT) { received.push_back(3); });
+    EXPECT_TRUE(map.dispatch(IDOK));
+    EXPECT_TRUE(map.dispatch(IDCANCEL));
+    EXPECT_EQ(received, (std::vector<UINT>{3, 2}));
+}
+
 TEST(PostedCommands, ArriveFromTheEventLoopInOrder) {
     Receiver receiver;
     platform::PostCommand(&receiver, IDC_HUB_ZEPHYK);

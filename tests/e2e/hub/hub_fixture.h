@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/split_keyboard_ware.h"
+#include "platform/clock.h"
+#include "platform/commands.h"
+#include "platform/page_slots.h"
+#include "support/scripted_prompts.h"
+#include "support/simulated_bus.h"
+
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
+#include <gmock/gmock.h>
+
+namespace hubtest {
+
+// Runs what is queued, and what those calls queue in turn (a show posts a tile, the tile
+// opens a page, the page posts to the hub).
+inline void settle() {
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The hub against simulated devices on a temporary bus, with scripted prompts, the test
+// clock and a desktop that has a notification area.
+class HubTest : public testing::Test {
+protected:
+    HubTest() {
+        platform::Clock::setScaleForTesting(0.01);
+        CSplitKeyboardWare::AssumeTrayHostForTesting(true);
+    }
+    ~HubTest() override {
+        m_hub.reset();
+        settle();
+        CSplitKeyboardWare::AssumeTrayHostForTesting(false);
+    }
+
+    devsim::Device& plug(devsim::Product product) { return bus.simulator().addDevice(product); }
+
+    // What DoModal does before it enters its loop: make the window and show it.
+    CSplitKeyboardWare& startHub(const QString& commandLine = {}) {
+        m_hub = std::make_unique<CSplitKeyboardWare>(commandLine);
+        m_hub->SetProgramUpdateCheck([this] { ++updateChecks; });
+        m_hub->Create();
+        if (!m_hub->IsEnded())
+            m_hub->show();
+        settle();
+        return *m_hub;
+    }
+
+    CSplitKeyboardWare& hub() { return *m_hub; }
+
+    void post(UINT id) {
+        platform::PostCommand(m_hub.get(), id);
+        settle();
+    }
+
+    // The pages that exist, and those of them on screen, by PageIndex.
+    static std::vector<int> createdPages() {
+        std::vector<int> pages;
+        for (int index = PAGE_INDEX_FIRST; index <= PAGE_INDEX_LAST; ++index) {
+            if (pageSlot(index) != nullptr)
+                pages.push_back(index);
+        }
+        return pages;
+    }
+    static std::vector<int> visiblePages() {
+        std::vector<int> pages;
+        for (int index = PAGE_INDEX_FIRST; index <= PAGE_INDEX_LAST; ++index) {
+            if (pageSlot(index) != nullptr && pageSlot(index)->isVisible())
+                pages.push_back(index);
+        }
+        return pages;
+    }
+
+    testsupport::ScopedScriptedPrompts prompts;
+    testsupport::SimulatedBus bus;
+    int updateChecks = 0;
+
+private:
+    std::unique_ptr<CSplitKeyboardWare> m_hub;
+};
+
+} // namespace hubtest

@@ -1,0 +1,21 @@
+// The hub's windows need an application object; its data folder and profile go to a
+// private home so that the tests never touch the user's.
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    QApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,177 @@
+// The program as a process: a second copy, and LED switches from the command line.
+#include "support/simulated_bus.h"
+
+#include <algorithm>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
+namespace {
+
+using Leds = std::array<std::uint8_t, 6>;
+
+constexpr int kStartMs = 30000;
+
+// One copy of the program, on the test's bus and in the test's private runtime and home
+// folders, telling what its hub does on its error output.
+class ProgramCopy {
+public:
+    ProgramCopy(const QString& busFolder, const QString& home, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TOLVARN_VHID_DIR"), busFolder);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        // Nothing reaches out of the machine.
+        environment.insert(QStringLiteral("TOLVARN_UPDATE_BASE"), QStringLiteral("http://127.0.0.1:9"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tolvarn.hub.info=true"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(QStringLiteral(TOLVARN_APP_EXECUTABLE), arguments);
+    }
+    ~ProgramCopy() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kStartMs);
+        }
+    }
+
+    // Waits until the hub has said text count times.
+    bool waitForLog(const QString& text, int count = 1) {
+        const QDeadlineTimer deadline(kStartMs);
+        while (!deadline.hasExpired()) {
+            collect();
+            if (m_log.count(text) >= count)
+                return true;
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(50);
+        }
+        return false;
+    }
+    bool waitForEnd() {
+        const bool ended = m_process.waitForFinished(kStartMs);
+        collect();
+        return ended && m_process.exitStatus() == QProcess::NormalExit;
+    }
+    int exitCode() const { return m_process.exitCode(); }
+    QString log() {
+        collect();
+        return m_log;
+    }
+
+private:
+    void collect() { m_log += QString::fromUtf8(m_process.readAllStandardError()); }
+
+    QProcess m_process;
+    QString m_log;
+};
+
+class ProgramProcess : public testing::Test {
+protected:
+    ProgramProcess() {
+        QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(m_home.path() + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    std::unique_ptr<ProgramCopy> start(const QStringList& arguments = {}) {
+        return std::make_unique<ProgramCopy>(QString::fromStdString(bus.folder()), m_home.path(), arguments);
+    }
+
+    QString home() const { return m_home.path(); }
+
+    testsupport::SimulatedBus bus;
+
+private:
+    QTemporaryDir m_home;
+};
+
+const QString kShown = QStringLiteral("show, devices:");
+
+class SecondCopy : public ProgramProcess, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SecondCopy, MakesTheFirstShowAndEnds) {
+    bus.simulator().addDevice(devsim::Product::NumPad);
+    bus.simulator().addDevice(devsim::Product::Zephyk);
+    auto first = start();
+    ASSERT_TRUE(first->waitForLog(kShown)) << first->log().toStdString();
+
+    QStringList arguments;
+    if (*GetParam() != '\0')
+        arguments << QString::fromUtf8(GetParam());
+    auto second = start(arguments);
+    ASSERT_TRUE(second->waitForEnd());
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(first->waitForLog(kShown, 2)) << first->log().toStdString();
+    // The second copy made no hub of its own, and no device heard from either copy.
+    EXPECT_FALSE(second->log().contains(QStringLiteral("tray icon added"))) << second->log().toStdString();
+    for (const devsim::TranscriptEntry& entry : bus.simulator().transcript())
+        EXPECT_FALSE(entry.toDevice) << entry.socketName;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, SecondCopy, testing::Values("", "/hide"));
+
+TEST_F(ProgramProcess, LedSwitchesInTheFirstCopyReachTheSplitKeyboardAndEndIt) {
+    devsim::Device& split = bus.simulator().addDevice(devsim::Product::Split);
+    split.setLeds({1, 0, 1, 0, 0, 1});
+    // An updater left by an earlier run.
+    const QString dataFolder = home() + QStringLiteral("/Documents/TOLVARNCONTROLCENTER");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    QFile leftOver(dataFolder + QStringLiteral("/TolvarnControlCenterUpdate.exe"));
+    ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
+    leftOver.close();
+
+    auto copy = start(
+        {QStringLiteral("led2"), QStringLiteral("on"), QStringLiteral("led5"), QStringLiteral("controloff")});
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_EQ(copy->exitCode(), 0);
+    const Leds expected{1, 1, 1, 0, 2, 1};
+    EXPECT_EQ(split.leds(), expected);
+    EXPECT_FALSE(copy->log().contains(QStringLiteral("tray icon added"))) << copy->log().toStdString();
+    // The first copy has written where it lives and cleared its data folder of the old updater.
+    const QSettings profile(home() +
+                                QStringLiteral("/config/TOLVARNCONTROLCENTER/tolvarn-control-center.conf"),
+                            QSettings::IniFormat);
+    EXPECT_EQ(profile.value(QStringLiteral("TOLVARNCONTROLCENTER/ExecuteFile")).toString(),
+              QFileInfo(QStringLiteral(TOLVARN_APP_EXECUTABLE)).canonicalFilePath());
+    EXPECT_FALSE(leftOver.exists());
+
+    std::vector<devsim::TranscriptEntry> sent;
+    for (const devsim::TranscriptEntry& entry : bus.simulator().transcript()) {
+        if (entry.toDevice)
+            sent.push_back(entry);
+    }
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[0].report[1], 0x06);
+    EXPECT_EQ(sent[0].report[2], 0x00);
+    const std::array<std::uint8_t, 9> head{0x00, 0x06, 0x01, 1, 1, 1, 0, 2, 1};
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), sent[1].report.begin()));
+    EXPECT_TRUE(std::all_of(sent[1].report.begin() + 9, sent[1].report.end(),
+                            [](auto byte) { return byte == 0xCC; }));
+}
+
+TEST_F(ProgramProcess, LedSwitchesOfASecondCopyAreSentByItAlone) {
+    devsim::Device& split = bus.simulator().addDevice(devsim::Product::Split);
+    bus.simulator().addDevice(devsim::Product::NumPad);
+    bus.simulator().addDevice(devsim::Product::Zephyk);
+    split.setLeds({0, 0, 0, 0, 0, 0});
+    auto first = start();
+    ASSERT_TRUE(first->waitForLog(kShown)) << first->log().toStdString();
+
+    auto second = start({QStringLiteral("led3"), QStringLiteral("on")});
+    ASSERT_TRUE(second->waitForEnd());
+    EXPECT_EQ(second->exitCode(), 0);
+    const Leds expected{0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(split.leds(), expected);
+    // The first copy heard nothing.
+    EXPECT_EQ(first->log().count(kShown), 1) << first->log().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "controls/draw_text.h"
+#include "controls/gdip_button.h"
+#include "platform/clock.h"
+#include "platform/resource_images.h"
+#include "platform/window_timers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <gmock/gmock.h>
+
+namespace {
+
+constexpr UINT kFace = 302;        // a hub tile: 185 x 291
+constexpr UINT kCheckedFace = 303; // another tile of the same size
+const QColor kParentColour(40, 90, 160);
+
+int distance(QRgb a, QRgb b) {
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// A button on a parent of one plain colour, grabbed off screen.
+class SkinnedButton : public testing::Test {
+protected:
+    SkinnedButton() {
+        parent.resize(220, 320);
+        button = new CGdipButton(&parent);
+        button->setGeometry(10, 10, 185, 291);
+        QImage picture(parent.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(kParentColour);
+        button->SetBackground(picture);
+        parent.show();
+    }
+    void setFace(UINT id = kFace) {
+        button->m_nImageId = id;
+        button->m_pImageType = QStringLiteral("PNG");
+    }
+    QImage shot() { return button->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+    void hover() {
+        QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), button->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(button, &enter);
+    }
+
+    // Points well inside the face, away from its rounded edge.
+    template <typename Check>
+    void forInterior(const QImage& image, Check check) {
+        for (int y = 20; y < image.height() - 20; y += 7) {
+            for (int x = 20; x < image.width() - 20; x += 7)
+                check(x, y);
+        }
+    }
+
+    QWidget parent;
+    CGdipButton* button;
+};
+
+TEST_F(SkinnedButton, PressedShowsTheFaceOnePixelRightAndDown) {
+    setFace();
+    const QImage normal = shot();
+    button->setDown(true);
+    const QImage pressed = shot();
+    int mismatches = 0;
+    forInterior(normal, [&](int x, int y) {
+        if (distance(pressed.pixel(x + 1, y + 1), normal.pixel(x, y)) > 1)
+            ++mismatches;
+    });
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_NE(pressed, normal);
+    // The face moved off the first column: the parent shows there.
+    EXPECT_LE(distance(pressed.pixel(0, 150), kParentColour.rgb()), 1);
+}
+
+TEST_F(SkinnedButton, HoverBrightensTheFace) {
+    setFace();
+    const QImage normal = shot();
+    hover();
+    EXPECT_TRUE(button->m_bHot);
+    const QImage hot = shot();
+    int mismatches = 0;
+    forInterior(normal, [&](int x, int y) {
+        const QRgb before = normal.pixel(x, y);
+        const auto brighter = [](int value) {
+            return std::min(255, static_cast<int>(std::lround(1.05 * value + 12.75)));
+        };
+        const QRgb expected = qRgb(brighter(qRed(before)), brighter(qGreen(before)), brighter(qBlue(before)));
+        if (distance(hot.pixel(x, y), expected) > 2)
+            ++mismatches;
+    });
+    EXPECT_EQ(mismatches, 0);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_FALSE(button->m_bHot);
+    EXPECT_EQ(shot(), normal);
+}
+
+TEST_F(SkinnedButton, DisabledLookIsGreyEvenWhilePressedOrHovered) {
+    setFace();
+    const QImage normal = shot();
+    button->m_bDisabledLook = true;
+    button->setDown(true);
+    hover();
+    const QImage grey = shot();
+    int mismatches = 0;
+    forInterior(normal, [&](int x, int y) {
+        const QRgb before = normal.pixel(x, y);
+        const int value =
+            static_cast<int>(std::lround(0.3 * qRed(before) + 0.59 * qGreen(before) + 0.11 * qBlue(before)));
+        if (distance(grey.pixel(x, y), qRgb(value, value, value)) > 2)
+            ++mismatches;
+    });
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(SkinnedButton, ACheckedCheckBoxShowsARedFrameAndAnswersOne) {
+    setFace();
+    button->SetCheckBoxStyle(true);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(button->GetCheck(), 1);
+    const QImage checked = shot();
+    for (const QPoint point : {QPoint(0, 150), QPoint(184, 150), QPoint(90, 0), QPoint(90, 290)}) {
+        SCOPED_TRACE(point.x() * 1000 + point.y());
+        EXPECT_LE(distance(checked.pixel(point), qRgb(255, 0, 0)), 2);
+    }
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->GetCheck(), 0);
+    EXPECT_GT(distance(shot().pixel(0, 150), qRgb(255, 0, 0)), 40);
+
+    // Indeterminate checks it too; a button that is no check box ignores the check.
+    button->SetCheck(2);
+    EXPECT_EQ(button->GetCheck(), 1);
+    CGdipButton plain(&parent);
+    plain.SetCheck(1);
+    EXPECT_EQ(plain.GetCheck(), 0);
+}
+
+TEST_F(SkinnedButton, TheCheckedLookUsesTheCheckedFaceWithoutAFrame) {
+    setFace();
+    button->SetCheckBoxStyle(true);
+    button->m_bHasCheckedImage = true;
+    button->m_nCheckedImageId = kCheckedFace;
+    button->m_pCheckedImageType = QStringLiteral("PNG");
+    const QImage normal = shot();
+    button->SetCheck(1);
+    button->SetCheckedLook(true);
+    const QImage checkedLook = shot();
+    EXPECT_NE(checkedLook, normal);
+    EXPECT_GT(distance(checkedLook.pixel(0, 150), qRgb(255, 0, 0)), 40);
+    // The checked face itself, drawn over the parent.
+    QImage expected(button->size(), QImage::Format_ARGB32);
+    expected.fill(kParentColour);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(QPoint(0, 0), platform::loadPngResource(kCheckedFace));
+    }
+    int mismatches = 0;
+    forInterior(expected, [&](int x, int y) {
+        if (distance(checkedLook.pixel(x, y), expected.pixel(x, y)) > 2)
+            ++mismatches;
+    });
+    EXPECT_EQ(mismatches, 0);
+
+    // Leaving the checked look also unchecks.
+    button->SetCheckedLook(false);
+    EXPECT_EQ(button->GetCheck(), 0);
+    EXPECT_EQ(shot(), normal);
+}
+
+TEST_F(SkinnedButton, ANewFaceShowsOnlyAfterTheImagesAreReset) {
+    setFace();
+    const QImage first = shot();
+    setFace(kCheckedFace);
+    EXPECT_EQ(shot(), first);
+    button->ResetStateImages();
+    EXPECT_NE(shot(), first);
+}
+
+// The bounding box of the pixels of one colour.
+QRect areaOf(const QImage& image, QRgb colour) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (distance(image.pixel(x, y), colour) <= 8)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+TEST_F(SkinnedButton, TextsStayInTheirRegionsAndATintLiesUnderThem) {
+    // Without a face no images are built; texts, tint and frame are still drawn.
+    const QFont font = makeFont(24, 700, QStringLiteral("Arial"));
+    constexpr UINT kFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    const COLORREF green = RGB(0, 255, 0);
+    const COLORREF yellow = RGB(255, 255, 0);
+    const COLORREF magenta = RGB(255, 0, 255);
+    button->m_strCornerText = QStringLiteral("MM");
+    button->m_lfCornerText = font;
+    button->m_crCornerText = green;
+    button->SetUpperText(QStringLiteral("MM"), font, kFormat, yellow);
+    button->SetLowerText(QStringLiteral("MM"), font, kFormat, magenta);
+    const int w = button->width();
+    const int h = button->height();
+    const QImage image = shot();
+    EXPECT_FALSE(button->m_bImagesBuilt);
+
+    const QRect corner = areaOf(image, qRgb(0, 255, 0));
+    const QRect upper = areaOf(image, qRgb(255, 255, 0));
+    const QRect lower = areaOf(image, qRgb(255, 0, 255));
+    ASSERT_FALSE(corner.isEmpty());
+    ASSERT_FALSE(upper.isEmpty());
+    ASSERT_FALSE(lower.isEmpty());
+    EXPECT_TRUE(QRect(0, 0, w / 3, h / 3).contains(corner));
+    EXPECT_TRUE(QRect(w / 3, 0, w - w / 3, h / 3).contains(upper));
+    EXPECT_TRUE(QRect(0, h / 3, w, h - h / 3).contains(lower));
+    // Centred in their regions.
+    EXPECT_NEAR(corner.center().x(), w / 6, 3);
+    EXPECT_NEAR(upper.center().x(), (w / 3 + w) / 2, 3);
+    EXPECT_NEAR(lower.center().y(), (h / 3 + h) / 2, 3);
+
+    // A tint changes the face but not the region texts over it.
+    button->m_crTint = RGB(255, 0, 0);
+    const QImage tinted = shot();
+    EXPECT_EQ(areaOf(tinted, qRgb(255, 0, 255)), lower);
+    EXPECT_GT(distance(tinted.pixel(w / 2, 5), image.pixel(w / 2, 5)), 10);
+}
+
+TEST_F(SkinnedButton, AnOverlayHidesTheCaptionUntilItIsRemoved) {
+    button->SetCaption(QStringLiteral("MMM"), DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(0, 255, 0));
+    EXPECT_FALSE(areaOf(shot(), qRgb(0, 255, 0)).isEmpty());
+    button->SetOverlayImage(kCheckedFace);
+    EXPECT_TRUE(areaOf(shot(), qRgb(0, 255, 0)).isEmpty());
+    button->SetOverlayImage(0);
+    EXPECT_FALSE(areaOf(shot(), qRgb(0, 255, 0)).isEmpty());
+}
+
+class AutoRepeat : public SkinnedButton {
+protected:
+    AutoRepeat() {
+        setFace();
+        button->m_bAutoRepeat = true;
+    }
+    ~AutoRepeat() override { platform::Clock::setScaleForTesting(1.0); }
+};
+
+TEST_F(AutoRepeat, FirstAfterASecondThenTenEveryTenthThenEveryHundredth) {
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(button->m_bHeld);
+    EXPECT_EQ(button->Timers().Period(CGdipButton::kRepeatTimer), 1000);
+
+    std::vector<int> periods;
+    for (int tick = 0; tick < 12; ++tick) {
+        button->OnTimer(CGdipButton::kRepeatTimer);
+        periods.push_back(button->Timers().Period(CGdipButton::kRepeatTimer));
+    }
+    EXPECT_THAT(periods, testing::ElementsAre(100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 10, 10));
+    EXPECT_EQ(clicks.count(), 12);
+
+    // Release: the ordinary click, and the timer stops.
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 13);
+    EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kRepeatTimer));
+    EXPECT_EQ(button->m_nRepeatTicks, 0);
+    // A tick that was already due when the button came up only stops the timer.
+    button->OnTimer(CGdipButton::kRepeatTimer);
+    EXPECT_EQ(clicks.count(), 13);
+}
+
+TEST_F(AutoRepeat, RunsOnTheTestClockAndRepeatsDoNotFlipTheCheck) {
+    platform::Clock::setScaleForTesting(0.01);
+    button->SetCheckBoxStyle(true);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(clicks.count() >= 15, 5000);
+    EXPECT_GT(button->m_nRepeatTicks, 10);
+    EXPECT_EQ(button->GetCheck(), 0);
+    const int repeats = static_cast<int>(clicks.count());
+    QTest::mouseRelease(button, Qt::LeftButton);
+    // The release's click is the only one that flips the check.
+    EXPECT_EQ(clicks.count(), repeats + 1);
+    EXPECT_EQ(button->GetCheck(), 1);
+    EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kRepeatTimer));
+}
+
+TEST_F(SkinnedButton, WithoutAutoRepeatHoldingSendsNothingUntilRelease) {
+    setFace();
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kRepeatTimer));
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+} // namespace
