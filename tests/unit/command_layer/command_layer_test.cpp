@@ -19,7 +19,7 @@ constexpr DeviceId kZephyk = makeDeviceId(HID_VID, PID_ZEPHYK);
 
 class CommandLayer : public ::testing::Test {
 protected:
-    void SetUp() override { platform::Clock::setScaleForTesting(0.01); }
+    void SetUp() override { platform::Clock::setScaleForTesting(0.05); }
     void TearDown() override { platform::Clock::setScaleForTesting(1.0); }
 
     devsim::Device& add(devsim::Product product, devsim::Mode mode = devsim::Mode::Application) {
