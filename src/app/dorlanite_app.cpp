@@ -2,6 +2,8 @@
 
 #include "app/command_line.h"
 #include "app/hub_log.h"
+#include "app/hub_services.h"
+#include "app/program_objects.h"
 #include "app/split_keyboard_ware.h"
 #include "platform/command_ids.h"
 #include "platform/profile_settings.h"
@@ -33,7 +35,10 @@ bool CDorlaniteApp::InitInstance() {
     platform::WriteProfileString(QStringLiteral("TOLVARNCONTROLCENTER"), QStringLiteral("ExecuteFile"),
                                  QCoreApplication::applicationFilePath());
 
+    // Loads the settings; when it goes, after the hub, it saves them last.
+    ProgramObjects programObjects;
     CSplitKeyboardWare hub(commandLine);
+    CHubServices services(hub);
     QObject::connect(&instance, &platform::SingleInstance::showRequested, &hub,
                      [&hub] { platform::PostCommand(&hub, ID_TRAY_SHOW); });
     instance.listen();

@@ -202,6 +202,61 @@ QImage appIcon(const SkinEntry& entry) {
     return image;
 }
 
+// The skinned slider: a grip as high as the channel it runs on.
+QImage sliderThumb(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF grip = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(1, 0.5, -1, -0.5);
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, QColor(0xF4, 0xF7, 0xFB));
+    body.setColorAt(1, QColor(0x9A, 0xA8, 0xBC));
+    painter.setPen(QPen(QColor(0x2A, 0x33, 0x44), 1));
+    painter.setBrush(body);
+    painter.drawRoundedRect(grip, 3, 3);
+    painter.setPen(QPen(kKeyboardAccent, 1));
+    for (const qreal x : {grip.center().x() - 2, grip.center().x() + 2})
+        painter.drawLine(QPointF(x, 4), QPointF(x, entry.size.height() - 4));
+    return image;
+}
+
+// A groove across the slider's width with a scale under it.
+QImage sliderChannel(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int width = entry.size.width();
+    const qreal middle = entry.size.height() / 2.0;
+    painter.setPen(QPen(QColor(0x0C, 0x10, 0x16), 1));
+    painter.setBrush(QColor(0x10, 0x15, 0x1D));
+    painter.drawRoundedRect(QRectF(3.5, middle - 3, width - 7, 6), 3, 3);
+    QLinearGradient fill(0, 0, width, 0);
+    fill.setColorAt(0, kKeyboardAccent);
+    fill.setColorAt(1, kSplitAccent);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(5, middle - 1.5, width - 10, 3), 1.5, 1.5);
+    painter.setPen(QPen(kTextDim, 1));
+    for (int tick = 0; tick <= 10; ++tick) {
+        const qreal x = 7 + (width - 14) * tick / 10.0;
+        painter.drawLine(QPointF(x, middle + 5), QPointF(x, entry.size.height() - 1));
+    }
+    return image;
+}
+
+// The band under the pages' keys; the strip covers it with its fill colour.
+QImage messageStrip(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, kCardTop);
+    body.setColorAt(1, kCardBottom);
+    painter.fillRect(QRect(QPoint(0, 0), entry.size), body);
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.drawLine(0, 0, entry.size.width(), 0);
+    return image;
+}
+
 using Painter = std::function<QImage(const SkinEntry&)>;
 
 const std::map<QString, Painter>& painters() {
@@ -224,6 +279,9 @@ const std::map<QString, Painter>& painters() {
              return tile(entry, kSplitAccent, QStringLiteral("SPLIT KEYBOARD"), splitPicture);
          }},
         {QStringLiteral("app-icon"), appIcon},
+        {QStringLiteral("slider-thumb"), sliderThumb},
+        {QStringLiteral("slider-channel"), sliderChannel},
+        {QStringLiteral("message-strip"), messageStrip},
     };
     return all;
 }

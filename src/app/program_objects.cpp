@@ -1,0 +1,53 @@
+#include "app/program_objects.h"
+
+#include "app/hub_log.h"
+#include "device/device_macro.h"
+#include "keytables/key_label_tables.h"
+#include "platform/app_ini.h"
+
+namespace {
+
+// Constant-initialised: set only while an owner lives.
+ProgramObjects* g_programObjects = nullptr;
+
+} // namespace
+
+ProgramObjects::SettingsSession::SettingsSession(const Tracer& tracer) : m_tracer(tracer) {
+    if (!g_AppIni.Exchange(false))
+        qCWarning(lcHub) << "the settings could not be read; the defaults are used";
+    m_tracer(QStringLiteral("settings loaded"));
+}
+
+ProgramObjects::SettingsSession::~SettingsSession() {
+    if (!g_AppIni.Exchange(true))
+        qCWarning(lcHub) << "the settings could not be written";
+    m_tracer(QStringLiteral("settings saved"));
+}
+
+ProgramObjects::DeviceMacroList::~DeviceMacroList() {
+    std::vector<DeviceMacro>().swap(theDeviceMacros);
+}
+
+// The order of the modules as the program has always put them together; the settings store
+// comes first so that it is saved after everything else has gone.
+ProgramObjects::ProgramObjects(Trace trace)
+    : m_tracer(std::move(trace)), m_settings(m_tracer),
+      m_zephyk(m_tracer, "Zephyk page keys", KeyLabelsUs111), m_mice(m_tracer, "mouse command layers"),
+      m_deviceMacros(m_tracer, "device macros"), m_keyPicker(m_tracer, "key picker keys", KeyLabelsUs108),
+      m_keyboardAdd(m_tracer, "single-key dialog keys", KeyLabelsUs105),
+      m_ambrel(m_tracer, "Marrowin page keys", KeyLabelsUs111),
+      m_quillet(m_tracer, "BLE NumPad page keys", KeyLabelsKeypad22),
+      m_numPad(m_tracer, "NumPad page keys", KeyLabelsKeypad22),
+      m_splitPicker(m_tracer, "split key picker keys", SplitKeyLabelsUs),
+      m_dorlanite(m_tracer, "split keyboard page keys", SplitKeyLabelsUs) {
+    g_programObjects = this;
+}
+
+ProgramObjects::~ProgramObjects() {
+    if (g_programObjects == this)
+        g_programObjects = nullptr;
+}
+
+ProgramObjects* ProgramObjects::Current() {
+    return g_programObjects;
+}

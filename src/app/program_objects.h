@@ -1,0 +1,110 @@
+#pragma once
+
+#include "device/device_update.h"
+#include "keytables/key_window_arrays.h"
+
+#include <array>
+#include <functional>
+#include <utility>
+
+#include <QString>
+
+// The one owner of the program's long-lived objects that are no window: built after the
+// application object and before the hub, in a fixed order, and destroyed in the reverse
+// order after the hub has ended. The settings store is loaded first and saved last, so
+// every change made while the program ran is written, and written after the hub is gone.
+//
+// Nothing here is built by static initialisation: the caption tables are constant data and
+// the other objects are members, so no object depends on the order in which the modules'
+// statics come to life.
+class ProgramObjects {
+public:
+    // Told "built <name>" after each object is built, "destroying <name>" before each is
+    // destroyed, and "settings loaded" and "settings saved".
+    using Trace = std::function<void(const QString&)>;
+
+    explicit ProgramObjects(Trace trace = {});
+    ~ProgramObjects();
+    ProgramObjects(const ProgramObjects&) = delete;
+    ProgramObjects& operator=(const ProgramObjects&) = delete;
+
+    // The live owner, or nullptr outside its life.
+    static ProgramObjects* Current();
+
+    // The command-layer object of each mouse family, with the device paths its firmware
+    // page keeps.
+    struct MouseFamily {
+        explicit MouseFamily(DeviceId target) { deviceUpdate.SetTarget(target); }
+        CDeviceUpdate deviceUpdate;
+        QString bootPath;
+        std::array<QString, 4> mousePaths;
+    };
+    enum MouseFamilyIndex { Harvex3389, Harvex, HarvexPro, Jostrel, MouseFamilyCount };
+    MouseFamily& Mouse(MouseFamilyIndex family) { return m_mice->families[family]; }
+
+private:
+    class Tracer {
+    public:
+        explicit Tracer(Trace trace) : m_trace(std::move(trace)) {}
+        void operator()(const QString& text) const {
+            if (m_trace)
+                m_trace(text);
+        }
+
+    private:
+        Trace m_trace;
+    };
+
+    // One object of the order, telling the trace when it is built and when it goes.
+    template <class T>
+    class Step {
+    public:
+        template <class... Args>
+        Step(const Tracer& tracer, const char* name, Args&&... args)
+            : m_tracer(tracer), m_name(name), m_object(std::forward<Args>(args)...) {
+            m_tracer(QStringLiteral("built ") + m_name);
+        }
+        ~Step() { m_tracer(QStringLiteral("destroying ") + m_name); }
+        T& operator*() { return m_object; }
+        T* operator->() { return &m_object; }
+
+    private:
+        const Tracer& m_tracer;
+        QString m_name;
+        T m_object;
+    };
+
+    // Loads the settings store when built and saves it when destroyed.
+    class SettingsSession {
+    public:
+        explicit SettingsSession(const Tracer& tracer);
+        ~SettingsSession();
+
+    private:
+        const Tracer& m_tracer;
+    };
+
+    // The device macros the command layer reads and writes; emptied at the end.
+    struct DeviceMacroList {
+        ~DeviceMacroList();
+    };
+
+    struct MouseFamilies {
+        std::array<MouseFamily, MouseFamilyCount> families{
+            MouseFamily(makeDeviceId(HID_VID, 0xC806)), MouseFamily(makeDeviceId(HID_VID, 0xC804)),
+            MouseFamily(makeDeviceId(HID_VID, 0xC805)), MouseFamily(makeDeviceId(HID_VID, 0xC802))};
+    };
+
+    Tracer m_tracer;
+    SettingsSession m_settings;
+    Step<ZephykKeyArrays> m_zephyk;
+    Step<MouseFamilies> m_mice;
+    Step<DeviceMacroList> m_deviceMacros;
+    Step<KeyboardKeyArrays> m_keyPicker;
+    Step<KeyboardAddKeyArrays> m_keyboardAdd;
+    Step<AmbrelKeyArrays> m_ambrel;
+    Step<QuilletKeyArrays> m_quillet;
+    Step<NumPadKeyArrays> m_numPad;
+    Step<SplitPickerKeyArrays> m_splitPicker;
+    Step<DorlaniteKeyArrays> m_dorlanite;
+};

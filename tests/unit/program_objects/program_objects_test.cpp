@@ -1,0 +1,109 @@
+#include "app/program_objects.h"
+#include "device/device_macro.h"
+#include "platform/app_ini.h"
+
+#include <memory>
+
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramObjectsLifetime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+    }
+
+    // The stored value of one setting, or -1 when none is stored.
+    int stored(const QString& name) const {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TOLVARN"),
+                        QStringLiteral("TolvarnControlCenter"));
+        return store.value(QStringLiteral("Initialization/") + name, -1).toInt();
+    }
+
+    ProgramObjects::Trace tracer() {
+        return [this](const QString& text) { m_trace.append(text); };
+    }
+
+    QTemporaryDir m_folder;
+    QStringList m_trace;
+};
+
+const QStringList kObjectsInOrder{
+    QStringLiteral("Zephyk page keys"),       QStringLiteral("mouse command layers"),
+    QStringLiteral("device macros"),          QStringLiteral("key picker keys"),
+    QStringLiteral("single-key dialog keys"), QStringLiteral("Marrowin page keys"),
+    QStringLiteral("BLE NumPad page keys"),   QStringLiteral("NumPad page keys"),
+    QStringLiteral("split key picker keys"),  QStringLiteral("split keyboard page keys")};
+
+// A hub that says when it ends.
+struct Hub {
+    explicit Hub(QStringList& trace) : m_trace(trace) {}
+    ~Hub() { m_trace.append(QStringLiteral("hub ended")); }
+    QStringList& m_trace;
+};
+
+TEST_F(ProgramObjectsLifetime, BuiltInOrderDestroyedInReverseSettingsSavedAfterTheHubEnds) {
+    auto objects = std::make_unique<ProgramObjects>(tracer());
+    {
+        Hub hub(m_trace);
+        g_AppIni.MacroOptions = 4242;
+    }
+    // The hub has ended and the settings are not written yet.
+    EXPECT_EQ(stored(QStringLiteral("MacroOptions")), -1);
+    objects.reset();
+    EXPECT_EQ(stored(QStringLiteral("MacroOptions")), 4242);
+
+    QStringList expected{QStringLiteral("settings loaded")};
+    for (const QString& name : kObjectsInOrder)
+        expected.append(QStringLiteral("built ") + name);
+    expected.append(QStringLiteral("hub ended"));
+    for (auto name = kObjectsInOrder.rbegin(); name != kObjectsInOrder.rend(); ++name)
+        expected.append(QStringLiteral("destroying ") + *name);
+    expected.append(QStringLiteral("settings saved"));
+    EXPECT_EQ(m_trace, expected);
+}
+
+TEST_F(ProgramObjectsLifetime, SettingsAreLoadedBeforeAnythingElse) {
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TOLVARN"),
+                        QStringLiteral("TolvarnControlCenter"));
+        store.setValue(QStringLiteral("Initialization/EventDelay"), 77);
+    }
+    int seenWhenFirstBuilt = 0;
+    ProgramObjects objects([&](const QString& text) {
+        if (text.startsWith(QStringLiteral("built ")) && seenWhenFirstBuilt == 0)
+            seenWhenFirstBuilt = g_AppIni.EventDelay;
+    });
+    EXPECT_EQ(seenWhenFirstBuilt, 77);
+}
+
+TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOwner) {
+    EXPECT_EQ(ProgramObjects::Current(), nullptr);
+    EXPECT_EQ(ZephykKeyArrays::Current(), nullptr);
+    {
+        ProgramObjects objects;
+        EXPECT_EQ(ProgramObjects::Current(), &objects);
+        ASSERT_NE(ZephykKeyArrays::Current(), nullptr);
+        ASSERT_NE(DorlaniteKeyArrays::Current(), nullptr);
+        EXPECT_EQ(DorlaniteKeyArrays::Current()->buttons.size(), 91u);
+        EXPECT_EQ(NumPadKeyArrays::Current()->labels.size(), 108u);
+        EXPECT_EQ(SplitPickerKeyArrays::Current()->buttons.ControlId(0), 1019u);
+        EXPECT_EQ(objects.Mouse(ProgramObjects::Jostrel).deviceUpdate.Target(),
+                  makeDeviceId(HID_VID, 0xC802));
+        EXPECT_EQ(objects.Mouse(ProgramObjects::Harvex3389).deviceUpdate.Target(),
+                  makeDeviceId(HID_VID, 0xC806));
+        theDeviceMacros.push_back(DeviceMacro{});
+    }
+    // A run that never opened a device ends without touching one.
+    EXPECT_EQ(ProgramObjects::Current(), nullptr);
+    EXPECT_EQ(KeyboardKeyArrays::Current(), nullptr);
+    EXPECT_EQ(SplitPickerKeyArrays::Current(), nullptr);
+    EXPECT_TRUE(theDeviceMacros.empty());
+}
+
+} // namespace
