@@ -1,7 +1,7 @@
 # One library per subsystem folder: every source in the folder belongs to it,
 # so adding a file needs no edit here.
 function(tolvarn_add_library target)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(sources)
@@ -20,15 +20,19 @@ function(tolvarn_add_library target)
   endif()
 endfunction()
 
-# One test executable per folder of tests; each test case is its own ctest entry.
+# One test executable per folder of tests (QT_MAIN: run inside a Qt application); each test case is its own ctest entry.
 function(tolvarn_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LINKS} tolvarn_testsupport GTest::gmock_main)
+  if(ARG_QT_MAIN)
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} tolvarn_testsupport tolvarn_qt_test_main GTest::gmock)
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} tolvarn_testsupport GTest::gmock_main)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()

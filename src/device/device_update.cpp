@@ -6,7 +6,9 @@
 
 CDeviceUpdate::CDeviceUpdate() = default;
 
-CDeviceUpdate::~CDeviceUpdate() { m_HidCmd.m_Io.Close(); }
+CDeviceUpdate::~CDeviceUpdate() {
+    m_HidCmd.m_Io.Close();
+}
 
 CDeviceUpdate::Reply CDeviceUpdate::Exchange(CHidCmd& connection, WORD vendorId, WORD productId,
                                              const HID_CMD_PACKET& cmd) {
@@ -46,7 +48,8 @@ bool CDeviceUpdate::CopyEchoedReply(const Reply& reply, BYTE code, std::size_t o
     return true;
 }
 
-bool CDeviceUpdate::BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
+bool CDeviceUpdate::BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd,
+                                 std::span<BYTE> out) {
     CHidCmd connection;
     return CopyEchoedReply(Exchange(connection, vendorId, productId, cmd), cmd[0], 2, cmd[1], out);
 }
@@ -79,7 +82,9 @@ bool CDeviceUpdate::NanoBootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out)
     return BootReadFrom(m_usBootVID, m_usBootPIDNano, cmd, out);
 }
 
-int CDeviceUpdate::BootWrite(const HID_CMD_PACKET& cmd) { return BootWriteTo(m_usBootVID, m_usBootPID, cmd); }
+int CDeviceUpdate::BootWrite(const HID_CMD_PACKET& cmd) {
+    return BootWriteTo(m_usBootVID, m_usBootPID, cmd);
+}
 
 int CDeviceUpdate::NanoBootWrite(const HID_CMD_PACKET& cmd) {
     return BootWriteTo(m_usBootVID, m_usBootPIDNano, cmd);

@@ -19,13 +19,19 @@ constexpr std::size_t SMALL_ID_BLOCK_VENDOR = 510;
 static_assert(ID_BLOCK_COPY_VENDOR + 2 <= ID_BLOCK_SIZE);
 static_assert(SMALL_ID_BLOCK_VENDOR + 2 <= NANO_ID_BLOCK_SIZE && NANO_ID_BLOCK_SIZE == ALT_ID_BLOCK_SIZE);
 
-// Reads a data-flash record in pieces; stops at the first piece that fails.
+// A boot loader that has just come up may miss a report; a read is asked again a few times.
+constexpr int ID_READ_ATTEMPTS_MAX = 3;
+
+// Reads a data-flash record in pieces; stops at the first piece that still fails.
 template <typename Read>
 bool readRecord(DWORD address, std::span<BYTE> out, Read read) {
     std::fill(out.begin(), out.end(), BYTE{0});
     for (const FlashPiece& piece : flashPieces(static_cast<DWORD>(out.size()))) {
-        if (!read(readPacket(REGION_DATAFLASH, address + piece.offset, piece.length),
-                  out.subspan(piece.offset, piece.length)))
+        bool ok = false;
+        for (int attempt = 0; attempt < ID_READ_ATTEMPTS_MAX && !ok; ++attempt)
+            ok = read(readPacket(REGION_DATAFLASH, address + piece.offset, piece.length),
+                      out.subspan(piece.offset, piece.length));
+        if (!ok)
             return false;
     }
     return true;

@@ -35,7 +35,9 @@ HID_CMD_PACKET readPacket(BYTE region, DWORD address, BYTE length) {
     return packet;
 }
 
-HID_CMD_PACKET resetPacket() { return commandPacket(HIDCMD_RESET, 0x01); }
+HID_CMD_PACKET resetPacket() {
+    return commandPacket(HIDCMD_RESET, 0x01);
+}
 
 HID_CMD_PACKET getRegisterPacket(BYTE reg) {
     HID_CMD_PACKET packet = commandPacket(HIDCMD_GET_REG, reg);
@@ -85,12 +87,18 @@ BlockWriteSequence numPadLayerSequence(int layerIndex) {
 }
 
 BlockWriteSequence splitLayerSequence(int layerIndex) {
-    return {REGION_SPLIT_LAYOUT, SPLIT_REPROGRAM_BLOCK_SIZE, 0, 0, splitLayerAddress(layerIndex), HIDCMD_APPLY,
+    return {REGION_SPLIT_LAYOUT,
+            SPLIT_REPROGRAM_BLOCK_SIZE,
+            0,
+            0,
+            splitLayerAddress(layerIndex),
+            HIDCMD_APPLY,
             500};
 }
 
 std::string formatVersion(DWORD version) {
     char text[16];
-    std::snprintf(text, sizeof text, "%X.%X%X", (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
+    std::snprintf(text, sizeof text, "%X.%X%X", (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                  version & 0xFF);
     return text;
 }

@@ -3,12 +3,12 @@
 #include "platform/clock.h"
 #include "platform/device_lock.h"
 
-#include <QDebug>
-
 #include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
+
+#include <QDebug>
 
 namespace {
 
@@ -55,7 +55,9 @@ void warnOnce(const std::string& path, const QString& message) {
 
 } // namespace
 
-CHidIO::~CHidIO() { Close(); }
+CHidIO::~CHidIO() {
+    Close();
+}
 
 bool CHidIO::Open(WORD vendorId, WORD productId) {
     Close();
@@ -139,7 +141,8 @@ bool CHidCmd::ReadReport(std::span<BYTE, HID_REPLY_PACKET_SIZE> out, DWORD& got)
         m_lastError = transfer.errorCode != 0 ? transfer.errorCode : EIO;
         return false;
     }
-    const auto count = std::min<std::size_t>(static_cast<std::size_t>(transfer.count), platform::kHidReportSize);
+    const auto count =
+        std::min<std::size_t>(static_cast<std::size_t>(transfer.count), platform::kHidReportSize);
     got = static_cast<DWORD>(count);
     std::copy_n(m_Report.begin() + 1, count - 1, out.begin());
     return true;

@@ -3,11 +3,11 @@
 #include "device/hid_protocol.h"
 #include "platform/hid_backend.h"
 
-#include <QString>
-
 #include <memory>
 #include <mutex>
 #include <span>
+
+#include <QString>
 
 // The device's vendor collection, open for one exchange. While open it holds the
 // device's lock, so an exchange (open, write, read, close) is never interleaved with

@@ -28,7 +28,9 @@ std::atomic<double>& scaleFactor() {
 
 } // namespace
 
-double Clock::scale() { return scaleFactor().load(std::memory_order_relaxed); }
+double Clock::scale() {
+    return scaleFactor().load(std::memory_order_relaxed);
+}
 
 void Clock::setScaleForTesting(double factor) {
     scaleFactor().store(factor > 0.0 && factor <= 1.0 ? factor : 1.0, std::memory_order_relaxed);
@@ -42,7 +44,9 @@ Clock::Milliseconds Clock::scaled(Milliseconds duration) {
     return Milliseconds(shortened < 1 ? 1 : shortened);
 }
 
-int Clock::scaledMs(int milliseconds) { return static_cast<int>(scaled(Milliseconds(milliseconds)).count()); }
+int Clock::scaledMs(int milliseconds) {
+    return static_cast<int>(scaled(Milliseconds(milliseconds)).count());
+}
 
 void Clock::sleep(Milliseconds duration) {
     const auto real = scaled(duration);

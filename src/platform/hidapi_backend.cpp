@@ -26,8 +26,8 @@ public:
     HidTransfer read(HidReport& report, std::chrono::milliseconds timeout) override {
         // The devices use no numbered reports, so hidraw hands over the payload alone.
         report[0] = 0;
-        const int got = hid_read_timeout(m_device, report.data() + 1, kHidPayloadSize,
-                                         static_cast<int>(timeout.count()));
+        const int got =
+            hid_read_timeout(m_device, report.data() + 1, kHidPayloadSize, static_cast<int>(timeout.count()));
         if (got < 0)
             return {0, errno != 0 ? errno : EIO};
         if (got == 0)
@@ -47,9 +47,13 @@ std::string hidPermissionMessage(const std::string& deviceNode) {
            "'sudo udevadm control --reload && sudo udevadm trigger', then unplug and replug the device.";
 }
 
-HidapiBackend::HidapiBackend() { hid_init(); }
+HidapiBackend::HidapiBackend() {
+    hid_init();
+}
 
-HidapiBackend::~HidapiBackend() { hid_exit(); }
+HidapiBackend::~HidapiBackend() {
+    hid_exit();
+}
 
 std::vector<HidInterfaceInfo> HidapiBackend::enumerate(std::uint16_t vendorId, std::uint16_t productId) {
     std::vector<HidInterfaceInfo> found;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <memory>
+
+#include <QString>
 
 namespace platform {
 
@@ -19,7 +19,8 @@ public:
                                  PromptIcon icon = PromptIcon::None) = 0;
     // An empty result is a cancelled dialog.
     virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& suggestedPath,
+                                 const QString& filter) = 0;
     virtual bool openUrl(const QString& url) = 0;
 };
 

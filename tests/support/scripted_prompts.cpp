@@ -40,8 +40,8 @@ ScriptedPrompts::Step ScriptedPrompts::next(const QString& text) {
     Step step = m_script.front();
     m_script.pop_front();
     if (!step.expectedTextPart.isEmpty() && !text.contains(step.expectedTextPart))
-        ADD_FAILURE() << "prompt \"" << text.toStdString() << "\" where \"" << step.expectedTextPart.toStdString()
-                      << "\" was expected";
+        ADD_FAILURE() << "prompt \"" << text.toStdString() << "\" where \""
+                      << step.expectedTextPart.toStdString() << "\" was expected";
     return step;
 }
 
@@ -67,6 +67,8 @@ ScopedScriptedPrompts::ScopedScriptedPrompts() : m_prompts(std::make_shared<Scri
     platform::setPrompts(m_prompts);
 }
 
-ScopedScriptedPrompts::~ScopedScriptedPrompts() { platform::setPrompts(nullptr); }
+ScopedScriptedPrompts::~ScopedScriptedPrompts() {
+    platform::setPrompts(nullptr);
+}
 
 } // namespace testsupport

@@ -2,12 +2,12 @@
 
 #include "platform/prompts.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <deque>
 #include <memory>
 #include <mutex>
+
+#include <QString>
+#include <QStringList>
 
 namespace testsupport {
 

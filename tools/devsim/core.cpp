@@ -395,8 +395,12 @@ void Core::receive(Connection& connection, std::uint64_t connectionKey, const Re
     DeviceState& state = device.m_state;
     const Faults& faults = state.faults;
     const std::uint8_t code = report[1];
+    if (faults.disconnectAfterReports != 0 || faults.silentAfterReports != 0)
+        ++state.reportsSeen;
+    if (faults.silentAfterReports != 0 && state.reportsSeen > faults.silentAfterReports)
+        return;
     const bool disconnect =
-        faults.disconnectAfterReports != 0 && ++state.reportsSeen == faults.disconnectAfterReports;
+        faults.disconnectAfterReports != 0 && state.reportsSeen == faults.disconnectAfterReports;
     if (faults.noReply && hits(faults.noReplyCode, code)) {
         if (disconnect)
             unplug(device);

@@ -40,6 +40,10 @@ struct Faults {
     // (sockets removed, connections closed) until plugged in again. 0: never.
     std::uint32_t disconnectAfterReports = 0;
 
+    // After answering this many reports on its vendor collection the device answers nothing
+    // more (it hangs) until the faults are set again. 0: never.
+    std::uint32_t silentAfterReports = 0;
+
     // Before every reply; 1 ms models a full-speed USB frame.
     std::chrono::milliseconds replyDelay{0};
 

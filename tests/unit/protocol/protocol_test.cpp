@@ -1,10 +1,10 @@
 #include "device/hid_protocol.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <numeric>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,22 +30,25 @@ TEST(ProtocolPackets, KeyMapWriteSequenceIsByteExact) {
     std::iota(piece.begin(), piece.end(), BYTE{1});
     std::vector<BYTE> expectedPiece = bytes({0xF2, 0x38, 0x03, 0, 0x00, 0xC0, 0, 0}, 0);
     expectedPiece.insert(expectedPiece.end(), piece.begin(), piece.end());
-    EXPECT_THAT(sent(writePacket(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, piece)), ElementsAreArray(expectedPiece));
+    EXPECT_THAT(sent(writePacket(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, piece)),
+                ElementsAreArray(expectedPiece));
 
     EXPECT_THAT(sent(commandPacket(HIDCMD_APPLY)), ElementsAreArray(bytes({0x07}, 63)));
 }
 
 TEST(ProtocolPackets, MacroStoreMagicIsByteExact) {
     const BYTE magic[] = {'K', 'R', 'A', 'M'};
-    EXPECT_THAT(sent(writePacket(REGION_DATAFLASH, KRAM_TABLE_ADDR, magic)),
-                ElementsAreArray(bytes({0xF2, 0x04, 0x03, 0, 0x00, 0x00, 0x01, 0x00, 0x4B, 0x52, 0x41, 0x4D}, 52)));
+    EXPECT_THAT(
+        sent(writePacket(REGION_DATAFLASH, KRAM_TABLE_ADDR, magic)),
+        ElementsAreArray(bytes({0xF2, 0x04, 0x03, 0, 0x00, 0x00, 0x01, 0x00, 0x4B, 0x52, 0x41, 0x4D}, 52)));
 }
 
 TEST(ProtocolPackets, RegisterLedAndResetPackets) {
     EXPECT_THAT(sent(getRegisterPacket(MOUSEREG_DPI_STAGE)), ElementsAreArray(bytes({0xF5, 0x07, 4}, 61)));
     EXPECT_THAT(sent(setRegisterPacket(MOUSEREG_PROFILE, 0x04030201)),
                 ElementsAreArray(bytes({0xF6, 0x1C, 4, 0x01, 0x02, 0x03, 0x04}, 57)));
-    EXPECT_THAT(sent(ledSetPacket({1, 2, 0, 1, 2, 0})), ElementsAreArray(bytes({0x06, 0x01, 1, 2, 0, 1, 2, 0}, 56)));
+    EXPECT_THAT(sent(ledSetPacket({1, 2, 0, 1, 2, 0})),
+                ElementsAreArray(bytes({0x06, 0x01, 1, 2, 0, 1, 2, 0}, 56)));
     EXPECT_THAT(sent(resetPacket()), ElementsAreArray(bytes({0xF4, 0x01}, 62)));
 }
 
@@ -63,7 +66,8 @@ TEST(PieceRule, BlockSizesSplitIntoTheirPieces) {
         std::size_t count;
         BYTE lastLength;
     };
-    const Case cases[] = {{4193, 75, 49}, {938, 17, 42}, {3313, 60, 9}, {2048, 37, 32}, {4096, 74, 8}, {56, 1, 56}};
+    const Case cases[] = {{4193, 75, 49}, {938, 17, 42}, {3313, 60, 9},
+                          {2048, 37, 32}, {4096, 74, 8}, {56, 1, 56}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
         const auto pieces = flashPieces(c.total);
@@ -81,8 +85,8 @@ TEST(PieceRule, BlockSizesSplitIntoTheirPieces) {
 
 TEST(PieceRule, KeyMapReadAddressesRunFromC000ToD030) {
     const auto pieces = flashPieces(FULL_REPROGRAM_BLOCK_SIZE);
-    const HID_CMD_PACKET first = readPacket(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR + pieces.front().offset,
-                                            pieces.front().length);
+    const HID_CMD_PACKET first =
+        readPacket(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR + pieces.front().offset, pieces.front().length);
     const HID_CMD_PACKET last =
         readPacket(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR + pieces.back().offset, pieces.back().length);
     EXPECT_THAT(sent(first), ElementsAreArray(bytes({0xF3, 56, 3, 0, 0x00, 0xC0, 0, 0}, 56)));

@@ -1,5 +1,5 @@
-// The hub's windows need an application object; the autostart entry, the data folder and
-// the settings go to a private home so that the tests never touch the user's.
+// Tests of windows and event loops need an application object; the autostart entry, the
+// data folder and the settings go to a private home so that tests never touch the user's.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>

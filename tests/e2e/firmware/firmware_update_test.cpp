@@ -1,0 +1,304 @@
+#include "device/firmware_update_target.h"
+#include "device/update_dialog.h"
+#include "e2e/firmware/dialog_run.h"
+#include "e2e/firmware/firmware_fixture.h"
+#include "e2e/firmware/update_server.h"
+#include "support/scripted_prompts.h"
+
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace firmwaretest;
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(10);
+
+QByteArray bytesOf(const std::vector<BYTE>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+struct Route {
+    const char* name;
+    devsim::Product product;
+    int kind;
+    WORD productId;
+    bool fromServer;
+    bool ldromInstalled;
+};
+
+class FullUpdate : public ::testing::TestWithParam<Route> {};
+
+// The whole way: file or download, boot loader checked or kept, hand-over, image written
+// through the boot loader, reset, return, new version.
+TEST_P(FullUpdate, EndsWithTheNewImageAndTheNewVersion) {
+    const Route& route = GetParam();
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(route.product);
+    device.setFirmwareVersion(0x010209);
+    device.setVersionAfterFlash(0x01020A);
+    if (route.ldromInstalled)
+        bench.installLdromImage(route.productId);
+    const std::vector<BYTE> image = pattern(300, 5);
+    const std::vector<BYTE> file = sufFileFor(image, HID_VID, route.productId);
+
+    FirmwareUpdateTarget target = pageFields();
+    std::unique_ptr<UpdateServer> server;
+    if (route.fromServer) {
+        server = std::make_unique<UpdateServer>();
+        const QString name = QStringLiteral("fw 1.2A.suf"); // a space to be encoded
+        const auto url = firmwareDownloadUrl(server->base(), firmwareDownloadFolder(route.kind), name);
+        ASSERT_TRUE(url);
+        server->serve(QUrl(*url).path(QUrl::FullyDecoded).toStdString(), bytesOf(file));
+        target.strFirmwareUrl = *url;
+        target.strFirmwarePath = bench.path(name);
+    } else {
+        // Nothing to download: the dialog asks for a file.
+        prompts->expectFileDialog(writeFile(bench.path("picked.suf"), file));
+    }
+
+    QStringList status;
+    const int result = runUpdate(target, route.kind, route.productId, &status);
+    const std::string log = status.join(" | ").toStdString();
+    EXPECT_EQ(result, static_cast<int>(IDOK)) << log;
+    EXPECT_TRUE(updated(target));
+    EXPECT_TRUE(device.waitForMode(devsim::Mode::Application, kPatience));
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, static_cast<std::uint32_t>(image.size())), image);
+    EXPECT_TRUE(status.contains(QStringLiteral("Firmware update completed. (Ver 1.2A)"))) << log;
+    EXPECT_TRUE(status.contains(QStringLiteral("Update Start!"))) << log;
+
+    const LdromImageChoice choice = ldromImageForProduct(route.productId);
+    const auto packets = reportsToDevice(bench.simulator());
+    if (route.ldromInstalled) {
+        EXPECT_EQ(device.readFlash(REGION_LDROM, choice.layout.base, choice.size),
+                  ldromImageFor(route.productId));
+    } else {
+        EXPECT_EQ(countPackets(packets, HIDCMD_WRITE, REGION_LDROM), 0u);
+        EXPECT_EQ(countPackets(packets, HIDCMD_ERASE, REGION_LDROM), 0u);
+        EXPECT_TRUE(status.filter(ldromImageFileName(choice.imageId) + " is not installed").size() == 1)
+            << log;
+    }
+    // One reset into the boot loader, one back into the application.
+    EXPECT_EQ(countPackets(packets, HIDCMD_RESET), 2u);
+    if (route.fromServer) {
+        QFile downloaded(target.strFirmwarePath);
+        ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
+        EXPECT_EQ(downloaded.readAll(), bytesOf(file));
+    }
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_TRUE(prompts->texts().filter("ERROR").isEmpty()) << prompts->texts().join(" | ").toStdString();
+    EXPECT_TRUE(device.protocolErrors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, FullUpdate,
+                         ::testing::Values(Route{"MainBootLoaderFromFile", devsim::Product::Split,
+                                                 UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, false, true},
+                                           Route{"MainBootLoaderFromServer", devsim::Product::Split,
+                                                 UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, true, false},
+                                           Route{"NanoBootLoaderFromFile", devsim::Product::Zephyk,
+                                                 UPDKIND_ZEPHYK, PID_ZEPHYK, false, false},
+                                           Route{"NanoBootLoaderFromServer", devsim::Product::Zephyk,
+                                                 UPDKIND_ZEPHYK, PID_ZEPHYK, true, true}),
+                         [](const ::testing::TestParamInfo<Route>& row) {
+                             return std::string(row.param.name);
+                         });
+
+struct Waiting {
+    const char* name;
+    devsim::Product product;
+    devsim::Mode mode;
+    int kind;
+    WORD productId;
+};
+
+class AlreadyInBootLoader : public ::testing::TestWithParam<Waiting> {};
+
+// A device left in its boot loader (by an earlier attempt) is written without a hand-over,
+// even when the page did not ask for the timed start.
+TEST_P(AlreadyInBootLoader, IsWrittenWithoutAHandOver) {
+    const Waiting& row = GetParam();
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(row.product, row.mode);
+    bench.installLdromImage(row.productId);
+    const std::vector<BYTE> image = pattern(200, 8);
+    FirmwareUpdateTarget target = pageFields();
+    target.bUpdatePending = false;
+    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, row.productId));
+
+    QStringList status;
+    EXPECT_EQ(runUpdate(target, row.kind, row.productId, &status), static_cast<int>(IDOK))
+        << status.join(" | ").toStdString();
+    EXPECT_TRUE(updated(target));
+    EXPECT_TRUE(device.waitForMode(devsim::Mode::Application, kPatience));
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, 200), image);
+    const auto packets = reportsToDevice(bench.simulator());
+    EXPECT_EQ(countPackets(packets, HIDCMD_WRITE, REGION_LDROM), 0u);
+    EXPECT_EQ(countPackets(packets, HIDCMD_RESET), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BootLoaders, AlreadyInBootLoader,
+                         ::testing::Values(Waiting{"Main", devsim::Product::Split, devsim::Mode::BootLoader,
+                                                   UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD},
+                                           Waiting{"Nano", devsim::Product::Zephyk,
+                                                   devsim::Mode::NanoBootLoader, UPDKIND_ZEPHYK, PID_ZEPHYK}),
+                         [](const ::testing::TestParamInfo<Waiting>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// An interface socket on the bus that no simulated device serves.
+class StrayInterface {
+public:
+    explicit StrayInterface(const std::string& path) : m_path(path) {
+        m_fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    ~StrayInterface() {
+        ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    StrayInterface(const StrayInterface&) = delete;
+    StrayInterface& operator=(const StrayInterface&) = delete;
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// The device's second interface showing up first changes nothing; the update completes
+// when the first one follows.
+TEST(DeviceReturn, SecondInterfaceBeforeTheFirst) {
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+    const std::vector<BYTE> image = pattern(150, 2);
+    FirmwareUpdateTarget target = pageFields();
+    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_SPLIT_KEYBOARD));
+
+    CUpdate dialog(target);
+    dialog.m_nUpdateKind = UPDKIND_DORLANITE;
+    dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_SPLIT_KEYBOARD);
+    dialog.Create(CUpdate::IDD, nullptr);
+    dialog.show();
+    // Once in its boot loader, the device stays away after the next reset until plugged in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.mode() == devsim::Mode::BootLoader && device.present(); },
+                                10000));
+    device.setResetDelay(std::chrono::hours(1));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return device.mode() == devsim::Mode::Application && !device.present(); }, 10000))
+        << dialog.StatusHistory().join(" | ").toStdString();
+
+    {
+        StrayInterface second(bench.simulator().busFolder() + "/1c6c_a002_01_ffff_0001.sock");
+        QTest::qWait(platform::Clock::scaledMs(2000)); // several looks at the bus
+        EXPECT_FALSE(dialog.IsEnded());
+        EXPECT_TRUE(untouched(target));
+        EXPECT_TRUE(dialog.StatusHistory().filter("completed").isEmpty());
+        device.plugIn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.IsEnded(); }, 10000))
+            << dialog.StatusHistory().join(" | ").toStdString();
+    }
+    EXPECT_EQ(dialog.Result(), static_cast<int>(IDOK));
+    EXPECT_TRUE(updated(target));
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, 150), image);
+}
+
+// A download that fails leaves nothing where the file should be, says why, touches no device
+// and leaves the page's fields alone.
+TEST(Download, NotFoundAndStalledAreReported) {
+    struct Case {
+        const char* name;
+        bool stall;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"404", false, "404"}, Case{"stall", true, "stalled"}}) {
+        SCOPED_TRACE(c.name);
+        Bench bench(0.01); // the first deadline, 60 s, passes in 0.6 s
+        testsupport::ScopedScriptedPrompts prompts;
+        devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+        UpdateServer server;
+        const std::string path = "/FW_SW_Download/FW_SW_Download/SplitKeyboard/fw.suf";
+        if (c.stall) {
+            server.serve(path, bytesOf(sufFileFor(pattern(5000, 1), HID_VID, PID_SPLIT_KEYBOARD)));
+            server.stallAfter(path, 100);
+        }
+        FirmwareUpdateTarget target = pageFields();
+        target.strFirmwareUrl = server.base() + QString::fromStdString(path);
+        QDir().mkpath(bench.path("downloads"));
+        target.strFirmwarePath = bench.path("downloads/fw.suf");
+
+        QStringList status;
+        EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, &status),
+                  static_cast<int>(IDCANCEL));
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_TRUE(status.last().contains(c.reason)) << status.last().toStdString();
+        EXPECT_TRUE(QDir(bench.path("downloads")).isEmpty()) << "a partial or temporary file was left";
+        EXPECT_TRUE(untouched(target));
+        EXPECT_TRUE(reportsToDevice(bench.simulator()).empty());
+        EXPECT_EQ(device.mode(), devsim::Mode::Application);
+    }
+}
+
+struct Refusal {
+    const char* name;
+    int kind;
+    WORD pagePid;
+    std::size_t bodySize;
+    WORD filePid;
+    bool wrongTag;
+    const char* reason;
+    std::size_t truncateTo = 0;
+};
+
+class FileRefused : public ::testing::TestWithParam<Refusal> {};
+
+// Files that must not reach a device are refused before anything is written to it.
+TEST_P(FileRefused, BeforeAnythingIsWritten) {
+    const Refusal& row = GetParam();
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+    bench.installLdromImage(PID_SPLIT_KEYBOARD);
+    const SufTag tag = row.wrongTag ? SufFamilyTags[0] : SufFamilyTags[SUF_COMPARED_TAG];
+    std::vector<BYTE> file = sufFileFor(pattern(row.bodySize, 4), HID_VID, row.filePid, tag);
+    if (row.truncateTo != 0)
+        file.resize(row.truncateTo);
+    FirmwareUpdateTarget target = pageFields();
+    target.strFirmwarePath = writeFile(bench.path("fw.suf"), file);
+
+    QStringList status;
+    EXPECT_EQ(runUpdate(target, row.kind, row.pagePid, &status), static_cast<int>(IDCANCEL));
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(status.last().contains(row.reason)) << status.last().toStdString();
+    EXPECT_TRUE(untouched(target));
+    const auto packets = reportsToDevice(bench.simulator());
+    EXPECT_EQ(countPackets(packets, HIDCMD_ERASE), 0u);
+    EXPECT_EQ(countPackets(packets, HIDCMD_WRITE), 0u);
+    EXPECT_EQ(countPackets(packets, HIDCMD_RESET), 0u);
+    EXPECT_EQ(device.mode(), devsim::Mode::Application);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileRefused,
+    ::testing::Values(Refusal{"ForAnotherDevice", UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, 300, PID_HARVEX,
+                              false, "is for the device 0x1C6C:0xC804"},
+                      Refusal{"HundredBytes", UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, 0, PID_SPLIT_KEYBOARD,
+                              false, "too short", 100},
+                      Refusal{"EmptyBody", UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, 0, PID_SPLIT_KEYBOARD,
+                              false, "holds no firmware"},
+                      Refusal{"WrongTag", UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, 300, PID_SPLIT_KEYBOARD,
+                              true, "not a firmware update file for this device family"}),
+    [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
+
+} // namespace
