@@ -2,6 +2,7 @@
 
 #include "app/program_update.h"
 #include "controls/static_counter.h"
+#include "controls/text_progress_ctrl.h"
 #include "platform/commands.h"
 #include "platform/data_folder.h"
 #include "platform/downloader.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScreen>
 
 namespace {
@@ -31,16 +31,19 @@ QRect workArea() {
 } // namespace
 
 CDownloadUpdater::CDownloadUpdater(QWidget* parent)
-    : CommandDialog(parent), m_progress(new QProgressBar(this)), m_counter(new CStaticCounter(this)) {
+    : CommandDialog(parent), m_progress(new CTextProgressCtrl(this)), m_counter(new CStaticCounter(this)) {
     setObjectName(QStringLiteral("DownloadUpdater"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("TolvarnControlCenter"));
     SetDragMoves(true);
     m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(false);
+    // Shown, but nothing moves it: the transfer's length is not known in advance.
+    m_progress->SetRange(0, 100);
+    m_progress->SetPos(0);
     m_counter->setObjectName(QStringLiteral("counter"));
+    // A plain static: clicks go through to the dialog (which moves by dragging) instead
+    // of stepping the counter's value over the elapsed time.
+    m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tStart = CPreciseTime(0);
 }
 

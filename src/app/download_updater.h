@@ -10,7 +10,7 @@
 #include <QString>
 
 class CStaticCounter;
-class QProgressBar;
+class CTextProgressCtrl;
 
 // The small borderless dialog that downloads the program's updater into the data folder
 // while it shows the elapsed time. It starts by itself, ends with IDOK once the file is
@@ -42,6 +42,7 @@ public:
     bool IsDownloading() const { return m_worker.running() || m_bWaitingForWorker; }
     bool Succeeded() const { return m_bSucceeded; }
     CStaticCounter* Counter() const { return m_counter; }
+    CTextProgressCtrl* Progress() const { return m_progress; }
     const CPreciseTimeSpan& Elapsed() const { return m_tsElapsed; }
 
 protected:
@@ -57,7 +58,7 @@ private:
     void OnDownloadDone(bool ok, const QString& error);
     void ShowElapsed();
 
-    QProgressBar* m_progress;
+    CTextProgressCtrl* m_progress;
     CStaticCounter* m_counter;
     QString m_strUrl;
     QString m_strFolder;

@@ -67,7 +67,7 @@ TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun,
             if (device.productId == PID_MARROWIN) {
                 model.batteryLevel = battery();
                 if (model.batteryLevel != 0)
-                    text = QStringLiteral("&Marrowin [ Battery : %1% ]").arg(model.batteryLevel);
+                    text = QStringLiteral("&Marrowin [ Battery : %1% ]").arg(int{model.batteryLevel});
             }
             model.items.push_back({device.command, text, device.icon, false});
         }
@@ -89,27 +89,4 @@ CMenuXP* CreateTrayFileMenu(const TrayMenuModel& model, QWidget* parent) {
             menu->CheckMenuItem(item.id, item.checked);
     }
     return menu;
-}
-
-UINT TrayCommandTarget(UINT trayCommand) {
-    switch (trayCommand) {
-    case ID_TRAY_NUMPAD:
-        return IDC_HUB_NUMPAD;
-    case ID_TRAY_SPLITKEYBOARD:
-        return IDC_HUB_SPLITKEYBOARD;
-    case ID_TRAY_MARROWIN:
-        return IDC_HUB_MARROWIN;
-    case ID_TRAY_ZEPHYK:
-        return IDC_HUB_ZEPHYK;
-    case ID_TRAY_JOSTREL:
-        return IDC_HUB_JOSTREL;
-    case ID_TRAY_HARVEX:
-        return IDC_HUB_HARVEX;
-    case ID_TRAY_HARVEXPRO:
-        return IDC_HUB_HARVEXPRO;
-    case ID_TRAY_HARVEX3389:
-        return IDC_HUB_HARVEX3389;
-    default:
-        return trayCommand;
-    }
 }

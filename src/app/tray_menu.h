@@ -53,7 +53,3 @@ TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun,
 
 // The "&FILE" popup of the model as a CMenuXP (parent: the caller's choice).
 CMenuXP* CreateTrayFileMenu(const TrayMenuModel& model, QWidget* parent = nullptr);
-
-// The command a tray item posts to the hub: the tile that opens its page, or the item's
-// own id for the others.
-UINT TrayCommandTarget(UINT trayCommand);

@@ -39,9 +39,10 @@ bool FieldsToTicks(const PreciseTimeFields& fields, std::int64_t* ticks) {
     hour %= 24;
 
     const std::int64_t year = fields.year;
+    // In 64 bits: the day is not range-checked and may be negative or huge.
     std::int64_t dayNumber = 365 * year + year / 4 - year / 100 + year / 400 +
-                             kDaysBeforeMonth[static_cast<std::size_t>(fields.month - 1)] + fields.day +
-                             dayCarry;
+                             std::int64_t{kDaysBeforeMonth[static_cast<std::size_t>(fields.month - 1)]} +
+                             std::int64_t{fields.day} + std::int64_t{dayCarry};
     if (fields.month <= 2 && isLeapYear(fields.year))
         --dayNumber;
 

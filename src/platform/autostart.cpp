@@ -46,6 +46,11 @@ QString autostartExecLine(const QString& programPath) {
         quoted += character;
     }
     quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    // Line breaks and tabs as string escapes: a raw one would end the Exec line and start
+    // a line of the path's own making.
+    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    quoted.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    quoted.replace(QLatin1Char('\t'), QLatin1String("\\t"));
     quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
     return QLatin1Char('"') + quoted + QStringLiteral("\" /hide");
 }

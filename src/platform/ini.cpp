@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include <QFileInfo>
 #include <QSettings>
 
 CIni::CIni() = default;
@@ -13,8 +14,11 @@ bool CIni::Begin() {
     m_settings->beginGroup(QString::fromLatin1(kGroup));
     // QSettings reads lazily; asking for the keys makes it read the file now.
     m_settings->childKeys();
-    m_readable = m_settings->status() == QSettings::NoError;
-    return m_readable;
+    m_readStatus = m_settings->status();
+    // A garbled line spoils only itself: the values around it were read and are kept, so
+    // that the next save does not put defaults in their place.
+    m_readable = m_readStatus != QSettings::AccessError;
+    return m_readStatus == QSettings::NoError;
 }
 
 bool CIni::End() {
@@ -22,8 +26,15 @@ bool CIni::End() {
         return false;
     m_settings->endGroup();
     m_settings->sync();
-    const bool ok = m_settings->status() == QSettings::NoError;
+    bool ok = m_settings->status() == QSettings::NoError;
+    // QSettings keeps the first problem it met, so after a garbled read a failed write
+    // shows no status of its own: the file must at least be writable.
+    if (!ok && m_readStatus == QSettings::FormatError && m_settings->status() == QSettings::FormatError) {
+        const QFileInfo file(m_settings->fileName());
+        ok = file.exists() && file.isWritable();
+    }
     m_settings.reset();
+    m_readStatus = QSettings::NoError;
     m_readable = false;
     return ok;
 }

@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QSettings>
 #include <QString>
-
-class QSettings;
 
 // Numeric values under one group of the program's settings store (QSettings: the
 // registry on Windows, an INI file under the XDG config folder on Linux).
@@ -20,7 +19,8 @@ public:
     CIni(const CIni&) = delete;
     CIni& operator=(const CIni&) = delete;
 
-    // Opens the store for one walk over the values. False when it cannot be read.
+    // Opens the store for one walk over the values. False when it cannot be read, or
+    // only in part (a garbled file: what could be read is still used).
     bool Begin();
     // Writes what was set and closes the store. False when writing failed.
     bool End();
@@ -36,5 +36,6 @@ public:
 
 private:
     std::unique_ptr<QSettings> m_settings;
+    QSettings::Status m_readStatus = QSettings::NoError;
     bool m_readable = false;
 };

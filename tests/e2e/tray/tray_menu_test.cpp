@@ -189,6 +189,8 @@ TEST(Autorun, ExecLineQuotesThePath) {
         {"/opt/a`b/x", R"("/opt/a\\`b/x" /hide)"},
         {"/opt/a\\b/x", R"("/opt/a\\\\b/x" /hide)"},
         {"/opt/100%/x", R"("/opt/100%%/x" /hide)"},
+        {"/opt/a\nHidden=true/x", R"("/opt/a\nHidden=true/x" /hide)"},
+        {"/opt/a\tb\r/x", R"("/opt/a\tb\r/x" /hide)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::autostartExecLine(QString::fromUtf8(c.path)).toStdString(), c.exec) << c.path;
@@ -210,6 +212,11 @@ TEST(Autorun, EntryWrittenReadAndRemovedInTheConfigFolder) {
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(text.contains("\nType=Application\n"));
     entry.close();
+
+    // A path with a line break stays on the Exec line.
+    ASSERT_TRUE(platform::writeAutostartEntry(QStringLiteral("/opt/a\nHidden=true/x")));
+    EXPECT_EQ(platform::readAutostartEntry(), QStringLiteral("\"/opt/a\\nHidden=true/x\" /hide"));
+    ASSERT_TRUE(platform::writeAutostartEntry(QStringLiteral("/opt/My Apps/tolvarn")));
 
     // An entry switched off by the desktop counts as none.
     ASSERT_TRUE(entry.open(QIODevice::Append));

@@ -1,6 +1,7 @@
 #include "app/download_updater.h"
 #include "app/program_update.h"
 #include "controls/static_counter.h"
+#include "controls/text_progress_ctrl.h"
 #include "e2e/firmware/update_server.h"
 #include "platform/clock.h"
 #include "support/scripted_prompts.h"
@@ -116,6 +117,9 @@ TEST_F(UpdaterDialog, CompleteDownloadClosesTheDialogAndKeepsTheFileUnrun) {
                     .match(dialog.Counter()->Text())
                     .hasMatch())
         << dialog.Counter()->Text().toStdString();
+    // The bar is shown but stays at the start of its range.
+    EXPECT_EQ(dialog.Progress()->GetPos(), 0);
+    EXPECT_EQ(dialog.Progress()->GetRange(false), 100);
     EXPECT_TRUE(m_prompts->texts().isEmpty());
 }
 
@@ -178,6 +182,13 @@ TEST_F(UpdaterDialog, DialogDoesNotEndWhileItsDownloadRunsAndOneRunsAtATime) {
     first.OnCommand(CDownloadUpdater::IDC_UPDATER_STOP);
     EXPECT_EQ(first.Counter()->Text(), QStringLiteral("00:00:00.000"));
     EXPECT_FALSE(first.Timers().IsRunning(CDownloadUpdater::TIMER_ELAPSED));
+    // A click on the counter is the dialog's: the time shown stays.
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    const QPoint onCounter = first.Counter()->mapTo(&first, QPoint(20, 10));
+    QTest::mouseClick(first.windowHandle(), Qt::LeftButton, Qt::NoModifier, onCounter);
+    QTest::mouseClick(first.windowHandle(), Qt::RightButton, Qt::NoModifier, onCounter);
+    EXPECT_EQ(first.Counter()->Text(), QStringLiteral("00:00:00.000"));
     EXPECT_TRUE(first.IsDownloading());
 
     // Enter does nothing while the download runs; Escape stops it, and the dialog ends

@@ -1,5 +1,7 @@
 #include "controls/precise_time.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,7 +100,28 @@ TEST(PreciseTime, OutOfRangeFieldsFail) {
     EXPECT_FALSE(FieldsToTicks(date(-29001, 1, 1), &ticks));
     // A day far beyond the tick range is refused, not wrapped.
     EXPECT_FALSE(FieldsToTicks(date(29000, 12, 2'000'000'000), &ticks));
+    EXPECT_FALSE(FieldsToTicks(date(2000, 12, std::numeric_limits<std::int32_t>::max()), &ticks));
     EXPECT_EQ(ticks, 7);
+}
+
+TEST(PreciseTime, DayZeroOrBelowCountsBackIntoTheMonthsBefore) {
+    struct Case {
+        PreciseTimeFields fields;
+        PreciseTimeFields same;
+    };
+    const Case cases[] = {
+        {date(2000, 1, 0), date(1999, 12, 31)},
+        {date(2000, 1, -5), date(1999, 12, 26)},
+        {date(2000, 3, 0), date(2000, 2, 29)},
+        {date(1999, 3, -1), date(1999, 2, 27)},
+    };
+    for (const Case& c : cases) {
+        std::int64_t ticks = 0;
+        std::int64_t expected = 0;
+        ASSERT_TRUE(FieldsToTicks(c.fields, &ticks));
+        ASSERT_TRUE(FieldsToTicks(c.same, &expected));
+        EXPECT_EQ(ticks, expected) << c.fields.year << "-" << c.fields.month << "-" << c.fields.day;
+    }
     EXPECT_EQ(CPreciseTime::FromFields(date(2000, 13, 1)).GetStatus(), PreciseStatus::Invalid);
 }
 

@@ -145,6 +145,24 @@ TEST_F(SettingsStore, UnreadableStoreGivesDefaults) {
     EXPECT_FALSE(ini.Exchange(true));
 }
 
+TEST_F(SettingsStore, GarbledLineLosesNoValueAroundIt) {
+    writeStore("[Initialization]\nWindowSX=555\nthis line is garbled\nKeyMacroRecord=65\n");
+    CAppIni ini;
+    EXPECT_FALSE(ini.Exchange(false)); // said, but what could be read is used
+    EXPECT_EQ(ini.WindowSX, 555);
+    EXPECT_EQ(ini.KeyMacroRecord, 65);
+    EXPECT_EQ(ini.DebugSX, 200);
+    ini.DelayTime = 77;
+    EXPECT_TRUE(ini.Exchange(true));
+
+    EXPECT_EQ(storedText("WindowSX"), QStringLiteral("555"));
+    EXPECT_EQ(storedText("KeyMacroRecord"), QStringLiteral("65"));
+    EXPECT_EQ(storedText("DelayTime"), QStringLiteral("77"));
+    CAppIni again;
+    EXPECT_TRUE(again.Exchange(false));
+    EXPECT_EQ(again.WindowSX, 555);
+}
+
 TEST_F(SettingsStore, ZeroOrNegativeScreenSizeNeverBecomesADivisor) {
     writeStore("[Initialization]\nGameWidth=0\nGameHeight=-768\n");
     CAppIni ini;
