@@ -1,13 +1,22 @@
 #include "controls/text_progress_ctrl_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace textprogress {
 namespace {
 
+// In double: the differences of two ints need not fit an int.
 double fraction(const State& state) {
-    return static_cast<double>(state.position - state.minimum) /
-           static_cast<double>(state.maximum - state.minimum);
+    return (static_cast<double>(state.position) - state.minimum) /
+           (static_cast<double>(state.maximum) - state.minimum);
+}
+
+// A length along the control for a position far outside the range (the range messages do not
+// clamp it) must still be an int; a few control lengths either way draw the same.
+int lengthFor(int size, double part) {
+    const double limit = 4.0 * (std::abs(static_cast<double>(size)) + 1.0);
+    return static_cast<int>(std::clamp(size * part, -limit, limit));
 }
 
 } // namespace
@@ -42,7 +51,7 @@ QString barText(const State& state, const QString& windowText) {
         return windowText;
     const double part = fraction(state) * 100.0;
     if (state.showPercent)
-        return windowText + QString::asprintf("%d%%", static_cast<int>(std::floor(part + 0.5)));
+        return windowText + QString::asprintf("%.0f%%", std::floor(part + 0.5));
     return windowText + QString::asprintf("[%d / %d] (%.3f %%)", state.position, state.maximum, part);
 }
 
@@ -60,7 +69,7 @@ std::optional<Parts> barParts(const State& state, const QRect& client) {
 
     Parts parts;
     if (!state.vertical) {
-        const int reach = left + static_cast<int>(width * part);
+        const int reach = left + lengthFor(width, part);
         if (!state.marquee) {
             parts.bar = QRect(left, top, span(left, reach), height);
             if (reach < right)
@@ -82,7 +91,7 @@ std::optional<Parts> barParts(const State& state, const QRect& client) {
         return parts;
     }
 
-    const int reach = bottom - static_cast<int>(height * part);
+    const int reach = bottom - lengthFor(height, part);
     if (!state.marquee) {
         parts.bar = QRect(left, reach, width, span(reach, bottom));
         if (reach > top)

@@ -27,6 +27,9 @@ CDeviceUpdate::Reply CDeviceUpdate::Exchange(CHidCmd& connection, WORD vendorId,
     DWORD got = 0;
     const bool read = connection.ReadReport(reply.data, got);
     connection.m_Io.Close();
+    // The device restarts under other ids; whatever takes its place must be found afresh.
+    if (cmd[0] == HIDCMD_RESET)
+        ForgetHidDevicePath(makeDeviceId(vendorId, productId));
     if (!read || got == 0) {
         reply.errorCode = connection.LastError();
         return reply;

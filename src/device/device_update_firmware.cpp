@@ -9,7 +9,11 @@ FirmwareStep CDeviceUpdate::LoadFirmwareFile(const QString& path, bool bCompareT
     FirmwareStep step = ReadFirmwareFile(path, bCompareTag);
     if (!step.ok)
         return step;
-    return DetectDeviceMode();
+    step = DetectDeviceMode();
+    // A file whose device could not be prepared is not left behind to be written later.
+    if (!step.ok)
+        firmwareLoader().Unload();
+    return step;
 }
 
 FirmwareStep CDeviceUpdate::ReadFirmwareFile(const QString& path, bool bCompareTag) {

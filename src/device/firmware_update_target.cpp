@@ -1,5 +1,6 @@
 #include "device/firmware_update_target.h"
 
+#include <QDir>
 #include <QUrl>
 
 std::optional<DeviceId> deviceIdForUpdateKind(int kind) {
@@ -71,6 +72,12 @@ std::optional<QString> firmwareDownloadUrl(const QString& base, const QString& f
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
     return address + QLatin1Char('/') + folder + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+std::optional<QString> firmwareDownloadPath(const QString& folder, const QString& name) {
+    if (!isBareFileName(name))
+        return std::nullopt;
+    return QDir(folder).filePath(name);
 }
 
 QString formatFirmwareVersion(DWORD version) {

@@ -47,6 +47,9 @@ QString firmwareDownloadFolder(int kind);
 bool isBareFileName(const QString& name);
 // base + "/" + folder + the name, percent-encoded; nullopt for a name that is not bare.
 std::optional<QString> firmwareDownloadUrl(const QString& base, const QString& folder, const QString& name);
+// Where the page keeps the downloaded file: folder + "/" + the name; nullopt for a name that
+// is not bare, so that a name from the server never points outside the folder.
+std::optional<QString> firmwareDownloadPath(const QString& folder, const QString& name);
 
 // "%X.%X%X" on the three bytes of a version.
 QString formatFirmwareVersion(DWORD version);

@@ -17,17 +17,25 @@ std::chrono::milliseconds transferTimeout() {
 }
 
 // The path that last answered for each device id: a block of 75 pieces must not cost 75
-// enumerations. Opening a remembered path that has gone stale falls back to enumerating.
+// enumerations. A path is trusted only for a short while after an enumeration showed it
+// under the id: a device node that went away may come back as another device (a boot loader
+// after a reset, another device plugged in), and a command must never reach that one.
 class AnsweringPaths {
 public:
     std::string find(DeviceId id) {
         std::lock_guard lock(m_mutex);
         const auto it = m_paths.find(id);
-        return it == m_paths.end() ? std::string() : it->second;
+        if (it == m_paths.end())
+            return {};
+        if (std::chrono::steady_clock::now() - it->second.confirmed > trustPeriod()) {
+            m_paths.erase(it);
+            return {};
+        }
+        return it->second.path;
     }
     void remember(DeviceId id, const std::string& path) {
         std::lock_guard lock(m_mutex);
-        m_paths[id] = path;
+        m_paths[id] = {path, std::chrono::steady_clock::now()};
     }
     void forget(DeviceId id) {
         std::lock_guard lock(m_mutex);
@@ -35,8 +43,16 @@ public:
     }
 
 private:
+    struct Entry {
+        std::string path;
+        std::chrono::steady_clock::time_point confirmed;
+    };
+    static std::chrono::milliseconds trustPeriod() {
+        return platform::Clock::scaled(std::chrono::milliseconds(kRememberedPathTrustMs));
+    }
+
     std::mutex m_mutex;
-    std::map<DeviceId, std::string> m_paths;
+    std::map<DeviceId, Entry> m_paths;
 };
 
 AnsweringPaths& answeringPaths() {
@@ -146,6 +162,10 @@ bool CHidCmd::ReadReport(std::span<BYTE, HID_REPLY_PACKET_SIZE> out, DWORD& got)
     got = static_cast<DWORD>(count);
     std::copy_n(m_Report.begin() + 1, count - 1, out.begin());
     return true;
+}
+
+void ForgetHidDevicePath(DeviceId deviceId) {
+    answeringPaths().forget(deviceId);
 }
 
 bool FindHidDevice(DeviceId deviceId) {

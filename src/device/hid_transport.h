@@ -62,5 +62,10 @@ private:
     int m_lastError = 0;
 };
 
+// How long a path found by enumeration is used for its ids without enumerating again.
+inline constexpr int kRememberedPathTrustMs = 1000;
+// A device that is told to restart leaves its path behind: the next exchange enumerates.
+void ForgetHidDevicePath(DeviceId deviceId);
+
 // Presence probe: is a device with this id connected?
 bool FindHidDevice(DeviceId deviceId);

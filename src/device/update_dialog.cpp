@@ -53,6 +53,12 @@ CUpdate::~CUpdate() {
 }
 
 bool CUpdate::OnCommand(UINT id) {
+    // IDOK means a completed update: Enter or a stray command must not end the dialog as
+    // if it had succeeded, nor in the middle of a write.
+    if (id == IDOK && !m_bCompleted)
+        return true;
+    if (id == IDCANCEL && m_bCompleted)
+        id = IDOK;
     // The device must not be left in the middle of a write because the window went away.
     if (id == IDCANCEL) {
         int expected = kIdle;
@@ -405,7 +411,9 @@ void CUpdate::OnFlashDone(FlashOutcome outcome, const QString& why) {
     switch (outcome) {
     case FlashOutcome::Written:
         m_Progress->SetPos(100);
-        SetTimerChecked(IDT_FWU_RETURN_WAIT, kReturnWaitMs);
+        // The device may have come back while the reset was still waiting for its answer.
+        if (m_bUpdateDone.load())
+            SetTimerChecked(IDT_FWU_RETURN_WAIT, kReturnWaitMs);
         break;
     case FlashOutcome::NoBootLoader:
         Fail(why);
@@ -455,6 +463,7 @@ void CUpdate::HandleDeviceArrival(const QString& name) {
     if (m_bProgressFull.load()) {
         SetStatus(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED));
         m_bFileLoaded = false;
+        m_bCompleted = true;
         m_target.dwCurrentVersion = m_target.dwAvailableVersion;
         m_target.bUpdateAvailable = false;
         SetTimerChecked(IDT_FWU_CLOSE, kCloseDelayMs);

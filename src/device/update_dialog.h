@@ -110,6 +110,7 @@ private:
     std::atomic<bool> m_bUpdateDone{false};
     std::atomic<bool> m_bProgressFull{false};
     bool m_bFlashStarted = false;
+    bool m_bCompleted = false; // the device came back and the page's fields were written
     bool m_bFailed = false;
     WORD m_usSufVID = 0;
     WORD m_usSufPID = 0;

@@ -203,6 +203,14 @@ DownloadResult downloadToFile(const QString& url, const QString& destinationPath
                            .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
         return result;
     }
+    // Private: whatever the umask, nobody else reads or swaps what is about to be flashed.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        DownloadResult result;
+        result.error = QStringLiteral("%1 cannot be written: %2")
+                           .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
+        return result;
+    }
     Transfer transfer;
     transfer.callback = &callback;
     transfer.progress = &progress;

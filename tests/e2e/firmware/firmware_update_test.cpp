@@ -214,6 +214,31 @@ TEST(DeviceReturn, SecondInterfaceBeforeTheFirst) {
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, 150), image);
 }
 
+// Enter reaches the dialog as IDOK: it must not end the dialog as a success, nor in the
+// middle of a write, before the device is back with its new firmware.
+TEST(DialogEnd, EnterEndsNothingBeforeTheUpdateCompleted) {
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+    const std::vector<BYTE> image = pattern(150, 3);
+    FirmwareUpdateTarget target = pageFields();
+    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_SPLIT_KEYBOARD));
+
+    CUpdate dialog(target);
+    dialog.m_nUpdateKind = UPDKIND_DORLANITE;
+    dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_SPLIT_KEYBOARD);
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        if (dialog.isVisible() && !dialog.IsEnded())
+            QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    enter.start(10);
+    EXPECT_EQ(runToEnd(dialog), static_cast<int>(IDOK)) << dialog.StatusHistory().join(" | ").toStdString();
+    EXPECT_TRUE(updated(target));
+    EXPECT_TRUE(device.waitForMode(devsim::Mode::Application, kPatience));
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, 150), image);
+}
+
 // A download that fails leaves nothing where the file should be, says why, touches no device
 // and leaves the page's fields alone.
 TEST(Download, NotFoundAndStalledAreReported) {

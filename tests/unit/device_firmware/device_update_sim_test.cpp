@@ -226,7 +226,8 @@ TEST_F(HandOver, ABootLoaderIsTakenOnlyWhenItsRecordsNameTheFilesDevice) {
     const FirmwareStep refused = m_device.LoadFirmwareFile(file(PID_HARVEX));
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.message.contains("0x1C6C:0xC804"));
-    EXPECT_EQ(firmwareLoader().APRomSize(), 1512u); // the file itself was fine
+    // The file itself was fine, but it is not left loaded for a later write to pick up.
+    EXPECT_EQ(firmwareLoader().APRomSize(), 0u);
     EXPECT_TRUE(m_bench.sent(HIDCMD_WRITE).empty());
     EXPECT_TRUE(m_bench.sent(HIDCMD_ERASE).empty());
 

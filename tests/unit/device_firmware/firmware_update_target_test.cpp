@@ -12,7 +12,10 @@ TEST(FirmwareAddress, OnlyBareNamesPercentEncoded) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(isBareFileName(QString::fromLatin1(name)));
         EXPECT_FALSE(firmwareDownloadUrl(base, folder, QString::fromLatin1(name)));
+        EXPECT_FALSE(firmwareDownloadPath(QStringLiteral("/data"), QString::fromLatin1(name)));
     }
+    EXPECT_EQ(firmwareDownloadPath(QStringLiteral("/data/"), QStringLiteral("Zephyk 1.2A.suf")),
+              QStringLiteral("/data/Zephyk 1.2A.suf"));
     EXPECT_FALSE(isBareFileName(QStringLiteral("a\u202Eb.suf"))); // a direction override hides the extension
 }
 

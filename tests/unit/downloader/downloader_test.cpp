@@ -2,10 +2,12 @@
 #include "platform/clock.h"
 #include "platform/downloader.h"
 
+#include <sys/stat.h>
 #include <thread>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -57,6 +59,28 @@ TEST_F(Download, ACompleteTransferTakesThePlaceOfTheOldFile) {
     EXPECT_EQ(folderEntries(), QStringList{"fw.suf"});
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 5000);
+}
+
+TEST_F(Download, TheFileIsPrivateWhileItArrivesAndAfterwards) {
+    const mode_t oldMask = ::umask(022);
+    m_server.serve("/fw.suf", QByteArray(5000, 'F'));
+    const auto isPrivate = [](const QString& path) {
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        return (QFileInfo(path).permissions() & others) == 0;
+    };
+    QStringList temporary;
+    platform::CCallback callback;
+    const auto result = platform::downloadToFile(m_server.base() + "/fw.suf", destination(), callback,
+                                                 [&](long long, long long) {
+                                                     for (const QString& name : folderEntries())
+                                                         if (!isPrivate(QDir(m_folder.path()).filePath(name)))
+                                                             temporary << name;
+                                                 });
+    ::umask(oldMask);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(temporary.isEmpty()) << temporary.join(' ').toStdString();
+    EXPECT_TRUE(isPrivate(destination()));
 }
 
 TEST_F(Download, FailuresLeaveNothingWhereTheFileShouldBe) {

@@ -1,5 +1,6 @@
 #include "controls/text_progress_ctrl.h"
 
+#include <climits>
 #include <set>
 
 #include <QImage>
@@ -84,6 +85,29 @@ TEST(TextProgressLayout, PartsOfTheClientArea) {
 
     EXPECT_FALSE(barParts(withRange(100, 100, 0), client)); // empty range draws nothing
     EXPECT_FALSE(barParts(withRange(100, 0, 0), client));
+}
+
+// The range messages leave the position where it was, and a range may span all of int:
+// neither may overflow on the way to the text and the rectangles.
+TEST(TextProgressLayout, ExtremeRangesAndPositionsStayDefined) {
+    EXPECT_EQ(barText(withRange(INT_MIN, INT_MAX, INT_MAX), {}), QStringLiteral("100%"));
+    EXPECT_EQ(barText(withRange(INT_MIN, INT_MAX, INT_MIN), {}), QStringLiteral("0%"));
+    const State far = withRange(0, 1, INT_MAX);
+    EXPECT_EQ(barText(far, {}), QStringLiteral("214748364700%"));
+    const QRect client(0, 0, 200, 20);
+    for (const bool vertical : {false, true}) {
+        for (const bool marquee : {false, true}) {
+            State state = far;
+            state.vertical = vertical;
+            state.marquee = marquee;
+            for (const int position : {INT_MAX, INT_MIN}) {
+                state.position = position;
+                const auto parts = barParts(state, client);
+                ASSERT_TRUE(parts);
+                EXPECT_LE(std::max(parts->bar.width(), parts->bar.height()), 4 * 201);
+            }
+        }
+    }
 }
 
 TEST(TextProgressLayout, TextPlacement) {

@@ -248,4 +248,69 @@ TEST_F(Transport, ReenumeratesWhenTheRememberedPathGoesAway) {
     EXPECT_TRUE(FindHidDevice(kZephyk));
 }
 
+// One device node that the system hands to whichever device came last, as hidraw numbers
+// are given out again: the node names no ids, only an enumeration tells whose it is.
+class ReusedNodeBackend final : public platform::HidBackend {
+public:
+    explicit ReusedNodeBackend(std::string folder) : m_bus(std::move(folder)) {}
+
+    void giveNodeTo(DeviceId id) { m_owner = id; }
+
+    std::vector<platform::HidInterfaceInfo> enumerate(std::uint16_t vendorId,
+                                                      std::uint16_t productId) override {
+        std::vector<platform::HidInterfaceInfo> found;
+        for (platform::HidInterfaceInfo info : m_bus.enumerate(0, 0)) {
+            if (makeDeviceId(info.vendorId, info.productId) != m_owner.load() || info.usage != 0)
+                continue;
+            if ((vendorId != 0 && info.vendorId != vendorId) ||
+                (productId != 0 && info.productId != productId))
+                continue;
+            info.path = kNode;
+            found.push_back(info);
+        }
+        return found;
+    }
+
+    platform::HidOpenResult open(const std::string& path) override {
+        if (path != kNode)
+            return {};
+        for (const platform::HidInterfaceInfo& info : m_bus.enumerate(0, 0))
+            if (makeDeviceId(info.vendorId, info.productId) == m_owner.load() && info.usage == 0)
+                return m_bus.open(info.path);
+        return {};
+    }
+
+private:
+    static constexpr const char* kNode = "/dev/hidraw0";
+    platform::VirtualHidBus m_bus;
+    std::atomic<DeviceId> m_owner{0};
+};
+
+TEST_F(Transport, ARememberedNodeIsNotTrustedOnceItMayBelongToAnotherDevice) {
+    bus.simulator().addDevice(devsim::Product::Zephyk);
+    bus.simulator().addDevice(devsim::Product::Split);
+    auto backend = std::make_shared<ReusedNodeBackend>(bus.folder());
+    platform::setHidBackendForTesting(backend);
+    struct TestClock {
+        TestClock() { platform::Clock::setScaleForTesting(0.01); }
+        ~TestClock() { platform::Clock::setScaleForTesting(1.0); }
+    } testClock;
+
+    // A device that went away without being told is looked up afresh after a moment.
+    backend->giveNodeTo(kZephyk);
+    ASSERT_TRUE(FindHidDevice(kZephyk));
+    backend->giveNodeTo(kSplit);
+    platform::Clock::sleep(std::chrono::milliseconds(kRememberedPathTrustMs + 100));
+    EXPECT_FALSE(FindHidDevice(kZephyk)) << "a command for the keyboard would reach another device";
+
+    // A reset sends the device away at once: its node is looked up afresh.
+    CDeviceUpdate update;
+    update.SetTarget(kSplit);
+    ASSERT_TRUE(update.SendCommand(commandPacket(HIDCMD_GET_VERSION)));
+    update.SendCommand(resetPacket());
+    backend->giveNodeTo(kZephyk);
+    EXPECT_FALSE(FindHidDevice(kSplit)) << "a command for the split keyboard would reach the other one";
+    EXPECT_TRUE(FindHidDevice(kZephyk));
+}
+
 } // namespace
