@@ -19,8 +19,11 @@ ProgramObjects::SettingsSession::SettingsSession(const Tracer& tracer) : m_trace
 }
 
 ProgramObjects::SettingsSession::~SettingsSession() {
-    if (!g_AppIni.Exchange(true))
+    if (!g_AppIni.Exchange(true)) {
         qCWarning(lcHub) << "the settings could not be written";
+        m_tracer(QStringLiteral("settings not saved"));
+        return;
+    }
     m_tracer(QStringLiteral("settings saved"));
 }
 

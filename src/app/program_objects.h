@@ -20,7 +20,8 @@
 class ProgramObjects {
 public:
     // Told "built <name>" after each object is built, "destroying <name>" before each is
-    // destroyed, and "settings loaded" and "settings saved".
+    // destroyed, "settings loaded", and "settings saved" or, when the store could not be
+    // written, "settings not saved".
     using Trace = std::function<void(const QString&)>;
 
     explicit ProgramObjects(Trace trace = {});

@@ -5,6 +5,7 @@
 #include "platform/resource_images.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -31,7 +32,9 @@ void CMySliderControl::SetChannelImage(UINT channelPngId, UINT /*reserved*/) {
 void CMySliderControl::SetRange(int minimum, int maximum, bool redraw) {
     m_nMin = minimum;
     m_nMax = maximum;
-    m_nPageSize = std::max(1, (maximum - minimum) / 5);
+    // In 64 bits: the width of the range need not fit an int.
+    m_nPageSize = static_cast<int>(
+        std::clamp<std::int64_t>((static_cast<std::int64_t>(maximum) - minimum) / 5, 1, INT32_MAX));
     m_nPos = std::clamp(m_nPos, m_nMin, std::max(m_nMin, m_nMax));
     if (redraw)
         update();
@@ -128,8 +131,8 @@ void CMySliderControl::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void CMySliderControl::KeyMove(UINT code, int position) {
-    SetPos(position);
+void CMySliderControl::KeyMove(UINT code, std::int64_t position) {
+    SetPos(static_cast<int>(std::clamp<std::int64_t>(position, INT32_MIN, INT32_MAX)));
     m_bKeyTracking = true;
     emit hScroll(code, m_nPos);
 }
@@ -138,17 +141,17 @@ void CMySliderControl::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
-        KeyMove(TB_LINEUP, m_nPos - m_nLineSize);
+        KeyMove(TB_LINEUP, std::int64_t{m_nPos} - m_nLineSize);
         break;
     case Qt::Key_Right:
     case Qt::Key_Down:
-        KeyMove(TB_LINEDOWN, m_nPos + m_nLineSize);
+        KeyMove(TB_LINEDOWN, std::int64_t{m_nPos} + m_nLineSize);
         break;
     case Qt::Key_PageUp:
-        KeyMove(TB_PAGEUP, m_nPos - m_nPageSize);
+        KeyMove(TB_PAGEUP, std::int64_t{m_nPos} - m_nPageSize);
         break;
     case Qt::Key_PageDown:
-        KeyMove(TB_PAGEDOWN, m_nPos + m_nPageSize);
+        KeyMove(TB_PAGEDOWN, std::int64_t{m_nPos} + m_nPageSize);
         break;
     case Qt::Key_Home:
         KeyMove(TB_TOP, m_nMin);

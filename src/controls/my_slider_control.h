@@ -3,10 +3,12 @@
 #include "controls/slider_geometry.h"
 #include "platform/win_types.h"
 
+#include <cstdint>
+
 #include <QImage>
 #include <QWidget>
 
-// Trackbar notification codes, with the values of the original program's scroll messages.
+// Trackbar notification codes, with the values of the Windows scroll messages.
 inline constexpr UINT TB_LINEUP = 0;
 inline constexpr UINT TB_LINEDOWN = 1;
 inline constexpr UINT TB_PAGEUP = 2;
@@ -76,7 +78,7 @@ protected:
 private:
     slider::Metrics Metrics() const;
     void PostScroll(UINT code, int position);
-    void KeyMove(UINT code, int position);
+    void KeyMove(UINT code, std::int64_t position);
 
     QImage m_thumb;
     UINT m_nChannelImageId = 0;

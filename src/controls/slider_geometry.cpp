@@ -5,23 +5,18 @@
 
 namespace slider {
 
-int MulDiv(int a, int b, int c) {
-    if (c == 0)
-        return -1;
-    const std::int64_t product = static_cast<std::int64_t>(a) * b;
-    const std::int64_t half = (c < 0 ? -static_cast<std::int64_t>(c) : c) / 2;
-    const bool negative = (product < 0) != (c < 0);
-    const std::int64_t magnitude = (product < 0 ? -product : product);
-    const std::int64_t divisor = c < 0 ? -static_cast<std::int64_t>(c) : c;
-    const std::int64_t result = (magnitude + half) / divisor;
-    if (result > INT32_MAX)
-        return -1;
-    return static_cast<int>(negative ? -result : result);
+namespace {
+
+// The width of the range, which need not fit an int (INT_MIN..INT_MAX).
+std::int64_t Span(const Metrics& metrics) {
+    return static_cast<std::int64_t>(metrics.rangeMax) - metrics.rangeMin;
 }
+
+} // namespace
 
 QRect ThumbRect(const Metrics& metrics, int position) {
     const int track = metrics.clientWidth - metrics.thumbWidth;
-    const int span = metrics.rangeMax - metrics.rangeMin;
+    const std::int64_t span = Span(metrics);
     int x = 0;
     if (span > 0) {
         const double scaled = static_cast<double>(track) * position / span;
@@ -39,11 +34,14 @@ QRect ThumbRect(const Metrics& metrics, int position) {
 }
 
 int PosFromX(const Metrics& metrics, int x) {
-    const int track = metrics.clientWidth - metrics.thumbWidth;
-    int position = track > 0 ? MulDiv(x, metrics.rangeMax - metrics.rangeMin, track) : metrics.rangeMin;
-    position = std::min(position, metrics.rangeMax);
-    position = std::max(position, metrics.rangeMin);
-    return position;
+    const std::int64_t track = static_cast<std::int64_t>(metrics.clientWidth) - metrics.thumbWidth;
+    if (track <= 0 || metrics.rangeMax < metrics.rangeMin)
+        return metrics.rangeMin;
+    // x * span fits: |x| <= 2^31 and span < 2^32. Rounded to nearest, halves away from 0.
+    const std::int64_t product = static_cast<std::int64_t>(x) * Span(metrics);
+    const std::int64_t half = track / 2;
+    const std::int64_t scaled = product < 0 ? -((-product + half) / track) : (product + half) / track;
+    return static_cast<int>(std::clamp<std::int64_t>(scaled, metrics.rangeMin, metrics.rangeMax));
 }
 
 } // namespace slider

@@ -14,18 +14,15 @@ struct Metrics {
     int rangeMax = 0;
 };
 
-// a * b / c rounded to the nearest integer (halves away from zero) without overflow;
-// -1 when c is 0, as the Windows function of that name answers.
-int MulDiv(int a, int b, int c);
-
 // The thumb for a position: centred on its x unless it would pass the right end, where it
 // sits flush; never left of 0; the full client height. The position itself is scaled
 // (not its distance from the minimum), so that PosFromX is its inverse. An empty or
 // reversed range puts the thumb at the left end.
 QRect ThumbRect(const Metrics& metrics, int position);
 
-// The position a client x coordinate means, limited to the range. A control no wider than
-// its thumb has no track and always means the minimum.
+// The position a client x coordinate means: x * (max - min) / track rounded to the nearest
+// (halves away from zero), limited to the range. A control no wider than its thumb has no
+// track and always means the minimum; so does an empty or reversed range.
 int PosFromX(const Metrics& metrics, int x);
 
 } // namespace slider

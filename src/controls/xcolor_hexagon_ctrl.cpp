@@ -63,7 +63,7 @@ void CXColorHexagonCtrl::SetSelection(const hexagon::HexagonCell* cell, bool not
     update();
     if (notify && cell != nullptr && cell->colour != m_crCurrent) {
         m_crCurrent = cell->colour;
-        emit XColorPickerSelChange(cell->colour, m_nCtrlId);
+        emit WM_XCOLORPICKER_SELCHANGE(cell->colour, m_nCtrlId);
     }
 }
 
@@ -163,7 +163,7 @@ void CXColorHexagonCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || m_pSelected == nullptr)
         return;
     const COLORREF colour = m_pSelected->colour;
-    emit XColorPickerSelEndOk(colour, m_nCtrlId);
+    emit WM_XCOLORPICKER_SELENDOK(colour, m_nCtrlId);
     m_crCurrent = colour;
 }
 

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QWidget>
 
-// Window styles the picker's owner passes to Create, with the original values.
+// Window styles the picker's owner passes to Create, with the Windows values.
 inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
@@ -15,7 +15,7 @@ inline constexpr DWORD WS_TABSTOP = 0x00010000;
 // A colour picker drawn as a honeycomb of 127 small cells, a large white and a large black
 // cell and two bottom rows of 15 cells. A click, a drag with the primary button or the
 // arrow, Home and End keys select a cell; a changed colour is reported with
-// XColorPickerSelChange, a double click with XColorPickerSelEndOk, each with the colour
+// WM_XCOLORPICKER_SELCHANGE, a double click with WM_XCOLORPICKER_SELENDOK, each with the colour
 // and the control id. Painting, focus changes and SetColor report nothing.
 class CXColorHexagonCtrl : public QWidget {
     Q_OBJECT
@@ -44,8 +44,8 @@ public:
     const hexagon::HexagonImages& Images() const { return m_images; }
 
 signals:
-    void XColorPickerSelChange(COLORREF colour, UINT controlId);
-    void XColorPickerSelEndOk(COLORREF colour, UINT controlId);
+    void WM_XCOLORPICKER_SELCHANGE(COLORREF colour, UINT controlId);
+    void WM_XCOLORPICKER_SELENDOK(COLORREF colour, UINT controlId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

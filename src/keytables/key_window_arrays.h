@@ -48,3 +48,62 @@ using NumPadKeyArrays = KeyWindowArrays<KeyWindow::NumPad, 22, 108>;
 // The split keyboard's key picker (no captions of its own) and its page.
 using SplitPickerKeyArrays = KeyWindowArrays<KeyWindow::SplitPicker, SPLIT_KEY_COUNT, 0>;
 using DorlaniteKeyArrays = KeyWindowArrays<KeyWindow::Dorlanite, SPLIT_KEY_COUNT, SPLIT_KEY_COUNT>;
+
+// The arrays by the names the windows know them by; nullptr outside the life of the
+// program-wide objects.
+template <class Arrays>
+KeyButtonArray* KeyButtonsOf() {
+    Arrays* arrays = Arrays::Current();
+    return arrays != nullptr ? &arrays->buttons : nullptr;
+}
+template <class Arrays>
+auto* KeyLabelsOf() {
+    Arrays* arrays = Arrays::Current();
+    return arrays != nullptr ? &arrays->labels : nullptr;
+}
+
+inline KeyButtonArray* ZephykKeyButtons() {
+    return KeyButtonsOf<ZephykKeyArrays>();
+}
+inline KeyLabelArray<111>* ZephykKeyLabels() {
+    return KeyLabelsOf<ZephykKeyArrays>();
+}
+inline KeyButtonArray* AmbrelKeyButtons() {
+    return KeyButtonsOf<AmbrelKeyArrays>();
+}
+inline KeyLabelArray<111>* AmbrelKeyLabels() {
+    return KeyLabelsOf<AmbrelKeyArrays>();
+}
+inline KeyButtonArray* KeyboardKeyButtons() {
+    return KeyButtonsOf<KeyboardKeyArrays>();
+}
+inline KeyLabelArray<108>* KeyboardKeyLabels() {
+    return KeyLabelsOf<KeyboardKeyArrays>();
+}
+inline KeyButtonArray* KeyboardAddKeyButtons() {
+    return KeyButtonsOf<KeyboardAddKeyArrays>();
+}
+inline KeyLabelArray<105>* KeyboardAddKeyLabels() {
+    return KeyLabelsOf<KeyboardAddKeyArrays>();
+}
+inline KeyButtonArray* QuilletKeyButtons() {
+    return KeyButtonsOf<QuilletKeyArrays>();
+}
+inline KeyLabelArray<108>* QuilletKeyLabels() {
+    return KeyLabelsOf<QuilletKeyArrays>();
+}
+inline KeyButtonArray* NumPadKeyButtons() {
+    return KeyButtonsOf<NumPadKeyArrays>();
+}
+inline KeyLabelArray<108>* NumPadKeyLabels() {
+    return KeyLabelsOf<NumPadKeyArrays>();
+}
+inline KeyButtonArray* SplitPickerKeyButtons() {
+    return KeyButtonsOf<SplitPickerKeyArrays>();
+}
+inline KeyButtonArray* DorlaniteKeyButtons() {
+    return KeyButtonsOf<DorlaniteKeyArrays>();
+}
+inline KeyLabelArray<SPLIT_KEY_COUNT>* DorlaniteKeyLabels() {
+    return KeyLabelsOf<DorlaniteKeyArrays>();
+}

@@ -33,11 +33,11 @@ protected:
         ASSERT_TRUE(m_picker.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(480, 190, 187, 205), &m_page,
                                     9001, 0x00FF00, 0));
         m_picker.SetBackgroundColor(0x1B1B1B);
-        QObject::connect(&m_picker, &CXColorHexagonCtrl::XColorPickerSelChange,
+        QObject::connect(&m_picker, &CXColorHexagonCtrl::WM_XCOLORPICKER_SELCHANGE,
                          [this](COLORREF colour, UINT id) {
                              m_reports.push_back({false, colour, id});
                          });
-        QObject::connect(&m_picker, &CXColorHexagonCtrl::XColorPickerSelEndOk,
+        QObject::connect(&m_picker, &CXColorHexagonCtrl::WM_XCOLORPICKER_SELENDOK,
                          [this](COLORREF colour, UINT id) {
                              m_reports.push_back({true, colour, id});
                          });

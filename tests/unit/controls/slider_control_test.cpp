@@ -1,6 +1,7 @@
 #include "controls/my_slider_control.h"
 #include "widget_helpers.h"
 
+#include <cstdint>
 #include <vector>
 
 #include <QApplication>
@@ -124,6 +125,26 @@ TEST_F(SliderControl, AnEmptyRangeStillPaintsAndClicks) {
     EXPECT_EQ(m_slider->GetPos(), 30);
     EXPECT_EQ(m_slider->GetThumbRect().left(), 0);
     EXPECT_FALSE(m_slider->grab().isNull());
+}
+
+// A range as wide as an int allows: keys and clicks at both ends neither wrap nor overflow.
+TEST_F(SliderControl, TheWidestRangeStaysInRange) {
+    m_slider->setFocus();
+    m_slider->SetRange(INT32_MIN, INT32_MAX);
+    const auto key = [this](int code) {
+        QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(m_slider, &down);
+    };
+    key(Qt::Key_Home);
+    key(Qt::Key_Left);
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(m_slider->GetPos(), INT32_MIN);
+    key(Qt::Key_End);
+    key(Qt::Key_Right);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(m_slider->GetPos(), INT32_MAX);
+    press(m_slider, {244, 10});
+    EXPECT_EQ(m_slider->GetPos(), INT32_MAX);
 }
 
 TEST_F(SliderControl, Screenshot) {

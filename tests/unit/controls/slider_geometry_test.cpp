@@ -1,5 +1,7 @@
 #include "controls/slider_geometry.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,14 +91,23 @@ TEST(SliderMapping, EmptyOrReversedRangeAndNoTrackStayDefined) {
     EXPECT_EQ(slider::ThumbRect(metrics(0, 1), 2000000000).left(), 231);
 }
 
-TEST(SliderMapping, MulDivRoundsHalvesAwayFromZero) {
-    EXPECT_EQ(slider::MulDiv(1, 1, 2), 1);
-    EXPECT_EQ(slider::MulDiv(-1, 1, 2), -1);
-    EXPECT_EQ(slider::MulDiv(10, 1, 4), 3); // 2.5
-    EXPECT_EQ(slider::MulDiv(9, 1, 4), 2);  // 2.25
-    EXPECT_EQ(slider::MulDiv(5, -3, 2), -8);
-    EXPECT_EQ(slider::MulDiv(2000000000, 2000000000, 2000000000), 2000000000);
-    EXPECT_EQ(slider::MulDiv(7, 3, 0), -1);
+TEST(SliderMapping, RoundsHalvesAwayFromZero) {
+    // A 4-pixel track over a range of 1: x 2 is one half, x 1 a quarter.
+    EXPECT_EQ(slider::PosFromX({18, 20, kThumb, 0, 1}, 2), 1);
+    EXPECT_EQ(slider::PosFromX({18, 20, kThumb, 0, 1}, 1), 0);
+    EXPECT_EQ(slider::PosFromX({18, 20, kThumb, -1, 0}, -2), -1);
+}
+
+// The range's width does not fit an int; nothing overflows.
+TEST(SliderMapping, TheWidestRangeStaysDefined) {
+    const slider::Metrics widest = metrics(INT32_MIN, INT32_MAX);
+    EXPECT_EQ(slider::PosFromX(widest, 0), 0);
+    EXPECT_EQ(slider::PosFromX(widest, 231), INT32_MAX);
+    EXPECT_EQ(slider::PosFromX(widest, -231), INT32_MIN);
+    EXPECT_EQ(slider::PosFromX(widest, INT32_MIN), INT32_MIN);
+    // The position itself is scaled, so the maximum sits in the middle of this range.
+    EXPECT_EQ(slider::ThumbRect(widest, INT32_MAX).left(), 108);
+    EXPECT_EQ(slider::ThumbRect(widest, INT32_MIN).left(), 0);
 }
 
 } // namespace

@@ -89,10 +89,11 @@ TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOw
         ProgramObjects objects;
         EXPECT_EQ(ProgramObjects::Current(), &objects);
         ASSERT_NE(ZephykKeyArrays::Current(), nullptr);
-        ASSERT_NE(DorlaniteKeyArrays::Current(), nullptr);
-        EXPECT_EQ(DorlaniteKeyArrays::Current()->buttons.size(), 91u);
-        EXPECT_EQ(NumPadKeyArrays::Current()->labels.size(), 108u);
-        EXPECT_EQ(SplitPickerKeyArrays::Current()->buttons.ControlId(0), 1019u);
+        ASSERT_NE(DorlaniteKeyButtons(), nullptr);
+        EXPECT_EQ(DorlaniteKeyButtons()->size(), 91u);
+        EXPECT_EQ(NumPadKeyLabels()->size(), 108u);
+        EXPECT_EQ(SplitPickerKeyButtons()->ControlId(0), 1019u);
+        EXPECT_EQ(ZephykKeyButtons()->ControlId(98), 1030u);
         EXPECT_EQ(objects.Mouse(ProgramObjects::Jostrel).deviceUpdate.Target(),
                   makeDeviceId(HID_VID, 0xC802));
         EXPECT_EQ(objects.Mouse(ProgramObjects::Harvex3389).deviceUpdate.Target(),
@@ -101,8 +102,9 @@ TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOw
     }
     // A run that never opened a device ends without touching one.
     EXPECT_EQ(ProgramObjects::Current(), nullptr);
-    EXPECT_EQ(KeyboardKeyArrays::Current(), nullptr);
-    EXPECT_EQ(SplitPickerKeyArrays::Current(), nullptr);
+    EXPECT_EQ(KeyboardKeyButtons(), nullptr);
+    EXPECT_EQ(KeyboardKeyLabels(), nullptr);
+    EXPECT_EQ(SplitPickerKeyButtons(), nullptr);
     EXPECT_TRUE(theDeviceMacros.empty());
 }
 
