@@ -134,11 +134,10 @@ CGdipButton* CSplitKeyboardWare::Tile(UINT tileId) const {
 bool CSplitKeyboardWare::OnInitDialog() {
     const QRect area = workArea();
 
-    auto* buttonKeyboard = new ButtonKeyboardWindow(this);
-    setButtonKeyboardWindow(buttonKeyboard);
-    buttonKeyboard->setGeometry(rightEdge(area) / 2 - ButtonKeyboardWindow::kWidth / 2,
-                                bottomEdge(area) / 2 - ButtonKeyboardWindow::kHeight / 2,
-                                ButtonKeyboardWindow::kWidth, ButtonKeyboardWindow::kHeight);
+    g_pButtonKeyboard = new ButtonKeyboardWindow(this);
+    g_pButtonKeyboard->setGeometry(rightEdge(area) / 2 - ButtonKeyboardWindow::kWidth / 2,
+                                   bottomEdge(area) / 2 - ButtonKeyboardWindow::kHeight / 2,
+                                   ButtonKeyboardWindow::kWidth, ButtonKeyboardWindow::kHeight);
 
     if (!isShowCommandLine(m_commandLine)) {
         ProcessCommandLine();
@@ -156,12 +155,12 @@ bool CSplitKeyboardWare::OnInitDialog() {
     }
     qCInfo(lcHub) << "devices at start:" << m_nDeviceCount;
 
-    // Without a notification area a hidden hub could not be reached again.
-    if (m_commandLine != QLatin1String(kHideSwitch) || m_bStartedHidden || !TrayHasHost()) {
+    if (m_commandLine != QLatin1String(kHideSwitch) || m_bStartedHidden) {
         OnShow();
     } else {
-        // Started for the tray: the hub goes away right after it is first shown.
-        platform::PostCall(this, [this] { hide(); });
+        // Started for the tray: the hub goes away right after it is first shown. Without a
+        // notification area a hidden hub could not be reached again, so it is minimised.
+        platform::PostCall(this, [this] { TrayHasHost() ? hide() : showMinimized(); });
         m_bStartedHidden = true;
     }
 
@@ -295,8 +294,8 @@ void CSplitKeyboardWare::ProcessCommandLine(const QString& commandLine,
 
 void CSplitKeyboardWare::OnDestroy() {
     m_trayIcon.Remove();
-    delete buttonKeyboardWindow();
-    setButtonKeyboardWindow(nullptr);
+    delete g_pButtonKeyboard.data();
+    g_pButtonKeyboard = nullptr;
 }
 
 void CSplitKeyboardWare::paintEvent(QPaintEvent*) {

@@ -348,6 +348,24 @@ void CGdipButton::mouseReleaseEvent(QMouseEvent* event) {
     QAbstractButton::mouseReleaseEvent(event);
 }
 
+void CGdipButton::hideEvent(QHideEvent* event) {
+    StopHolding();
+    QAbstractButton::hideEvent(event);
+}
+
+void CGdipButton::changeEvent(QEvent* event) {
+    // A hidden or disabled button never receives the release that would stop its repeats.
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        StopHolding();
+    QAbstractButton::changeEvent(event);
+}
+
+void CGdipButton::StopHolding() {
+    m_bHeld = false;
+    m_nRepeatTicks = 0;
+    m_timers->KillTimer(kRepeatTimer);
+}
+
 void CGdipButton::OnTimer(UINT id) {
     if (id != kRepeatTimer)
         return;

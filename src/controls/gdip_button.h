@@ -132,8 +132,12 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The press is over without a release reaching the button: no more repeats.
+    void StopHolding();
     void BuildStateImages();
     void ChooseImage();
     void OnClicked();

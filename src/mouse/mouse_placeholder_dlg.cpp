@@ -4,7 +4,10 @@
 #include "platform/page_slots.h"
 
 MousePlaceholderDlg::MousePlaceholderDlg(const QString& modelName, WORD productId, QWidget* hub)
-    : PlaceholderPage(modelName, hub), m_productId(productId) {}
+    : PlaceholderPage(modelName, hub), m_productId(productId) {
+    // A mouse dialog's OK only sends everything to the tray; its Exit ends the program.
+    m_commands.on(IDOK, [this](UINT) { PostToHub(IDC_HUB_TO_TRAY); });
+}
 
 UINT MousePlaceholderDlg::RunProbe(int pageIndex) {
     auto* dialog = pageSlotAs<MousePlaceholderDlg>(pageIndex);

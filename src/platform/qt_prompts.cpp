@@ -1,6 +1,12 @@
 #include "platform/qt_prompts.h"
 
+#include "platform/worker.h"
+
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,19 +20,55 @@ namespace platform {
 namespace {
 
 const QString kCaption = QStringLiteral("TolvarnControlCenter");
+// How often a waiting worker looks whether it has been cancelled.
+constexpr int kCancelPollMs = 20;
 
-// Runs ask on the user-interface thread and returns its result.
+// Runs ask on the user-interface thread and returns its result. A worker waits for the
+// answer only while it is not cancelled: its owner cancels it before joining it on the
+// user-interface thread, which then cannot ask; the question is dropped instead.
 template <typename Result>
-Result onUiThread(const std::function<Result()>& ask, Result whenNoUi) {
+Result onUiThread(std::function<Result()> ask, Result whenNoUi) {
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr || qobject_cast<QApplication*>(application) == nullptr)
         return whenNoUi;
     if (QThread::currentThread() == application->thread())
         return ask();
-    Result result = whenNoUi;
+
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+        bool abandoned = false;
+        Result result;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->result = whenNoUi;
     QMetaObject::invokeMethod(
-        application, [&] { result = ask(); }, Qt::BlockingQueuedConnection);
-    return result;
+        application,
+        [pending, ask = std::move(ask)] {
+            {
+                const std::lock_guard lock(pending->mutex);
+                if (pending->abandoned)
+                    return;
+            }
+            Result result = ask();
+            const std::lock_guard lock(pending->mutex);
+            pending->result = std::move(result);
+            pending->done = true;
+            pending->answered.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    const Worker* worker = Worker::current();
+    std::unique_lock lock(pending->mutex);
+    while (!pending->done) {
+        if (worker != nullptr && worker->cancelled()) {
+            pending->abandoned = true;
+            return whenNoUi;
+        }
+        pending->answered.wait_for(lock, std::chrono::milliseconds(kCancelPollMs));
+    }
+    return pending->result;
 }
 
 QMessageBox::StandardButtons standardButtons(PromptButtons buttons) {
@@ -96,8 +138,9 @@ bool isWebAddress(const QString& url) {
 }
 
 PromptAnswer QtPrompts::message(const QString& text, PromptButtons buttons, PromptIcon icon) {
+    // The question is copied: a cancelled worker stops waiting while it may still be open.
     return onUiThread<PromptAnswer>(
-        [&] {
+        [text, buttons, icon] {
             QMessageBox box(boxIcon(icon), kCaption, text, standardButtons(buttons),
                             QApplication::activeWindow());
             // Texts may come from a device or a file: never read them as markup.
@@ -110,13 +153,15 @@ PromptAnswer QtPrompts::message(const QString& text, PromptButtons buttons, Prom
 
 QString QtPrompts::openFileName(const QString& title, const QString& folder, const QString& filter) {
     return onUiThread<QString>(
-        [&] { return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter); },
+        [title, folder, filter] {
+            return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+        },
         {});
 }
 
 QString QtPrompts::saveFileName(const QString& title, const QString& suggestedPath, const QString& filter) {
     return onUiThread<QString>(
-        [&] {
+        [title, suggestedPath, filter] {
             return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, filter);
         },
         {});
@@ -125,7 +170,7 @@ QString QtPrompts::saveFileName(const QString& title, const QString& suggestedPa
 bool QtPrompts::openUrl(const QString& url) {
     if (!isWebAddress(url))
         return false;
-    return onUiThread<bool>([&] { return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)); }, false);
+    return onUiThread<bool>([url] { return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)); }, false);
 }
 
 } // namespace platform

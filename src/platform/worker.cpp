@@ -4,6 +4,15 @@
 #include <QMetaObject>
 
 namespace platform {
+namespace {
+
+thread_local const Worker* t_currentWorker = nullptr;
+
+} // namespace
+
+const Worker* Worker::current() {
+    return t_currentWorker;
+}
 
 Worker::Worker(QObject* receiver) : m_receiver(receiver) {}
 
@@ -19,7 +28,9 @@ bool Worker::start(WorkerGuard& guard, std::function<void(Worker&)> job) {
     m_cancelled.store(false);
     m_running.store(true);
     m_thread = std::thread([this, &guard, job = std::move(job)] {
+        t_currentWorker = this;
         job(*this);
+        t_currentWorker = nullptr;
         guard.release();
         m_running.store(false);
     });

@@ -47,6 +47,9 @@ public:
     // From the job: queues call for the receiver's thread.
     void post(std::function<void()> call) const;
 
+    // The worker whose job runs on the calling thread; null on any other thread.
+    static const Worker* current();
+
 private:
     QPointer<QObject> m_receiver;
     std::thread m_thread;

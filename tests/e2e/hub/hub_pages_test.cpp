@@ -4,6 +4,8 @@
 #include "mouse/harvex_dlg.h"
 #include "platform/placeholder_page.h"
 
+#include <ostream>
+
 #include <QKeyEvent>
 #include <QTest>
 
@@ -175,6 +177,48 @@ TEST_F(HubTest, ClosingAPageSendsEverythingToTheTrayAndItsOkEndsTheProgram) {
     EXPECT_TRUE(hub().IsEnded());
     EXPECT_THAT(createdPages(), IsEmpty());
 }
+
+struct PageEnding {
+    UINT tile;
+    int pageIndex;
+    UINT command;
+    bool endsProgram;
+};
+
+void PrintTo(const PageEnding& ending, std::ostream* out) {
+    *out << "page " << ending.pageIndex << " command " << ending.command;
+}
+
+class PageButtons : public HubTest, public testing::WithParamInterface<PageEnding> {};
+
+// OK and Cancel of the keyboard pages end the program, the keypads' OK does, a mouse
+// dialog's OK and Cancel only send everything to the tray.
+TEST_P(PageButtons, PostToTheHubAsTheModelAsks) {
+    startHub();
+    post(GetParam().tile);
+    ASSERT_THAT(visiblePages(), ElementsAre(GetParam().pageIndex));
+    platform::SendCommand(pageSlot(GetParam().pageIndex), GetParam().command);
+    settle();
+    EXPECT_EQ(hub().IsEnded(), GetParam().endsProgram);
+    if (GetParam().endsProgram) {
+        EXPECT_THAT(createdPages(), IsEmpty());
+    } else {
+        EXPECT_THAT(visiblePages(), IsEmpty());
+        EXPECT_THAT(createdPages(), ElementsAre(GetParam().pageIndex));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PageButtons,
+                         testing::Values(PageEnding{IDC_HUB_ZEPHYK, PAGE_INDEX_ZEPHYK, IDOK, true},
+                                         PageEnding{IDC_HUB_ZEPHYK, PAGE_INDEX_ZEPHYK, IDCANCEL, true},
+                                         PageEnding{IDC_HUB_MARROWIN, PAGE_INDEX_AMBREL_FULL, IDCANCEL, true},
+                                         PageEnding{IDC_HUB_SPLITKEYBOARD, PAGE_INDEX_DORLANITE, IDCANCEL,
+                                                    true},
+                                         PageEnding{IDC_HUB_BLE_NUMPAD, PAGE_INDEX_QUILLET, IDOK, true},
+                                         PageEnding{IDC_HUB_HARVEX, PAGE_INDEX_HARVEX, IDOK, false},
+                                         PageEnding{IDC_HUB_JOSTREL, PAGE_INDEX_JOSTREL, IDCANCEL, false},
+                                         PageEnding{IDC_HUB_HARVEX3389, PAGE_INDEX_HARVEX3389,
+                                                    platform::PlaceholderPage::IDC_PAGE_EXIT, true}));
 
 TEST_F(HubTest, APageAsksTheHubForTheProgramUpdateCheck) {
     plug(Product::Marrowin);

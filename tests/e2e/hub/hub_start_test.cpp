@@ -133,6 +133,18 @@ TEST_F(HubTest, HideSwitchWithOneDeviceOpensItsPageOnlyWhenAsked) {
     EXPECT_THAT(visiblePages(), ElementsAre(PAGE_INDEX_JOSTREL));
 }
 
+TEST_F(HubTest, HideSwitchWithoutANotificationAreaStartsMinimisedAndOpensNothing) {
+    CSplitKeyboardWare::AssumeTrayHostForTesting(false);
+    plug(Product::Jostrel);
+    startHub(QStringLiteral("/hide"));
+    EXPECT_TRUE(hub().StartedHidden());
+    EXPECT_TRUE(hub().isMinimized());
+    EXPECT_THAT(createdPages(), IsEmpty());
+    EXPECT_EQ(updateChecks, 0);
+    post(ID_TRAY_SHOW);
+    EXPECT_THAT(visiblePages(), ElementsAre(PAGE_INDEX_JOSTREL));
+}
+
 TEST_F(HubTest, LedSwitchesInTheFirstCopyEndTheHubWithoutATrayIcon) {
     devsim::Device& split = plug(Product::Split);
     plug(Product::NumPad);

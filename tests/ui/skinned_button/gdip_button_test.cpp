@@ -292,6 +292,27 @@ TEST_F(AutoRepeat, RunsOnTheTestClockAndRepeatsDoNotFlipTheCheck) {
     EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kRepeatTimer));
 }
 
+// A held button that is hidden or disabled gets no release; its repeats stop all the same.
+class AutoRepeatInterrupted : public AutoRepeat, public testing::WithParamInterface<bool> {};
+
+TEST_P(AutoRepeatInterrupted, StopsWhenTheButtonCannotBeReleased) {
+    platform::Clock::setScaleForTesting(0.01);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(clicks.count() >= 2, 5000);
+    if (GetParam())
+        button->hide();
+    else
+        button->setEnabled(false);
+    EXPECT_FALSE(button->m_bHeld);
+    EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kRepeatTimer));
+    const auto repeats = clicks.count();
+    QTest::qWait(50);
+    EXPECT_EQ(clicks.count(), repeats);
+}
+
+INSTANTIATE_TEST_SUITE_P(HiddenOrDisabled, AutoRepeatInterrupted, testing::Bool());
+
 TEST_F(SkinnedButton, WithoutAutoRepeatHoldingSendsNothingUntilRelease) {
     setFace();
     QSignalSpy clicks(button, &QAbstractButton::clicked);

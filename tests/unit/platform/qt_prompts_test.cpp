@@ -1,4 +1,5 @@
 #include "platform/qt_prompts.h"
+#include "platform/worker.h"
 
 #include <atomic>
 #include <thread>
@@ -58,6 +59,32 @@ TEST(QtPrompts, AWorkerWaitsWhileTheUserInterfaceThreadAsks) {
     EXPECT_EQ(answer, platform::PromptAnswer::Yes);
     EXPECT_TRUE(answerer.m_threadOk);
     EXPECT_EQ(answerer.m_texts, QStringList{QStringLiteral("<b>From a device</b>")});
+}
+
+// A window that goes away cancels and joins its worker on the user-interface thread; a
+// worker waiting there for an answer must not hold that up, and its question is dropped.
+TEST(QtPrompts, ACancelledWorkerStopsWaitingForItsAnswer) {
+    platform::QtPrompts prompts;
+    platform::WorkerGuard guard;
+    QObject receiver;
+    std::atomic<bool> asking{false};
+    std::atomic<platform::PromptAnswer> answer{platform::PromptAnswer::Yes};
+    {
+        platform::Worker worker(&receiver);
+        ASSERT_TRUE(worker.start(guard, [&](platform::Worker&) {
+            asking = true;
+            answer = prompts.message(QStringLiteral("Update Failed!"), platform::PromptButtons::OkCancel,
+                                     platform::PromptIcon::Error);
+        }));
+        while (!asking.load())
+            QThread::msleep(1);
+        // The destructor cancels and joins without letting the question through.
+    }
+    EXPECT_EQ(answer.load(), platform::PromptAnswer::Cancel);
+    // The question, still queued, comes to nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(guard.isRunning());
 }
 
 TEST(QtPrompts, OpenOnlyWebAddresses) {
