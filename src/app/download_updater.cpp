@@ -109,7 +109,7 @@ void CDownloadUpdater::OnStart() {
         } else {
             result.error = problem;
         }
-        worker.post([this, result] { OnDownloadDone(result.ok, result.error); });
+        worker.finish([this, result] { OnDownloadDone(result.ok, result.error); });
     });
     if (!started) {
         platform::prompts().message(QStringLiteral("이미 실행중입니다."));

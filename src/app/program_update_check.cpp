@@ -31,7 +31,7 @@ bool CProgramUpdateCheck::Start() {
         const platform::DownloadResult result = platform::downloadToMemory(url, content, callback, &m_cancel);
         // A failed check ends silently; the next one tries again.
         const std::optional<DWORD> version = result.ok ? ParseProgramInfo(content) : std::nullopt;
-        worker.post([this, version] {
+        worker.finish([this, version] {
             const bool found = version.has_value() && m_state.Offer(*version);
             emit finished(found);
         });

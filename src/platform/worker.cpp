@@ -26,13 +26,17 @@ bool Worker::start(WorkerGuard& guard, std::function<void(Worker&)> job) {
         return false;
     join();
     m_cancelled.store(false);
+    m_final = nullptr;
     m_running.store(true);
     m_thread = std::thread([this, &guard, job = std::move(job)] {
         t_currentWorker = this;
         job(*this);
         t_currentWorker = nullptr;
+        std::function<void()> final = std::move(m_final);
         guard.release();
         m_running.store(false);
+        if (final)
+            post(std::move(final));
     });
     return true;
 }

@@ -46,6 +46,9 @@ public:
 
     // From the job: queues call for the receiver's thread.
     void post(std::function<void()> call) const;
+    // From the job, as its last act: queues call to run once this worker has ended, so the
+    // call may start the next job of the same kind.
+    void finish(std::function<void()> call) { m_final = std::move(call); }
 
     // The worker whose job runs on the calling thread; null on any other thread.
     static const Worker* current();
@@ -53,6 +56,7 @@ public:
 private:
     QPointer<QObject> m_receiver;
     std::thread m_thread;
+    std::function<void()> m_final;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_running{false};
 };

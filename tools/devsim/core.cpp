@@ -59,6 +59,10 @@ void closeQuietly(int fd) {
 
 // The kernel's receive stamp (wall clock) moved onto the simulator's clock; now when absent.
 Clock::time_point arrivalTime(const msghdr& message) {
+    // The wall clock is read before the simulator's, so a pause between the two readings
+    // makes the estimate late, never early.
+    timespec wall{};
+    ::clock_gettime(CLOCK_REALTIME, &wall);
     const Clock::time_point now = Clock::now();
     for (const cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
          header = CMSG_NXTHDR(const_cast<msghdr*>(&message), const_cast<cmsghdr*>(header))) {
@@ -66,8 +70,6 @@ Clock::time_point arrivalTime(const msghdr& message) {
             continue;
         timespec stamp{};
         std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
-        timespec wall{};
-        ::clock_gettime(CLOCK_REALTIME, &wall);
         const auto age = std::chrono::seconds(wall.tv_sec - stamp.tv_sec) +
                          std::chrono::nanoseconds(wall.tv_nsec - stamp.tv_nsec);
         // A wall clock stepped meanwhile gives nonsense: fall back to now.
@@ -383,7 +385,8 @@ void Core::readReports(std::uint64_t connectionKey) {
 
 void Core::receive(Connection& connection, std::uint64_t connectionKey, const Report& report,
                    std::size_t size, Clock::time_point arrival) {
-    record(connection.name, true, report.data(), size); // a longer message keeps its first 65 bytes
+    // A longer message keeps its first 65 bytes; a request is logged when it reached the socket.
+    record(connection.name, true, report.data(), size, arrival);
     if (!connection.answers)
         return;
     Device& device = *connection.device;
@@ -457,7 +460,7 @@ void Core::send(std::uint64_t connectionKey, const Report& report, std::size_t s
     const auto it = m_connections.find(connectionKey);
     if (it == m_connections.end())
         return; // the program stopped waiting
-    record(it->second.name, false, report.data(), size);
+    record(it->second.name, false, report.data(), size, Clock::now());
     ssize_t sent = 0;
     do {
         sent = ::send(it->second.fd, report.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -503,13 +506,14 @@ void Core::armTimer() {
         systemError(errnoText("Cannot set the simulator's timer"));
 }
 
-void Core::record(const std::string& socketName, bool toDevice, const std::uint8_t* bytes, std::size_t size) {
+void Core::record(const std::string& socketName, bool toDevice, const std::uint8_t* bytes, std::size_t size,
+                  Clock::time_point time) {
     TranscriptEntry entry;
     entry.socketName = socketName;
     entry.toDevice = toDevice;
     std::copy_n(bytes, std::min(size, entry.report.size()), entry.report.begin());
     entry.size = size;
-    entry.time = Clock::now();
+    entry.time = time;
     if (m_transcriptFile != nullptr) {
         const std::string line = formatTranscriptLine(entry, m_start);
         std::fprintf(m_transcriptFile, "%s\n", line.c_str());

@@ -93,7 +93,8 @@ private:
     bool openListener(Device& device, const InterfaceLayout& layout);
     void closeListener(std::uint64_t key, bool removeFile);
     void closeConnection(std::uint64_t key);
-    void record(const std::string& socketName, bool toDevice, const std::uint8_t* bytes, std::size_t size);
+    void record(const std::string& socketName, bool toDevice, const std::uint8_t* bytes, std::size_t size,
+                Clock::time_point time);
     void systemError(std::string text);
 
     mutable std::mutex m_mutex;

@@ -1,6 +1,7 @@
 #include "platform/worker.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -46,6 +47,26 @@ TEST(Worker, OneOfAKindRunsAtATime) {
     first.join();
     EXPECT_FALSE(guard.isRunning());
     EXPECT_TRUE(second.start(guard, [](platform::Worker&) {}));
+}
+
+TEST(Worker, ItsLastResultMayStartTheNextJobOfTheKind) {
+    platform::WorkerGuard guard;
+    QObject receiver;
+    platform::Worker worker(&receiver);
+    int runs = 0;
+    std::function<void(platform::Worker&)> job = [&](platform::Worker& self) {
+        // A slow end of the thread must not make the restart fail.
+        self.finish([&] {
+            if (++runs < 3) {
+                EXPECT_TRUE(worker.start(guard, job));
+            }
+        });
+        QThread::msleep(5);
+    };
+    ASSERT_TRUE(worker.start(guard, job));
+    QTRY_COMPARE(runs, 3);
+    worker.join();
+    EXPECT_FALSE(guard.isRunning());
 }
 
 TEST(Worker, ResultsForAReceiverThatIsGoneAreDropped) {
