@@ -32,7 +32,7 @@ void ApplyLedTokens(const QString& commandLine, LedStates& states, BYTE& ledInde
 
 bool ReadLedStates(LedStates& states) {
     CHidCmd command;
-    if (!command.m_Io.Open(HID_VID, PID_SPLIT_KEYBOARD))
+    if (!command.m_Io.Open(HID_VID, PID_DORLANITE))
         return false;
     const HID_CMD_PACKET request = commandPacket(HIDCMD_LED, LED_READ);
     DWORD sent = 0;
@@ -51,7 +51,7 @@ bool ReadLedStates(LedStates& states) {
 
 bool WriteLedStates(const LedStates& states) {
     CHidCmd command;
-    if (!command.m_Io.Open(HID_VID, PID_SPLIT_KEYBOARD))
+    if (!command.m_Io.Open(HID_VID, PID_DORLANITE))
         return false;
     const HID_CMD_PACKET packet = ledSetPacket(states);
     DWORD sent = 0;

@@ -6,7 +6,7 @@
 std::optional<DeviceId> deviceIdForUpdateKind(int kind) {
     switch (kind) {
     case UPDKIND_DORLANITE:
-        return makeDeviceId(HID_VID, PID_SPLIT_KEYBOARD);
+        return makeDeviceId(HID_VID, PID_DORLANITE);
     case UPDKIND_NUMPAD:
         return makeDeviceId(HID_VID, PID_NUMPAD);
     case UPDKIND_MARROWIN:

@@ -29,7 +29,7 @@ inline constexpr WORD BOOT_VID_ALT = 0x0483;
 inline constexpr WORD BOOT_PID = 0x2320;
 inline constexpr WORD BOOT_PID_NANO = 0xE000;
 
-inline constexpr WORD PID_SPLIT_KEYBOARD = 0xA002;
+inline constexpr WORD PID_DORLANITE = 0xA002;
 inline constexpr WORD PID_NUMPAD = 0xC001;
 inline constexpr WORD PID_BLE_NUMPAD = 0xE001;
 inline constexpr WORD PID_MARROWIN = 0xE000;

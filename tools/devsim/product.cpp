@@ -15,7 +15,7 @@ struct ProductEntry {
 };
 
 constexpr std::array kProducts{
-    ProductEntry{Product::Split, "split", PID_SPLIT_KEYBOARD},
+    ProductEntry{Product::Split, "split", PID_DORLANITE},
     ProductEntry{Product::NumPad, "numpad", PID_NUMPAD},
     ProductEntry{Product::BleNumPad, "blenumpad", PID_BLE_NUMPAD},
     ProductEntry{Product::Marrowin, "marrowin", PID_MARROWIN},

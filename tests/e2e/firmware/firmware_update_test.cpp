@@ -100,9 +100,9 @@ TEST_P(FullUpdate, EndsWithTheNewImageAndTheNewVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Routes, FullUpdate,
                          ::testing::Values(Route{"MainBootLoaderFromFile", devsim::Product::Split,
-                                                 UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, false, true},
+                                                 UPDKIND_DORLANITE, PID_DORLANITE, false, true},
                                            Route{"MainBootLoaderFromServer", devsim::Product::Split,
-                                                 UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, true, false},
+                                                 UPDKIND_DORLANITE, PID_DORLANITE, true, false},
                                            Route{"NanoBootLoaderFromFile", devsim::Product::Zephyk,
                                                  UPDKIND_ZEPHYK, PID_ZEPHYK, false, false},
                                            Route{"NanoBootLoaderFromServer", devsim::Product::Zephyk,
@@ -147,7 +147,7 @@ TEST_P(AlreadyInBootLoader, IsWrittenWithoutAHandOver) {
 
 INSTANTIATE_TEST_SUITE_P(BootLoaders, AlreadyInBootLoader,
                          ::testing::Values(Waiting{"Main", devsim::Product::Split, devsim::Mode::BootLoader,
-                                                   UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD},
+                                                   UPDKIND_DORLANITE, PID_DORLANITE},
                                            Waiting{"Nano", devsim::Product::Zephyk,
                                                    devsim::Mode::NanoBootLoader, UPDKIND_ZEPHYK, PID_ZEPHYK}),
                          [](const ::testing::TestParamInfo<Waiting>& row) {
@@ -184,11 +184,11 @@ TEST(DeviceReturn, SecondInterfaceBeforeTheFirst) {
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
     const std::vector<BYTE> image = pattern(150, 2);
     FirmwareUpdateTarget target = pageFields();
-    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_SPLIT_KEYBOARD));
+    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
 
     CUpdate dialog(target);
     dialog.m_nUpdateKind = UPDKIND_DORLANITE;
-    dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_SPLIT_KEYBOARD);
+    dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
     dialog.Create(CUpdate::IDD, nullptr);
     dialog.show();
     // Once in its boot loader, the device stays away after the next reset until plugged in.
@@ -222,11 +222,11 @@ TEST(DialogEnd, EnterEndsNothingBeforeTheUpdateCompleted) {
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
     const std::vector<BYTE> image = pattern(150, 3);
     FirmwareUpdateTarget target = pageFields();
-    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_SPLIT_KEYBOARD));
+    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
 
     CUpdate dialog(target);
     dialog.m_nUpdateKind = UPDKIND_DORLANITE;
-    dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_SPLIT_KEYBOARD);
+    dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
     QTimer enter;
     QObject::connect(&enter, &QTimer::timeout, [&] {
         if (dialog.isVisible() && !dialog.IsEnded())
@@ -255,7 +255,7 @@ TEST(Download, NotFoundAndStalledAreReported) {
         UpdateServer server;
         const std::string path = "/FW_SW_Download/FW_SW_Download/SplitKeyboard/fw.suf";
         if (c.stall) {
-            server.serve(path, bytesOf(sufFileFor(pattern(5000, 1), HID_VID, PID_SPLIT_KEYBOARD)));
+            server.serve(path, bytesOf(sufFileFor(pattern(5000, 1), HID_VID, PID_DORLANITE)));
             server.stallAfter(path, 100);
         }
         FirmwareUpdateTarget target = pageFields();
@@ -264,8 +264,7 @@ TEST(Download, NotFoundAndStalledAreReported) {
         target.strFirmwarePath = bench.path("downloads/fw.suf");
 
         QStringList status;
-        EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, &status),
-                  static_cast<int>(IDCANCEL));
+        EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_DORLANITE, &status), static_cast<int>(IDCANCEL));
         ASSERT_FALSE(status.isEmpty());
         EXPECT_TRUE(status.last().contains(c.reason)) << status.last().toStdString();
         EXPECT_TRUE(QDir(bench.path("downloads")).isEmpty()) << "a partial or temporary file was left";
@@ -294,7 +293,7 @@ TEST_P(FileRefused, BeforeAnythingIsWritten) {
     Bench bench;
     testsupport::ScopedScriptedPrompts prompts;
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
-    bench.installLdromImage(PID_SPLIT_KEYBOARD);
+    bench.installLdromImage(PID_DORLANITE);
     const SufTag tag = row.wrongTag ? SufFamilyTags[0] : SufFamilyTags[SUF_COMPARED_TAG];
     std::vector<BYTE> file = sufFileFor(pattern(row.bodySize, 4), HID_VID, row.filePid, tag);
     if (row.truncateTo != 0)
@@ -316,14 +315,13 @@ TEST_P(FileRefused, BeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileRefused,
-    ::testing::Values(Refusal{"ForAnotherDevice", UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, 300, PID_HARVEX,
-                              false, "is for the device 0x1C6C:0xC804"},
-                      Refusal{"HundredBytes", UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, 0, PID_SPLIT_KEYBOARD,
-                              false, "too short", 100},
-                      Refusal{"EmptyBody", UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, 0, PID_SPLIT_KEYBOARD,
-                              false, "holds no firmware"},
-                      Refusal{"WrongTag", UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, 300, PID_SPLIT_KEYBOARD,
-                              true, "not a firmware update file for this device family"}),
+    ::testing::Values(
+        Refusal{"ForAnotherDevice", UPDKIND_DORLANITE, PID_DORLANITE, 300, PID_HARVEX, false,
+                "is for the device 0x1C6C:0xC804"},
+        Refusal{"HundredBytes", UPDKIND_DORLANITE, PID_DORLANITE, 0, PID_DORLANITE, false, "too short", 100},
+        Refusal{"EmptyBody", UPDKIND_DORLANITE, PID_DORLANITE, 0, PID_DORLANITE, false, "holds no firmware"},
+        Refusal{"WrongTag", UPDKIND_DORLANITE, PID_DORLANITE, 300, PID_DORLANITE, true,
+                "not a firmware update file for this device family"}),
     [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -30,8 +30,8 @@ std::vector<BYTE> image() {
 }
 
 QString prepare(Bench& bench) {
-    bench.installLdromImage(PID_SPLIT_KEYBOARD);
-    return writeFile(bench.path("fw.suf"), sufFileFor(image(), HID_VID, PID_SPLIT_KEYBOARD));
+    bench.installLdromImage(PID_DORLANITE);
+    return writeFile(bench.path("fw.suf"), sufFileFor(image(), HID_VID, PID_DORLANITE));
 }
 
 FirmwareUpdateTarget targetFor(const QString& path) {
@@ -55,7 +55,7 @@ std::vector<Row> rows() {
         testsupport::ScopedScriptedPrompts prompts;
         bench.simulator().addDevice(devsim::Product::Split);
         FirmwareUpdateTarget target = targetFor(prepare(bench));
-        EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD), static_cast<int>(IDOK));
+        EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_DORLANITE), static_cast<int>(IDOK));
         std::vector<Row> result;
         std::uint32_t report = 0;
         std::uint32_t writePiece = 0;
@@ -119,7 +119,7 @@ TEST_P(Interruption, EndsWithoutSuccessAndASecondUpdateCompletes) {
     bench.simulator().clearTranscript();
 
     QStringList status;
-    EXPECT_NE(runUpdate(target, UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, &status), static_cast<int>(IDOK));
+    EXPECT_NE(runUpdate(target, UPDKIND_DORLANITE, PID_DORLANITE, &status), static_cast<int>(IDOK));
     const std::string log = status.join(" | ").toStdString();
     EXPECT_TRUE(untouched(target));
     ASSERT_FALSE(status.isEmpty());
@@ -148,14 +148,13 @@ TEST_P(Interruption, EndsWithoutSuccessAndASecondUpdateCompletes) {
 
     prompts->allowMessages(false);
     QStringList second;
-    EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_SPLIT_KEYBOARD, &second), static_cast<int>(IDOK))
+    EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_DORLANITE, &second), static_cast<int>(IDOK))
         << second.join(" | ").toStdString();
     EXPECT_TRUE(updated(target));
     EXPECT_TRUE(device.waitForMode(devsim::Mode::Application, kPatience));
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, kImageSize), image());
-    const LdromImageChoice choice = ldromImageForProduct(PID_SPLIT_KEYBOARD);
-    EXPECT_EQ(device.readFlash(REGION_LDROM, choice.layout.base, choice.size),
-              ldromImageFor(PID_SPLIT_KEYBOARD));
+    const LdromImageChoice choice = ldromImageForProduct(PID_DORLANITE);
+    EXPECT_EQ(device.readFlash(REGION_LDROM, choice.layout.base, choice.size), ldromImageFor(PID_DORLANITE));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPiece, Interruption, ::testing::ValuesIn(rows()), rowName);

@@ -115,8 +115,8 @@ TEST_F(BootLoaderImage, ChosenByProductWrittenAndComparedAsTheLayoutSays) {
     };
     const Case cases[] = {
         {"mouse, image 212", PID_HARVEX, true, false, false, LdromUpdateResult::Rewritten, 1, 70, 4096, 0},
-        {"split keyboard, image 149", PID_SPLIT_KEYBOARD, true, false, false, LdromUpdateResult::Rewritten, 1,
-         58, 4096, 0},
+        {"split keyboard, image 149", PID_DORLANITE, true, false, false, LdromUpdateResult::Rewritten, 1, 58,
+         4096, 0},
         {"8 KB part, image 329", 0xD123, true, false, false, LdromUpdateResult::Rewritten, 1, 139, 8192,
          LDROM_8K_BASE},
         {"already equal", PID_ZEPHYK, true, true, false, LdromUpdateResult::Matches, 0, 0, 0, 0},

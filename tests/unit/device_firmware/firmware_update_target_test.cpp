@@ -20,7 +20,7 @@ TEST(FirmwareAddress, OnlyBareNamesPercentEncoded) {
 }
 
 TEST(FirmwareAddress, KindsDevicesAndFolders) {
-    EXPECT_EQ(deviceIdForUpdateKind(UPDKIND_DORLANITE), makeDeviceId(HID_VID, PID_SPLIT_KEYBOARD));
+    EXPECT_EQ(deviceIdForUpdateKind(UPDKIND_DORLANITE), makeDeviceId(HID_VID, PID_DORLANITE));
     EXPECT_EQ(deviceIdForUpdateKind(UPDKIND_HARVEX3389), makeDeviceId(HID_VID, PID_HARVEX3389));
     EXPECT_FALSE(deviceIdForUpdateKind(2));
     EXPECT_TRUE(usesNanoBootLoader(UPDKIND_BLE_NUMPAD));

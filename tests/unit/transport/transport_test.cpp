@@ -15,7 +15,7 @@
 namespace {
 
 constexpr DeviceId kZephyk = makeDeviceId(HID_VID, PID_ZEPHYK);
-constexpr DeviceId kSplit = makeDeviceId(HID_VID, PID_SPLIT_KEYBOARD);
+constexpr DeviceId kSplit = makeDeviceId(HID_VID, PID_DORLANITE);
 
 // The reports the device received, payload only.
 std::vector<std::vector<BYTE>> receivedPayloads(const devsim::Simulator& simulator) {
@@ -43,7 +43,7 @@ protected:
 TEST_F(Transport, ShortWriteIsFilledWithCCAndLongWriteCappedAt64) {
     bus.simulator().addDevice(devsim::Product::Split);
     CHidCmd command;
-    ASSERT_TRUE(command.m_Io.Open(HID_VID, PID_SPLIT_KEYBOARD));
+    ASSERT_TRUE(command.m_Io.Open(HID_VID, PID_DORLANITE));
 
     // Each write is answered; reading the answer makes sure the device has logged the report.
     HID_REPLY_PACKET reply{};
