@@ -153,8 +153,12 @@ void Core::unplug(Device& device) {
     if (!device.m_present)
         return;
     device.m_present = false;
+    // Every socket file goes before any connection ends: a program that sees its connection
+    // end must not still find the device's other interfaces.
     for (const auto key : device.m_listeners)
-        closeListener(key, true);
+        removeSocketFile(m_listeners.at(key));
+    for (const auto key : device.m_listeners)
+        closeListener(key, false);
     device.m_listeners.clear();
     std::vector<std::uint64_t> connections;
     for (const auto& [key, connection] : m_connections) {
@@ -274,17 +278,22 @@ void Core::closeListener(std::uint64_t key, bool removeFile) {
     if (it == m_listeners.end())
         return;
     const Listener& listener = it->second;
+    if (removeFile)
+        removeSocketFile(listener);
     // Connections not yet accepted are closed like accepted ones, so every program sees the
     // same end of the device.
     for (int fd; (fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
         closeQuietly(fd);
-    struct stat status {};
-    // Only our own socket file: someone may have put another one in its place.
-    if (removeFile && ::stat(listener.path.c_str(), &status) == 0 && status.st_dev == listener.fileDevice &&
-        status.st_ino == listener.fileInode)
-        ::unlink(listener.path.c_str());
     ::close(listener.fd); // also leaves the epoll set
     m_listeners.erase(it);
+}
+
+void Core::removeSocketFile(const Listener& listener) {
+    struct stat status {};
+    // Only our own socket file: someone may have put another one in its place.
+    if (::stat(listener.path.c_str(), &status) == 0 && status.st_dev == listener.fileDevice &&
+        status.st_ino == listener.fileInode)
+        ::unlink(listener.path.c_str());
 }
 
 void Core::closeConnection(std::uint64_t key) {

@@ -90,6 +90,7 @@ private:
     void runDueEvents();
     void armTimer();
 
+    void removeSocketFile(const Listener& listener);
     bool openListener(Device& device, const InterfaceLayout& layout);
     void closeListener(std::uint64_t key, bool removeFile);
     void closeConnection(std::uint64_t key);
