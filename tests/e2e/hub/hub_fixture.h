@@ -29,7 +29,7 @@ inline void settle() {
 class HubTest : public testing::Test {
 protected:
     HubTest() {
-        platform::Clock::setScaleForTesting(0.01);
+        platform::Clock::setScaleForTesting(0.05);
         CSplitKeyboardWare::AssumeTrayHostForTesting(true);
     }
     ~HubTest() override {

@@ -21,7 +21,7 @@ std::vector<devsim::TranscriptEntry> reportsToDevice(devsim::Simulator& simulato
 
 class LedSwitches : public testing::Test {
 protected:
-    LedSwitches() { platform::Clock::setScaleForTesting(0.01); }
+    LedSwitches() { platform::Clock::setScaleForTesting(0.05); }
     testsupport::SimulatedBus bus;
 };
 

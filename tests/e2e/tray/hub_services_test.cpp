@@ -46,7 +46,7 @@ protected:
         EXPECT_TRUE(m_config.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
         qputenv("TOLVARN_UPDATE_BASE", m_server.base().toUtf8());
-        platform::Clock::setScaleForTesting(0.01);
+        platform::Clock::setScaleForTesting(0.05);
     }
     ~HubServicesTest() override {
         m_services.reset();

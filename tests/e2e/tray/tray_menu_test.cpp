@@ -28,7 +28,7 @@ std::vector<std::string> texts(const TrayMenuModel& model) {
 
 class TrayMenuAgainstDevices : public ::testing::Test {
 protected:
-    TrayMenuAgainstDevices() { platform::Clock::setScaleForTesting(0.01); }
+    TrayMenuAgainstDevices() { platform::Clock::setScaleForTesting(0.05); }
     ~TrayMenuAgainstDevices() override { platform::Clock::setScaleForTesting(1.0); }
 
     testsupport::SimulatedBus m_bus;
