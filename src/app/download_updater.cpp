@@ -14,19 +14,12 @@
 #include <chrono>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 namespace {
 
 // One updater download at a time in the whole program.
 platform::WorkerGuard g_DownloadUpdaterThread;
-
-QRect workArea() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
 
 } // namespace
 
@@ -76,9 +69,7 @@ bool CDownloadUpdater::OnInitDialog() {
     m_counter->SetShowBottomStrip(false);
     m_background = platform::loadPngResource(kBackgroundPng);
     const QSize size = m_background.isNull() ? QSize(kWidth, kHeight) : m_background.size();
-    const QRect area = workArea();
-    setGeometry((area.x() + area.width()) / 2 - size.width() / 2,
-                (area.y() + area.height()) / 2 - size.height() / 2, size.width(), size.height());
+    setGeometry(CentredOnWorkArea(size));
     m_progress->setGeometry(15, 108, 536, 28);
     m_counter->setGeometry(15, 74, 198, 32);
     platform::PostCommand(this, IDC_UPDATER_START);
@@ -91,26 +82,26 @@ void CDownloadUpdater::OnStart() {
         return;
     }
     m_strFolder = platform::documentsDataFolder();
-    m_strUrl = UpdaterUrl();
-    m_strLocalPath = m_strFolder + QLatin1Char('/') + QLatin1String(kUpdaterFileName);
+    const QString url = UpdaterUrl();
+    m_strLocalPath = UpdaterLocalPath(m_strFolder);
     m_bSucceeded = false;
     m_bCancelRequested = false;
     m_cancel.store(false);
 
-    const QString problem = UpdaterUrlProblem(m_strUrl);
-    const bool started = m_worker.start(g_DownloadUpdaterThread, [this, url = m_strUrl, path = m_strLocalPath,
-                                                                  problem](platform::Worker& worker) {
-        // A file from an earlier download goes first, whatever happens to this one.
-        QFile::remove(path);
-        platform::DownloadResult result;
-        if (problem.isEmpty()) {
-            platform::CCallback callback(std::chrono::seconds(60));
-            result = platform::downloadToFile(url, path, callback, {}, &m_cancel);
-        } else {
-            result.error = problem;
-        }
-        worker.finish([this, result] { OnDownloadDone(result.ok, result.error); });
-    });
+    const QString problem = UpdaterUrlProblem(url);
+    const bool started = m_worker.start(
+        g_DownloadUpdaterThread, [this, url, path = m_strLocalPath, problem](platform::Worker& worker) {
+            // A file from an earlier download goes first, whatever happens to this one.
+            QFile::remove(path);
+            platform::DownloadResult result;
+            if (problem.isEmpty()) {
+                platform::CCallback callback(std::chrono::seconds(60));
+                result = platform::downloadToFile(url, path, callback, {}, &m_cancel);
+            } else {
+                result.error = problem;
+            }
+            worker.finish([this, result] { OnDownloadDone(result.ok, result.error); });
+        });
     if (!started) {
         platform::prompts().message(QStringLiteral("이미 실행중입니다."));
         return;

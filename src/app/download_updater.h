@@ -38,12 +38,9 @@ public:
 
     // Where the updater is stored; set when the download starts.
     const QString& LocalPath() const { return m_strLocalPath; }
-    const QString& Url() const { return m_strUrl; }
     bool IsDownloading() const { return m_worker.running() || m_bWaitingForWorker; }
-    bool Succeeded() const { return m_bSucceeded; }
     CStaticCounter* Counter() const { return m_counter; }
     CTextProgressCtrl* Progress() const { return m_progress; }
-    const CPreciseTimeSpan& Elapsed() const { return m_tsElapsed; }
 
 protected:
     bool OnInitDialog() override;
@@ -60,7 +57,6 @@ private:
 
     CTextProgressCtrl* m_progress;
     CStaticCounter* m_counter;
-    QString m_strUrl;
     QString m_strFolder;
     QString m_strLocalPath;
     QImage m_background;

@@ -91,9 +91,10 @@ private:
     };
 
     struct MouseFamilies {
-        std::array<MouseFamily, MouseFamilyCount> families{
-            MouseFamily(makeDeviceId(HID_VID, 0xC806)), MouseFamily(makeDeviceId(HID_VID, 0xC804)),
-            MouseFamily(makeDeviceId(HID_VID, 0xC805)), MouseFamily(makeDeviceId(HID_VID, 0xC802))};
+        std::array<MouseFamily, MouseFamilyCount> families{MouseFamily(makeDeviceId(HID_VID, PID_HARVEX3389)),
+                                                           MouseFamily(makeDeviceId(HID_VID, PID_HARVEX)),
+                                                           MouseFamily(makeDeviceId(HID_VID, PID_HARVEXPRO)),
+                                                           MouseFamily(makeDeviceId(HID_VID, PID_JOSTREL))};
     };
 
     Tracer m_tracer;

@@ -1,5 +1,6 @@
 #include "app/program_update.h"
 
+#include "device/hid_protocol.h"
 #include "platform/downloader.h"
 
 #include <QHostAddress>
@@ -7,11 +8,7 @@
 #include <QUrl>
 
 QString FormatSwVersion(DWORD version) {
-    return QStringLiteral("%1.%2%3")
-        .arg(version >> 16 & 0xFF, 0, 16)
-        .arg(version >> 8 & 0xFF, 0, 16)
-        .arg(version & 0xFF, 0, 16)
-        .toUpper();
+    return QString::fromStdString(formatVersion(version));
 }
 
 QString UpdateItemText(DWORD currentVersion, DWORD newVersion) {
@@ -57,6 +54,10 @@ QString ProgramInfoUrl() {
 
 QString UpdaterUrl() {
     return platform::updateServerBase() + QLatin1String(kUpdaterPath);
+}
+
+QString UpdaterLocalPath(const QString& dataFolder) {
+    return dataFolder + QLatin1Char('/') + QLatin1String(kUpdaterFileName);
 }
 
 QString UpdaterUrlProblem(const QString& url) {

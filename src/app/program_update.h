@@ -19,7 +19,7 @@ inline constexpr char kProgramInfoPath[] =
 inline constexpr char kUpdaterPath[] = "/FW_SW_Download/TolvarnControlCenter/TolvarnControlCenterUpdate.exe";
 inline constexpr char kUpdaterFileName[] = "TolvarnControlCenterUpdate.exe";
 
-// "%X.%X%X" of the major, minor and patch bytes.
+// "%X.%X%X" of the major, minor and patch bytes, as formatVersion gives it.
 QString FormatSwVersion(DWORD version);
 // The tray item that offers the newer version.
 QString UpdateItemText(DWORD currentVersion, DWORD newVersion);
@@ -39,6 +39,9 @@ struct ProgramUpdateState {
     // changes anything. True when it did.
     bool Offer(DWORD version);
 };
+
+// Where a downloaded updater is kept in the data folder.
+QString UpdaterLocalPath(const QString& dataFolder);
 
 // Where the info file and the updater are on the update server.
 QString ProgramInfoUrl();

@@ -6,6 +6,7 @@
 #include "app/hub_tables.h"
 #include "app/led_switches.h"
 #include "app/page_factory.h"
+#include "app/program_update.h"
 #include "controls/gdip_button.h"
 #include "controls/mem_cdc.h"
 #include "device/hid_transport.h"
@@ -15,30 +16,8 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
-
-namespace {
-
-constexpr char kUpdaterFileName[] = "TolvarnControlCenterUpdate.exe";
-
-// The work area: the primary screen less panels and docks.
-QRect workArea() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-// Right and bottom edges as the original's rectangles give them: one past the last pixel.
-int rightEdge(const QRect& area) {
-    return area.x() + area.width();
-}
-int bottomEdge(const QRect& area) {
-    return area.y() + area.height();
-}
-
-} // namespace
 
 CSplitKeyboardWare::CSplitKeyboardWare(QString commandLine, QWidget* parent)
     : CommandDialog(parent), m_commandLine(std::move(commandLine)) {
@@ -50,10 +29,8 @@ CSplitKeyboardWare::CSplitKeyboardWare(QString commandLine, QWidget* parent)
     setWindowIcon(m_hTrayIcon);
 
     m_strDataFolder = platform::documentsDataFolder();
-    m_strUpdaterPath = m_strDataFolder + QLatin1Char('/') + QLatin1String(kUpdaterFileName);
     // An updater downloaded by an earlier run is not kept.
-    if (QFile::exists(m_strUpdaterPath))
-        QFile::remove(m_strUpdaterPath);
+    QFile::remove(UpdaterLocalPath(m_strDataFolder));
 
     const auto tile = [this](UINT id) {
         auto* button = new CGdipButton(this);
@@ -132,12 +109,9 @@ CGdipButton* CSplitKeyboardWare::Tile(UINT tileId) const {
 }
 
 bool CSplitKeyboardWare::OnInitDialog() {
-    const QRect area = workArea();
-
     g_pButtonKeyboard = new ButtonKeyboardWindow(this);
-    g_pButtonKeyboard->setGeometry(rightEdge(area) / 2 - ButtonKeyboardWindow::kWidth / 2,
-                                   bottomEdge(area) / 2 - ButtonKeyboardWindow::kHeight / 2,
-                                   ButtonKeyboardWindow::kWidth, ButtonKeyboardWindow::kHeight);
+    g_pButtonKeyboard->setGeometry(
+        CentredOnWorkArea(QSize(ButtonKeyboardWindow::kWidth, ButtonKeyboardWindow::kHeight)));
 
     if (!isShowCommandLine(m_commandLine)) {
         ProcessCommandLine();
@@ -172,8 +146,7 @@ bool CSplitKeyboardWare::OnInitDialog() {
     if (m_hBackground.isNull())
         m_hBackground = platform::loadPngResource(kHubBackgroundPng);
     const QSize size = m_hBackground.isNull() ? QSize(800, 681) : m_hBackground.size();
-    setGeometry(rightEdge(area) / 2 - size.width() / 2, bottomEdge(area) / 2 - size.height() / 2,
-                size.width(), size.height());
+    setGeometry(CentredOnWorkArea(size));
     PlaceTiles();
     return true;
 }

@@ -96,7 +96,6 @@ private:
     int m_nLastFound = 0;
     int m_nLastPage = 0;
     QString m_strDataFolder;
-    QString m_strUpdaterPath;
     CTrayIcon m_trayIcon;
     std::function<void()> m_checkProgramUpdate;
 };

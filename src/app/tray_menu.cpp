@@ -5,6 +5,7 @@
 #include "platform/resource_images.h"
 
 #include <array>
+#include <map>
 
 namespace {
 
@@ -51,9 +52,18 @@ BYTE QueryMarrowinBattery() {
 
 TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun, const DeviceProbe& probe,
                                  const BatteryQuery& battery) {
+    // Each device is probed once per menu: a probe enumerates the bus.
+    std::map<WORD, bool> present;
+    const auto isPresent = [&](WORD productId) {
+        const auto [entry, added] = present.try_emplace(productId, false);
+        if (added)
+            entry->second = probe(makeDeviceId(HID_VID, productId));
+        return entry->second;
+    };
+
     TrayMenuModel model;
     for (const WORD productId : kCountedProducts)
-        model.deviceCount += probe(makeDeviceId(HID_VID, productId)) ? 1 : 0;
+        model.deviceCount += isPresent(productId) ? 1 : 0;
 
     if (update.m_bNewSwVersion)
         model.items.push_back({ID_TRAY_SWUPDATE, UpdateItemText(update.m_nSwVersion, update.m_nNewSwVersion),
@@ -61,7 +71,7 @@ TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun,
 
     if (model.deviceCount != 0) {
         for (const DeviceItem& device : kDeviceItems) {
-            if (!probe(makeDeviceId(HID_VID, device.productId)))
+            if (!isPresent(device.productId))
                 continue;
             QString text = QString::fromLatin1(device.text);
             if (device.productId == PID_MARROWIN) {

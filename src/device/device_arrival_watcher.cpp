@@ -12,8 +12,12 @@ DeviceArrivalWatcher::DeviceArrivalWatcher(QObject* owner, Handler onArrival, in
     m_timer->start(platform::Clock::scaledMs(periodMs));
 }
 
+QString DeviceArrivalWatcher::IdsText(std::uint16_t vendorId, std::uint16_t productId) {
+    return QString::asprintf("VID_%04X&PID_%04X", vendorId, productId);
+}
+
 QString DeviceArrivalWatcher::InterfaceName(const platform::HidInterfaceInfo& info) {
-    QString name = QString::asprintf("VID_%04X&PID_%04X", info.vendorId, info.productId);
+    QString name = IdsText(info.vendorId, info.productId);
     if (info.interfaceNumber >= 0)
         name += QString::asprintf("&MI_%02X", static_cast<unsigned>(info.interfaceNumber));
     return (name + QLatin1Char('#') + QString::fromStdString(info.path)).toUpper();

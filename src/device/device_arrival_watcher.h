@@ -2,6 +2,7 @@
 
 #include "platform/hid_backend.h"
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -25,6 +26,8 @@ public:
     void Poll();
 
     static QString InterfaceName(const platform::HidInterfaceInfo& info);
+    // The ids part of a name: "VID_1C6C&PID_E002".
+    static QString IdsText(std::uint16_t vendorId, std::uint16_t productId);
 
 private:
     Handler m_onArrival;

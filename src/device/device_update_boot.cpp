@@ -97,15 +97,12 @@ BootLoaderIdentity CDeviceUpdate::IdentifyNanoBootLoaderDevice(WORD vid, WORD pi
 }
 
 FirmwareStep CDeviceUpdate::DetectDeviceMode() {
-    const QString fileDevice = QString::asprintf("0x%04X:0x%04X", m_usFileVID, m_usFilePID);
     const QString otherDevice =
         QStringLiteral(
             "The device waiting in its boot loader is not %1, the device the firmware file is for. "
             "Unplug it and try again.")
-            .arg(fileDevice);
-    const QString unreadable = QStringLiteral(
-        "The device's identity cannot be read through its boot loader. Unplug the device, plug it "
-        "in again and retry the update.");
+            .arg(deviceIdsText(m_usFileVID, m_usFilePID));
+    const QString unreadable = bootLoaderUnreadableText();
 
     if (FindHidDevice(makeDeviceId(m_usBootVID, m_usBootPID))) {
         switch (IdentifyBootLoaderDevice(m_usFileVID, m_usFilePID)) {
@@ -133,8 +130,7 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
         // The Nano100 boot loader is identified when the write starts.
         if (FindHidDevice(makeDeviceId(m_usBootVID, m_usBootPIDNano)))
             return FirmwareStep::success();
-        return FirmwareStep::failure(
-            QStringLiteral("The device %1 is not connected. Plug it in and try again.").arg(fileDevice));
+        return FirmwareStep::failure(deviceNotConnectedText(m_usFileVID, m_usFilePID));
     }
     const LdromUpdate ldrom = UpdateLdrom();
     QString note;

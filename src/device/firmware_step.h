@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/win_types.h"
+
 #include <QString>
 
 // The outcome of one step of a firmware update: on failure a message a user can act on;
@@ -11,6 +13,22 @@ struct FirmwareStep {
     static FirmwareStep success(QString note = {}) { return {true, std::move(note)}; }
     static FirmwareStep failure(QString why) { return {false, std::move(why)}; }
 };
+
+// A device's ids as messages show them: "0x1C6C:0xA002".
+inline QString deviceIdsText(WORD vendorId, WORD productId) {
+    return QString::asprintf("0x%04X:0x%04X", vendorId, productId);
+}
+
+// Failures that more than one step reports.
+inline QString bootLoaderUnreadableText() {
+    return QStringLiteral(
+        "The device's identity cannot be read through its boot loader. Unplug the device, plug it in "
+        "again and retry the update.");
+}
+inline QString deviceNotConnectedText(WORD vendorId, WORD productId) {
+    return QStringLiteral("The device %1 is not connected. Plug it in and try again.")
+        .arg(deviceIdsText(vendorId, productId));
+}
 
 // What a boot loader's id records say about the device waiting in it.
 enum class BootLoaderIdentity { Matches, OtherDevice, Unreadable };

@@ -81,5 +81,5 @@ std::optional<QString> firmwareDownloadPath(const QString& folder, const QString
 }
 
 QString formatFirmwareVersion(DWORD version) {
-    return QString::asprintf("%X.%X%X", (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
+    return QString::fromStdString(formatVersion(version));
 }

@@ -51,5 +51,5 @@ std::optional<QString> firmwareDownloadUrl(const QString& base, const QString& f
 // is not bare, so that a name from the server never points outside the folder.
 std::optional<QString> firmwareDownloadPath(const QString& folder, const QString& name);
 
-// "%X.%X%X" on the three bytes of a version.
+// formatVersion for the user interface.
 QString formatFirmwareVersion(DWORD version);

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -24,10 +23,6 @@ platform::WorkerGuard g_fwuVersionGuard;
 
 constexpr UINT IDS_FIRMWARE_UPDATE_COMPLETED = 110;
 constexpr UINT IDS_OPERATION_COMPLETE = 111;
-
-QString deviceText(WORD vendorId, WORD productId) {
-    return QString::asprintf("0x%04X:0x%04X", vendorId, productId);
-}
 
 QPushButton* hiddenButton(QWidget* parent, const QString& text, const QRect& where) {
     auto* button = new QPushButton(text, parent);
@@ -150,13 +145,6 @@ void CUpdate::StartJob(platform::WorkerGuard& guard, bool deviceWork,
                        std::function<void(platform::Worker&)> job) {
     if (guard.isRunning() || IsEnded())
         return;
-    if (m_worker.running()) {
-        // The job before hands over from its own thread; it ends in a moment.
-        QTimer::singleShot(10, this, [this, &guard, deviceWork, job = std::move(job)]() mutable {
-            StartJob(guard, deviceWork, std::move(job));
-        });
-        return;
-    }
     if (deviceWork) {
         int expected = kIdle;
         if (!m_busy.compare_exchange_strong(expected, kDeviceWork))
@@ -184,7 +172,7 @@ void CUpdate::OnDownload() {
         const platform::DownloadResult result =
             platform::downloadToFile(url, path, callback, {}, &m_cancelDownload);
         if (!result.ok) {
-            worker.post([this, error = result.error] {
+            worker.finish([this, error = result.error] {
                 if (!IsEnded())
                     Fail(QStringLiteral("The firmware could not be downloaded. %1").arg(error));
             });
@@ -196,7 +184,7 @@ void CUpdate::OnDownload() {
             return;
         // The check and the load follow on the same thread, so nothing comes between.
         const LoadOutcome outcome = LoadOnWorker(path);
-        worker.post([this, outcome] { OnFileLoaded(outcome); });
+        worker.finish([this, outcome] { OnFileLoaded(outcome); });
     });
 }
 
@@ -209,7 +197,6 @@ void CUpdate::OnOpen() {
         Fail(QStringLiteral("No firmware file was chosen."));
         return;
     }
-    m_szFilePath = path;
     SetStatus(QFileInfo(path).fileName());
     LoadFile(path);
 }
@@ -217,7 +204,7 @@ void CUpdate::OnOpen() {
 void CUpdate::LoadFile(const QString& path) {
     StartJob(g_fwuLoadGuard, true, [this, path](platform::Worker& worker) {
         const LoadOutcome outcome = LoadOnWorker(path);
-        worker.post([this, outcome] { OnFileLoaded(outcome); });
+        worker.finish([this, outcome] { OnFileLoaded(outcome); });
     });
 }
 
@@ -242,7 +229,7 @@ FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WO
             QStringLiteral(
                 "The firmware file is for the device %1, not for this device (%2). Nothing was sent "
                 "to the device.")
-                .arg(deviceText(vendorId, productId), deviceText(pageVid, pagePid)));
+                .arg(deviceIdsText(vendorId, productId), deviceIdsText(pageVid, pagePid)));
 
     if (FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID))) {
         switch (m_DeviceUpdate.IdentifyBootLoaderDevice(vendorId, productId)) {
@@ -251,25 +238,20 @@ FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WO
         case BootLoaderIdentity::OtherDevice:
             return FirmwareStep::failure(
                 QStringLiteral("The device waiting in its boot loader is not %1. Unplug it and try again.")
-                    .arg(deviceText(vendorId, productId)));
+                    .arg(deviceIdsText(vendorId, productId)));
         case BootLoaderIdentity::Unreadable:
             break;
         }
-        return FirmwareStep::failure(QStringLiteral(
-            "The device's identity cannot be read through its boot loader. Unplug the device, plug it in "
-            "again and retry the update."));
+        return FirmwareStep::failure(bootLoaderUnreadableText());
     }
     if (FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPIDNano))) {
         if (m_DeviceUpdate.ReadNanoIdBlock())
             return FirmwareStep::success();
-        return FirmwareStep::failure(QStringLiteral(
-            "The device's identity cannot be read through its boot loader. Unplug the device, plug it in "
-            "again and retry the update."));
+        return FirmwareStep::failure(bootLoaderUnreadableText());
     }
     if (FindHidDevice(makeDeviceId(vendorId, productId)))
         return FirmwareStep::success();
-    return FirmwareStep::failure(QStringLiteral("The device %1 is not connected. Plug it in and try again.")
-                                     .arg(deviceText(vendorId, productId)));
+    return FirmwareStep::failure(deviceNotConnectedText(vendorId, productId));
 }
 
 CUpdate::LoadOutcome CUpdate::LoadOnWorker(const QString& path) {
@@ -325,7 +307,11 @@ void CUpdate::OnTimer(UINT id) {
         break;
     case IDT_FWU_VERSION:
         KillTimer(id);
-        StartJob(g_fwuVersionGuard, true, [this](platform::Worker& worker) { ReadVersion(worker); });
+        // The write's job may still wait for the reset's answer; its result starts the read.
+        if (m_busy.load() == kDeviceWork)
+            m_bVersionPending = true;
+        else
+            StartVersionRead();
         break;
     case IDT_FWU_CLOSE:
         KillTimer(id);
@@ -364,7 +350,7 @@ void CUpdate::OnStart() {
     StartJob(g_fwuStartGuard, true, [this, vendorId, productId](platform::Worker& worker) {
         QString why;
         const FlashOutcome outcome = FlashFirmware(worker, vendorId, productId, why);
-        worker.post([this, outcome, why] { OnFlashDone(outcome, why); });
+        worker.finish([this, outcome, why] { OnFlashDone(outcome, why); });
     });
 }
 
@@ -375,9 +361,7 @@ CUpdate::FlashOutcome CUpdate::FlashFirmware(platform::Worker& worker, WORD vend
                                             ? m_DeviceUpdate.IdentifyNanoBootLoaderDevice(vendorId, productId)
                                             : m_DeviceUpdate.IdentifyBootLoaderDevice(vendorId, productId);
     if (identity == BootLoaderIdentity::Unreadable) {
-        why =
-            QStringLiteral("The device's identity cannot be read through its boot loader. Unplug the device, "
-                           "plug it in again and retry the update.");
+        why = bootLoaderUnreadableText();
         return FlashOutcome::NoBootLoader;
     }
     worker.post([this] {
@@ -386,7 +370,7 @@ CUpdate::FlashOutcome CUpdate::FlashFirmware(platform::Worker& worker, WORD vend
     });
     if (identity == BootLoaderIdentity::OtherDevice) {
         why = QStringLiteral("The device waiting in its boot loader is not %1. Nothing was written.")
-                  .arg(deviceText(vendorId, productId));
+                  .arg(deviceIdsText(vendorId, productId));
         return FlashOutcome::NoBootLoader;
     }
     const bool written = nano ? m_DeviceUpdate.WriteApromNano() : m_DeviceUpdate.WriteAprom();
@@ -414,6 +398,8 @@ void CUpdate::OnFlashDone(FlashOutcome outcome, const QString& why) {
         // The device may have come back while the reset was still waiting for its answer.
         if (m_bUpdateDone.load())
             SetTimerChecked(IDT_FWU_RETURN_WAIT, kReturnWaitMs);
+        else if (m_bVersionPending)
+            StartVersionRead();
         break;
     case FlashOutcome::NoBootLoader:
         Fail(why);
@@ -429,9 +415,7 @@ void CUpdate::HandleDeviceArrival(const QString& name) {
     if (IsEnded())
         return;
     const QString upper = name.toUpper();
-    const auto ids = [](WORD vendorId, WORD productId) {
-        return QString::asprintf("VID_%04X&PID_%04X", vendorId, productId);
-    };
+    const auto ids = &DeviceArrivalWatcher::IdsText;
     if (upper.contains(ids(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID))) {
         if (m_bFileLoaded && !m_bFlashStarted && !m_bFailed) {
             SetStatus(QStringLiteral("Ldrom Booting! Update Start!"));
@@ -474,16 +458,25 @@ void CUpdate::HandleDeviceArrival(const QString& name) {
     m_bUpdateDone.store(false);
 }
 
+void CUpdate::StartVersionRead() {
+    m_bVersionPending = false;
+    StartJob(g_fwuVersionGuard, true, [this](platform::Worker& worker) { ReadVersion(worker); });
+}
+
 void CUpdate::ReadVersion(platform::Worker& worker) {
+    // A device that has just come back may miss its first command; a few tries, then give up.
+    constexpr int kVersionReadAttempts = 3;
     std::array<BYTE, 3> version{};
-    const bool read = m_DeviceUpdate.GetVersion(commandPacket(HIDCMD_GET_VERSION), version);
-    worker.post([this, read, version] {
+    bool read = false;
+    for (int attempt = 0; attempt < kVersionReadAttempts && !read && !worker.cancelled(); ++attempt)
+        read = m_DeviceUpdate.GetVersion(commandPacket(HIDCMD_GET_VERSION), version);
+    worker.finish([this, read, version] {
         DeviceWorkDone();
         m_bProgressFull.store(false);
         if (!read || IsEnded())
             return;
-        SetStatus(QString::asprintf("%s (Ver %X.%X%X)",
-                                    qUtf8Printable(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED)),
-                                    version[0], version[1], version[2]));
+        SetStatus(QStringLiteral("%1 (Ver %2)")
+                      .arg(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED),
+                           formatFirmwareVersion(versionFromBytes(version[0], version[1], version[2]))));
     });
 }

@@ -81,7 +81,9 @@ private:
     void OnStart();
     void OnOpen();
 
-    // Starts a job on the dialog's worker; waits for a running job of another kind to end.
+    // Starts a job on the dialog's worker; device work is refused while other device work
+    // runs or the dialog closes. Jobs hand their last result over with finish(), so that
+    // result may start the next job.
     void StartJob(platform::WorkerGuard& guard, bool deviceWork, std::function<void(platform::Worker&)> job);
     void LoadFile(const QString& path);
     // Worker side: the checks of the file against the device, then the hand-over.
@@ -90,6 +92,7 @@ private:
     void OnFileLoaded(const LoadOutcome& outcome);
     FlashOutcome FlashFirmware(platform::Worker& worker, WORD vendorId, WORD productId, QString& why);
     void OnFlashDone(FlashOutcome outcome, const QString& why);
+    void StartVersionRead();
     void ReadVersion(platform::Worker& worker);
 
     bool BootLoaderPresent() const;
@@ -110,13 +113,13 @@ private:
     std::atomic<bool> m_bUpdateDone{false};
     std::atomic<bool> m_bProgressFull{false};
     bool m_bFlashStarted = false;
-    bool m_bCompleted = false; // the device came back and the page's fields were written
+    bool m_bVersionPending = false; // the device is back, the write's job has not yet ended
+    bool m_bCompleted = false;      // the device came back and the page's fields were written
     bool m_bFailed = false;
     WORD m_usSufVID = 0;
     WORD m_usSufPID = 0;
     QString m_strFirmwareUrl;
     QString m_strFirmwarePath;
-    QString m_szFilePath;
     QString m_strMi00Path;
     QString m_strMi01Path;
     std::atomic<bool> m_cancelDownload{false};

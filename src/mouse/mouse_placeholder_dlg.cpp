@@ -10,32 +10,22 @@ MousePlaceholderDlg::MousePlaceholderDlg(const QString& modelName, WORD productI
 }
 
 UINT MousePlaceholderDlg::RunProbe(int pageIndex) {
+    // A minimised dialog is not checked.
     auto* dialog = pageSlotAs<MousePlaceholderDlg>(pageIndex);
-    if (dialog == nullptr)
-        return 0;
-    if (dialog->isMinimized()) {
-        dialog->m_bProbeRunning = false;
-        return 0;
-    }
-    if (dialog->m_bProbeRunning)
-        return 0;
-    dialog->Probe();
+    if (dialog != nullptr && !dialog->isMinimized())
+        dialog->Probe();
     return 0;
 }
 
 void MousePlaceholderDlg::Probe() {
-    m_bProbeRunning = true;
     ++m_nProbeRuns;
     // Which device a waiting boot loader belongs to is asked once the firmware pages
     // exist; until then a waiting boot loader is only reported.
-    const bool bootLoaderWaiting = FindHidDevice(makeDeviceId(BOOT_VID, BOOT_PID));
     m_bConnected = FindHidDevice(makeDeviceId(HID_VID, m_productId));
-    m_bBootMode = false;
     if (m_bConnected)
         SetStatusText(tr("Connected"));
-    else if (bootLoaderWaiting)
+    else if (FindHidDevice(makeDeviceId(BOOT_VID, BOOT_PID)))
         SetStatusText(tr("A device waits in its boot loader"));
     else
         SetStatusText(tr("Not connected"));
-    m_bProbeRunning = false;
 }

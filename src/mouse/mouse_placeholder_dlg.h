@@ -11,8 +11,6 @@ public:
     MousePlaceholderDlg(const QString& modelName, WORD productId, QWidget* hub);
 
     WORD ProductId() const { return m_productId; }
-    bool IsProbeRunning() const { return m_bProbeRunning; }
-    bool IsBootMode() const { return m_bBootMode; }
     bool IsConnected() const { return m_bConnected; }
     int ProbeRuns() const { return m_nProbeRuns; }
 
@@ -24,8 +22,6 @@ private:
     void Probe();
 
     WORD m_productId;
-    bool m_bProbeRunning = false;
-    bool m_bBootMode = false;
     bool m_bConnected = false;
     int m_nProbeRuns = 0;
 };

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 namespace platform {
@@ -51,6 +53,15 @@ int CommandDialog::DoModal() {
     m_loop = nullptr;
     DestroyWindow();
     return m_result;
+}
+
+QRect CommandDialog::CentredOnWorkArea(QSize size) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // One past the last pixel, as the window system gives the edges.
+    const int right = area.x() + area.width();
+    const int bottom = area.y() + area.height();
+    return {right / 2 - size.width() / 2, bottom / 2 - size.height() / 2, size.width(), size.height()};
 }
 
 void CommandDialog::EndDialog(int result) {

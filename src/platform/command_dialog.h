@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QAbstractButton;
 class QEventLoop;
@@ -48,6 +50,10 @@ public:
 
     // A borderless window is moved by dragging it anywhere.
     void SetDragMoves(bool enabled) { m_dragMoves = enabled; }
+
+    // Where a window of this size stands in the middle of the work area (the primary screen
+    // less panels and docks): centred on half the area's right and bottom edges.
+    static QRect CentredOnWorkArea(QSize size);
 
     void done(int result) override;
     void accept() override;

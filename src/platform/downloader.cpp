@@ -197,18 +197,20 @@ DownloadResult downloadToFile(const QString& url, const QString& destinationPath
     // The bytes go into a private temporary file next to the destination, which takes
     // its place only once the transfer is complete.
     QSaveFile file(destinationPath);
+    const auto cannotWrite = [&] {
+        return QStringLiteral("%1 cannot be written: %2")
+            .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
+    };
     if (!file.open(QIODevice::WriteOnly)) {
         DownloadResult result;
-        result.error = QStringLiteral("%1 cannot be written: %2")
-                           .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
+        result.error = cannotWrite();
         return result;
     }
     // Private: whatever the umask, nobody else reads or swaps what is about to be flashed.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         file.cancelWriting();
         DownloadResult result;
-        result.error = QStringLiteral("%1 cannot be written: %2")
-                           .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
+        result.error = cannotWrite();
         return result;
     }
     Transfer transfer;
@@ -223,8 +225,7 @@ DownloadResult downloadToFile(const QString& url, const QString& destinationPath
     }
     if (!file.commit()) {
         result.ok = false;
-        result.error = QStringLiteral("%1 cannot be written: %2")
-                           .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
+        result.error = cannotWrite();
     }
     return result;
 }
@@ -232,10 +233,8 @@ DownloadResult downloadToFile(const QString& url, const QString& destinationPath
 DownloadResult downloadToMemory(const QString& url, QByteArray& contents, CCallback& callback,
                                 const std::atomic<bool>* cancel) {
     QByteArray received;
-    const std::function<void(long long, long long)> noProgress;
     Transfer transfer;
     transfer.callback = &callback;
-    transfer.progress = &noProgress;
     transfer.cancel = cancel;
     transfer.memory = &received;
     DownloadResult result = perform(url, transfer);
