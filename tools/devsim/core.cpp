@@ -19,6 +19,10 @@
 namespace devsim::detail {
 namespace {
 
+// How much earlier than due the timer wakes the serving thread: about the wake-up latency
+// of an idle processor.
+constexpr auto kEarlyWake = std::chrono::microseconds(200);
+
 constexpr std::uint64_t kWakeKey = 1;
 constexpr std::uint64_t kTimerKey = 2;
 constexpr int kListenBacklog = 64;
@@ -484,6 +488,12 @@ void Core::schedule(Clock::time_point when, Scheduled event) {
 }
 
 void Core::runDueEvents() {
+    // The timer fires a little early (see armTimer); the last stretch is waited out here, so
+    // a reply leaves on time however long this thread took to wake up.
+    if (!m_events.empty() && m_events.begin()->first - Clock::now() <= kEarlyWake) {
+        while (Clock::now() < m_events.begin()->first) {
+        }
+    }
     while (!m_events.empty() && m_events.begin()->first <= Clock::now()) {
         const Scheduled event = m_events.begin()->second;
         m_events.erase(m_events.begin());
@@ -505,8 +515,8 @@ void Core::armTimer() {
     m_timerArmedFor = wanted;
     itimerspec when{};
     if (!m_events.empty()) {
-        const auto since =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(m_events.begin()->first.time_since_epoch());
+        const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (m_events.begin()->first - kEarlyWake).time_since_epoch());
         const auto nanoseconds = std::max<std::int64_t>(since.count(), 1);
         when.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
         when.it_value.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
