@@ -130,15 +130,15 @@ TEST_F(Download, SmallFilesIntoMemory) {
 }
 
 TEST(DownloadDeadline, FirstDeadlineThenSixtySecondsAfterEachNotification) {
-    platform::Clock::setScaleForTesting(0.001); // 5 s: 5 ms; 60 s: 60 ms
+    platform::Clock::setScaleForTesting(0.01); // 5 s: 50 ms; 60 s: 600 ms
     platform::CCallback late(5s);
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(late.Expired());
     EXPECT_FALSE(late.OnProgress());
 
     platform::CCallback kept(5s);
     EXPECT_TRUE(kept.OnProgress());
-    std::this_thread::sleep_for(20ms); // past the first deadline, within the next one
+    std::this_thread::sleep_for(100ms); // past the first deadline, well within the next one
     EXPECT_FALSE(kept.Expired());
     EXPECT_TRUE(kept.OnProgress());
     platform::Clock::setScaleForTesting(1.0);
