@@ -24,6 +24,7 @@ CDeviceUpdate::Reply CDeviceUpdate::Exchange(CHidCmd& connection, WORD vendorId,
         connection.m_Io.Close();
         return reply;
     }
+    reply.written = true;
     DWORD got = 0;
     const bool read = connection.ReadReport(reply.data, got);
     connection.m_Io.Close();
@@ -57,24 +58,27 @@ bool CDeviceUpdate::BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PA
     return CopyEchoedReply(Exchange(connection, vendorId, productId, cmd), cmd[0], 2, cmd[1], out);
 }
 
-int CDeviceUpdate::BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd) {
+CDeviceUpdate::BootWriteResult CDeviceUpdate::BootWriteTo(WORD vendorId, WORD productId,
+                                                          const HID_CMD_PACKET& cmd) {
     CHidCmd connection;
     const Reply reply = Exchange(connection, vendorId, productId, cmd);
-    if (!reply.opened)
-        return 0;
+    // Only a packet that went out and got no answer is told: one that could not be sent
+    // fails quietly, like the other transactions.
+    if (!reply.written)
+        return {};
     if (!reply.answered) {
         platform::prompts().message(QStringLiteral("ERROR: Read fail(%1)!").arg(reply.errorCode),
                                     platform::PromptButtons::Ok, platform::PromptIcon::Error);
-        return 0;
+        return {};
     }
     if (cmd[0] == HIDCMD_WRITE) {
         if (bootWriteConfirmed(reply.data, reply.received, cmd))
-            return 1;
+            return {true, 1};
         platform::prompts().message(QStringLiteral("Write Verifyed Failed!"), platform::PromptButtons::Ok,
                                     platform::PromptIcon::Error);
-        return 0;
+        return {true, 0};
     }
-    return reply.received >= 2 ? reply.data[1] : 0;
+    return {true, reply.received >= 2 ? reply.data[1] : 0};
 }
 
 bool CDeviceUpdate::BootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
@@ -86,11 +90,11 @@ bool CDeviceUpdate::NanoBootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out)
 }
 
 int CDeviceUpdate::BootWrite(const HID_CMD_PACKET& cmd) {
-    return BootWriteTo(m_usBootVID, m_usBootPID, cmd);
+    return BootWriteTo(m_usBootVID, m_usBootPID, cmd).value;
 }
 
 int CDeviceUpdate::NanoBootWrite(const HID_CMD_PACKET& cmd) {
-    return BootWriteTo(m_usBootVID, m_usBootPIDNano, cmd);
+    return BootWriteTo(m_usBootVID, m_usBootPIDNano, cmd).value;
 }
 
 bool CDeviceUpdate::GetVersion(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {

@@ -30,7 +30,8 @@ public:
     bool NanoBootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out);
     // Writes through the boot loaders. A write piece (0xF2) gives 1 when the boot loader
     // confirmed it and echoed the data, else 0 after "Write Verifyed Failed!"; other
-    // commands give reply byte 1. No reply: "ERROR: Read fail(%d)!" and 0.
+    // commands give reply byte 1. No reply: "ERROR: Read fail(%d)!" and 0. A boot loader
+    // that cannot be opened or written to gives 0 without a message.
     int BootWrite(const HID_CMD_PACKET& cmd);
     int NanoBootWrite(const HID_CMD_PACKET& cmd);
 
@@ -103,7 +104,8 @@ public:
 protected:
     struct Reply {
         bool opened = false;   // a device with the ids was found
-        bool answered = false; // the packet went out and a reply came back
+        bool written = false;  // the packet went out
+        bool answered = false; // and a reply came back
         HID_REPLY_PACKET data{};
         std::size_t received = 0; // payload bytes of the reply
         int errorCode = 0;
@@ -116,6 +118,14 @@ protected:
     static bool CopyEchoedReply(const Reply& reply, BYTE code, std::size_t offset, std::size_t length,
                                 std::span<BYTE> out);
 
+    struct BootWriteResult {
+        bool answered = false;
+        int value = 0; // what BootWrite gives
+    };
+
     bool BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd, std::span<BYTE> out);
-    int BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd);
+    BootWriteResult BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd);
+    // Erases the application flash through the boot loader bootProductId, waits, and writes
+    // the unscrambled body piece by piece. eraseLength 0 erases the body's length.
+    bool FlashApplicationImage(WORD bootProductId, DWORD eraseLength, int pauseMs);
 };

@@ -1,4 +1,5 @@
 #include "device/device_update.h"
+#include "device/firmware_loader.h"
 #include "platform/clock.h"
 #include "support/scripted_prompts.h"
 #include "support/simulated_bus.h"
@@ -173,6 +174,39 @@ TEST_F(CommandLayer, BootLoaderWritesReportStatusAndEcho) {
     prompts->expectMessage(QStringLiteral("ERROR: Read fail(%1)!").arg(ETIMEDOUT));
     EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 12, data)), 0);
     EXPECT_TRUE(prompts->scriptDone());
+}
+
+TEST_F(CommandLayer, BootWriteThatCannotBeSentFailsWithoutAMessage) {
+    devsim::Device& device = add(devsim::Product::Harvex, devsim::Mode::BootLoader);
+    setFaults(device, [](devsim::Faults& f) { f.refuseVendorConnections = true; });
+    const BYTE data[] = {1, 2, 3, 4};
+    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 0, data)), 0);
+    EXPECT_EQ(update.BootWrite(erasePacket(REGION_APROM, APROM_ERASE_LENGTH, 0)), 0);
+    EXPECT_TRUE(prompts->texts().isEmpty());
+}
+
+// A boot loader still busy erasing may not answer the erase: the user is told and the image
+// goes in after the pause.
+TEST_F(CommandLayer, ApplicationImageIsWrittenAfterAnUnansweredErase) {
+    devsim::Device& device = add(devsim::Product::Zephyk, devsim::Mode::NanoBootLoader);
+    setFaults(device, [](devsim::Faults& f) {
+        f.noReply = true;
+        f.noReplyCode = HIDCMD_ERASE;
+    });
+    std::vector<BYTE> image(100);
+    std::iota(image.begin(), image.end(), BYTE{1});
+    firmwareLoader().APROMData = image;
+    prompts->expectMessage(QStringLiteral("ERROR: Read fail(%1)!").arg(ETIMEDOUT));
+    EXPECT_TRUE(update.FlashApromNano());
+    firmwareLoader().Unload();
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, 100), image);
+
+    const auto sent = commandsSent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_THAT(std::span(sent[0]).first(12), ElementsAre(0xF1, 2, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_THAT(std::span(sent[1]).first(9), ElementsAre(0xF2, 56, 2, 0, 0, 0, 0, 0, 1));
+    EXPECT_THAT(std::span(sent[2]).first(9), ElementsAre(0xF2, 44, 2, 0, 56, 0, 0, 0, 57));
 }
 
 TEST_F(CommandLayer, ResetMovesTheDeviceToItsBootLoaderAndBack) {
