@@ -1,22 +1,32 @@
-# One library per subsystem folder: every source in the folder belongs to it,
-# so adding a file needs no edit here.
+# One subsystem folder, two libraries: <target>_core holds the code that only computes
+# (packets, blocks, records, files, tables, conversions) and links no Qt Widgets; <target>
+# adds the windows of the folder's ui/ subfolder. Every source in the folder belongs to one
+# of them, so adding a file needs no edit here.
 function(tolvarn_add_library target)
-  cmake_parse_arguments(ARG "QT_MAIN" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "CORE_LINKS;LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  if(sources)
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  set(ui_sources ${sources})
+  list(FILTER ui_sources INCLUDE REGEX "/ui/")
+  set(core_sources ${sources})
+  list(FILTER core_sources EXCLUDE REGEX "/ui/")
+
+  if(core_sources)
+    add_library(${target}_core STATIC ${core_sources})
+    target_include_directories(${target}_core PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${target}_core PUBLIC ${ARG_CORE_LINKS})
+  else()
+    add_library(${target}_core INTERFACE)
+    target_include_directories(${target}_core INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${target}_core INTERFACE ${ARG_CORE_LINKS})
+  endif()
+
+  if(ui_sources)
+    add_library(${target} STATIC ${ui_sources})
+    target_link_libraries(${target} PUBLIC ${target}_core ${ARG_LINKS} Qt6::Widgets)
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
-  endif()
-  if(ARG_LINKS)
-    if(sources)
-      target_link_libraries(${target} PUBLIC ${ARG_LINKS})
-    else()
-      target_link_libraries(${target} INTERFACE ${ARG_LINKS})
-    endif()
+    target_link_libraries(${target} INTERFACE ${target}_core ${ARG_LINKS})
   endif()
 endfunction()
 

@@ -1,8 +1,8 @@
 #include "app/download_updater.h"
 
 #include "app/program_update.h"
-#include "controls/static_counter.h"
-#include "controls/text_progress_ctrl.h"
+#include "controls/ui/static_counter.h"
+#include "controls/ui/text_progress_ctrl.h"
 #include "platform/commands.h"
 #include "platform/data_folder.h"
 #include "platform/downloader.h"

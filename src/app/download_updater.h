@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/precise_time.h"
-#include "platform/command_dialog.h"
+#include "platform/ui/command_dialog.h"
 #include "platform/worker.h"
 
 #include <atomic>

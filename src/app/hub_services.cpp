@@ -4,7 +4,7 @@
 #include "app/hub_log.h"
 #include "app/split_keyboard_ware.h"
 #include "app/tray_menu.h"
-#include "controls/menu_xp.h"
+#include "controls/ui/menu_xp.h"
 #include "platform/autostart.h"
 #include "platform/command_ids.h"
 #include "platform/commands.h"

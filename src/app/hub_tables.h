@@ -2,7 +2,7 @@
 
 #include "device/hid_protocol.h"
 #include "platform/command_ids.h"
-#include "platform/page_slots.h"
+#include "platform/ui/page_slots.h"
 
 #include <array>
 

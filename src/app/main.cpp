@@ -1,6 +1,6 @@
 // Wires the program's libraries together; everything it does lives in tolvarn_app.
 #include "app/dorlanite_app.h"
-#include "platform/qt_prompts.h"
+#include "platform/ui/qt_prompts.h"
 
 #include <memory>
 

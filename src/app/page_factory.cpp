@@ -1,16 +1,16 @@
 #include "app/page_factory.h"
 
-#include "keyboards/ambrel_full.h"
-#include "keyboards/dorlanite_dlg.h"
-#include "keyboards/zephyk_dlg.h"
-#include "keypads/num_pad.h"
-#include "keypads/quillet.h"
-#include "mouse/harvex3389_dlg.h"
-#include "mouse/harvex_dlg.h"
-#include "mouse/harvex_pro_dlg.h"
-#include "mouse/jostrel_dlg.h"
+#include "keyboards/ui/ambrel_full.h"
+#include "keyboards/ui/dorlanite_dlg.h"
+#include "keyboards/ui/zephyk_dlg.h"
+#include "keypads/ui/num_pad.h"
+#include "keypads/ui/quillet.h"
+#include "mouse/ui/harvex3389_dlg.h"
+#include "mouse/ui/harvex_dlg.h"
+#include "mouse/ui/harvex_pro_dlg.h"
+#include "mouse/ui/jostrel_dlg.h"
 #include "platform/clock.h"
-#include "platform/page_slots.h"
+#include "platform/ui/page_slots.h"
 
 namespace {
 

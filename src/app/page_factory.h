@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/command_dialog.h"
+#include "platform/ui/command_dialog.h"
 
 // Builds the page object of a PageIndex (1 to 9) with the hub as parent; its window is
 // made by Create afterwards. Null for any other index.

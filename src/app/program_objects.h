@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/device_update.h"
-#include "keytables/key_window_arrays.h"
+#include "keytables/ui/key_window_arrays.h"
 
 #include <array>
 #include <functional>

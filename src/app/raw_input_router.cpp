@@ -1,6 +1,6 @@
 #include "app/raw_input_router.h"
 
-#include "platform/page_slots.h"
+#include "platform/ui/page_slots.h"
 
 namespace rawinput {
 

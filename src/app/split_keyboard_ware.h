@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/tray_icon.h"
-#include "platform/command_dialog.h"
+#include "platform/ui/command_dialog.h"
 
 #include <array>
 #include <functional>

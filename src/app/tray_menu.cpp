@@ -1,6 +1,6 @@
 #include "app/tray_menu.h"
 
-#include "controls/menu_xp.h"
+#include "controls/ui/menu_xp.h"
 #include "platform/command_ids.h"
 #include "platform/resource_images.h"
 

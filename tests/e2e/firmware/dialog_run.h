@@ -2,7 +2,7 @@
 
 // Running the firmware-update dialog as a page does, to its end.
 
-#include "device/update_dialog.h"
+#include "device/ui/update_dialog.h"
 #include "devsim/simulator.h"
 #include "e2e/firmware/firmware_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "device/firmware_update_target.h"
-#include "device/update_dialog.h"
+#include "device/ui/update_dialog.h"
 #include "e2e/firmware/dialog_run.h"
 #include "e2e/firmware/firmware_fixture.h"
 #include "support/scripted_prompts.h"

@@ -3,7 +3,7 @@
 #include "app/split_keyboard_ware.h"
 #include "platform/clock.h"
 #include "platform/commands.h"
-#include "platform/page_slots.h"
+#include "platform/ui/page_slots.h"
 #include "support/scripted_prompts.h"
 #include "support/simulated_bus.h"
 

@@ -1,8 +1,8 @@
 #include "app/hub_tables.h"
-#include "controls/gdip_button.h"
+#include "controls/ui/gdip_button.h"
 #include "hub_fixture.h"
-#include "mouse/harvex_dlg.h"
-#include "platform/placeholder_page.h"
+#include "mouse/ui/harvex_dlg.h"
+#include "platform/ui/placeholder_page.h"
 
 #include <ostream>
 

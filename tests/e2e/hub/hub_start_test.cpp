@@ -1,5 +1,5 @@
 #include "app/hub_tables.h"
-#include "controls/gdip_button.h"
+#include "controls/ui/gdip_button.h"
 #include "hub_fixture.h"
 #include "platform/virtual_hid_bus.h"
 

@@ -1,5 +1,5 @@
 #include "app/tray_menu.h"
-#include "controls/menu_xp.h"
+#include "controls/ui/menu_xp.h"
 #include "platform/autostart.h"
 #include "platform/clock.h"
 #include "platform/command_ids.h"

@@ -1,5 +1,5 @@
 #include "controls/draw_text.h"
-#include "controls/gdip_button.h"
+#include "controls/ui/gdip_button.h"
 #include "platform/clock.h"
 #include "platform/resource_images.h"
 #include "platform/window_timers.h"

@@ -1,5 +1,5 @@
 #include "controls/draw_text.h"
-#include "controls/xcolor_hexagon_ctrl.h"
+#include "controls/ui/xcolor_hexagon_ctrl.h"
 #include "widget_helpers.h"
 
 #include <vector>

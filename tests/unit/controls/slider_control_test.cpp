@@ -1,4 +1,4 @@
-#include "controls/my_slider_control.h"
+#include "controls/ui/my_slider_control.h"
 #include "widget_helpers.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "controls/draw_text.h"
-#include "controls/read_only_edit.h"
-#include "controls/test_num_pad.h"
+#include "controls/ui/read_only_edit.h"
+#include "controls/ui/test_num_pad.h"
 #include "widget_helpers.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "controls/draw_text.h"
-#include "controls/gdip_button.h"
+#include "controls/ui/gdip_button.h"
 #include "keytables/key_label_choice.h"
-#include "keytables/key_window_arrays.h"
+#include "keytables/ui/key_window_arrays.h"
 
 #include <memory>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "platform/command_dialog.h"
+#include "platform/ui/command_dialog.h"
 #include "platform/command_ids.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "platform/command_ids.h"
 #include "platform/commands.h"
-#include "platform/page_slots.h"
+#include "platform/ui/page_slots.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/qt_prompts.h"
+#include "platform/ui/qt_prompts.h"
 #include "platform/worker.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "controls/text_progress_ctrl.h"
+#include "controls/ui/text_progress_ctrl.h"
 
 #include <climits>
 #include <set>

@@ -1,0 +1,482 @@
+#include "device/ui/update_dialog.h"
+
+#include "controls/ui/text_progress_ctrl.h"
+#include "device/device_arrival_watcher.h"
+#include "device/firmware_loader.h"
+#include "device/suf_file.h"
+#include "platform/downloader.h"
+#include "platform/prompts.h"
+#include "platform/string_table.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// One guard per kind of worker for the whole process: one update runs at a time.
+platform::WorkerGuard g_fwuDownloadGuard;
+platform::WorkerGuard g_fwuLoadGuard;
+platform::WorkerGuard g_fwuStartGuard;
+platform::WorkerGuard g_fwuVersionGuard;
+
+constexpr UINT IDS_FIRMWARE_UPDATE_COMPLETED = 110;
+constexpr UINT IDS_OPERATION_COMPLETE = 111;
+
+QPushButton* hiddenButton(QWidget* parent, const QString& text, const QRect& where) {
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(where);
+    button->hide();
+    button->setEnabled(false);
+    return button;
+}
+
+} // namespace
+
+CUpdate::CUpdate(FirmwareUpdateTarget& target, QWidget* parent)
+    : platform::CommandDialog(parent), m_target(target), m_worker(this) {
+    m_commands.on(IDC_START, [this](UINT) { OnStart(); });
+    m_commands.on(IDC_DOWNLOAD, [this](UINT) { OnDownload(); });
+    m_commands.on(IDC_OPEN, [this](UINT) { OnOpen(); });
+}
+
+CUpdate::~CUpdate() {
+    m_cancelDownload.store(true);
+    m_worker.cancel();
+    m_worker.join();
+}
+
+bool CUpdate::OnCommand(UINT id) {
+    // IDOK means a completed update: Enter or a stray command must not end the dialog as
+    // if it had succeeded, nor in the middle of a write.
+    if (id == IDOK && !m_bCompleted)
+        return true;
+    if (id == IDCANCEL && m_bCompleted)
+        id = IDOK;
+    // The device must not be left in the middle of a write because the window went away.
+    if (id == IDCANCEL) {
+        int expected = kIdle;
+        if (!m_busy.compare_exchange_strong(expected, kClosing) && expected == kDeviceWork)
+            return true;
+        m_cancelDownload.store(true);
+    }
+    return platform::CommandDialog::OnCommand(id);
+}
+
+bool CUpdate::OnInitDialog() {
+    setWindowTitle(QStringLiteral("Please wait for the update to complete."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(467, 100);
+
+    m_Progress = new CTextProgressCtrl(this);
+    m_Progress->setObjectName(QStringLiteral("1002"));
+    m_Progress->setGeometry(10, 13, 446, 23);
+    m_Status = new QLineEdit(this);
+    m_Status->setObjectName(QStringLiteral("1001"));
+    m_Status->setReadOnly(true);
+    m_Status->setGeometry(10, 39, 446, 23);
+
+    BindButton(hiddenButton(this, QStringLiteral("OK"), {298, 65, 75, 23}), IDOK);
+    m_Close = hiddenButton(this, QStringLiteral("Close"), {381, 65, 75, 23});
+    BindButton(m_Close, IDCANCEL);
+    BindButton(hiddenButton(this, QStringLiteral("OPEN"), {10, 65, 75, 23}), IDC_OPEN);
+    BindButton(hiddenButton(this, QStringLiteral("START"), {93, 65, 50, 23}), IDC_START);
+    BindButton(hiddenButton(this, QStringLiteral("DOWNLOAD"), {145, 65, 75, 23}), IDC_DOWNLOAD);
+
+    m_strFirmwareUrl = m_target.strFirmwareUrl;
+    m_strFirmwarePath = m_target.strFirmwarePath;
+
+    m_Progress->SetBarColor(0x7F4E1F);
+    m_Progress->SetBkColor(0x171717);
+    m_Progress->SetTextColor(0xFFFFFF);
+    m_Progress->SetBarTextColor(0x171717);
+    m_Progress->SetRange32(0, 100);
+    m_Progress->SetPos(0);
+
+    m_DeviceUpdate.m_pProgressWnd = [this](int percent) {
+        m_worker.post([this, percent] { m_Progress->SetPos(percent); });
+    };
+    m_DeviceUpdate.SetTarget(m_dwDeviceId);
+    m_watcher = new DeviceArrivalWatcher(this, [this](const QString& name) { HandleDeviceArrival(name); });
+
+    platform::PostCommand(this, IDC_DOWNLOAD);
+    return true;
+}
+
+void CUpdate::DeviceWorkDone() {
+    int expected = kDeviceWork;
+    m_busy.compare_exchange_strong(expected, kIdle);
+}
+
+void CUpdate::OnDestroy() {
+    m_cancelDownload.store(true);
+    m_worker.cancel();
+}
+
+QString CUpdate::StatusText() const {
+    return m_Status != nullptr ? m_Status->text() : QString();
+}
+
+void CUpdate::SetStatus(const QString& text) {
+    m_statusHistory.append(text);
+    m_Status->setText(text);
+}
+
+void CUpdate::Fail(const QString& why) {
+    m_bFailed = true;
+    KillTimer(IDT_FWU_START);
+    KillTimer(IDT_FWU_BOOT_WAIT);
+    KillTimer(IDT_FWU_RETURN_WAIT);
+    SetStatus(why);
+    m_Close->setEnabled(true);
+    m_Close->show();
+}
+
+bool CUpdate::SetTimerChecked(UINT id, int periodMs) {
+    if (SetTimer(id, periodMs))
+        return true;
+    platform::prompts().message(QStringLiteral("ERROR: Failed to set timer!"), platform::PromptButtons::Ok,
+                                platform::PromptIcon::Error);
+    return false;
+}
+
+void CUpdate::StartJob(platform::WorkerGuard& guard, bool deviceWork,
+                       std::function<void(platform::Worker&)> job) {
+    if (guard.isRunning() || IsEnded())
+        return;
+    if (deviceWork) {
+        int expected = kIdle;
+        if (!m_busy.compare_exchange_strong(expected, kDeviceWork))
+            return;
+    }
+    if (!m_worker.start(guard, std::move(job)) && deviceWork)
+        DeviceWorkDone();
+}
+
+void CUpdate::OnDownload() {
+    if (m_strFirmwareUrl.isEmpty()) {
+        if (!m_strFirmwarePath.isEmpty())
+            LoadFile(m_strFirmwarePath); // a file the page has already
+        else
+            platform::PostCommand(this, IDC_OPEN);
+        return;
+    }
+    if (m_strFirmwarePath.isEmpty())
+        return;
+    const QString url = m_strFirmwareUrl;
+    const QString path = m_strFirmwarePath;
+    m_cancelDownload.store(false);
+    StartJob(g_fwuDownloadGuard, false, [this, url, path](platform::Worker& worker) {
+        platform::CCallback callback(std::chrono::seconds(60));
+        const platform::DownloadResult result =
+            platform::downloadToFile(url, path, callback, {}, &m_cancelDownload);
+        if (!result.ok) {
+            worker.finish([this, error = result.error] {
+                if (!IsEnded())
+                    Fail(QStringLiteral("The firmware could not be downloaded. %1").arg(error));
+            });
+            return;
+        }
+        // A dialog closed during the download leaves the device alone.
+        int expected = kIdle;
+        if (worker.cancelled() || !m_busy.compare_exchange_strong(expected, kDeviceWork))
+            return;
+        // The check and the load follow on the same thread, so nothing comes between.
+        const LoadOutcome outcome = LoadOnWorker(path);
+        worker.finish([this, outcome] { OnFileLoaded(outcome); });
+    });
+}
+
+void CUpdate::OnOpen() {
+    if (m_bFileLoaded || m_worker.running())
+        return;
+    const QString path = platform::prompts().openFileName({}, QFileInfo(m_strFirmwarePath).absolutePath(),
+                                                          QStringLiteral("Safe Update Files(suf) (*.suf)"));
+    if (path.isEmpty()) {
+        Fail(QStringLiteral("No firmware file was chosen."));
+        return;
+    }
+    SetStatus(QFileInfo(path).fileName());
+    LoadFile(path);
+}
+
+void CUpdate::LoadFile(const QString& path) {
+    StartJob(g_fwuLoadGuard, true, [this, path](platform::Worker& worker) {
+        const LoadOutcome outcome = LoadOnWorker(path);
+        worker.finish([this, outcome] { OnFileLoaded(outcome); });
+    });
+}
+
+FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WORD& productId) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FirmwareStep::failure(QStringLiteral("The firmware file %1 cannot be opened: %2")
+                                         .arg(QFileInfo(path).fileName(), file.errorString()));
+    const QByteArray head = file.read(SUF_HEADER_SIZE);
+    if (head.size() < static_cast<qsizetype>(SUF_VENDOR_ID_OFFSET + 2))
+        return FirmwareStep::failure(sufProblemText(SufProblem::TooShort));
+    const SufHeader header = parseSufHeader(std::span<const BYTE>(
+        reinterpret_cast<const BYTE*>(head.constData()), static_cast<std::size_t>(head.size())));
+    vendorId = header.vendorId;
+    productId = header.productId;
+
+    // A file for another device is refused before anything is sent to any device.
+    const WORD pageVid = deviceVendorId(m_dwDeviceId);
+    const WORD pagePid = deviceProductId(m_dwDeviceId);
+    if (vendorId != pageVid || productId != pagePid)
+        return FirmwareStep::failure(
+            QStringLiteral(
+                "The firmware file is for the device %1, not for this device (%2). Nothing was sent "
+                "to the device.")
+                .arg(deviceIdsText(vendorId, productId), deviceIdsText(pageVid, pagePid)));
+
+    if (FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID))) {
+        switch (m_DeviceUpdate.IdentifyBootLoaderDevice(vendorId, productId)) {
+        case BootLoaderIdentity::Matches:
+            return FirmwareStep::success();
+        case BootLoaderIdentity::OtherDevice:
+            return FirmwareStep::failure(
+                QStringLiteral("The device waiting in its boot loader is not %1. Unplug it and try again.")
+                    .arg(deviceIdsText(vendorId, productId)));
+        case BootLoaderIdentity::Unreadable:
+            break;
+        }
+        return FirmwareStep::failure(bootLoaderUnreadableText());
+    }
+    if (FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPIDNano))) {
+        if (m_DeviceUpdate.ReadNanoIdBlock())
+            return FirmwareStep::success();
+        return FirmwareStep::failure(bootLoaderUnreadableText());
+    }
+    if (FindHidDevice(makeDeviceId(vendorId, productId)))
+        return FirmwareStep::success();
+    return FirmwareStep::failure(deviceNotConnectedText(vendorId, productId));
+}
+
+CUpdate::LoadOutcome CUpdate::LoadOnWorker(const QString& path) {
+    LoadOutcome outcome;
+    outcome.step = CheckFileForDevice(path, outcome.vendorId, outcome.productId);
+    if (!outcome.step.ok) {
+        firmwareLoader().Unload();
+        return outcome;
+    }
+    // Reads and checks the whole file before the device is touched; a device running its
+    // application gets its boot loader checked and restarts into it.
+    outcome.step = m_DeviceUpdate.LoadFirmwareFile(path, !usesNanoBootLoader(m_nUpdateKind));
+    return outcome;
+}
+
+void CUpdate::OnFileLoaded(const LoadOutcome& outcome) {
+    DeviceWorkDone();
+    if (IsEnded())
+        return;
+    if (!outcome.step.ok) {
+        Fail(outcome.step.message);
+        return;
+    }
+    m_usSufVID = outcome.vendorId;
+    m_usSufPID = outcome.productId;
+    m_bFileLoaded = true;
+    if (!outcome.step.message.isEmpty() && !m_target.bUpdatePending)
+        SetStatus(outcome.step.message);
+    if (!SetTimerChecked(IDT_FWU_BOOT_WAIT, kBootWaitMs))
+        return;
+    if (m_target.bUpdatePending) {
+        QString text = QStringLiteral("After 5 seconds, disconnect and reconnect the USB cable!");
+        if (!outcome.step.message.isEmpty())
+            text = outcome.step.message + QLatin1Char(' ') + text;
+        SetStatus(text);
+        SetTimerChecked(IDT_FWU_START, kStartDelayMs);
+    } else if (BootLoaderPresent()) {
+        SetTimerChecked(IDT_FWU_START, kStartDelayMs); // it is waiting already: no arrival will come
+    }
+}
+
+bool CUpdate::BootLoaderPresent() const {
+    const WORD pid =
+        usesNanoBootLoader(m_nUpdateKind) ? m_DeviceUpdate.m_usBootPIDNano : m_DeviceUpdate.m_usBootPID;
+    return FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, pid));
+}
+
+void CUpdate::OnTimer(UINT id) {
+    switch (id) {
+    case IDT_FWU_START:
+        KillTimer(id);
+        platform::PostCommand(this, IDC_START);
+        break;
+    case IDT_FWU_VERSION:
+        KillTimer(id);
+        // The write's job may still wait for the reset's answer; its result starts the read.
+        if (m_busy.load() == kDeviceWork)
+            m_bVersionPending = true;
+        else
+            StartVersionRead();
+        break;
+    case IDT_FWU_CLOSE:
+        KillTimer(id);
+        platform::PostCommand(this, IDOK);
+        break;
+    case IDT_FWU_BOOT_WAIT:
+        KillTimer(id);
+        if (!m_bFlashStarted && !m_bFailed)
+            Fail(
+                QStringLiteral("The device's boot loader did not appear. Unplug the device, plug it in again "
+                               "and retry the update."));
+        break;
+    case IDT_FWU_RETURN_WAIT:
+        KillTimer(id);
+        if (!m_bFailed)
+            Fail(QStringLiteral(
+                "The firmware was written, but the device did not come back. Unplug it and plug "
+                "it in again."));
+        break;
+    default:
+        break;
+    }
+}
+
+void CUpdate::OnStart() {
+    if (!m_bFileLoaded || m_bFlashStarted || m_bFailed || IsEnded())
+        return;
+    if (!BootLoaderPresent()) {
+        SetStatus(QStringLiteral("Waiting for the device's boot loader..."));
+        return; // its arrival starts the write; the boot-loader wait bounds it
+    }
+    m_bFlashStarted = true;
+    KillTimer(IDT_FWU_BOOT_WAIT);
+    const WORD vendorId = m_usSufVID;
+    const WORD productId = m_usSufPID;
+    StartJob(g_fwuStartGuard, true, [this, vendorId, productId](platform::Worker& worker) {
+        QString why;
+        const FlashOutcome outcome = FlashFirmware(worker, vendorId, productId, why);
+        worker.finish([this, outcome, why] { OnFlashDone(outcome, why); });
+    });
+}
+
+CUpdate::FlashOutcome CUpdate::FlashFirmware(platform::Worker& worker, WORD vendorId, WORD productId,
+                                             QString& why) {
+    const bool nano = usesNanoBootLoader(m_nUpdateKind);
+    const BootLoaderIdentity identity = nano
+                                            ? m_DeviceUpdate.IdentifyNanoBootLoaderDevice(vendorId, productId)
+                                            : m_DeviceUpdate.IdentifyBootLoaderDevice(vendorId, productId);
+    if (identity == BootLoaderIdentity::Unreadable) {
+        why = bootLoaderUnreadableText();
+        return FlashOutcome::NoBootLoader;
+    }
+    worker.post([this] {
+        SetStatus(QStringLiteral("Update Start!"));
+        m_Progress->SetRange(0, 100);
+    });
+    if (identity == BootLoaderIdentity::OtherDevice) {
+        why = QStringLiteral("The device waiting in its boot loader is not %1. Nothing was written.")
+                  .arg(deviceIdsText(vendorId, productId));
+        return FlashOutcome::NoBootLoader;
+    }
+    const bool written = nano ? m_DeviceUpdate.WriteApromNano() : m_DeviceUpdate.WriteAprom();
+    if (!written) {
+        // No reset: the device stays in its boot loader, ready for another attempt.
+        platform::prompts().message(QStringLiteral("Update Failed!"), platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Error);
+        why = QStringLiteral("Update Failed! The device waits in its boot loader; start the update again.");
+        return FlashOutcome::Failed;
+    }
+    m_bProgressFull.store(true);
+    m_bUpdateDone.store(true);
+    // The device restarts into its application at once and need not answer.
+    m_DeviceUpdate.BootReset(nano ? m_DeviceUpdate.m_usBootPIDNano : m_DeviceUpdate.m_usBootPID);
+    return FlashOutcome::Written;
+}
+
+void CUpdate::OnFlashDone(FlashOutcome outcome, const QString& why) {
+    DeviceWorkDone();
+    if (IsEnded())
+        return;
+    switch (outcome) {
+    case FlashOutcome::Written:
+        m_Progress->SetPos(100);
+        // The device may have come back while the reset was still waiting for its answer.
+        if (m_bUpdateDone.load())
+            SetTimerChecked(IDT_FWU_RETURN_WAIT, kReturnWaitMs);
+        else if (m_bVersionPending)
+            StartVersionRead();
+        break;
+    case FlashOutcome::NoBootLoader:
+        Fail(why);
+        break;
+    case FlashOutcome::Failed:
+        Fail(why);
+        EndDialog(static_cast<int>(IDCANCEL));
+        break;
+    }
+}
+
+void CUpdate::HandleDeviceArrival(const QString& name) {
+    if (IsEnded())
+        return;
+    const QString upper = name.toUpper();
+    const auto ids = &DeviceArrivalWatcher::IdsText;
+    if (upper.contains(ids(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID))) {
+        if (m_bFileLoaded && !m_bFlashStarted && !m_bFailed) {
+            SetStatus(QStringLiteral("Ldrom Booting! Update Start!"));
+            SetTimerChecked(IDT_FWU_START, kStartDelayMs);
+        }
+        return;
+    }
+    if (upper.contains(ids(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPIDNano))) {
+        if (m_bFileLoaded && !m_bFlashStarted && !m_bFailed) {
+            SetStatus(QStringLiteral("Nano100 Ldrom Booting! Update Start!"));
+            SetTimerChecked(IDT_FWU_START, kStartDelayMs);
+        }
+        return;
+    }
+    const QString device = ids(m_usSufVID, m_usSufPID);
+    const qsizetype mi00 = upper.indexOf(device + QStringLiteral("&MI_00"));
+    const qsizetype mi01 = upper.indexOf(device + QStringLiteral("&MI_01"));
+    if (mi00 >= 0)
+        m_strMi00Path = upper.mid(mi00);
+    if (mi01 >= 0)
+        m_strMi01Path = upper.mid(mi01);
+    if (m_strMi00Path.isEmpty() || m_strMi01Path.isEmpty())
+        return;
+    m_strMi00Path.clear();
+    m_strMi01Path.clear();
+    if (!m_bUpdateDone.load())
+        return;
+    KillTimer(IDT_FWU_RETURN_WAIT);
+    if (m_bProgressFull.load()) {
+        SetStatus(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED));
+        m_bFileLoaded = false;
+        m_bCompleted = true;
+        m_target.dwCurrentVersion = m_target.dwAvailableVersion;
+        m_target.bUpdateAvailable = false;
+        SetTimerChecked(IDT_FWU_CLOSE, kCloseDelayMs);
+    } else {
+        SetStatus(platform::loadUiString(IDS_OPERATION_COMPLETE));
+    }
+    SetTimerChecked(IDT_FWU_VERSION, kVersionDelayMs);
+    m_bUpdateDone.store(false);
+}
+
+void CUpdate::StartVersionRead() {
+    m_bVersionPending = false;
+    StartJob(g_fwuVersionGuard, true, [this](platform::Worker& worker) { ReadVersion(worker); });
+}
+
+void CUpdate::ReadVersion(platform::Worker& worker) {
+    // A device that has just come back may miss its first command; a few tries, then give up.
+    constexpr int kVersionReadAttempts = 3;
+    std::array<BYTE, 3> version{};
+    bool read = false;
+    for (int attempt = 0; attempt < kVersionReadAttempts && !read && !worker.cancelled(); ++attempt)
+        read = m_DeviceUpdate.GetVersion(commandPacket(HIDCMD_GET_VERSION), version);
+    worker.finish([this, read, version] {
+        DeviceWorkDone();
+        m_bProgressFull.store(false);
+        if (!read || IsEnded())
+            return;
+        SetStatus(QStringLiteral("%1 (Ver %2)")
+                      .arg(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED),
+                           formatFirmwareVersion(versionFromBytes(version[0], version[1], version[2]))));
+    });
+}

@@ -1,6 +1,0 @@
-#include "keyboards/ambrel_full.h"
-
-CAmbrelFull::CAmbrelFull(QWidget* hub) : PlaceholderPage(QStringLiteral("Marrowin"), hub) {
-    // Cancel ends the program, as OK does.
-    m_commands.on(IDCANCEL, [this](UINT) { PostToHub(ID_TRAY_EXIT); });
-}

@@ -1,3 +1,0 @@
-#include "keypads/num_pad.h"
-
-CNumPad::CNumPad(QWidget* hub) : PlaceholderPage(QStringLiteral("NumPad"), hub) {}

@@ -1,3 +1,0 @@
-#include "keypads/quillet.h"
-
-CQuillet::CQuillet(QWidget* hub) : PlaceholderPage(QStringLiteral("BLE NumPad"), hub) {}

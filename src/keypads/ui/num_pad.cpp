@@ -1,0 +1,3 @@
+#include "keypads/ui/num_pad.h"
+
+CNumPad::CNumPad(QWidget* hub) : PlaceholderPage(QStringLiteral("NumPad"), hub) {}

@@ -1,0 +1,3 @@
+#include "keypads/ui/quillet.h"
+
+CQuillet::CQuillet(QWidget* hub) : PlaceholderPage(QStringLiteral("BLE NumPad"), hub) {}

@@ -1,9 +1,0 @@
-#include "mouse/harvex_dlg.h"
-
-#include "platform/page_slots.h"
-
-CHarvexDlg::CHarvexDlg(QWidget* hub) : MousePlaceholderDlg(QStringLiteral("Harvex"), PID_HARVEX, hub) {}
-
-UINT CHarvexDlg::ProbeDevice(void*) {
-    return RunProbe(PAGE_INDEX_HARVEX);
-}

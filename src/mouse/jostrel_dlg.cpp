@@ -1,9 +1,0 @@
-#include "mouse/jostrel_dlg.h"
-
-#include "platform/page_slots.h"
-
-CJostrelDlg::CJostrelDlg(QWidget* hub) : MousePlaceholderDlg(QStringLiteral("Jostrel"), PID_JOSTREL, hub) {}
-
-UINT CJostrelDlg::ProbeDevice(void*) {
-    return RunProbe(PAGE_INDEX_JOSTREL);
-}
