@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: run test bench format setup
+.PHONY: run test bench format format-check setup
 
 JOBS ?= $(shell nproc)
 
@@ -30,3 +30,7 @@ bench: setup build-bench/build.ninja
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Every tracked source as clang-format writes it; lists the files that differ.
+format-check: setup
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

@@ -7,12 +7,12 @@
 #include "app/led_switches.h"
 #include "app/page_factory.h"
 #include "app/program_update.h"
-#include "controls/ui/gdip_button.h"
 #include "controls/mem_cdc.h"
+#include "controls/ui/gdip_button.h"
 #include "device/hid_transport.h"
 #include "platform/data_folder.h"
-#include "platform/ui/page_slots.h"
 #include "platform/resource_images.h"
+#include "platform/ui/page_slots.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -9,7 +9,7 @@
 
 class QPainter;
 
-// Text layout flags with the values of the original program's text formats.
+// Text layout flags with fixed values, as the windows store them.
 inline constexpr UINT DT_LEFT = 0x00;
 inline constexpr UINT DT_CENTER = 0x01;
 inline constexpr UINT DT_RIGHT = 0x02;
@@ -25,7 +25,7 @@ int textFlags(UINT format);
 // Draws text into rect with the format, in the painter's font and pen.
 void DrawTextFormat(QPainter& painter, const QString& text, const QRect& rect, UINT format);
 
-// A font as the original describes one: cell height in pixels, weight (400 normal, 700
+// A font as a window's font record gives it: cell height in pixels, weight (400 normal, 700
 // bold) and face.
 QFont makeFont(int height, int weight, const QString& face);
 

@@ -2,8 +2,8 @@
 
 #include "platform/win_types.h"
 
-// Command ids that windows post to each other. They keep the numbers of the original
-// program, so they stay the protocol between the hub and the pages.
+// Command ids that windows post to each other. Their numbers are fixed: they are
+// the protocol between the hub and the pages.
 
 inline constexpr UINT IDOK = 1;
 inline constexpr UINT IDCANCEL = 2;

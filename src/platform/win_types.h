@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The integer types of the original program's records and ids, with the same widths.
+// The integer types of the device records and ids, with their fixed widths.
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// A window's timers, keyed by the original timer ids. A timer fires periodically until it
+// A window's timers, keyed by the program's fixed timer ids. A timer fires periodically until it
 // is killed; setting a running id again restarts it with the new period. Periods go
 // through the clock, so the test time scale shortens them.
 class WindowTimers : public QObject {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "keytables/ui/key_button_array.h"
 #include "keytables/key_label_array.h"
 #include "keytables/key_label_tables.h"
+#include "keytables/ui/key_button_array.h"
 
 #include <cstddef>
 

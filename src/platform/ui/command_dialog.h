@@ -16,7 +16,7 @@ namespace platform {
 
 // The base of the program's dialogs. The object is built first and its window second
 // (Create), so that whoever keeps a pointer to it can store it in between; commands reach
-// the dialog by id through its table; timers go by the original ids.
+// the dialog by id through its table; timers go by the program's fixed timer ids.
 //
 // Enter and Escape send IDOK and IDCANCEL to the table, as closing the window sends
 // IDCANCEL; by default both end the dialog, and a dialog changes that in its table.

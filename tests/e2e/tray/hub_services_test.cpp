@@ -7,8 +7,8 @@
 #include "platform/autostart.h"
 #include "platform/clock.h"
 #include "platform/commands.h"
-#include "platform/ui/page_slots.h"
 #include "platform/raw_input_targets.h"
+#include "platform/ui/page_slots.h"
 #include "support/scripted_prompts.h"
 #include "support/simulated_bus.h"
 

@@ -56,7 +56,7 @@ TEST(CommandLine, IsTheArgumentsJoinedBySingleBlanks) {
     EXPECT_EQ(commandLineFromArguments({"tolvarn-control-center"}), QString());
     EXPECT_EQ(commandLineFromArguments({"program", "led2", "on"}), QStringLiteral("led2 on"));
     EXPECT_EQ(commandLineFromArguments({"program", "/hide"}), QStringLiteral("/hide"));
-    // An argument with a blank of its own splits into two tokens later, as the original's did.
+    // An argument with a blank of its own splits into two tokens later, as the command line rule says.
     EXPECT_EQ(commandLineFromArguments({"program", "led2 on", ""}), QStringLiteral("led2 on "));
 }
 

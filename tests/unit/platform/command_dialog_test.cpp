@@ -1,5 +1,5 @@
-#include "platform/ui/command_dialog.h"
 #include "platform/command_ids.h"
+#include "platform/ui/command_dialog.h"
 
 #include <QPointer>
 #include <QPushButton>

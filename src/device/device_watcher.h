@@ -1,0 +1,53 @@
+#pragma once
+
+#include "device/hid_protocol.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+// One HID interface as the watcher reports it.
+struct DeviceNode {
+    std::string path;
+    WORD vendorId = 0;
+    WORD productId = 0;
+    int interfaceNumber = -1; // -1: the device has a single interface
+    WORD usagePage = 0;
+    WORD usage = 0;
+    int collection = 0; // 1-based top-level collection within the interface; 0 when it has one
+
+    DeviceId Id() const { return makeDeviceId(vendorId, productId); }
+    // The name the windows compare: "VID_1C6C&PID_E002&MI_01&COL02#<PATH>" in upper case;
+    // "&MI_xx" only for multi-interface devices, "&COLnn" only for multi-collection ones.
+    QString Name() const;
+};
+
+// The program's one device watcher: compares one enumeration per poll for all windows and
+// reports arrivals and removals, keyed by path and vendor:product. A node that went away and
+// came back under the same path between two polls (hidraw node numbers are reused) is
+// reported gone and back. User-interface thread only.
+class DeviceWatcher : public QObject {
+    Q_OBJECT
+public:
+    // The program-wide watcher; made on first use, polling while anyone watches.
+    static DeviceWatcher& Instance();
+
+    using Handler = std::function<void(const DeviceNode& node)>;
+    // Tells receiver about nodes whose ids are in ids (all nodes when ids is empty), for as
+    // long as receiver lives or until Unwatch. Nodes present now are not arrivals.
+    void Watch(QObject* receiver, std::vector<DeviceId> ids, Handler onArrival, Handler onRemoval);
+    void Unwatch(QObject* receiver);
+
+    // The nodes present at the last poll.
+    const std::vector<DeviceNode>& Present() const;
+
+    // Enumerates and reports now (also what the timer does).
+    void Poll();
+
+    // Polling period in program time (the clock's scale applies).
+    static constexpr int kPollPeriodMs = 200;
+};
