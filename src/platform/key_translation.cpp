@@ -191,6 +191,34 @@ std::optional<KeyTranslation> translateLinuxKey(int linuxKeyCode, bool numLockOn
     return key;
 }
 
+std::uint16_t scanCodeForVirtualKey(unsigned virtualKey) {
+    static const std::array<std::uint16_t, 256> kScanCodes = [] {
+        std::array<std::uint16_t, 256> codes{};
+        const auto code = [](const Entry& entry) {
+            const std::uint16_t prefix = entry.prefix == E0 ? 0xE000 : entry.prefix == E1 ? 0xE100 : 0;
+            return static_cast<std::uint16_t>(prefix | entry.makeCode);
+        };
+        // The first key in key-code order wins: the main block before the keypad and the
+        // navigation block, the keypad's navigation meanings only where nothing else sends them.
+        for (const Entry& entry : kEntries) {
+            if (codes[entry.virtualKey] == 0)
+                codes[entry.virtualKey] = code(entry);
+        }
+        for (const Entry& entry : kEntries) {
+            if (entry.virtualKeyNumLockOff != 0 && codes[entry.virtualKeyNumLockOff] == 0)
+                codes[entry.virtualKeyNumLockOff] = code(entry);
+        }
+        codes[VK_LSHIFT] = 0x2A;
+        codes[VK_RSHIFT] = 0x36;
+        codes[VK_LCONTROL] = 0x1D;
+        codes[VK_RCONTROL] = 0xE01D;
+        codes[VK_LMENU] = 0x38;
+        codes[VK_RMENU] = 0xE038;
+        return codes;
+    }();
+    return virtualKey < kScanCodes.size() ? kScanCodes[virtualKey] : 0;
+}
+
 int linuxKeyFromQtKey(int qtKey, bool keypad) {
     if (keypad) {
         switch (qtKey) {

@@ -19,6 +19,12 @@ struct KeyTranslation {
 // numLockOn decides between the digit and the navigation keys of the keypad.
 std::optional<KeyTranslation> translateLinuxKey(int linuxKeyCode, bool numLockOn = true);
 
+// The key that sends a virtual key, as mapping a virtual key to its scan code does under the
+// active layout: the make code with its prefix (0xE0 / 0xE1) in the high byte, 0 when no key
+// sends it. Key records name keys by their US-layout virtual key whatever the layout, so the
+// answer is the same under every layout. Left and right modifier codes give their own key.
+std::uint16_t scanCodeForVirtualKey(unsigned virtualKey);
+
 // A Linux key code for a Qt key, for key events that carry no native scan code
 // (synthesised events, platforms without X keycodes); 0 when there is none.
 int linuxKeyFromQtKey(int qtKey, bool keypad);

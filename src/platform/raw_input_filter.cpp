@@ -1,27 +1,12 @@
 #include "platform/raw_input_filter.h"
 
-#include "platform/key_translation.h"
+#include "platform/key_message.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
-
-namespace {
-
-// Under X11 and Wayland the native scan code is the X key code: the Linux key code + 8.
-bool nativeCodesAreXKeycodes() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
-}
-
-bool isKeypadDigit(int key) {
-    return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Period || key == Qt::Key_Comma;
-}
-
-} // namespace
 
 RawInputFilter::RawInputFilter(RawInputSink& sink, QObject* parent) : QObject(parent), m_sink(sink) {}
 
@@ -34,13 +19,7 @@ std::optional<RAWKEYBOARD> RawInputFilter::KeyRecord(const QKeyEvent& event) {
     // Windows repeats the press only.
     if (!down && event.isAutoRepeat())
         return std::nullopt;
-    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
-    int linuxKey = 0;
-    if (event.nativeScanCode() >= 8 && nativeCodesAreXKeycodes())
-        linuxKey = static_cast<int>(event.nativeScanCode()) - 8;
-    else
-        linuxKey = linuxKeyFromQtKey(event.key(), keypad);
-    const auto key = translateLinuxKey(linuxKey, !keypad || isKeypadDigit(event.key()));
+    const auto key = translateKeyEvent(event);
     if (!key)
         return std::nullopt;
     const Qt::KeyboardModifiers modifiers = event.modifiers();
