@@ -13,6 +13,9 @@ namespace {
 constexpr std::uint8_t kAccepted = 1;
 constexpr std::uint8_t kRefused = 0;
 constexpr std::size_t kReadDataOffset = 2;
+// The split keyboard's layers start at multiples of this (splitLayerAddress).
+constexpr std::uint32_t kLayoutLayerSpacing = 4096;
+static_assert(splitLayerAddress(1) - splitLayerAddress(0) == kLayoutLayerSpacing);
 
 std::string hexByte(std::uint8_t value) {
     char text[8];
@@ -151,7 +154,12 @@ private:
             refuseFlash("erase", region, address, length);
             return;
         }
-        m_state.region(region)->erase(eraseAddressInFlash(region, address), length);
+        if (region == REGION_APROM) // only a boot loader may, and it clears the whole application
+            m_state.region(region)->erase(0, APROM_MAX_SIZE);
+        else if (region == REGION_SPLIT_LAYOUT && address == 0)
+            m_state.layoutEraseLength = length;
+        else
+            m_state.region(region)->erase(eraseAddressInFlash(region, address), length);
         status(kAccepted);
     }
 
@@ -178,7 +186,7 @@ private:
             return;
         }
         if (m_state.faults.discardWritesToRegion != region)
-            m_state.region(region)->write(address, piece);
+            program(region, address, piece);
         if (region == REGION_APROM)
             m_state.applicationWritten = true;
         status(kAccepted);
@@ -196,6 +204,19 @@ private:
         const auto bytes = m_state.region(region)->read(address, length);
         std::copy(bytes.begin(), bytes.end(), m_outcome.reply.begin() + kReadDataOffset);
         status(kAccepted);
+    }
+
+    void program(std::uint8_t region, std::uint32_t address, std::span<const std::uint8_t> piece) {
+        FlashStore& flash = *m_state.region(region);
+        if (region == REGION_SPLIT_LAYOUT && m_state.layoutEraseLength) {
+            flash.erase(address - address % kLayoutLayerSpacing, *m_state.layoutEraseLength);
+            m_state.layoutEraseLength.reset();
+        }
+        const auto unerased = flash.program(address, piece);
+        if (unerased.count == 0)
+            return;
+        m_outcome.unerasedWrite = UnerasedWrite{region, address, static_cast<std::uint32_t>(piece.size()),
+                                                unerased.first, unerased.count};
     }
 
     bool pieceRefused(std::uint32_t number) const {
@@ -229,6 +250,7 @@ CommandOutcome handleCommand(DeviceState& state, std::span<const std::uint8_t, k
 }
 
 void restartDevice(DeviceState& state) {
+    state.layoutEraseLength.reset();
     if (state.mode == Mode::Application) {
         state.mode = state.bootLoader;
         return;

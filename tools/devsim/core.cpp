@@ -430,15 +430,17 @@ void Core::receive(Connection& connection, std::uint64_t connectionKey, const Re
         event.device = &device;
         event.generation = device.m_generation;
         event.connection = connectionKey;
+        event.socketName = connection.name;
         event.report = report;
         event.disconnectAfter = disconnect;
         schedule(arrival + delay, event);
         return;
     }
-    process(device, connectionKey, report, disconnect);
+    process(device, connectionKey, connection.name, report, disconnect);
 }
 
-void Core::process(Device& device, std::uint64_t connectionKey, const Report& report, bool disconnectAfter) {
+void Core::process(Device& device, std::uint64_t connectionKey, std::string socketName, const Report& report,
+                   bool disconnectAfter) {
     DeviceState& state = device.m_state;
     const std::uint8_t code = report[1];
     CommandOutcome outcome =
@@ -455,6 +457,13 @@ void Core::process(Device& device, std::uint64_t connectionKey, const Report& re
         if (faults.truncatedReplySize != 0 && hits(faults.truncatedReplyCode, code))
             size = std::min(faults.truncatedReplySize, reply.size() - 1);
         send(connectionKey, reply, size);
+    }
+    if (outcome.unerasedWrite) {
+        TranscriptEntry note;
+        note.socketName = std::move(socketName);
+        note.time = Clock::now();
+        note.unerasedWrite = outcome.unerasedWrite;
+        record(std::move(note));
     }
     if (outcome.restart) {
         restartDevice(state);
@@ -503,7 +512,7 @@ void Core::runDueEvents() {
         if (event.kind == Scheduled::Kind::PlugIn)
             plugIn(device);
         else
-            process(device, event.connection, event.report, event.disconnectAfter);
+            process(device, event.connection, event.socketName, event.report, event.disconnectAfter);
     }
     armTimer();
 }
@@ -533,6 +542,10 @@ void Core::record(const std::string& socketName, bool toDevice, const std::uint8
     std::copy_n(bytes, std::min(size, entry.report.size()), entry.report.begin());
     entry.size = size;
     entry.time = time;
+    record(std::move(entry));
+}
+
+void Core::record(TranscriptEntry entry) {
     if (m_transcriptFile != nullptr) {
         const std::string line = formatTranscriptLine(entry, m_start);
         std::fprintf(m_transcriptFile, "%s\n", line.c_str());

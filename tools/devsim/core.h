@@ -74,6 +74,7 @@ private:
         Device* device = nullptr;
         std::uint64_t generation = 0;
         std::uint64_t connection = 0;
+        std::string socketName;
         Report report{};
         bool disconnectAfter = false;
     };
@@ -84,7 +85,8 @@ private:
     void readReports(std::uint64_t connectionKey);
     void receive(Connection& connection, std::uint64_t connectionKey, const Report& report, std::size_t size,
                  Clock::time_point arrival);
-    void process(Device& device, std::uint64_t connectionKey, const Report& report, bool disconnectAfter);
+    void process(Device& device, std::uint64_t connectionKey, std::string socketName, const Report& report,
+                 bool disconnectAfter);
     void send(std::uint64_t connectionKey, const Report& report, std::size_t size);
     void schedule(Clock::time_point when, Scheduled event);
     void runDueEvents();
@@ -96,6 +98,7 @@ private:
     void closeConnection(std::uint64_t key);
     void record(const std::string& socketName, bool toDevice, const std::uint8_t* bytes, std::size_t size,
                 Clock::time_point time);
+    void record(TranscriptEntry entry);
     void systemError(std::string text);
 
     mutable std::mutex m_mutex;

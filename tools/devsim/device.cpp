@@ -86,7 +86,7 @@ void Device::eraseFlash(std::uint8_t region, std::uint32_t address, std::uint32_
 
 void Device::setIdRecords(UsbIds ids) {
     auto guard = m_core.lock();
-    writeIdRecords(*m_state.region(REGION_DATAFLASH), ids);
+    writeIdRecords(*m_state.region(REGION_DATAFLASH), ids, m_product);
 }
 
 std::array<std::uint8_t, 6> Device::leds() const {

@@ -47,12 +47,16 @@ public:
     std::optional<std::uint32_t> versionAfterFlash() const;
 
     // Regions 1 (LDROM) to 4 (split layout); any address. Throws std::invalid_argument for
-    // another region.
+    // another region. These are a programmer's access, not the device's: writeFlash sets the
+    // bytes to exactly these values (a byte other than 0xFF then counts as written, so a
+    // write piece of the program over it without an erase is noted in the transcript).
     std::vector<std::uint8_t> readFlash(std::uint8_t region, std::uint32_t address,
                                         std::uint32_t length) const;
     void writeFlash(std::uint8_t region, std::uint32_t address, std::span<const std::uint8_t> bytes);
     void eraseFlash(std::uint8_t region, std::uint32_t address, std::uint32_t length);
-    // Writes the id records of the boot loaders (see makeDeviceState) with these ids.
+    // Writes the id records of the boot loaders with these ids, where a fresh device of this
+    // product has them (see writeIdRecords in device_state.h: on the NumPad and the mice the
+    // owner is named at 0x1F000 + 2044 only).
     void setIdRecords(UsbIds ids);
 
     std::array<std::uint8_t, 6> leds() const;

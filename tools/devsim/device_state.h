@@ -17,7 +17,7 @@ inline constexpr std::uint8_t kDefaultLayoutCode = 104;
 inline constexpr std::uint32_t kDefaultFirmwareVersion = 0x010000;
 
 // Everything a simulated device remembers. Saved and loaded as a whole, except the
-// counters of the faults, which belong to one run.
+// counters of the faults and an erase waiting for its first write, which belong to one run.
 struct DeviceState {
     UsbIds applicationIds;
     Mode mode = Mode::Application;
@@ -38,6 +38,9 @@ struct DeviceState {
     Faults faults;
     std::uint32_t writePiecesSeen = 0;
     std::uint32_t reportsSeen = 0;
+    // The length of a split-layout erase that names no layer: it clears the layer that the
+    // next write goes to.
+    std::optional<std::uint32_t> layoutEraseLength;
 
     // nullptr for a region number the devices do not have.
     FlashStore* region(std::uint8_t number);
@@ -46,10 +49,16 @@ struct DeviceState {
     UsbIds currentIds() const;
 };
 
-// A fresh device: defaults, and its id records in data flash carrying its application ids
-// (id block at 0x1F000 with its second copy, id pair at 0x7FFC, Nano100 and alternative
-// id blocks), as the boot loaders find them.
-DeviceState makeDeviceState(UsbIds applicationIds, Mode bootLoader);
-void writeIdRecords(FlashStore& dataFlash, UsbIds ids);
+// A fresh device: defaults, and the data flash a new device of this product holds (see
+// writeIdRecords; a mouse's profile table, see profile_table.h). Every other block is
+// erased, the NumPad's layer 2 at 0x1F000 included.
+DeviceState makeDeviceState(UsbIds applicationIds, Mode bootLoader,
+                            std::optional<Product> product = std::nullopt);
+
+// The id records that the boot loaders read, carrying these ids: the id block at 0x1F000
+// with its second copy at 2044, the id pair at 0x7FFC, the Nano100 and alternative id
+// blocks. On the NumPad and the mice the id block's head is a block of the application's
+// own (layer 2, the profile table) and keeps its bytes: the copy at 2044 names the owner.
+void writeIdRecords(FlashStore& dataFlash, UsbIds ids, std::optional<Product> product = std::nullopt);
 
 } // namespace devsim

@@ -15,55 +15,105 @@ std::uint32_t pageStart(std::uint64_t address) {
     return static_cast<std::uint32_t>(address - address % FlashStore::kPageSize);
 }
 
+std::uint64_t endOf(std::uint32_t address, std::size_t length) {
+    return std::min<std::uint64_t>(std::uint64_t{address} + length, kAddressSpace);
+}
+
 } // namespace
+
+bool FlashStore::Page::blank() const {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == kErased; });
+}
+
+FlashStore::Page& FlashStore::pageAt(std::uint32_t start) {
+    auto [it, added] = m_pages.try_emplace(start);
+    if (added) {
+        it->second.bytes.fill(kErased);
+        it->second.written.reset();
+    }
+    return it->second;
+}
+
+void FlashStore::dropIfUnused(std::map<std::uint32_t, Page>::iterator page) {
+    if (page->second.written.none() && page->second.blank())
+        m_pages.erase(page);
+}
 
 std::vector<std::uint8_t> FlashStore::read(std::uint32_t address, std::uint32_t length) const {
     std::vector<std::uint8_t> bytes(length, kErased);
-    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{address} + length, kAddressSpace);
+    const std::uint64_t end = endOf(address, length);
     for (auto it = m_pages.lower_bound(pageStart(address)); it != m_pages.end() && it->first < end; ++it) {
         const std::uint64_t from = std::max<std::uint64_t>(it->first, address);
         const std::uint64_t to = std::min<std::uint64_t>(std::uint64_t{it->first} + kPageSize, end);
         for (std::uint64_t a = from; a < to; ++a)
-            bytes[a - address] = it->second[a - it->first];
+            bytes[a - address] = it->second.bytes[a - it->first];
     }
     return bytes;
 }
 
 void FlashStore::write(std::uint32_t address, std::span<const std::uint8_t> bytes) {
-    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{address} + bytes.size(), kAddressSpace);
+    const std::uint64_t end = endOf(address, bytes.size());
     for (std::uint64_t a = address; a < end;) {
         const std::uint32_t start = pageStart(a);
-        auto [it, added] = m_pages.try_emplace(start);
-        if (added)
-            it->second.fill(kErased);
+        Page& page = pageAt(start);
         const std::uint64_t to = std::min<std::uint64_t>(std::uint64_t{start} + kPageSize, end);
-        for (; a < to; ++a)
-            it->second[a - start] = bytes[a - address];
+        for (; a < to; ++a) {
+            const std::uint8_t value = bytes[a - address];
+            page.bytes[a - start] = value;
+            page.written[a - start] = value != kErased;
+        }
+        dropIfUnused(m_pages.find(start));
     }
 }
 
+FlashStore::Unerased FlashStore::program(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+    Unerased unerased;
+    const std::uint64_t end = endOf(address, bytes.size());
+    for (std::uint64_t a = address; a < end;) {
+        const std::uint32_t start = pageStart(a);
+        Page& page = pageAt(start);
+        const std::uint64_t to = std::min<std::uint64_t>(std::uint64_t{start} + kPageSize, end);
+        for (; a < to; ++a) {
+            const std::size_t at = a - start;
+            if (page.written[at] && unerased.count++ == 0)
+                unerased.first = static_cast<std::uint32_t>(a);
+            page.bytes[at] &= bytes[a - address];
+            page.written[at] = true;
+        }
+    }
+    return unerased;
+}
+
 void FlashStore::erase(std::uint32_t address, std::uint32_t length) {
-    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{address} + length, kAddressSpace);
+    const std::uint64_t end = endOf(address, length);
     auto it = m_pages.lower_bound(pageStart(address));
     while (it != m_pages.end() && it->first < end) {
         const std::uint64_t from = std::max<std::uint64_t>(it->first, address);
         const std::uint64_t to = std::min<std::uint64_t>(std::uint64_t{it->first} + kPageSize, end);
-        for (std::uint64_t a = from; a < to; ++a)
-            it->second[a - it->first] = kErased;
-        const bool blank =
-            std::all_of(it->second.begin(), it->second.end(), [](std::uint8_t b) { return b == kErased; });
-        it = blank ? m_pages.erase(it) : std::next(it);
+        for (std::uint64_t a = from; a < to; ++a) {
+            it->second.bytes[a - it->first] = kErased;
+            it->second.written[a - it->first] = false;
+        }
+        const auto next = std::next(it);
+        dropIfUnused(it);
+        it = next;
     }
+}
+
+bool FlashStore::empty() const {
+    return std::all_of(m_pages.begin(), m_pages.end(), [](const auto& page) { return page.second.blank(); });
 }
 
 std::vector<FlashStore::Extent> FlashStore::extents() const {
     std::vector<Extent> runs;
     for (const auto& [start, page] : m_pages) {
+        if (page.blank())
+            continue;
         const bool continues =
             !runs.empty() && std::uint64_t{runs.back().address} + runs.back().bytes.size() == start;
         if (!continues)
             runs.push_back({start, {}});
-        runs.back().bytes.insert(runs.back().bytes.end(), page.begin(), page.end());
+        runs.back().bytes.insert(runs.back().bytes.end(), page.bytes.begin(), page.bytes.end());
     }
     return runs;
 }

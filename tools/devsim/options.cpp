@@ -236,7 +236,9 @@ Prints "ready" once the sockets exist.
 
   --bus DIR                  bus folder (created when missing)
   --state DIR                load the devices' state from DIR when it exists; save it there at exit
-  --transcript FILE          write every report to FILE, one line each
+                             (a folder per device: its flash, and each block as a file of its own)
+  --transcript FILE          write every report to FILE, one line each, and a note for each write
+                             over flash not erased since it was last written
   --version V                firmware version, X.YZ or 0xMMmmpp
   --version-after-flash V    version after an application image was written
   --bootloader               start in the boot loader

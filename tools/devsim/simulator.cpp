@@ -22,8 +22,8 @@ Device& Simulator::addDevice(Product product, Mode mode) {
 }
 
 Device& Simulator::addUnpluggedDevice(Product product, Mode mode) {
-    DeviceState state =
-        makeDeviceState(applicationIds(product), isBootLoader(mode) ? mode : defaultBootLoader(product));
+    DeviceState state = makeDeviceState(applicationIds(product),
+                                        isBootLoader(mode) ? mode : defaultBootLoader(product), product);
     state.mode = mode;
     auto guard = m_core->lock();
     return m_core->addDevice(std::move(state), product, devsim::applicationInterfaces(product));
@@ -73,14 +73,19 @@ void Simulator::setTranscriptFile(const std::string& path) {
 }
 
 void Simulator::saveState(const std::string& folder) const {
-    std::vector<std::pair<std::string, DeviceState>> states;
+    struct Saved {
+        std::string name;
+        std::optional<Product> product;
+        DeviceState state;
+    };
+    std::vector<Saved> states;
     {
         auto guard = m_core->lock();
         for (const auto& device : m_core->devices())
-            states.emplace_back(device->m_stateFolderName, device->m_state);
+            states.push_back({device->m_stateFolderName, device->m_product, device->m_state});
     }
-    for (const auto& [name, state] : states)
-        saveDeviceState(state, std::filesystem::path(folder) / name);
+    for (const auto& saved : states)
+        saveDeviceState(saved.state, saved.product, std::filesystem::path(folder) / saved.name);
 }
 
 void Simulator::loadState(const std::string& folder) {
@@ -93,8 +98,9 @@ void Simulator::loadState(const std::string& folder) {
         const auto path = std::filesystem::path(folder) / device->m_stateFolderName;
         if (!std::filesystem::is_directory(path))
             continue;
-        const DeviceState fresh = makeDeviceState(device->m_applicationIds, device->m_state.bootLoader);
-        loaded.emplace_back(device.get(), loadDeviceState(fresh, path));
+        const DeviceState fresh =
+            makeDeviceState(device->m_applicationIds, device->m_state.bootLoader, device->m_product);
+        loaded.emplace_back(device.get(), loadDeviceState(fresh, device->m_product, path));
     }
     for (auto& [device, state] : loaded) {
         const bool modeChanged = state.mode != device->m_state.mode;

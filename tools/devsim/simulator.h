@@ -29,7 +29,10 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // A device of the family, present at once in the given mode (a boot-loader mode also
-    // becomes the boot loader its resets lead to).
+    // becomes the boot loader its resets lead to). Its flash is that of a new device: the id
+    // records of its boot loaders, and on a mouse a profile table whose slots carry the
+    // model's tag and the default settings record (profile_table.h); every other block,
+    // the NumPad's layer 2 included, is erased.
     Device& addDevice(Product product, Mode mode = Mode::Application);
     // The same, but away until its plugIn(): to be set up before anyone can see it.
     Device& addUnpluggedDevice(Product product, Mode mode = Mode::Application);
@@ -44,7 +47,9 @@ public:
     const std::string& busFolder() const { return m_busFolder; }
 
     // Every report in both directions, oldest first (the oldest are dropped beyond the
-    // limit, 200000 by default).
+    // limit, 200000 by default). The devices' flash behaves as flash: a write piece over
+    // bytes not erased since their last write only clears bits, is confirmed as usual, and
+    // adds a note (TranscriptEntry::unerasedWrite) after its reply.
     std::vector<TranscriptEntry> transcript() const;
     void clearTranscript();
     void setTranscriptLimit(std::size_t entries);
@@ -53,7 +58,9 @@ public:
     void setTranscriptFile(const std::string& path);
 
     // One folder per device, named by its application ids ("1c6c_e002", a second device with
-    // the same ids "1c6c_e002-2"); see state_files.h for what is inside.
+    // the same ids "1c6c_e002-2"); see state_files.h for what is inside: the whole flash, and
+    // each of the product's blocks (key maps, layers, profile table, macro store, id
+    // records) as a file of its own.
     void saveState(const std::string& folder) const;
     // Devices whose folder is missing keep their state. Nothing changes when any file is
     // wrong: throws std::runtime_error naming it.

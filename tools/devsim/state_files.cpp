@@ -1,5 +1,7 @@
 #include "devsim/state_files.h"
 
+#include "devsim/named_blocks.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -215,30 +217,46 @@ void writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     }
 }
 
-void saveDeviceState(const DeviceState& state, const fs::path& folder) {
+void saveDeviceState(const DeviceState& state, std::optional<Product> product, const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
         throw std::runtime_error("Cannot create " + folder.string() + ": " + error.message());
     for (std::size_t i = 0; i < state.flash.size(); ++i)
         writeFileAtomically(regionFile(folder, i), encodeFlashFile(state.flash[i]));
+    for (const auto& block : namedBlocks(product))
+        writeFileAtomically(folder / block.fileName,
+                            state.region(block.region)->read(block.address, block.length));
     const std::string text = describe(state);
     writeFileAtomically(folder / kDeviceFile,
                         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-DeviceState loadDeviceState(const DeviceState& fresh, const fs::path& folder) {
+DeviceState loadDeviceState(const DeviceState& fresh, std::optional<Product> product,
+                            const fs::path& folder) {
     DeviceState state = fresh;
+    std::array<bool, kFlashRegionCount> regionFileFound{};
     for (std::size_t i = 0; i < state.flash.size(); ++i) {
         const fs::path path = regionFile(folder, i);
         if (!fs::exists(path))
             continue;
+        regionFileFound[i] = true;
         const auto bytes = readFile(path);
         try {
             state.flash[i] = decodeFlashFile(bytes);
         } catch (const std::runtime_error& problem) {
             throw std::runtime_error(path.string() + ": " + problem.what());
         }
+    }
+    for (const auto& block : namedBlocks(product)) {
+        const fs::path path = folder / block.fileName;
+        if (regionFileFound[block.region - 1] || !fs::exists(path))
+            continue;
+        const auto bytes = readFile(path);
+        if (bytes.size() != block.length)
+            throw std::runtime_error(path.string() + ": " + std::to_string(bytes.size()) +
+                                     " bytes where the block has " + std::to_string(block.length));
+        state.region(block.region)->write(block.address, bytes);
     }
     const fs::path description = folder / kDeviceFile;
     if (fs::exists(description)) {

@@ -142,10 +142,10 @@ TEST_F(CommandLayer, NoTargetOrAbsentDeviceFailsAtOnce) {
 }
 
 TEST_F(CommandLayer, BootLoaderReadsTheIdBlock) {
-    add(devsim::Product::Harvex, devsim::Mode::BootLoader);
+    add(devsim::Product::Split, devsim::Mode::BootLoader);
     std::vector<BYTE> head(56);
     ASSERT_TRUE(update.BootRead(readPacket(REGION_DATAFLASH, ID_BLOCK_ADDR, 56), head));
-    EXPECT_THAT(std::span(head).first(4), ElementsAre(0x04, 0xC8, 0x6C, 0x1C));
+    EXPECT_THAT(std::span(head).first(4), ElementsAre(0x02, 0xA0, 0x6C, 0x1C));
 
     add(devsim::Product::Zephyk, devsim::Mode::NanoBootLoader);
     std::vector<BYTE> tail(8);

@@ -1,5 +1,6 @@
 #include "devsim/flash_store.h"
 
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 
@@ -52,6 +53,89 @@ TEST(DevsimFlashStore, TheTopOfTheAddressSpaceIsTheEnd) {
     EXPECT_THAT(flash.read(0xFFFFFFFE, 4), ElementsAre(1, 2, 0xFF, 0xFF));
     flash.erase(0xFFFFFFFF, 100);
     EXPECT_THAT(flash.read(0xFFFFFFFE, 2), ElementsAre(1, 0xFF));
+}
+
+// A device's write keeps old & new and names the bytes that were written since their last
+// erase; the programmer's write (FlashStore::write) leaves 0xFF bytes erased.
+TEST(DevsimFlashStore, ProgramOnlyClearsBitsAndNamesBytesNotErased) {
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        std::function<void(FlashStore&)> before;
+        std::uint32_t address;
+        Bytes data;
+        Bytes expected;
+        FlashStore::Unerased unerased;
+    };
+    const Case cases[] = {
+        {"never written", [](FlashStore&) {}, 0x100, {0x0F, 0xF0}, {0x0F, 0xF0}, {0, 0}},
+        {"written",
+         [](FlashStore& f) {
+             f.program(0x100, Bytes{0x0F, 0xF3});
+         },
+         0x100,
+         {0xF3, 0x3C},
+         {0x03, 0x30},
+         {0x100, 2}},
+        {"written with 0xFF",
+         [](FlashStore& f) { f.program(0x100, Bytes{0xFF}); },
+         0x100,
+         {0x5A},
+         {0x5A},
+         {0x100, 1}},
+        {"erased after the write",
+         [](FlashStore& f) {
+             f.program(0x100, Bytes{0x00, 0x00});
+             f.erase(0x100, 2);
+         },
+         0x100,
+         {0x5A, 0xA5},
+         {0x5A, 0xA5},
+         {0, 0}},
+        {"overlapping the end of a written run",
+         [](FlashStore& f) { f.program(0xFE, counting(4)); },
+         0x100,
+         {0xFF, 0xFF, 0x77},
+         {2, 3, 0x77},
+         {0x100, 2}},
+        {"across a page boundary",
+         [](FlashStore& f) {
+             f.program(0x1FF, Bytes{0x80, 0x80});
+         },
+         0x1FE,
+         {0x11, 0x81, 0x01},
+         {0x11, 0x80, 0x00},
+         {0x1FF, 2}},
+        {"set by a programmer",
+         [](FlashStore& f) {
+             f.write(0x100, Bytes{0x12, 0xFF});
+         },
+         0x100,
+         {0xF0, 0x0F},
+         {0x10, 0x0F},
+         {0x100, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashStore flash;
+        c.before(flash);
+        const auto unerased = flash.program(c.address, c.data);
+        EXPECT_EQ(flash.read(c.address, static_cast<std::uint32_t>(c.data.size())), c.expected);
+        EXPECT_EQ(unerased.count, c.unerased.count);
+        if (c.unerased.count != 0) {
+            EXPECT_EQ(unerased.first, c.unerased.first);
+        }
+    }
+}
+
+TEST(DevsimFlashStore, EqualityAndSavesLookAtTheBytesOnly) {
+    FlashStore programmed;
+    programmed.program(0x200, std::vector<std::uint8_t>(300, 0xFF)); // written, but reads erased
+    EXPECT_TRUE(programmed.empty());
+    EXPECT_EQ(programmed, FlashStore{});
+    EXPECT_TRUE(encodeFlashFile(programmed).empty());
+    // Still written: a second write is noted.
+    EXPECT_EQ(programmed.program(0x300, std::vector<std::uint8_t>{0}).count, 1u);
 }
 
 TEST(DevsimFlashFile, RoundTripKeepsEveryByteAndEmptyIsErased) {

@@ -71,7 +71,7 @@ TEST_F(DevsimTest, IdRecordsCarryTheApplicationIds) {
         DWORD address;
     };
     const Case cases[] = {
-        {Product::Harvex, Mode::BootLoader, ID_BLOCK_ADDR},
+        {Product::Split, Mode::BootLoader, ID_BLOCK_ADDR},
         {Product::Harvex, Mode::BootLoader, ID_BLOCK_ADDR + 2044},
         {Product::Harvex, Mode::BootLoader, ID_PAIR_ADDR},
         {Product::Marrowin, Mode::NanoBootLoader, NANO_ID_BLOCK_ADDR + 508},
@@ -91,7 +91,7 @@ TEST_F(DevsimTest, IdRecordsCarryTheApplicationIds) {
 }
 
 TEST_F(DevsimTest, IdRecordsCanBeOverridden) {
-    Device& device = simulator.addDevice(Product::NumPad, Mode::BootLoader);
+    Device& device = simulator.addDevice(Product::Split, Mode::BootLoader);
     device.setIdRecords({0x1C6C, 0xC805});
     const std::vector<std::uint8_t> other{0x99, 0x99};
     device.writeFlash(REGION_DATAFLASH, ID_BLOCK_ADDR, other);

@@ -1,6 +1,8 @@
+#include "devsim/named_blocks.h"
 #include "devsim/state_files.h"
 #include "devsim_test_support.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -9,6 +11,26 @@ namespace devsim::testing {
 namespace {
 
 using ::testing::HasSubstr;
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes pattern(std::size_t length, std::uint8_t seed) {
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
+    return bytes;
+}
+
+Bytes readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 void expectSameState(const DeviceState& a, const DeviceState& b) {
     EXPECT_EQ(a.mode, b.mode);
@@ -135,6 +157,72 @@ TEST_F(DevsimState, AHandWrittenDescriptionOnlyChangesWhatItNames) {
     EXPECT_EQ(mouse.registerValue(MOUSEREG_DPI_STAGE), 3u);
     EXPECT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 0u); // the registers are the file's
     EXPECT_EQ(mouse.state().flash, fresh.flash);          // id records of a fresh device
+}
+
+// A test reads what the program wrote from the block files, and a saved device comes back
+// with every block.
+TEST_F(DevsimState, EveryProductsBlocksAreFilesOfTheirOwnAndComeBack) {
+    for (const Product product : allProducts()) {
+        SCOPED_TRACE(std::string(productName(product)));
+        TempFolder scratch;
+        const auto blocks = namedBlocks(product);
+        char name[16];
+        std::snprintf(name, sizeof name, "%04x_%04x", applicationIds(product).vendorId,
+                      applicationIds(product).productId);
+        const auto folderOf = scratch.path() / "state" / name;
+        DeviceState saved;
+        {
+            Simulator simulator(scratch / "bus1");
+            Device& device = simulator.addDevice(product);
+            std::uint8_t seed = 1;
+            for (const auto& block : blocks)
+                device.writeFlash(block.region, block.address, pattern(block.length, seed++));
+            simulator.saveState(scratch / "state");
+            for (const auto& block : blocks) {
+                SCOPED_TRACE(std::string(block.fileName));
+                EXPECT_EQ(readBytes(folderOf / block.fileName),
+                          device.readFlash(block.region, block.address, block.length));
+            }
+            saved = device.state();
+        }
+        Simulator simulator(scratch / "bus2");
+        Device& device = simulator.addDevice(product);
+        simulator.loadState(scratch / "state");
+        EXPECT_EQ(device.state().flash, saved.flash);
+    }
+}
+
+TEST_F(DevsimState, ABlockFileIsLoadedOnlyWhereItsRegionHasNoFile) {
+    const auto keymap = pattern(FULL_REPROGRAM_BLOCK_SIZE, 7);
+    writeBytes(folder.path() / "state/1c6c_e002/keymap.bin", keymap);
+    Simulator simulator(folder / "bus");
+    Device& keyboard = simulator.addDevice(Product::Zephyk);
+    const auto fresh = keyboard.readFlash(REGION_DATAFLASH, 0, 0x20000);
+    simulator.loadState(state);
+    EXPECT_EQ(keyboard.readFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, FULL_REPROGRAM_BLOCK_SIZE), keymap);
+    EXPECT_EQ(keyboard.readFlash(REGION_DATAFLASH, ID_BLOCK_ADDR, ID_BLOCK_SIZE),
+              Bytes(fresh.begin() + ID_BLOCK_ADDR, fresh.begin() + ID_BLOCK_ADDR + ID_BLOCK_SIZE));
+
+    // Once saved, the region file holds the key map; a block file beside it changes nothing.
+    simulator.saveState(state);
+    writeBytes(folder.path() / "state/1c6c_e002/keymap.bin", pattern(FULL_REPROGRAM_BLOCK_SIZE, 9));
+    keyboard.eraseFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, FULL_REPROGRAM_BLOCK_SIZE);
+    simulator.loadState(state);
+    EXPECT_EQ(keyboard.readFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, FULL_REPROGRAM_BLOCK_SIZE), keymap);
+}
+
+TEST_F(DevsimState, ABlockFileOfAnotherLengthIsRefused) {
+    writeBytes(folder.path() / "state/1c6c_c001/layer2.bin", Bytes(KEYPAD_REPROGRAM_BLOCK_SIZE - 1, 0));
+    Simulator simulator(folder / "bus");
+    Device& numPad = simulator.addDevice(Product::NumPad);
+    try {
+        simulator.loadState(state);
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& problem) {
+        EXPECT_THAT(problem.what(), HasSubstr("layer2.bin"));
+    }
+    EXPECT_THAT(numPad.readFlash(REGION_DATAFLASH, NUMPAD_LAYER2_ADDR, KEYPAD_REPROGRAM_BLOCK_SIZE),
+                ::testing::Each(0xFF));
 }
 
 } // namespace
