@@ -257,6 +257,131 @@ QImage messageStrip(const SkinEntry& entry) {
     return image;
 }
 
+// The on-screen keyboard's picture: a plate with wells for the key blocks, where the key
+// buttons lie, and the top of a mouse behind the three mouse keys.
+QImage keyPicture(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, kPanelTop);
+    body.setColorAt(1, kPanelBottom);
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.setBrush(body);
+    painter.drawRoundedRect(plate, 10, 10);
+    painter.fillRect(QRectF(10, 1, entry.size.width() - 20, 2), kKeyboardAccent);
+
+    painter.setPen(kTextDim);
+    painter.setFont(font(11, true, 2));
+    painter.drawText(QRect(80, 2, 600, 20), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+
+    // Function row, main block, navigation block and keypad.
+    const QRectF wells[] = {
+        {16, 20, 1008, 58}, {16, 100, 825, 280}, {860, 100, 164, 280}, {1041, 100, 219, 280}};
+    painter.setPen(QPen(QColor(0x0A, 0x0E, 0x14), 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16, 0xB0));
+    for (const QRectF& well : wells)
+        painter.drawRoundedRect(well, 7, 7);
+
+    QPainterPath mouse;
+    mouse.moveTo(1084, 96);
+    mouse.lineTo(1084, 52);
+    mouse.cubicTo(1084, 6, 1221, 6, 1221, 52);
+    mouse.lineTo(1221, 96);
+    mouse.closeSubpath();
+    painter.setPen(QPen(kKeyboardAccent.darker(130), 1.5));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16, 0xB0));
+    painter.drawPath(mouse);
+    return image;
+}
+
+QImage keyCap(const SkinEntry& entry, bool lit) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(lit ? kKeyboardAccent.lighter(130) : QColor(0x0A, 0x0E, 0x14), 1));
+    painter.setBrush(lit ? kKeyboardAccent.darker(160) : QColor(0x1A, 0x20, 0x2B));
+    painter.drawRoundedRect(outer, 5, 5);
+    // The cap's top face, lit from above.
+    const QRectF top = outer.adjusted(3, 2, -3, -5);
+    QLinearGradient face(0, top.top(), 0, top.bottom());
+    face.setColorAt(0, lit ? kKeyboardAccent.lighter(115) : QColor(0x46, 0x52, 0x67));
+    face.setColorAt(1, lit ? kKeyboardAccent.darker(115) : QColor(0x2B, 0x34, 0x44));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(face);
+    painter.drawRoundedRect(top, 4, 4);
+    return image;
+}
+
+// One of the three mouse keys: left and right are the halves of the mouse's front, the
+// wheel stands between them.
+enum class MousePart { Left, Wheel, Right };
+
+QImage mouseKey(const SkinEntry& entry, MousePart part, bool lit) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(1, 1, -1, -1);
+    QPainterPath shape;
+    if (part == MousePart::Wheel) {
+        shape.addRoundedRect(area, area.width() / 2, area.width() / 2);
+    } else {
+        const qreal round = area.width() * 0.9;
+        shape.moveTo(part == MousePart::Left ? area.right() : area.left(), area.bottom());
+        if (part == MousePart::Left) {
+            shape.lineTo(area.left(), area.bottom());
+            shape.lineTo(area.left(), area.top() + round / 2);
+            shape.quadTo(area.left(), area.top(), area.left() + round / 2, area.top());
+            shape.lineTo(area.right(), area.top());
+        } else {
+            shape.lineTo(area.right(), area.bottom());
+            shape.lineTo(area.right(), area.top() + round / 2);
+            shape.quadTo(area.right(), area.top(), area.right() - round / 2, area.top());
+            shape.lineTo(area.left(), area.top());
+        }
+        shape.closeSubpath();
+    }
+    QLinearGradient face(0, 0, 0, entry.size.height());
+    face.setColorAt(0, lit ? kKeyboardAccent.lighter(115) : QColor(0x46, 0x52, 0x67));
+    face.setColorAt(1, lit ? kKeyboardAccent.darker(130) : QColor(0x23, 0x2B, 0x38));
+    painter.setPen(QPen(lit ? kKeyboardAccent.lighter(130) : QColor(0x0A, 0x0E, 0x14), 1));
+    painter.setBrush(face);
+    painter.drawPath(shape);
+    return image;
+}
+
+// A button face; the button writes its own caption.
+QImage dialogButton(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient face(0, 0, 0, entry.size.height());
+    face.setColorAt(0, kKeyboardAccent);
+    face.setColorAt(1, kKeyboardAccent.darker(150));
+    painter.setPen(QPen(kKeyboardAccent.lighter(140), 1));
+    painter.setBrush(face);
+    painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+    return image;
+}
+
+QImage closeButton(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16));
+    painter.drawRoundedRect(area, 3, 3);
+    painter.setPen(QPen(kText, 1.6, Qt::SolidLine, Qt::RoundCap));
+    const qreal inset = entry.size.width() * 0.3;
+    painter.drawLine(QPointF(inset, inset), QPointF(entry.size.width() - inset, entry.size.height() - inset));
+    painter.drawLine(QPointF(entry.size.width() - inset, inset), QPointF(inset, entry.size.height() - inset));
+    return image;
+}
+
 using Painter = std::function<QImage(const SkinEntry&)>;
 
 const std::map<QString, Painter>& painters() {
@@ -282,6 +407,23 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("slider-thumb"), sliderThumb},
         {QStringLiteral("slider-channel"), sliderChannel},
         {QStringLiteral("message-strip"), messageStrip},
+        {QStringLiteral("key-picture"), keyPicture},
+        {QStringLiteral("key-cap"), [](const SkinEntry& entry) { return keyCap(entry, false); }},
+        {QStringLiteral("key-cap-lit"), [](const SkinEntry& entry) { return keyCap(entry, true); }},
+        {QStringLiteral("mouse-left"),
+         [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Left, false); }},
+        {QStringLiteral("mouse-left-lit"),
+         [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Left, true); }},
+        {QStringLiteral("mouse-wheel"),
+         [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Wheel, false); }},
+        {QStringLiteral("mouse-wheel-lit"),
+         [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Wheel, true); }},
+        {QStringLiteral("mouse-right"),
+         [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Right, false); }},
+        {QStringLiteral("mouse-right-lit"),
+         [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Right, true); }},
+        {QStringLiteral("dialog-button"), dialogButton},
+        {QStringLiteral("close-button"), closeButton},
     };
     return all;
 }

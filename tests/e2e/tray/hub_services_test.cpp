@@ -4,6 +4,7 @@
 #include "app/split_keyboard_ware.h"
 #include "controls/ui/menu_xp.h"
 #include "e2e/firmware/update_server.h"
+#include "keyentry/ui/key_picker.h"
 #include "platform/autostart.h"
 #include "platform/clock.h"
 #include "platform/commands.h"
@@ -247,25 +248,12 @@ private:
     Recorder& m_recorder;
 };
 
-class KeyPicker : public rawinput::KeyPickerTarget {
-public:
-    explicit KeyPicker(Recorder& recorder) : m_recorder(recorder) {}
-    void KeyDown(const RAWKEYBOARD& record) override {
-        m_recorder.log.push_back("picker " + std::to_string(record.VKey) + " " +
-                                 std::to_string(record.Message));
-    }
-
-private:
-    Recorder& m_recorder;
-};
-
 TEST_F(HubServicesTest, RawKeyReachesTheOpenKeyPickerExactlyOnce) {
     startHub(QStringLiteral("/hide"));
     Recorder recorder;
     KeyPage zephyk(recorder, "zephyk");
     NumPadPage numPad(recorder);
     KeyPage marrowin(recorder, "marrowin");
-    KeyPicker picker(recorder);
     setPageSlot(PAGE_INDEX_ZEPHYK, &zephyk);
     setPageSlot(PAGE_INDEX_NUMPAD, &numPad);
     setPageSlot(PAGE_INDEX_AMBREL_FULL, &marrowin);
@@ -280,11 +268,15 @@ TEST_F(HubServicesTest, RawKeyReachesTheOpenKeyPickerExactlyOnce) {
     press(QEvent::KeyPress);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"zephyk down 65", "numpad 65", "marrowin down 65"}));
 
+    // While the key picker exists it takes the keys: A toggled twice would be A unselected.
     recorder.log.clear();
-    rawinput::setOpenKeyPicker(&picker);
-    press(QEvent::KeyRelease);
-    rawinput::setOpenKeyPicker(nullptr);
-    EXPECT_EQ(recorder.log, (std::vector<std::string>{"picker 65 257"}));
+    {
+        CKeyboard picker(m_hub.get());
+        press(QEvent::KeyRelease);
+        settle();
+        EXPECT_EQ(SelectedKeys(picker.m_KeyBitmap), std::vector<std::size_t>{*KeyIndexOfUsage(0x04)});
+    }
+    EXPECT_TRUE(recorder.log.empty());
 
     // A mouse button reaches the Marrowin page's flags.
     recorder.log.clear();
