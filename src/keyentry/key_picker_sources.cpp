@@ -1,7 +1,7 @@
 #include "keyentry/key_picker_sources.h"
 
-#include "keyentry/raw_key_usage.h"
-#include "platform/language.h"
+#include "keytables/key_names.h"
+#include "platform/keyboard_layout.h"
 
 #include <utility>
 
@@ -21,7 +21,7 @@ RawKeyUsageSource& rawKeyUsageSource() {
 
 LANGID KeyPickerLayoutLanguage() {
     const KeyboardLayoutLanguageSource& source = layoutLanguageSource();
-    return source ? source() : platform::userDefaultLangId();
+    return source ? source() : platform::activeKeyboardLayoutLangId();
 }
 
 void SetKeyPickerLayoutLanguageSource(KeyboardLayoutLanguageSource source) {
@@ -30,7 +30,7 @@ void SetKeyPickerLayoutLanguageSource(KeyboardLayoutLanguageSource source) {
 
 int KeyPickerUsageOfRawKey(std::uint16_t vk, std::uint16_t makeCode, std::uint16_t rawFlags) {
     const RawKeyUsageSource& source = rawKeyUsageSource();
-    return source ? source(vk, makeCode, rawFlags) : ScanCodeHidUsage(makeCode, rawFlags);
+    return source ? source(vk, makeCode, rawFlags) : RawKeyToHidUsage(vk, makeCode, rawFlags);
 }
 
 void SetKeyPickerRawKeyUsageSource(RawKeyUsageSource source) {

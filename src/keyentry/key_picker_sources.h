@@ -14,11 +14,11 @@ using KeyboardLayoutLanguageSource = std::function<LANGID()>;
 using RawKeyUsageSource =
     std::function<int(std::uint16_t vk, std::uint16_t makeCode, std::uint16_t rawFlags)>;
 
-// By default the user's language.
+// By default the language of the keyboard layout in use.
 LANGID KeyPickerLayoutLanguage();
 // An empty source brings the default back.
 void SetKeyPickerLayoutLanguageSource(KeyboardLayoutLanguageSource source);
 
-// By default ScanCodeHidUsage of the make code and flags; 0 for no key.
+// By default RawKeyToHidUsage; 0 for no key.
 int KeyPickerUsageOfRawKey(std::uint16_t vk, std::uint16_t makeCode, std::uint16_t rawFlags);
 void SetKeyPickerRawKeyUsageSource(RawKeyUsageSource source);

@@ -1,15 +1,10 @@
 #include "keyentry/key_picture_layout.h"
 
+#include "platform/keyboard_layout.h"
+
 #include <algorithm>
 
 namespace {
-
-constexpr WORD kGerman = 0x07;
-constexpr WORD kEnglish = 0x09;
-constexpr WORD kFrench = 0x0C;
-constexpr WORD kRussian = 0x19;
-constexpr WORD kSwedish = 0x1D;
-constexpr WORD kSubLanguageUs = 1;
 
 // The ISO picture, key by key.
 constexpr std::array<KeyRect, KEYBOARD_KEY_COUNT> kIsoRects{{
@@ -193,17 +188,7 @@ constexpr std::array<KeyRect, KEYBOARD_ADD_KEY_COUNT> KeyboardAddKeyRectsAnsi =
     firstRects<KEYBOARD_ADD_KEY_COUNT>(ansiRects());
 
 KeyPictureLayout KeyPictureLayoutFor(LANGID layoutLanguage) {
-    switch (PRIMARYLANGID(layoutLanguage)) {
-    case kGerman:
-    case kFrench:
-    case kRussian:
-    case kSwedish:
-        return KeyPictureLayout::Iso;
-    case kEnglish:
-        return SUBLANGID(layoutLanguage) != kSubLanguageUs ? KeyPictureLayout::Iso : KeyPictureLayout::Ansi;
-    default:
-        return KeyPictureLayout::Ansi;
-    }
+    return platform::isIsoLayoutLanguage(layoutLanguage) ? KeyPictureLayout::Iso : KeyPictureLayout::Ansi;
 }
 
 const std::array<KeyRect, KEYBOARD_KEY_COUNT>& KeyboardKeyRects(KeyPictureLayout layout) {
