@@ -48,6 +48,7 @@ struct BlockOptions {
     // device (the transfer holds its lock).
     std::function<void(std::size_t done, std::size_t total)> progress;
     // Asked before every erase, piece and finishing command; true stops the transfer there.
+    // On a worker: [&worker] { return worker.cancelled(); }.
     std::function<bool()> cancelled;
     // Resends of one packet after no reply or a refusal; a negative value counts as 0.
     int resendLimit = FLASH_PIECE_RESENDS_MAX;

@@ -182,6 +182,7 @@ TEST_P(ReadFault, GivesNothingAndSaysWhere) {
     const auto [piece, fault] = GetParam();
     TransferBench bench;
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::BleNumPad);
+    device.eraseFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, KEYPAD_REPROGRAM_BLOCK_SIZE);
     device.writeFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, pattern(KEYPAD_REPROGRAM_BLOCK_SIZE, 2));
     const DWORD address = KEYMAP_BLOCK_ADDR + static_cast<DWORD>((piece - 1) * FLASH_PIECE_MAX);
     const auto pieces = flashPieces(KEYPAD_REPROGRAM_BLOCK_SIZE);
@@ -368,6 +369,7 @@ TEST(BlockRead, ReadsTheWholeBlockInPieces) {
     TransferBench bench;
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
     const auto stored = pattern(FULL_REPROGRAM_BLOCK_SIZE, 9);
+    device.eraseFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, FULL_REPROGRAM_BLOCK_SIZE);
     device.writeFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, stored);
     std::vector<BYTE> block(FULL_REPROGRAM_BLOCK_SIZE);
     ASSERT_TRUE(ReadBlock(idOf(devsim::Product::Zephyk), REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, block));
