@@ -117,3 +117,17 @@ bool CDeviceUpdate::SendCommand(const HID_CMD_PACKET& cmd) {
     CHidCmd connection;
     return Exchange(connection, m_usTargetVID, m_usTargetPID, cmd).answered;
 }
+
+DeviceInfoRead CDeviceUpdate::ReadDeviceInfo(std::span<BYTE, DEVICE_INFO_SIZE> info) {
+    CHidCmd connection;
+    const Reply reply = Exchange(connection, m_usTargetVID, m_usTargetPID, commandPacket(HIDCMD_READ_INFO));
+    if (!reply.opened)
+        return {DeviceInfoStatus::NotFound, 0};
+    if (!reply.written)
+        return {DeviceInfoStatus::WriteFailed, reply.errorCode};
+    if (!reply.answered)
+        return {DeviceInfoStatus::NoReply, reply.errorCode};
+    // A short reply leaves the rest zero, never bytes of an earlier one.
+    std::copy(reply.data.begin(), reply.data.end(), info.begin());
+    return {DeviceInfoStatus::Read, 0};
+}

@@ -1,13 +1,29 @@
 #pragma once
 
+#include "device/block_transfer.h"
 #include "device/firmware_step.h"
 #include "device/hid_protocol.h"
 #include "device/hid_transport.h"
+#include "device/kram_table.h"
 
 #include <functional>
 #include <span>
 
 #include <QString>
+
+// How a device-information read ended; the pages show their own texts for each failure.
+enum class DeviceInfoStatus {
+    Read,
+    NotFound,    // no device with the target id
+    WriteFailed, // the command could not be sent
+    NoReply,     // no reply came in time
+};
+struct DeviceInfoRead {
+    DeviceInfoStatus status = DeviceInfoStatus::NotFound;
+    int errorCode = 0; // the system's error code of a failed write or read
+
+    explicit operator bool() const { return status == DeviceInfoStatus::Read; }
+};
 
 // The object through which a window talks to one device: one transaction per kind of
 // exchange, addressed to the device's boot loaders or to its application-mode target id.
@@ -43,14 +59,23 @@ public:
     // Any reply of at least one byte is success; its content is not looked at.
     bool SendCommand(const HID_CMD_PACKET& cmd);
 
-    // Device macro store (device_update_kram.cpp), on theDeviceMacros and the target.
-    // nBytes: the store's capacity from 0x10000. FALSE also when macros had to be dropped.
-    bool ReadKramTable(UINT nBytes);
-    // Body first, magic last. FALSE for an empty list or one that cannot be stored.
-    bool WriteKramTable();
-    // The whole rewrite: erase the table with its magic, write it, finish. Refused before
+    // The device information (0x05): the whole reply payload, whatever its first byte (the
+    // reply is not an echo). info is written only when a reply came.
+    DeviceInfoRead ReadDeviceInfo(std::span<BYTE, DEVICE_INFO_SIZE> info);
+
+    // Device macro store (device_update_kram.cpp), on theDeviceMacros and the target, each
+    // over one connection through the block routine (block_transfer.h).
+    // Reads the head, then the table up to its end but never beyond nBytes (the store's
+    // capacity from 0x10000). theDeviceMacros changes only when a table was read (Read,
+    // Partial); a failed read (Failed) is told apart from a store without a table (Empty).
+    KramRead ReadKramTable(UINT nBytes, const BlockOptions& options = {});
+    // Body first, magic last, no erase and no finish. BadRequest for an empty list or one
+    // that cannot be stored; the magic is never written after a failed piece.
+    BlockResult WriteKramTable(const BlockOptions& options = {});
+    // The whole rewrite: erase the table with its magic, write it, finish (0x07, 500 ms),
+    // the finish only when every erase and piece went through. Refused (BadRequest) before
     // the erase when the list does not fit nCapacity.
-    bool RewriteKramTable(UINT nCapacity);
+    BlockResult RewriteKramTable(UINT nCapacity, const BlockOptions& options = {});
 
     // Firmware file (device_update_firmware.cpp). Reads and checks the file, then hands
     // the device over to its boot loader. A failure leaves no file loaded.

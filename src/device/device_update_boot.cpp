@@ -1,5 +1,6 @@
 #include "device/device_update.h"
 #include "device/firmware_loader.h"
+#include "device/id_block.h"
 #include "device/kram_table.h"
 #include "device/ldrom_images.h"
 #include "platform/byte_order.h"
@@ -7,46 +8,10 @@
 
 #include <algorithm>
 
-namespace {
-
-// Offsets of the ids in the boot loaders' records.
-constexpr std::size_t ID_BLOCK_PRODUCT = 0;
-constexpr std::size_t ID_BLOCK_VENDOR = 2;
-constexpr std::size_t ID_BLOCK_COPY_PRODUCT = 2044;
-constexpr std::size_t ID_BLOCK_COPY_VENDOR = 2046;
-constexpr std::size_t SMALL_ID_BLOCK_PRODUCT = 508;
-constexpr std::size_t SMALL_ID_BLOCK_VENDOR = 510;
-static_assert(ID_BLOCK_COPY_VENDOR + 2 <= ID_BLOCK_SIZE);
-static_assert(SMALL_ID_BLOCK_VENDOR + 2 <= NANO_ID_BLOCK_SIZE && NANO_ID_BLOCK_SIZE == ALT_ID_BLOCK_SIZE);
-
-// A boot loader that has just come up may miss a report; a read is asked again a few times.
-constexpr int ID_READ_ATTEMPTS_MAX = 3;
-
-// Reads a data-flash record in pieces; stops at the first piece that still fails.
-template <typename Read>
-bool readRecord(DWORD address, std::span<BYTE> out, Read read) {
-    std::fill(out.begin(), out.end(), BYTE{0});
-    for (const FlashPiece& piece : flashPieces(static_cast<DWORD>(out.size()))) {
-        bool ok = false;
-        for (int attempt = 0; attempt < ID_READ_ATTEMPTS_MAX && !ok; ++attempt)
-            ok = read(readPacket(REGION_DATAFLASH, address + piece.offset, piece.length),
-                      out.subspan(piece.offset, piece.length));
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-bool namesDevice(std::span<const BYTE> record, std::size_t vendorAt, std::size_t productAt, WORD vid,
-                 WORD pid) {
-    return platform::getU16(record, vendorAt) == vid && platform::getU16(record, productAt) == pid;
-}
-
-} // namespace
-
 bool CDeviceUpdate::ReadIdBlock(std::span<BYTE, ID_BLOCK_SIZE> block) {
-    return readRecord(ID_BLOCK_ADDR, block,
-                      [this](const HID_CMD_PACKET& cmd, std::span<BYTE> out) { return BootRead(cmd, out); });
+    IdBlockSource source = ID_BLOCK_SOURCE;
+    source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPID);
+    return ReadIdBlockFrom(source, block).ok();
 }
 
 bool CDeviceUpdate::ReadIdPair(WORD& vid, WORD& pid) {
@@ -58,24 +23,22 @@ bool CDeviceUpdate::ReadIdPair(WORD& vid, WORD& pid) {
 }
 
 bool CDeviceUpdate::ReadNanoIdBlock() {
-    return readRecord(
-        NANO_ID_BLOCK_ADDR, firmwareLoader().NanoIdBlock,
-        [this](const HID_CMD_PACKET& cmd, std::span<BYTE> out) { return NanoBootRead(cmd, out); });
+    IdBlockSource source = NANO_ID_BLOCK_SOURCE;
+    source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPIDNano);
+    return ReadIdBlockFrom(source, firmwareLoader().NanoIdBlock).ok();
 }
 
 bool CDeviceUpdate::ReadAltIdBlock() {
-    return readRecord(ALT_ID_BLOCK_ADDR, firmwareLoader().AltIdBlock,
-                      [this](const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
-                          return BootReadFrom(m_usBootVIDAlt, m_usBootPID, cmd, out);
-                      });
+    IdBlockSource source = ALT_ID_BLOCK_SOURCE;
+    source.bootLoader = makeDeviceId(m_usBootVIDAlt, m_usBootPID);
+    return ReadIdBlockFrom(source, firmwareLoader().AltIdBlock).ok();
 }
 
 BootLoaderIdentity CDeviceUpdate::IdentifyBootLoaderDevice(WORD vid, WORD pid) {
     std::array<BYTE, ID_BLOCK_SIZE> block{};
     if (!ReadIdBlock(block))
         return BootLoaderIdentity::Unreadable;
-    bool matches = namesDevice(block, ID_BLOCK_VENDOR, ID_BLOCK_PRODUCT, vid, pid) ||
-                   namesDevice(block, ID_BLOCK_COPY_VENDOR, ID_BLOCK_COPY_PRODUCT, vid, pid);
+    bool matches = idBlockNames(block, makeDeviceId(vid, pid));
     if (!matches) {
         WORD pairVid = 0;
         WORD pairPid = 0;
@@ -90,7 +53,7 @@ BootLoaderIdentity CDeviceUpdate::IdentifyBootLoaderDevice(WORD vid, WORD pid) {
 BootLoaderIdentity CDeviceUpdate::IdentifyNanoBootLoaderDevice(WORD vid, WORD pid) {
     if (!ReadNanoIdBlock())
         return BootLoaderIdentity::Unreadable;
-    if (!namesDevice(firmwareLoader().NanoIdBlock, SMALL_ID_BLOCK_VENDOR, SMALL_ID_BLOCK_PRODUCT, vid, pid))
+    if (ownerIdAt(firmwareLoader().NanoIdBlock, OWNER_ID_SMALL_BLOCK_OFFSET) != makeDeviceId(vid, pid))
         return BootLoaderIdentity::OtherDevice;
     SetTarget(makeDeviceId(vid, pid));
     return BootLoaderIdentity::Matches;
@@ -117,8 +80,8 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
     if (FindHidDevice(makeDeviceId(m_usBootVIDAlt, m_usBootPID))) {
         if (!ReadAltIdBlock())
             return FirmwareStep::failure(unreadable);
-        if (!namesDevice(firmwareLoader().AltIdBlock, SMALL_ID_BLOCK_VENDOR, SMALL_ID_BLOCK_PRODUCT,
-                         m_usFileVID, m_usFilePID))
+        if (ownerIdAt(firmwareLoader().AltIdBlock, OWNER_ID_SMALL_BLOCK_OFFSET) !=
+            makeDeviceId(m_usFileVID, m_usFilePID))
             return FirmwareStep::failure(otherDevice);
         SetTarget(makeDeviceId(m_usFileVID, m_usFilePID));
         return FirmwareStep::success();
@@ -169,25 +132,16 @@ LdromUpdate CDeviceUpdate::UpdateLdrom() {
     if (verify())
         return {LdromUpdateResult::Matches, image.path};
 
-    const std::vector<BYTE>& bytes = firmwareLoader().LdromImage;
-    const auto sendBounded = [this](const HID_CMD_PACKET& packet) {
-        for (int attempt = 0; attempt < FLASH_PIECE_ATTEMPTS_MAX; ++attempt) {
-            if (SendCommand(packet))
-                return true;
-        }
-        return false;
-    };
+    // Erase, pause and pieces, without a finishing command: the read-back decides.
+    BlockWritePlan plan;
+    plan.steps.emplace_back(BlockErase{REGION_LDROM, choice.layout.eraseLength, choice.layout.eraseAddress,
+                                       choice.layout.pauseAfterEraseMs});
+    plan.steps.emplace_back(BlockPieces{REGION_LDROM, choice.layout.base, firmwareLoader().LdromImage});
     constexpr int LDROM_PASSES_MAX = 6;
     for (int pass = 0; pass < LDROM_PASSES_MAX; ++pass) {
-        if (!sendBounded(erasePacket(REGION_LDROM, choice.layout.eraseLength, choice.layout.eraseAddress)))
+        // A device that stops answering is not going to take the next pass either.
+        if (!WriteBlock(Target(), plan))
             return {LdromUpdateResult::Failed, image.path};
-        platform::Clock::sleepMs(choice.layout.pauseAfterEraseMs);
-        for (const FlashPiece& piece : flashPieces(static_cast<DWORD>(bytes.size()))) {
-            const auto data = std::span<const BYTE>(bytes).subspan(piece.offset, piece.length);
-            // A device that stops answering is not going to take the next pass either.
-            if (!sendBounded(writePacket(REGION_LDROM, choice.layout.base + piece.offset, data)))
-                return {LdromUpdateResult::Failed, image.path};
-        }
         if (verify())
             return {LdromUpdateResult::Rewritten, image.path};
     }
@@ -205,11 +159,8 @@ bool verifyLdrom(CDeviceUpdate& device, DWORD base, DWORD size) {
     const std::vector<BYTE>& image = loader.LdromImage;
     if (image.empty() || image.size() > size)
         return false;
-    for (const FlashPiece& piece : flashPieces(size)) {
-        if (!device.ReadData(readPacket(REGION_LDROM, base + piece.offset, piece.length),
-                             readBack.subspan(piece.offset, piece.length)))
-            return false;
-    }
+    if (!ReadBlock(device.Target(), REGION_LDROM, base, readBack))
+        return false;
     return std::equal(image.begin(), image.end(), readBack.begin());
 }
 

@@ -1,94 +1,115 @@
+#include "device/block_transfer.h"
 #include "device/device_update.h"
 #include "device/kram_table.h"
 #include "platform/byte_order.h"
-#include "platform/clock.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-// Sends one packet until the device answers, a bounded number of times.
-bool sendWithResends(CDeviceUpdate& device, const HID_CMD_PACKET& packet) {
-    for (int attempt = 0; attempt < FLASH_PIECE_ATTEMPTS_MAX; ++attempt) {
-        if (device.SendCommand(packet))
-            return true;
-    }
-    return false;
+QString storeTooLargeText(std::optional<KramWriteProblem> problem) {
+    if (problem == KramWriteProblem::TooManySteps)
+        return QStringLiteral("A macro has too many steps for the device's macro store. Shorten it and write "
+                              "the macros again.");
+    return QStringLiteral("The macros do not fit the device's macro store. Remove or shorten some and write "
+                          "them again.");
 }
 
-// Reads [0, end) from 0x10000 in pieces; the bytes read count from the start.
-std::size_t readTablePrefix(CDeviceUpdate& device, std::span<BYTE> buffer, std::size_t end, bool& lastOk) {
-    std::size_t position = 0;
-    while (position < end) {
-        const auto length = static_cast<BYTE>(std::min<std::size_t>(end - position, FLASH_PIECE_MAX));
-        lastOk = device.ReadData(
-            readPacket(REGION_DATAFLASH, static_cast<DWORD>(KRAM_TABLE_ADDR + position), length),
-            buffer.subspan(position, length));
-        if (!lastOk)
-            break;
-        position += length;
-    }
-    return position;
+// The table's body goes to 0x10004, the magic last to 0x10000: an interrupted write leaves a
+// store without its magic, which reads as empty, never as half a table.
+void addTable(BlockWritePlan& plan, std::span<const BYTE> image,
+              std::span<const BYTE, KRAM_MAGIC_SIZE> magic) {
+    plan.steps.emplace_back(BlockPieces{REGION_DATAFLASH, KRAM_TABLE_ADDR + KRAM_MAGIC_SIZE, image});
+    plan.steps.emplace_back(BlockPieces{REGION_DATAFLASH, KRAM_TABLE_ADDR, magic});
+}
+
+std::array<BYTE, KRAM_MAGIC_SIZE> magicBytes() {
+    std::array<BYTE, KRAM_MAGIC_SIZE> magic{};
+    platform::putU32(magic, 0, KRAM_MAGIC);
+    return magic;
 }
 
 } // namespace
 
-bool CDeviceUpdate::ReadKramTable(UINT nBytes) {
+KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, const BlockOptions& options) {
     const std::size_t capacity = std::min(nBytes, KRAM_BUFFER_SIZE);
-    std::vector<BYTE> buffer(KRAM_BUFFER_SIZE, 0);
+    BlockTransfer transfer(Target(), options);
 
-    // The head first, so that the second pass reads only the table's own length.
-    bool lastOk = true;
-    const std::size_t headRead = readTablePrefix(*this, buffer, KRAM_READ_HEAD_SIZE, lastOk);
-    if (headRead < KRAM_READ_HEAD_SIZE || platform::getU32(buffer, 0) != KRAM_MAGIC)
-        return false;
-    const DWORD count = platform::getU32(buffer, 4);
+    // The head first, so that the rest is read only up to the table's own end.
+    std::vector<BYTE> table(KRAM_READ_HEAD_SIZE, 0);
+    if (const BlockResult head = transfer.Read(REGION_DATAFLASH, KRAM_TABLE_ADDR, table); !head)
+        return {KramReadStatus::Failed, head.message};
+    if (platform::getU32(table, 0) != KRAM_MAGIC)
+        return {KramReadStatus::Empty, {}};
+    const DWORD count = platform::getU32(table, 4);
     if (count > KRAM_MAX_MACROS)
-        return false;
+        return {KramReadStatus::Damaged,
+                QStringLiteral("The device's macro store is damaged (it counts %1 macros). Write the macros "
+                               "again to repair it.")
+                    .arg(count)};
     // Offsets 0 to 28 are in the head; a table of 29 or 30 macros is read up to the capacity.
     std::size_t end = capacity;
     if (count != 0 && count < KRAM_MAX_MACROS - 1)
-        end = std::min<std::size_t>(platform::getU32(buffer, 8 + 4 * std::size_t{count}), capacity);
-
-    std::fill(buffer.begin(), buffer.end(), BYTE{0});
-    lastOk = true;
-    const std::size_t valid = readTablePrefix(*this, buffer, end, lastOk);
+        end = std::min<std::size_t>(platform::getU32(table, 8 + 4 * std::size_t{count}), capacity);
+    if (end > table.size()) {
+        const std::size_t headSize = table.size();
+        table.resize(end, 0);
+        const BlockResult rest =
+            transfer.Read(REGION_DATAFLASH, static_cast<DWORD>(KRAM_TABLE_ADDR + headSize),
+                          std::span(table).subspan(headSize));
+        if (!rest)
+            return {KramReadStatus::Failed, rest.message};
+    }
 
     std::vector<DeviceMacro> macros;
-    const KramParseStatus status = parseKramTable(std::span<const BYTE>(buffer).first(valid), macros);
+    const KramParseStatus status = parseKramTable(table, macros);
     if (status == KramParseStatus::NoMagic || status == KramParseStatus::BadCount)
-        return false;
+        return {KramReadStatus::Damaged,
+                QStringLiteral("The device's macro store is damaged. Write the macros "
+                               "again to repair it.")};
     theDeviceMacros = std::move(macros);
-    return lastOk && status == KramParseStatus::Complete;
+    if (status == KramParseStatus::Partial)
+        return {
+            KramReadStatus::Partial,
+            QStringLiteral("Some macros of the device's macro store could not be read and are shown empty. "
+                           "Write the macros again to repair the store.")};
+    return {KramReadStatus::Read, {}};
 }
 
-bool CDeviceUpdate::WriteKramTable() {
-    if (theDeviceMacros.empty() || kramWriteProblem(theDeviceMacros, KRAM_BUFFER_SIZE))
-        return false;
+BlockResult CDeviceUpdate::WriteKramTable(const BlockOptions& options) {
+    const auto problem = kramWriteProblem(theDeviceMacros, KRAM_BUFFER_SIZE);
+    if (theDeviceMacros.empty() || problem) {
+        BlockResult refused;
+        refused.fault = BlockFault::BadRequest;
+        refused.message = theDeviceMacros.empty()
+                              ? QStringLiteral("There are no macros to write to the device.")
+                              : storeTooLargeText(problem);
+        return refused;
+    }
     const std::vector<BYTE> image = buildKramImage(theDeviceMacros);
-    for (const FlashPiece& piece : flashPieces(static_cast<DWORD>(image.size()))) {
-        const auto bytes = std::span<const BYTE>(image).subspan(piece.offset, piece.length);
-        const DWORD address = KRAM_TABLE_ADDR + KRAM_MAGIC_SIZE + piece.offset;
-        if (!sendWithResends(*this, writePacket(REGION_DATAFLASH, address, bytes)))
-            return false; // without its magic the store reads as empty, never as half a table
-    }
-    BYTE magic[KRAM_MAGIC_SIZE];
-    platform::putU32(magic, 0, KRAM_MAGIC);
-    return sendWithResends(*this, writePacket(REGION_DATAFLASH, KRAM_TABLE_ADDR, magic));
+    const auto magic = magicBytes();
+    BlockWritePlan plan;
+    addTable(plan, image, magic);
+    return WriteBlock(Target(), plan, options);
 }
 
-bool CDeviceUpdate::RewriteKramTable(UINT nCapacity) {
-    if (kramWriteProblem(theDeviceMacros, nCapacity))
-        return false;
-    const UINT eraseStep = m_nEraseStep != 0 ? m_nEraseStep : KRAM_ERASE_STEP;
-    for (const DWORD address : kramEraseAddresses(GetKramTableSize(), eraseStep)) {
-        if (!sendWithResends(*this, erasePacket(REGION_DATAFLASH, eraseStep, address)))
-            return false;
-        platform::Clock::sleepMs(erasePauseMs(eraseStep));
+BlockResult CDeviceUpdate::RewriteKramTable(UINT nCapacity, const BlockOptions& options) {
+    if (const auto problem = kramWriteProblem(theDeviceMacros, nCapacity)) {
+        BlockResult refused;
+        refused.fault = BlockFault::BadRequest;
+        refused.message = storeTooLargeText(problem);
+        return refused;
     }
-    const bool written = theDeviceMacros.empty() || WriteKramTable();
-    const bool finished = SendCommand(commandPacket(HIDCMD_APPLY));
-    platform::Clock::sleepMs(KRAM_PAUSE_AFTER_FINISH_MS);
-    return written && finished;
+    const UINT eraseStep = m_nEraseStep != 0 ? m_nEraseStep : KRAM_ERASE_STEP;
+    BlockWritePlan plan;
+    for (const DWORD address : kramEraseAddresses(GetKramTableSize(), eraseStep))
+        plan.steps.emplace_back(BlockErase{REGION_DATAFLASH, eraseStep, address, erasePauseMs(eraseStep)});
+    // Without macros the erase alone leaves a store without its magic: an empty one.
+    const std::vector<BYTE> image = buildKramImage(theDeviceMacros);
+    const auto magic = magicBytes();
+    if (!image.empty())
+        addTable(plan, image, magic);
+    plan.finish = BlockFinish{HIDCMD_APPLY, KRAM_PAUSE_AFTER_FINISH_MS};
+    return WriteBlock(Target(), plan, options);
 }

@@ -110,6 +110,22 @@ inline constexpr DWORD LDROM_4K_SIZE = 4096;
 inline constexpr DWORD LDROM_8K_BASE = 0x10000000;
 inline constexpr DWORD LDROM_8K_SIZE = 8192;
 
+// Where an id block names the application it belongs to: u16 product id at the offset, u16
+// vendor id two bytes later. Every id block has a copy at its start; the 512-byte blocks a
+// second one at their end, the 4096-byte block one in the last word of its first half (the
+// mice's profile table).
+inline constexpr std::size_t OWNER_ID_HEAD_OFFSET = 0;
+inline constexpr std::size_t OWNER_ID_SMALL_BLOCK_OFFSET = 508;
+inline constexpr std::size_t OWNER_ID_PROFILE_OFFSET = 2044;
+inline constexpr std::size_t OWNER_ID_SIZE = 4;
+static_assert(OWNER_ID_SMALL_BLOCK_OFFSET + OWNER_ID_SIZE == NANO_ID_BLOCK_SIZE);
+static_assert(OWNER_ID_SMALL_BLOCK_OFFSET + OWNER_ID_SIZE == ALT_ID_BLOCK_SIZE);
+static_assert(OWNER_ID_PROFILE_OFFSET + OWNER_ID_SIZE == PROFILE_TABLE_SIZE);
+static_assert(PROFILE_TABLE_SIZE <= ID_BLOCK_SIZE);
+
+// The reply to HIDCMD_READ_INFO: the whole payload.
+inline constexpr std::size_t DEVICE_INFO_SIZE = HID_REPLY_PACKET_SIZE;
+
 // The split keyboard keeps its three layers at (layer index + 5) x 4096 of region 4.
 constexpr DWORD splitLayerAddress(int layerIndex) {
     return static_cast<DWORD>(layerIndex + 5) * 4096;
@@ -156,6 +172,12 @@ constexpr int erasePauseMs(DWORD length) {
 }
 static_assert(erasePauseMs(512) == 40);
 static_assert(erasePauseMs(126976) == 2520);
+
+// How often one packet of a block transfer is sent again after it got no reply or was
+// refused, before the transfer fails: a device that went away must not keep the caller in
+// the loop.
+inline constexpr int FLASH_PIECE_RESENDS_MAX = 4;
+inline constexpr int FLASH_PIECE_ATTEMPTS_MAX = 1 + FLASH_PIECE_RESENDS_MAX;
 
 // A data block's write sequence: erase, pause, pieces, finishing command, pause.
 struct BlockWriteSequence {

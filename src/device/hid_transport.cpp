@@ -82,11 +82,16 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
     m_deviceLock = platform::lockDevice(vendorId, productId);
     platform::HidBackend& backend = platform::hidBackend();
 
+    m_vendorId = vendorId;
+    m_productId = productId;
+
     const std::string remembered = answeringPaths().find(id);
     if (!remembered.empty()) {
         m_connection = backend.open(remembered).connection;
-        if (m_connection)
+        if (m_connection) {
+            m_path = remembered;
             return true;
+        }
         answeringPaths().forget(id);
     }
 
@@ -103,6 +108,7 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
         auto opened = backend.open(info.path);
         if (opened.connection) {
             m_connection = std::move(opened.connection);
+            m_path = info.path;
             answeringPaths().remember(id, info.path);
         } else if (!opened.error.empty()) {
             m_openError = QString::fromStdString(opened.error);
@@ -115,8 +121,28 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
     return present;
 }
 
+bool CHidIO::Reconnect() {
+    m_connection.reset();
+    if (m_path.empty() || !m_deviceLock.owns_lock())
+        return false;
+    platform::HidBackend& backend = platform::hidBackend();
+    // A node that went away may come back as another device: the path must still be this
+    // device's vendor collection.
+    const auto interfaces = backend.enumerate(m_vendorId, m_productId);
+    const bool listed = std::any_of(interfaces.begin(), interfaces.end(), [this](const auto& info) {
+        return info.path == m_path && info.vendorId == m_vendorId && info.productId == m_productId &&
+               info.usage == 0;
+    });
+    if (listed)
+        m_connection = backend.open(m_path).connection;
+    if (!m_connection)
+        answeringPaths().forget(makeDeviceId(m_vendorId, m_productId));
+    return m_connection != nullptr;
+}
+
 void CHidIO::Close() {
     m_connection.reset();
+    m_path.clear();
     if (m_deviceLock.owns_lock())
         m_deviceLock.unlock();
     m_deviceLock = {};

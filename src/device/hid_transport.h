@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 
 #include <QString>
 
@@ -24,6 +25,10 @@ public:
     bool Open(WORD vendorId, WORD productId);
     // Harmless when already closed.
     void Close();
+    // Opens the same collection afresh, keeping the device's lock: replies still on their
+    // way to the old connection are dropped with it. False when the device is no longer
+    // there under its ids (the connection is then closed, the lock still held).
+    bool Reconnect();
 
     bool IsOpen() const { return m_connection != nullptr; }
     const QString& OpenError() const { return m_openError; }
@@ -32,6 +37,9 @@ public:
 private:
     std::unique_lock<std::mutex> m_deviceLock;
     std::unique_ptr<platform::HidConnection> m_connection;
+    std::string m_path;
+    WORD m_vendorId = 0;
+    WORD m_productId = 0;
     QString m_openError;
 };
 

@@ -91,7 +91,9 @@ KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMa
     if (count == 0) // an old store keeps 0 for a full table
         count = KRAM_MAX_MACROS;
 
-    std::vector<DeviceMacro> result;
+    // A macro that cannot be read whole stays in its place as an empty record: the keys
+    // and buttons name macros by their index, so dropping it would move the later ones.
+    std::vector<DeviceMacro> result(count);
     bool complete = true;
     for (DWORD i = 0; i < count; ++i) {
         const std::size_t offsetAt = 8 + 4 * std::size_t{i};
@@ -100,7 +102,8 @@ KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMa
             continue;
         }
         std::size_t position = platform::getU32(table, offsetAt);
-        if (position > table.size() || table.size() - position < DEVICE_MACRO_HEADER_SIZE) {
+        if (position < KRAM_FIRST_MACRO_OFFSET || position > table.size() ||
+            table.size() - position < DEVICE_MACRO_HEADER_SIZE) {
             complete = false;
             continue;
         }
@@ -128,7 +131,7 @@ KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMa
             complete = false;
             continue;
         }
-        result.push_back(std::move(macro));
+        result[i] = std::move(macro);
     }
     macros = std::move(result);
     return complete ? KramParseStatus::Complete : KramParseStatus::Partial;

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include <QString>
+
 // The device macro store ("KRAM") at 0x10000 of the data flash: the magic, written last;
 // the macro count; 30 offsets counted from 0x10000; then the macros, each a 24-byte
 // header followed by its steps in their 8- or 12-byte form.
@@ -34,9 +36,6 @@ static_assert(KRAM_TABLE_ADDR + KRAM_CAPACITY_MOUSE == PROFILE_TABLE_ADDR);
 
 inline constexpr UINT KRAM_ERASE_STEP = 512;
 inline constexpr int KRAM_PAUSE_AFTER_FINISH_MS = 500;
-// How often one piece is sent before a write counts as failed: a device that went away
-// must not keep the caller in the loop.
-inline constexpr int FLASH_PIECE_ATTEMPTS_MAX = 5;
 
 // L: the length of the image written from 0x10004 (0 for an empty list); only the first 30
 // macros count.
@@ -51,10 +50,27 @@ std::optional<KramWriteProblem> kramWriteProblem(std::span<const DeviceMacro> ma
 // The image of length L written from 0x10004. Call only for a list without a write problem.
 std::vector<BYTE> buildKramImage(std::span<const DeviceMacro> macros);
 
-// Rebuilds the macros from the bytes read from 0x10000 (only those bytes: a macro whose
-// header or steps run past them is dropped).
+// Rebuilds the macros from the bytes read from 0x10000, one record per macro the table
+// counts. Only those bytes are looked at: a macro whose header or steps run past them, or
+// whose offset points into the table's head, is an empty record (Partial). NoMagic and
+// BadCount leave macros untouched.
 enum class KramParseStatus { Complete, Partial, NoMagic, BadCount };
 KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMacro>& macros);
+
+// What CDeviceUpdate::ReadKramTable found. Only Read and Partial change theDeviceMacros.
+enum class KramReadStatus {
+    Read,    // the whole table
+    Partial, // a table with macros that could not be read whole: empty records in their places
+    Empty,   // no table: an erased or never written store
+    Damaged, // a table that counts more than 30 macros
+    Failed,  // the device could not be read
+};
+struct KramRead {
+    KramReadStatus status = KramReadStatus::Failed;
+    QString message; // for Partial, Damaged and Failed: what happened and what the user can do
+
+    explicit operator bool() const { return status == KramReadStatus::Read; }
+};
 
 // Addresses of the erases that clear a table of length L with its magic.
 std::vector<DWORD> kramEraseAddresses(UINT tableSize, UINT eraseStep = KRAM_ERASE_STEP);

@@ -130,6 +130,30 @@ TEST_F(CommandLayer, PlainCommandsSucceedOnAnyReply) {
     EXPECT_FALSE(update.SendCommand(commandPacket(HIDCMD_APPLY)));
 }
 
+TEST_F(CommandLayer, DeviceInfoIsTheWholeReplyWithoutAnEchoCheck) {
+    devsim::Device& device = add(devsim::Product::Zephyk);
+    std::array<std::uint8_t, devsim::kInfoBlockSize> stored{};
+    stored[0] = 105; // the layout code, where other replies echo the command
+    stored[63] = 0x5A;
+    device.setInfoBlock(stored);
+    update.SetTarget(kZephyk);
+    std::array<BYTE, DEVICE_INFO_SIZE> info{};
+    ASSERT_TRUE(update.ReadDeviceInfo(info));
+    EXPECT_TRUE(std::equal(info.begin(), info.end(), stored.begin()));
+    EXPECT_THAT(std::span(commandsSent().back()).first(2), ElementsAre(HIDCMD_READ_INFO, 0));
+
+    setFaults(device, [](devsim::Faults& f) { f.noReply = true; });
+    std::array<BYTE, DEVICE_INFO_SIZE> untouched{};
+    untouched.fill(0x11);
+    const DeviceInfoRead silent = update.ReadDeviceInfo(untouched);
+    EXPECT_EQ(silent.status, DeviceInfoStatus::NoReply);
+    EXPECT_EQ(silent.errorCode, ETIMEDOUT);
+    EXPECT_EQ(untouched[0], 0x11);
+
+    update.SetTarget(makeDeviceId(HID_VID, PID_MARROWIN));
+    EXPECT_EQ(update.ReadDeviceInfo(untouched).status, DeviceInfoStatus::NotFound);
+}
+
 TEST_F(CommandLayer, NoTargetOrAbsentDeviceFailsAtOnce) {
     CDeviceUpdate unset;
     const auto start = std::chrono::steady_clock::now();

@@ -79,6 +79,35 @@ TEST_F(MacroStore, ADeviceThatGoesAwayGetsNoMagicAndTheLoopEnds) {
     EXPECT_FALSE(m_device.RewriteKramTable(KRAM_CAPACITY_KEYBOARD));
     EXPECT_NE(m_zephyk.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, 4),
               (std::vector<BYTE>{'K', 'R', 'A', 'M'}));
+    EXPECT_TRUE(m_bench.sent(HIDCMD_APPLY).empty());
+}
+
+TEST_F(MacroStore, AFailedReadIsToldApartFromAnEmptyStoreAndChangesNothing) {
+    ASSERT_TRUE(m_device.RewriteKramTable(KRAM_CAPACITY_KEYBOARD));
+    const std::vector<DeviceMacro> before = {keyMacro("Kept", 2)};
+    theDeviceMacros = before;
+    devsim::Faults faults;
+    faults.silentAfterReports = 4; // the head and one piece of the rest
+    m_zephyk.setFaults(faults);
+    BlockOptions options;
+    options.resendLimit = 0;
+    const KramRead failed = m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD, options);
+    EXPECT_EQ(failed.status, KramReadStatus::Failed);
+    EXPECT_THAT(failed.message.toStdString(), ::testing::HasSubstr("piece 2/2 (address 0x100B4)"));
+    EXPECT_EQ(theDeviceMacros, before);
+}
+
+TEST_F(MacroStore, AMacroPastTheBytesReadStaysInItsPlaceEmpty) {
+    const auto written = theDeviceMacros;
+    ASSERT_TRUE(m_device.RewriteKramTable(KRAM_CAPACITY_KEYBOARD));
+    theDeviceMacros.clear();
+    // The second macro's header starts at 0xBC and ends past 0xC0.
+    const KramRead read = m_device.ReadKramTable(0xC0);
+    EXPECT_EQ(read.status, KramReadStatus::Partial);
+    EXPECT_FALSE(read.message.isEmpty());
+    ASSERT_EQ(theDeviceMacros.size(), 2u);
+    EXPECT_EQ(theDeviceMacros[0], written[0]);
+    EXPECT_EQ(theDeviceMacros[1], DeviceMacro{});
 }
 
 TEST_F(MacroStore, ATableTooLargeForTheDeviceIsRefusedBeforeTheErase) {
@@ -89,7 +118,9 @@ TEST_F(MacroStore, ATableTooLargeForTheDeviceIsRefusedBeforeTheErase) {
 
 TEST_F(MacroStore, AnErasedStoreReadsAsNoTableAndLeavesTheList) {
     const auto before = theDeviceMacros;
-    EXPECT_FALSE(m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD));
+    const KramRead read = m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.status, KramReadStatus::Empty);
     EXPECT_EQ(theDeviceMacros, before);
 }
 

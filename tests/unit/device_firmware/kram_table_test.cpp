@@ -1,7 +1,9 @@
 #include "device/kram_table.h"
 #include "platform/byte_order.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -112,35 +114,84 @@ TEST(KramTable, StoredCountOfZeroMeansThirtyAndErasedStepCountMeansNone) {
 }
 
 TEST(KramTable, HostileTablesNeverReadPastTheBytesRead) {
+    // records: what the table counts; intact: the records read whole, the others must be
+    // empty records in their places.
     struct Case {
         const char* what;
         std::function<void(std::vector<BYTE>&)> spoil;
         std::size_t keep; // bytes handed to the parser; 0: all
         KramParseStatus expected;
-        std::size_t macros;
+        std::size_t records;
+        std::vector<std::size_t> intact;
     };
     const Case cases[] = {
-        {"erased flash", [](std::vector<BYTE>& s) { std::fill(s.begin(), s.end(), 0xFF); }, 0,
-         KramParseStatus::NoMagic, 0},
-        {"count above 30", [](std::vector<BYTE>& s) { platform::putU32(s, 4, 31); }, 0,
-         KramParseStatus::BadCount, 0},
-        {"count far above 30", [](std::vector<BYTE>& s) { platform::putU32(s, 4, 0xFFFFFFFF); }, 0,
-         KramParseStatus::BadCount, 0},
-        {"offset past the end", [](std::vector<BYTE>& s) { platform::putU32(s, 12, 0xFFFFFFF0); }, 0,
-         KramParseStatus::Partial, 1},
-        {"offset into the last bytes", [](std::vector<BYTE>& s) { platform::putU32(s, 12, 218); }, 0,
-         KramParseStatus::Partial, 1},
-        {"step count past the end", [](std::vector<BYTE>& s) { platform::putU16(s, 0xBC, 0xFFFE); }, 0,
-         KramParseStatus::Partial, 1},
-        {"count of 30 with two macros", [](std::vector<BYTE>& s) { platform::putU32(s, 4, 30); }, 0,
-         KramParseStatus::Partial, 2},
-        {"read stopped inside the second macro", [](std::vector<BYTE>&) {}, 200, KramParseStatus::Partial, 1},
-        {"read stopped inside the offsets", [](std::vector<BYTE>&) {}, 10, KramParseStatus::Partial, 0},
-        {"only the magic", [](std::vector<BYTE>&) {}, 4, KramParseStatus::NoMagic, 0},
+        {"erased flash",
+         [](std::vector<BYTE>& s) { std::fill(s.begin(), s.end(), 0xFF); },
+         0,
+         KramParseStatus::NoMagic,
+         0,
+         {}},
+        {"count above 30",
+         [](std::vector<BYTE>& s) { platform::putU32(s, 4, 31); },
+         0,
+         KramParseStatus::BadCount,
+         0,
+         {}},
+        {"count far above 30",
+         [](std::vector<BYTE>& s) { platform::putU32(s, 4, 0xFFFFFFFF); },
+         0,
+         KramParseStatus::BadCount,
+         0,
+         {}},
+        {"offset past the end",
+         [](std::vector<BYTE>& s) { platform::putU32(s, 12, 0xFFFFFFF0); },
+         0,
+         KramParseStatus::Partial,
+         2,
+         {0}},
+        {"offset into the last bytes",
+         [](std::vector<BYTE>& s) { platform::putU32(s, 12, 218); },
+         0,
+         KramParseStatus::Partial,
+         2,
+         {0}},
+        {"offset into the head",
+         [](std::vector<BYTE>& s) { platform::putU32(s, 8, 0x10); },
+         0,
+         KramParseStatus::Partial,
+         2,
+         {1}},
+        {"step count past the end",
+         [](std::vector<BYTE>& s) { platform::putU16(s, 0xBC, 0xFFFE); },
+         0,
+         KramParseStatus::Partial,
+         2,
+         {0}},
+        {"count of 30 with two macros",
+         [](std::vector<BYTE>& s) { platform::putU32(s, 4, 30); },
+         0,
+         KramParseStatus::Partial,
+         30,
+         {0, 1}},
+        {"read stopped inside the first macro",
+         [](std::vector<BYTE>&) {},
+         150,
+         KramParseStatus::Partial,
+         2,
+         {}},
+        {"read stopped inside the second macro",
+         [](std::vector<BYTE>&) {},
+         200,
+         KramParseStatus::Partial,
+         2,
+         {0}},
+        {"read stopped inside the offsets", [](std::vector<BYTE>&) {}, 10, KramParseStatus::Partial, 2, {}},
+        {"only the magic", [](std::vector<BYTE>&) {}, 4, KramParseStatus::NoMagic, 0, {}},
     };
+    const auto original = twoMacros();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<BYTE> store = storeOf(twoMacros());
+        std::vector<BYTE> store = storeOf(original);
         c.spoil(store);
         // Exactly the bytes read: the sanitizer catches any read beyond them.
         std::vector<BYTE> read(
@@ -152,7 +203,11 @@ TEST(KramTable, HostileTablesNeverReadPastTheBytesRead) {
             ASSERT_EQ(macros.size(), 1u); // untouched
             continue;
         }
-        EXPECT_EQ(macros.size(), c.macros);
+        ASSERT_EQ(macros.size(), c.records);
+        for (std::size_t i = 0; i < macros.size(); ++i) {
+            const bool intact = std::find(c.intact.begin(), c.intact.end(), i) != c.intact.end();
+            EXPECT_EQ(macros[i], intact ? original[i] : DeviceMacro{}) << "record " << i;
+        }
     }
 }
 

@@ -1,0 +1,330 @@
+#include "device/block_transfer.h"
+
+#include "device/firmware_step.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace {
+
+QString hex(DWORD value) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+}
+
+QString devicePhrase(DeviceId target) {
+    return QStringLiteral("the device %1")
+        .arg(deviceIdsText(deviceVendorId(target), deviceProductId(target)));
+}
+
+QString wherePhrase(const BlockResult& result, DWORD eraseLength, BYTE finishCode) {
+    switch (result.stage) {
+    case BlockStage::Erase:
+        return QStringLiteral("the erase of %1 bytes at %2").arg(eraseLength).arg(hex(result.address));
+    case BlockStage::Piece:
+        return QStringLiteral("piece %1/%2 (address %3)")
+            .arg(result.piece)
+            .arg(result.pieceCount)
+            .arg(hex(result.address));
+    case BlockStage::Finish:
+        return QStringLiteral("the finishing command 0x%1")
+            .arg(QString::number(finishCode, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    case BlockStage::Open:
+        break;
+    }
+    return QStringLiteral("the start");
+}
+
+QString howPhrase(BlockFault fault, int attempts) {
+    switch (fault) {
+    case BlockFault::NoReply:
+        return QStringLiteral("the device did not answer (sent %1 times)").arg(attempts);
+    case BlockFault::Refused:
+        return QStringLiteral("the device refused it (sent %1 times)").arg(attempts);
+    case BlockFault::DeviceGone:
+        return QStringLiteral("the device went away (unplugged or restarting)");
+    default:
+        return {};
+    }
+}
+
+// The bytes [address, address + size) must be addressable.
+bool fitsAddressSpace(DWORD address, std::size_t size) {
+    return size <= std::numeric_limits<DWORD>::max() - address + std::size_t{1};
+}
+
+BlockResult badRequest(QString why) {
+    BlockResult result;
+    result.fault = BlockFault::BadRequest;
+    result.message = std::move(why);
+    return result;
+}
+
+} // namespace
+
+void BlockWritePlan::append(const BlockWriteSequence& sequence, std::span<const BYTE> data) {
+    steps.emplace_back(
+        BlockErase{sequence.region, sequence.eraseLength, sequence.eraseAddress, sequence.pauseAfterEraseMs});
+    steps.emplace_back(BlockPieces{sequence.region, sequence.writeAddress, data});
+    finish = BlockFinish{sequence.finishCode, sequence.pauseAfterFinishMs};
+}
+
+BlockWritePlan BlockWritePlan::of(const BlockWriteSequence& sequence, std::span<const BYTE> data) {
+    BlockWritePlan plan;
+    plan.append(sequence, data);
+    return plan;
+}
+
+std::size_t BlockWritePlan::pieceCount() const {
+    std::size_t count = 0;
+    for (const auto& step : steps) {
+        if (const auto* pieces = std::get_if<BlockPieces>(&step))
+            count += flashPieceCount(static_cast<DWORD>(pieces->data.size()));
+    }
+    return count;
+}
+
+BlockTransfer::BlockTransfer(DeviceId target, BlockOptions options)
+    : m_target(target), m_options(std::move(options)) {
+    m_present = m_command.m_Io.Open(deviceVendorId(target), deviceProductId(target));
+}
+
+BlockTransfer::~BlockTransfer() {
+    m_command.m_Io.Close();
+}
+
+BlockTransfer::Answer BlockTransfer::exchange(const HID_CMD_PACKET& packet, Check check,
+                                              std::span<BYTE> out) {
+    DWORD sent = 0;
+    if (!m_command.WriteReport(packet, sent))
+        return m_command.LastError() == ETIMEDOUT ? Answer::NoReply : Answer::Broken;
+    HID_REPLY_PACKET reply{};
+    DWORD got = 0;
+    if (!m_command.ReadReport(reply, got) || got == 0)
+        return m_command.LastError() == ETIMEDOUT ? Answer::NoReply : Answer::Broken;
+    const std::size_t received = got - 1;
+    if (!replyEchoes(reply, received, packet[0]))
+        return Answer::Refused;
+    switch (check) {
+    case Check::Read: {
+        const std::size_t length = packet[1];
+        if (received < 2 + length || out.size() < length)
+            return Answer::Refused;
+        std::copy_n(reply.begin() + 2, length, out.begin());
+        return Answer::Accepted;
+    }
+    case Check::Status:
+        return received >= 2 && reply[1] != 0 ? Answer::Accepted : Answer::Refused;
+    case Check::Echo:
+        return Answer::Accepted;
+    }
+    return Answer::Refused;
+}
+
+BlockTransfer::Outcome BlockTransfer::send(const HID_CMD_PACKET& packet, Check check, std::span<BYTE> out) {
+    const int attemptsMax = 1 + std::max(m_options.resendLimit, 0);
+    Outcome outcome;
+    for (outcome.attempts = 1;; ++outcome.attempts) {
+        const Answer answer = m_command.m_Io.IsOpen() ? exchange(packet, check, out) : Answer::Broken;
+        if (answer == Answer::Accepted) {
+            outcome.fault = BlockFault::None;
+            return outcome;
+        }
+        outcome.fault = answer == Answer::Refused ? BlockFault::Refused : BlockFault::NoReply;
+        // Whatever the device still sends for this packet must not be read as the answer
+        // to the next one; and a device that is not there any more needs no resends.
+        if (answer != Answer::Refused && !m_command.m_Io.Reconnect()) {
+            outcome.fault = BlockFault::DeviceGone;
+            return outcome;
+        }
+        if (outcome.attempts >= attemptsMax)
+            return outcome;
+    }
+}
+
+bool BlockTransfer::cancelRequested() const {
+    return m_options.cancelled && m_options.cancelled();
+}
+
+void BlockTransfer::reportProgress(std::size_t done, std::size_t total) const {
+    if (m_options.progress)
+        m_options.progress(done, total);
+}
+
+BlockResult BlockTransfer::notConnected() const {
+    BlockResult result;
+    result.fault = BlockFault::NotConnected;
+    const QString& openError = m_command.m_Io.OpenError();
+    result.message =
+        !openError.isEmpty() ? openError
+        : m_present
+            ? QStringLiteral("The device %1 is connected but cannot be talked to. Unplug it, plug it in "
+                             "again and retry.")
+                  .arg(deviceIdsText(deviceVendorId(m_target), deviceProductId(m_target)))
+            : deviceNotConnectedText(deviceVendorId(m_target), deviceProductId(m_target));
+    return result;
+}
+
+BlockResult BlockTransfer::Read(BYTE region, DWORD address, std::span<BYTE> out) {
+    if (out.empty() || !fitsAddressSpace(address, out.size()))
+        return badRequest(
+            QStringLiteral("A read of %1 bytes at %2 cannot be made.").arg(out.size()).arg(hex(address)));
+    if (!connected())
+        return notConnected();
+
+    const std::vector<FlashPiece> pieces = flashPieces(static_cast<DWORD>(out.size()));
+    std::vector<BYTE> bytes(out.size(), 0);
+    BlockResult result;
+    result.pieceCount = pieces.size();
+    reportProgress(0, pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const FlashPiece& piece = pieces[i];
+        result.stage = BlockStage::Piece;
+        result.piece = i + 1;
+        result.address = address + piece.offset;
+        if (cancelRequested()) {
+            result.fault = BlockFault::Cancelled;
+            result.message = QStringLiteral("Reading from %1 was cancelled before %2. Nothing was changed.")
+                                 .arg(devicePhrase(m_target), wherePhrase(result, 0, 0));
+            return result;
+        }
+        const Outcome outcome = send(readPacket(region, result.address, piece.length), Check::Read,
+                                     std::span(bytes).subspan(piece.offset, piece.length));
+        result.attempts = outcome.attempts;
+        if (outcome.fault != BlockFault::None) {
+            result.fault = outcome.fault;
+            result.message =
+                QStringLiteral("Reading from %1 stopped at %2: %3. Nothing was changed; check the "
+                               "device's connection and try again.")
+                    .arg(devicePhrase(m_target), wherePhrase(result, 0, 0),
+                         howPhrase(outcome.fault, outcome.attempts));
+            return result;
+        }
+        reportProgress(i + 1, pieces.size());
+    }
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    result.stage = BlockStage::Piece;
+    return result;
+}
+
+BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
+    for (const auto& step : plan.steps) {
+        if (const auto* pieces = std::get_if<BlockPieces>(&step)) {
+            if (pieces->data.empty() || !fitsAddressSpace(pieces->address, pieces->data.size()))
+                return badRequest(QStringLiteral("A block of %1 bytes cannot be written at %2.")
+                                      .arg(pieces->data.size())
+                                      .arg(hex(pieces->address)));
+        }
+    }
+    if (!connected())
+        return notConnected();
+
+    BlockResult result;
+    result.pieceCount = plan.pieceCount();
+    DWORD eraseLength = 0;
+    bool anythingSent = false;
+    std::size_t done = 0;
+    bool progressStarted = false;
+
+    const auto stopped = [&](BlockFault fault, int attempts) {
+        result.fault = fault;
+        result.attempts = attempts;
+        const QString device = devicePhrase(m_target);
+        const QString where = wherePhrase(result, eraseLength, plan.finish ? plan.finish->code : 0);
+        if (fault == BlockFault::Cancelled) {
+            result.message =
+                anythingSent ? QStringLiteral(
+                                   "Writing to %1 was cancelled before %2. The block was not applied and the "
+                                   "device holds it only in part; write it again.")
+                                   .arg(device, where)
+                             : QStringLiteral("Writing to %1 was cancelled before %2. Nothing was written.")
+                                   .arg(device, where);
+        } else if (result.stage == BlockStage::Finish) {
+            result.message =
+                QStringLiteral("Writing to %1 stopped at %2 after all %3 pieces: %4. The block may "
+                               "not be applied; check the device's connection and write it again.")
+                    .arg(device, where)
+                    .arg(result.pieceCount)
+                    .arg(howPhrase(fault, attempts));
+        } else {
+            result.message =
+                QStringLiteral("Writing to %1 stopped at %2: %3. The block was not applied and the "
+                               "device may hold it only in part; check the device's connection "
+                               "and write it again.")
+                    .arg(device, where, howPhrase(fault, attempts));
+        }
+        return result;
+    };
+
+    for (const auto& step : plan.steps) {
+        if (const auto* erase = std::get_if<BlockErase>(&step)) {
+            result.stage = BlockStage::Erase;
+            result.piece = 0;
+            result.address = erase->address;
+            eraseLength = erase->length;
+            if (cancelRequested())
+                return stopped(BlockFault::Cancelled, 0);
+            anythingSent = true;
+            const Outcome outcome =
+                send(erasePacket(erase->region, erase->length, erase->address), Check::Status);
+            if (outcome.fault != BlockFault::None)
+                return stopped(outcome.fault, outcome.attempts);
+            platform::Clock::sleepMs(erase->pauseAfterMs);
+            continue;
+        }
+        const auto& run = std::get<BlockPieces>(step);
+        if (!progressStarted) {
+            progressStarted = true;
+            reportProgress(0, result.pieceCount);
+        }
+        for (const FlashPiece& piece : flashPieces(static_cast<DWORD>(run.data.size()))) {
+            result.stage = BlockStage::Piece;
+            result.piece = done + 1;
+            result.address = run.address + piece.offset;
+            if (cancelRequested())
+                return stopped(BlockFault::Cancelled, 0);
+            anythingSent = true;
+            const Outcome outcome =
+                send(writePacket(run.region, result.address, run.data.subspan(piece.offset, piece.length)),
+                     Check::Status);
+            if (outcome.fault != BlockFault::None)
+                return stopped(outcome.fault, outcome.attempts);
+            reportProgress(++done, result.pieceCount);
+        }
+    }
+
+    if (plan.finish) {
+        result.stage = BlockStage::Finish;
+        result.piece = 0;
+        result.address = 0;
+        if (cancelRequested())
+            return stopped(BlockFault::Cancelled, 0);
+        const Outcome outcome = send(commandPacket(plan.finish->code), Check::Echo);
+        if (outcome.fault != BlockFault::None)
+            return stopped(outcome.fault, outcome.attempts);
+        // The device applies the block meanwhile; the next command waits for it.
+        platform::Clock::sleepMs(plan.finish->pauseAfterMs);
+    }
+    return result;
+}
+
+BlockResult ReadBlock(DeviceId target, BYTE region, DWORD address, std::span<BYTE> out,
+                      const BlockOptions& options) {
+    BlockTransfer transfer(target, options);
+    return transfer.Read(region, address, out);
+}
+
+BlockResult WriteBlock(DeviceId target, const BlockWriteSequence& sequence, std::span<const BYTE> data,
+                       const BlockOptions& options) {
+    if (data.size() > sequence.eraseLength)
+        return badRequest(QStringLiteral("A block of %1 bytes does not fit the %2 bytes its write erases.")
+                              .arg(data.size())
+                              .arg(sequence.eraseLength));
+    return WriteBlock(target, BlockWritePlan::of(sequence, data), options);
+}
+
+BlockResult WriteBlock(DeviceId target, const BlockWritePlan& plan, const BlockOptions& options) {
+    BlockTransfer transfer(target, options);
+    return transfer.Write(plan);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "device/hid_protocol.h"
+#include "device/hid_transport.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include <QString>
+
+// Flash blocks move between the program and a device through here, in pieces of at most 56
+// bytes over one connection that is held, with the device's lock, for the whole transfer.
+// Every call is synchronous and may take seconds: run it on a platform::Worker.
+
+enum class BlockFault {
+    None,
+    NotConnected, // no device with the ids, or its vendor collection cannot be opened
+    NoReply,      // the device stayed silent through every resend
+    Refused,      // it answered, but not with its acceptance (see BlockTransfer)
+    DeviceGone,   // the connection ended mid-transfer: unplugged or restarting
+    Cancelled,    // the caller's cancel was seen between two packets
+    BadRequest,   // the request cannot be carried out as asked; nothing was sent
+};
+
+// Which packet of the transfer the result is about.
+enum class BlockStage { Open, Erase, Piece, Finish };
+
+struct BlockResult {
+    BlockFault fault = BlockFault::None;
+    BlockStage stage = BlockStage::Open;
+    std::size_t piece = 0;      // number of the piece, from 1 (BlockStage::Piece)
+    std::size_t pieceCount = 0; // pieces of the whole transfer
+    DWORD address = 0;          // of that piece or erase
+    int attempts = 0;           // how often the packet was sent
+    QString message;            // what happened and what the user can do; empty on success
+
+    bool ok() const { return fault == BlockFault::None; }
+    explicit operator bool() const { return ok(); }
+};
+
+struct BlockOptions {
+    // Called on the transferring thread with the pieces done and the total: once with 0 just
+    // before the first piece goes out, then after every piece. It must not talk to the same
+    // device (the transfer holds its lock).
+    std::function<void(std::size_t done, std::size_t total)> progress;
+    // Asked before every erase, piece and finishing command; true stops the transfer there.
+    // On a worker: [&worker] { return worker.cancelled(); }.
+    std::function<bool()> cancelled;
+    // Resends of one packet after no reply or a refusal; a negative value counts as 0.
+    int resendLimit = FLASH_PIECE_RESENDS_MAX;
+};
+
+struct BlockErase {
+    BYTE region = REGION_DATAFLASH;
+    DWORD length = 0;
+    DWORD address = 0;
+    int pauseAfterMs = 0;
+};
+
+// The bytes are not copied: they must live as long as the plan is used.
+struct BlockPieces {
+    BYTE region = REGION_DATAFLASH;
+    DWORD address = 0;
+    std::span<const BYTE> data;
+};
+
+struct BlockFinish {
+    BYTE code = HIDCMD_APPLY;
+    int pauseAfterMs = 0;
+};
+
+// Erases and piece runs in the order they are sent, then at most one finishing command.
+struct BlockWritePlan {
+    std::vector<std::variant<BlockErase, BlockPieces>> steps;
+    std::optional<BlockFinish> finish;
+
+    // The sequence's erase with its pause and data in pieces; its finish becomes the plan's
+    // (so two NumPad layers written one after the other share one finish).
+    void append(const BlockWriteSequence& sequence, std::span<const BYTE> data);
+    static BlockWritePlan of(const BlockWriteSequence& sequence, std::span<const BYTE> data);
+
+    std::size_t pieceCount() const;
+};
+
+// One connection to the device target (vendor id low, product id high), opened by the
+// constructor and held until destruction; its calls must come from one thread.
+//
+// Every packet is one exchange of the protocol, checked as follows, and sent again up to
+// resendLimit times when it gets no reply or is refused (after no reply, on a fresh
+// connection, so that a late reply is never taken for the next one):
+// - a read piece (0xF3) is accepted when the reply echoes the command and carries the piece;
+// - an erase (0xF1) or a write piece (0xF2) when the reply echoes the command and its status
+//   (byte 1) is not 0;
+// - the finishing command when the reply echoes it.
+// A connection that ends, and cannot be opened again under the same ids, is DeviceGone at
+// once, without resends.
+class BlockTransfer {
+public:
+    explicit BlockTransfer(DeviceId target, BlockOptions options = {});
+    ~BlockTransfer();
+    BlockTransfer(const BlockTransfer&) = delete;
+    BlockTransfer& operator=(const BlockTransfer&) = delete;
+
+    DeviceId target() const { return m_target; }
+    bool connected() const { return m_command.m_Io.IsOpen(); }
+
+    // Reads out.size() bytes from address of region in pieces. All or nothing: out is
+    // written only when every piece arrived; on any failure it keeps its contents.
+    BlockResult Read(BYTE region, DWORD address, std::span<BYTE> out);
+
+    // Carries out the plan: each erase followed by its pause, each run of pieces, and the
+    // finishing command with its pause only when every erase and every piece was accepted.
+    // After a failure or a cancel nothing more is sent: no further piece, no finish.
+    BlockResult Write(const BlockWritePlan& plan);
+
+private:
+    enum class Check { Read, Status, Echo };
+    enum class Answer { Accepted, Refused, NoReply, Broken };
+
+    struct Outcome {
+        BlockFault fault = BlockFault::None;
+        int attempts = 0;
+    };
+
+    Answer exchange(const HID_CMD_PACKET& packet, Check check, std::span<BYTE> out);
+    Outcome send(const HID_CMD_PACKET& packet, Check check, std::span<BYTE> out = {});
+    bool cancelRequested() const;
+    void reportProgress(std::size_t done, std::size_t total) const;
+    BlockResult notConnected() const;
+
+    DeviceId m_target;
+    BlockOptions m_options;
+    CHidCmd m_command;
+    bool m_present = false;
+};
+
+// One transfer on a connection of its own: what the pages call.
+BlockResult ReadBlock(DeviceId target, BYTE region, DWORD address, std::span<BYTE> out,
+                      const BlockOptions& options = {});
+// A block with its write sequence (hid_protocol.h): erase, pause, pieces, finish, pause.
+// data must not be longer than the sequence's erase.
+BlockResult WriteBlock(DeviceId target, const BlockWriteSequence& sequence, std::span<const BYTE> data,
+                       const BlockOptions& options = {});
+BlockResult WriteBlock(DeviceId target, const BlockWritePlan& plan, const BlockOptions& options = {});

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "device/block_transfer.h"
+#include "device/hid_protocol.h"
+
+#include <optional>
+#include <span>
+
+// The id blocks that a device keeps in its data flash and that are read through its boot
+// loader, to learn which application the waiting boot loader belongs to.
+
+// The owner id at offset of block: u16 product id there, u16 vendor id after it. Nothing
+// when the block is too short to hold it.
+std::optional<DeviceId> ownerIdAt(std::span<const BYTE> block, std::size_t offset);
+
+// Whether either copy of the owner id names owner: the one at the start, then the one at
+// the end of a 512-byte block or at 2044 of a larger one (the profile table's last word).
+// A block too short for a copy is not matched by it.
+bool idBlockNames(std::span<const BYTE> block, DeviceId owner);
+
+// Where an id block is read from: which boot loader, at which address, how long.
+struct IdBlockSource {
+    DeviceId bootLoader = 0;
+    DWORD address = 0;
+    DWORD size = 0;
+};
+
+inline constexpr IdBlockSource ID_BLOCK_SOURCE{makeDeviceId(BOOT_VID, BOOT_PID), ID_BLOCK_ADDR,
+                                               ID_BLOCK_SIZE};
+// The same 4096 bytes through the Nano100 boot loader (the BLE NumPad's).
+inline constexpr IdBlockSource NANO_ID_BLOCK_4K_SOURCE{makeDeviceId(BOOT_VID, BOOT_PID_NANO), ID_BLOCK_ADDR,
+                                                       ID_BLOCK_SIZE};
+inline constexpr IdBlockSource NANO_ID_BLOCK_SOURCE{makeDeviceId(BOOT_VID, BOOT_PID_NANO), NANO_ID_BLOCK_ADDR,
+                                                    NANO_ID_BLOCK_SIZE};
+inline constexpr IdBlockSource ALT_ID_BLOCK_SOURCE{makeDeviceId(BOOT_VID_ALT, BOOT_PID), ALT_ID_BLOCK_ADDR,
+                                                   ALT_ID_BLOCK_SIZE};
+
+// Reads the block from its boot loader with the block routine; out must be source.size
+// bytes long and is written only when the whole block arrived.
+BlockResult ReadIdBlockFrom(const IdBlockSource& source, std::span<BYTE> out,
+                            const BlockOptions& options = {});
