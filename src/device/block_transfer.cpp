@@ -104,10 +104,10 @@ BlockTransfer::Answer BlockTransfer::exchange(const HID_CMD_PACKET& packet, Chec
     if (!m_command.ReadReport(reply, got) || got == 0)
         return m_command.LastError() == ETIMEDOUT ? Answer::NoReply : Answer::Broken;
     const std::size_t received = got - 1;
-    if (!replyEchoes(reply, received, packet[0]))
-        return Answer::Refused;
     switch (check) {
     case Check::Read: {
+        if (!replyEchoes(reply, received, packet[0]))
+            return Answer::Refused;
         const std::size_t length = packet[1];
         if (received < 2 + length || out.size() < length)
             return Answer::Refused;
@@ -116,7 +116,7 @@ BlockTransfer::Answer BlockTransfer::exchange(const HID_CMD_PACKET& packet, Chec
     }
     case Check::Status:
         return received >= 2 && reply[1] != 0 ? Answer::Accepted : Answer::Refused;
-    case Check::Echo:
+    case Check::AnyReply:
         return Answer::Accepted;
     }
     return Answer::Refused;
@@ -300,7 +300,7 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
         result.address = 0;
         if (cancelRequested())
             return stopped(BlockFault::Cancelled, 0);
-        const Outcome outcome = send(commandPacket(plan.finish->code), Check::Echo);
+        const Outcome outcome = send(commandPacket(plan.finish->code), Check::AnyReply);
         if (outcome.fault != BlockFault::None)
             return stopped(outcome.fault, outcome.attempts);
         // The device applies the block meanwhile; the next command waits for it.

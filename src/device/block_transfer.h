@@ -93,9 +93,9 @@ struct BlockWritePlan {
 // resendLimit times when it gets no reply or is refused (after no reply, on a fresh
 // connection, so that a late reply is never taken for the next one):
 // - a read piece (0xF3) is accepted when the reply echoes the command and carries the piece;
-// - an erase (0xF1) or a write piece (0xF2) when the reply echoes the command and its status
-//   (byte 1) is not 0;
-// - the finishing command when the reply echoes it.
+// - an erase (0xF1) or a write piece (0xF2) when the reply's status (byte 1) is not 0; byte 0
+//   is not looked at, as the protocol promises an echo only for reads;
+// - the finishing command on any reply, as its reply carries nothing.
 // A connection that ends, and cannot be opened again under the same ids, is DeviceGone at
 // once, without resends.
 class BlockTransfer {
@@ -118,7 +118,9 @@ public:
     BlockResult Write(const BlockWritePlan& plan);
 
 private:
-    enum class Check { Read, Status, Echo };
+    // Reads need their echo; erase and write pieces the status byte (1) set; the finishing
+    // command any reply, as its reply carries nothing.
+    enum class Check { Read, Status, AnyReply };
     enum class Answer { Accepted, Refused, NoReply, Broken };
 
     struct Outcome {

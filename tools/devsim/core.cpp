@@ -453,6 +453,8 @@ void Core::process(Device& device, std::uint64_t connectionKey, std::string sock
         const Faults& faults = state.faults;
         if (faults.wrongEcho && hits(faults.wrongEchoCode, code))
             reply[1] = static_cast<std::uint8_t>(~reply[1]);
+        if (faults.zeroStatus && hits(faults.zeroStatusCode, code))
+            reply[2] = 0;
         std::size_t size = reply.size();
         if (faults.truncatedReplySize != 0 && hits(faults.truncatedReplyCode, code))
             size = std::min(faults.truncatedReplySize, reply.size() - 1);

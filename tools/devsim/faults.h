@@ -23,6 +23,10 @@ struct Faults {
     bool wrongEcho = false;
     std::optional<std::uint8_t> wrongEchoCode;
 
+    // Reply byte 1, the status of an erase or write, is 0: the command was refused.
+    bool zeroStatus = false;
+    std::optional<std::uint8_t> zeroStatusCode;
+
     // Only this many bytes of the 65-byte input report are sent (1 to 64); 0 sends all.
     std::size_t truncatedReplySize = 0;
     std::optional<std::uint8_t> truncatedReplyCode;

@@ -30,9 +30,18 @@ devsim::Faults faultsFor(Fault fault, BYTE code) {
         faults.noReply = true;
         faults.noReplyCode = code;
         break;
-    case Fault::Refused: // answered, but not with the command's echo
-        faults.wrongEcho = true;
-        faults.wrongEchoCode = code;
+    case Fault::Refused: // a read answered without its echo, an erase or write with status 0
+        if (code == HIDCMD_READ) {
+            faults.wrongEcho = true;
+            faults.wrongEchoCode = code;
+        } else {
+            faults.zeroStatus = true;
+            faults.zeroStatusCode = code;
+            // The finishing command's reply carries nothing: a reply without its echo
+            // still counts.
+            faults.wrongEcho = true;
+            faults.wrongEchoCode = code;
+        }
         break;
     case Fault::Disconnect: // pulled out while the packet is on its way
         faults.noReply = true;
@@ -138,6 +147,11 @@ TEST_P(WriteFault, StopsThereWithoutFinishingAndSaysWhere) {
     const BlockResult result =
         WriteBlock(idOf(devsim::Product::BleNumPad), BLE_NUMPAD_SEQUENCE, data, options);
 
+    if (finishPhase && fault == Fault::Refused) {
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
+        EXPECT_EQ(bench.sent(HIDCMD_APPLY).size(), 1u);
+        return;
+    }
     EXPECT_EQ(result.fault, expectedFault(fault));
     EXPECT_EQ(result.attempts, expectedAttempts(fault));
     EXPECT_EQ(result.pieceCount, kKeypadPieces);
