@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QSettings>
 #include <QStyleHints>
+#include <QThread>
 
 namespace platform {
 namespace {
@@ -93,7 +94,9 @@ DesktopMouseValues programDefaults() {
     DesktopMouseValues values;
     values.doubleClickTime = QtDesktopMouseSettings::kDefaultDoubleClickTime;
     values.pointerSpeed = QtDesktopMouseSettings::kDefaultPointerSpeed;
-    if (guiApplication()) {
+    // The style hints are read on the user-interface thread only.
+    const QGuiApplication* application = guiApplication();
+    if (application && QThread::currentThread() == application->thread()) {
         const QStyleHints* hints = QGuiApplication::styleHints();
         const int interval = hints->mouseDoubleClickInterval();
         if (interval > 0 && isDoubleClickTime(static_cast<qulonglong>(interval)))

@@ -1,6 +1,9 @@
 #include "platform/desktop_mouse_settings.h"
 #include "support/recording_mouse_settings.h"
 
+#include <thread>
+
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QStyleHints>
@@ -104,6 +107,15 @@ TEST_F(DesktopMouse, GarbledStoreValuesFallBackToTheProgramsOwn) {
     store("PointerSpeed", -3);
     const QtDesktopMouseSettings settings;
     EXPECT_EQ(settings.values(), (platform::DesktopMouseValues{450, 4, 10}));
+}
+
+TEST_F(DesktopMouse, AChangeFromAWorkerReachesTheProgramOnItsOwnThread) {
+    QtDesktopMouseSettings settings;
+    std::thread worker([&] { EXPECT_TRUE(settings.setDoubleClickTime(640, DesktopChangeScope::Session)); });
+    worker.join();
+    EXPECT_EQ(settings.values().doubleClickTime, 640u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hints()->mouseDoubleClickInterval(), 640);
 }
 
 TEST(RecordingDesktopMouse, RecordsEveryChangeInOrder) {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr DWORD kHarvex3389Tag = ProfileTag(HID_VID, PID_HARVEX3389);
 
-// Every byte of the table distinct enough to see where each piece went.
+// Bytes varied enough to show where each one went.
 ProfileTableImage patternedImage() {
     ProfileTableImage bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i)

@@ -1,3 +1,4 @@
+#include "mouse/change_tracking.h"
 #include "mouse/settings_by_page.h"
 
 #include <numeric>
@@ -139,6 +140,28 @@ TEST(ApplyOnTab, DesktopValuesOnlyFromStatusAndAdvanced) {
     for (int page = -1; page <= 6; ++page)
         EXPECT_EQ(pageAppliesDesktopValues(page), page == MOUSE_PAGE_STATUS || page == MOUSE_PAGE_ADVANCED)
             << page;
+}
+
+TEST(ChangeTracking, TheRecordOrADesktopValueMakesAnApply) {
+    const MouseSettings device = scrambled();
+    MouseSettings lastWord = device;
+    lastWord.Reserved232 ^= 1;
+    const platform::DesktopMouseValues desktop{500, 3, 10};
+    struct Case {
+        const char* name;
+        MouseSettings pending;
+        platform::DesktopMouseValues wanted;
+        bool apply;
+    };
+    const Case cases[] = {
+        {"nothing", device, desktop, false},
+        {"the last reserved word", lastWord, desktop, true},
+        {"double-click time", device, {550, 3, 10}, true},
+        {"wheel lines", device, {500, 0xFFFFFFFF, 10}, true},
+        {"pointer speed", device, {500, 3, 11}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hasChangesToApply(device, c.pending, desktop, c.wanted), c.apply) << c.name;
 }
 
 } // namespace
