@@ -9,9 +9,16 @@ std::optional<DeviceId> ownerIdAt(std::span<const BYTE> block, std::size_t offse
 }
 
 bool idBlockNames(std::span<const BYTE> block, DeviceId owner) {
-    const std::size_t tail =
-        block.size() <= NANO_ID_BLOCK_SIZE ? OWNER_ID_SMALL_BLOCK_OFFSET : OWNER_ID_PROFILE_OFFSET;
-    return ownerIdAt(block, OWNER_ID_HEAD_OFFSET) == owner || ownerIdAt(block, tail) == owner;
+    const std::optional<DeviceId> head = ownerIdAt(block, OWNER_ID_HEAD_OFFSET);
+    if (block.size() <= NANO_ID_BLOCK_SIZE)
+        return head == owner || ownerIdAt(block, OWNER_ID_SMALL_BLOCK_OFFSET) == owner;
+    // A mouse's block starts with its profile tag, whose first word reads as the next model's
+    // id (a Harvex's tag as the HarvexPro): a copy at 2044 that names a device of the family
+    // decides, so a firmware file of another model is never taken for this one.
+    const std::optional<DeviceId> tail = ownerIdAt(block, OWNER_ID_PROFILE_OFFSET);
+    if (tail && deviceVendorId(*tail) == HID_VID)
+        return tail == owner;
+    return head == owner;
 }
 
 BlockResult ReadIdBlockFrom(const IdBlockSource& source, std::span<BYTE> out, const BlockOptions& options) {

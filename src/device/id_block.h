@@ -13,9 +13,9 @@
 // when the block is too short to hold it.
 std::optional<DeviceId> ownerIdAt(std::span<const BYTE> block, std::size_t offset);
 
-// Whether either copy of the owner id names owner: the one at the start, then the one at
-// the end of a 512-byte block or at 2044 of a larger one (the profile table's last word).
-// A block too short for a copy is not matched by it.
+// Whether the block names owner: in a 512-byte block either copy, at the start or at 508; in
+// a larger one the copy at 2044 (the profile table's last word) when it names a device of the
+// family, else the one at the start. A block too short for a copy is not matched by it.
 bool idBlockNames(std::span<const BYTE> block, DeviceId owner);
 
 // Where an id block is read from: which boot loader, at which address, how long.

@@ -48,10 +48,37 @@ TEST(OwnerId, EitherCopyNamesTheOwner) {
         {"another device", blockWithOwner(ID_BLOCK_SIZE, 0, other), false},
         {"erased", std::vector<BYTE>(ID_BLOCK_SIZE, 0xFF), false},
         {"too short for either copy", {0x01, 0xE0, 0x6C}, false},
+        {"4096 bytes, another owner at 2044 outweighs the start",
+         [] {
+             auto block = blockWithOwner(ID_BLOCK_SIZE, 2044, makeDeviceId(HID_VID, PID_NUMPAD));
+             platform::putU16(block, 0, PID_BLE_NUMPAD);
+             platform::putU16(block, 2, HID_VID);
+             return block;
+         }(),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(idBlockNames(c.block, kBleNumPad), c.names);
+    }
+}
+
+// A Harvex's table starts with its tag (VID << 16) | (PID + 1), which reads as the HarvexPro's
+// id: only the owner at 2044 may name the mouse, or a HarvexPro firmware file would be written
+// into a Harvex.
+TEST(OwnerId, AMouseTagIsNoOwner) {
+    struct Case {
+        WORD mouse;
+        WORD lookalike;
+    };
+    const Case cases[] = {{PID_HARVEX, PID_HARVEXPRO}, {PID_HARVEXPRO, PID_HARVEX3389}};
+    for (const Case& c : cases) {
+        std::vector<BYTE> block(ID_BLOCK_SIZE, 0xFF);
+        platform::putU32(block, 0, static_cast<DWORD>(HID_VID) << 16 | static_cast<DWORD>(c.mouse + 1));
+        platform::putU16(block, 2044, c.mouse);
+        platform::putU16(block, 2046, HID_VID);
+        EXPECT_TRUE(idBlockNames(block, makeDeviceId(HID_VID, c.mouse))) << std::hex << c.mouse;
+        EXPECT_FALSE(idBlockNames(block, makeDeviceId(HID_VID, c.lookalike))) << std::hex << c.mouse;
     }
 }
 
