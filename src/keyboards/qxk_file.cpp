@@ -1,0 +1,96 @@
+#include "keyboards/qxk_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString withoutTrailingSeparator(const QString& folder) {
+    return folder.isEmpty() ? folder : QDir::cleanPath(folder);
+}
+
+QxkReadResult refused(const QString& fileName, const QString& why) {
+    return {std::nullopt, QStringLiteral("\"%1\" was not opened: %2").arg(fileName, why)};
+}
+
+} // namespace
+
+QString QxkFileFilter(const QxkPageFiles& files) {
+    return QStringLiteral("%1 (*.%2)").arg(fromUtf8(files.filterDescription), fromUtf8(QXK_SUFFIX));
+}
+
+QxkDialogStart QxkOpenDialogStart(const QString& lastSavedPath, const QString& dataFolder,
+                                  const QxkPageFiles& files) {
+    const QString fileName =
+        lastSavedPath.isEmpty() ? fromUtf8(files.defaultFileName) : QFileInfo(lastSavedPath).fileName();
+    return {withoutTrailingSeparator(dataFolder), fileName};
+}
+
+QxkDialogStart QxkSaveDialogStart(const QString& lastSavedPath, const QString& dataFolder,
+                                  const QxkPageFiles& files) {
+    if (lastSavedPath.isEmpty())
+        return {withoutTrailingSeparator(dataFolder), fromUtf8(files.defaultFileName)};
+    const QFileInfo last(lastSavedPath);
+    return {last.path(), last.fileName()};
+}
+
+QxkReadResult ParseQxkImage(std::span<const BYTE> bytes, const QString& fileName) {
+    const auto block = FullReprogramBlock::decode(bytes);
+    if (!block) {
+        return refused(fileName, QStringLiteral("it holds %1 bytes, a key-map file holds %2.")
+                                     .arg(static_cast<qulonglong>(bytes.size()))
+                                     .arg(FULL_REPROGRAM_BLOCK_SIZE));
+    }
+    const auto problem = CheckReprogramBlock(*block);
+    if (problem == ReprogramBlockProblem::NoMagic)
+        return refused(fileName, QStringLiteral("it is not a key-map file."));
+    if (problem == ReprogramBlockProblem::TooManyRecords) {
+        return refused(fileName, QStringLiteral("it names %1 remapped keys, a keyboard keeps at most %2.")
+                                     .arg(block->Count)
+                                     .arg(FULL_REMAP_RECORD_COUNT));
+    }
+    return {block, QString()};
+}
+
+QxkReadResult ReadQxkFile(const QString& path) {
+    const QString fileName = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(fileName, file.errorString());
+    // One byte more than a block tells a longer file from a block.
+    const QByteArray content = file.read(FULL_REPROGRAM_BLOCK_SIZE + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refused(fileName, file.errorString());
+    const std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(content.constData()),
+                                      static_cast<std::size_t>(content.size()));
+    return ParseQxkImage(bytes, fileName);
+}
+
+QxkWriteResult WriteQxkFile(const QString& path, const FullReprogramBlock& block) {
+    FullReprogramBlock stored = block;
+    SetReprogramMagic(stored);
+    const FullReprogramImage image = stored.encode();
+
+    QSaveFile file(path);
+    const auto failed = [&path](const QString& why) {
+        return QxkWriteResult{false, QStringLiteral("The key map was not saved to \"%1\": %2")
+                                         .arg(QDir::toNativeSeparators(path), why)};
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    const auto size = static_cast<qint64>(image.size());
+    if (file.write(reinterpret_cast<const char*>(image.data()), size) != size) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return failed(why);
+    }
+    if (!file.commit())
+        return failed(file.errorString());
+    return {true, QString()};
+}
