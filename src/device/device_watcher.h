@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct DeviceNode {
     std::string path;
     WORD vendorId = 0;
     WORD productId = 0;
-    int interfaceNumber = -1; // -1: the device has a single interface
+    int interfaceNumber = -1; // -1: the system gives none (a device that is not on USB)
     WORD usagePage = 0;
     WORD usage = 0;
     int collection = 0; // 1-based top-level collection within the interface; 0 when it has one
@@ -24,7 +25,12 @@ struct DeviceNode {
     // The name the windows compare: "VID_1C6C&PID_E002&MI_01&COL02#<PATH>" in upper case;
     // "&MI_xx" only for multi-interface devices, "&COLnn" only for multi-collection ones.
     QString Name() const;
+
+    friend bool operator==(const DeviceNode&, const DeviceNode&) = default;
 };
+
+// The ids as names carry them: "VID_1C6C&PID_E002".
+QString deviceNameIds(WORD vendorId, WORD productId);
 
 // The program's one device watcher: compares one enumeration per poll for all windows and
 // reports arrivals and removals, keyed by path and vendor:product. A node that went away and
@@ -33,12 +39,18 @@ struct DeviceNode {
 class DeviceWatcher : public QObject {
     Q_OBJECT
 public:
+    // Tests may make watchers of their own; the program uses Instance().
+    DeviceWatcher();
+    ~DeviceWatcher() override;
+
     // The program-wide watcher; made on first use, polling while anyone watches.
     static DeviceWatcher& Instance();
 
     using Handler = std::function<void(const DeviceNode& node)>;
     // Tells receiver about nodes whose ids are in ids (all nodes when ids is empty), for as
     // long as receiver lives or until Unwatch. Nodes present now are not arrivals.
+    // Each call adds a watch; Unwatch ends all of the receiver's. Handlers run from Poll or
+    // the event loop, never inside Watch; either handler may be empty.
     void Watch(QObject* receiver, std::vector<DeviceId> ids, Handler onArrival, Handler onRemoval);
     void Unwatch(QObject* receiver);
 
@@ -50,4 +62,8 @@ public:
 
     // Polling period in program time (the clock's scale applies).
     static constexpr int kPollPeriodMs = 200;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };

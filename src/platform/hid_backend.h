@@ -14,6 +14,17 @@ inline constexpr std::size_t kHidReportSize = 65;
 inline constexpr std::size_t kHidPayloadSize = kHidReportSize - 1;
 using HidReport = std::array<std::uint8_t, kHidReportSize>;
 
+// Tells one life of a device node from the next under the same path: the system makes the
+// node afresh (a new file) each time a device appears, and node numbers are given out again.
+// All zero when the path is no file.
+struct HidNodeStamp {
+    std::uint64_t fileSystem = 0;
+    std::uint64_t inode = 0;
+    std::int64_t madeSeconds = 0;
+    std::uint32_t madeNanoseconds = 0;
+    friend bool operator==(const HidNodeStamp&, const HidNodeStamp&) = default;
+};
+
 struct HidInterfaceInfo {
     std::string path;
     std::uint16_t vendorId = 0;
@@ -21,6 +32,11 @@ struct HidInterfaceInfo {
     int interfaceNumber = -1;
     std::uint16_t usagePage = 0;
     std::uint16_t usage = 0;
+    // Entries with the same ids, interface number and key are the top-level collections of
+    // one interface, in the order listed. Empty: the path is the key (hidraw lists one node
+    // once per collection).
+    std::string interfaceKey;
+    HidNodeStamp stamp;
 };
 
 // The result of one transfer: bytes moved, or an error code (errno values; ETIMEDOUT

@@ -1,5 +1,7 @@
 #include "platform/hidapi_backend.h"
 
+#include "platform/hid_node_stamp.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -66,6 +68,7 @@ std::vector<HidInterfaceInfo> HidapiBackend::enumerate(std::uint16_t vendorId, s
         info.interfaceNumber = entry->interface_number;
         info.usagePage = entry->usage_page;
         info.usage = entry->usage;
+        info.stamp = hidNodeStamp(info.path);
         found.push_back(std::move(info));
     }
     hid_free_enumeration(list);

@@ -1,5 +1,7 @@
 #include "platform/virtual_hid_bus.h"
 
+#include "platform/hid_node_stamp.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +15,10 @@
 
 namespace platform {
 namespace {
+
+// VVVV_PPPP_II_UUUU_SSSS.sock, and its tail from the usage page on.
+constexpr std::size_t kSocketNameSize = 27;
+constexpr std::size_t kSocketNameUsageSize = 15;
 
 bool parseHex(const std::string& text, std::size_t offset, std::size_t digits, unsigned& value) {
     if (offset + digits > text.size())
@@ -95,7 +101,7 @@ std::string virtualHidSocketName(const HidInterfaceInfo& info) {
 
 std::optional<HidInterfaceInfo> parseVirtualHidSocketName(const std::string& fileName) {
     // VVVV_PPPP_II_UUUU_SSSS.sock
-    if (fileName.size() != 27 || fileName.compare(22, 5, ".sock") != 0)
+    if (fileName.size() != kSocketNameSize || fileName.compare(22, 5, ".sock") != 0)
         return std::nullopt;
     if (fileName[4] != '_' || fileName[9] != '_' || fileName[12] != '_' || fileName[17] != '_')
         return std::nullopt;
@@ -127,6 +133,10 @@ std::vector<HidInterfaceInfo> VirtualHidBus::enumerate(std::uint16_t vendorId, s
         if ((vendorId != 0 || productId != 0) && (info->vendorId != vendorId || info->productId != productId))
             continue;
         info->path = m_folder + "/" + entry->d_name;
+        // Each collection has a socket of its own; the name up to the interface number
+        // names the interface.
+        info->interfaceKey = info->path.substr(0, info->path.size() - kSocketNameUsageSize);
+        info->stamp = hidNodeStamp(info->path);
         found.push_back(std::move(*info));
     }
     ::closedir(directory);

@@ -1,7 +1,7 @@
 #include "device/ui/update_dialog.h"
 
 #include "controls/ui/text_progress_ctrl.h"
-#include "device/device_arrival_watcher.h"
+#include "device/device_watcher.h"
 #include "device/firmware_loader.h"
 #include "device/suf_file.h"
 #include "platform/downloader.h"
@@ -42,6 +42,7 @@ CUpdate::CUpdate(FirmwareUpdateTarget& target, QWidget* parent)
 }
 
 CUpdate::~CUpdate() {
+    DeviceWatcher::Instance().Unwatch(this);
     m_cancelDownload.store(true);
     m_worker.cancel();
     m_worker.join();
@@ -98,7 +99,11 @@ bool CUpdate::OnInitDialog() {
         m_worker.post([this, percent] { m_Progress->SetPos(percent); });
     };
     m_DeviceUpdate.SetTarget(m_dwDeviceId);
-    m_watcher = new DeviceArrivalWatcher(this, [this](const QString& name) { HandleDeviceArrival(name); });
+    DeviceWatcher::Instance().Watch(
+        this,
+        {m_dwDeviceId, makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID),
+         makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPIDNano)},
+        [this](const DeviceNode& node) { HandleDeviceArrival(node.Name()); }, {});
 
     platform::PostCommand(this, IDC_DOWNLOAD);
     return true;
@@ -110,6 +115,7 @@ void CUpdate::DeviceWorkDone() {
 }
 
 void CUpdate::OnDestroy() {
+    DeviceWatcher::Instance().Unwatch(this);
     m_cancelDownload.store(true);
     m_worker.cancel();
 }
@@ -415,7 +421,7 @@ void CUpdate::HandleDeviceArrival(const QString& name) {
     if (IsEnded())
         return;
     const QString upper = name.toUpper();
-    const auto ids = &DeviceArrivalWatcher::IdsText;
+    const auto ids = &deviceNameIds;
     if (upper.contains(ids(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID))) {
         if (m_bFileLoaded && !m_bFlashStarted && !m_bFailed) {
             SetStatus(QStringLiteral("Ldrom Booting! Update Start!"));

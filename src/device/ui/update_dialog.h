@@ -13,7 +13,6 @@
 #include <QStringList>
 
 class CTextProgressCtrl;
-class DeviceArrivalWatcher;
 class QLineEdit;
 class QPushButton;
 
@@ -105,7 +104,6 @@ private:
     CTextProgressCtrl* m_Progress = nullptr;
     QLineEdit* m_Status = nullptr;
     QPushButton* m_Close = nullptr;
-    DeviceArrivalWatcher* m_watcher = nullptr;
     QStringList m_statusHistory;
 
     // Written on the user-interface thread, except the two the writer sets before its reset.
