@@ -170,7 +170,7 @@ protected:
 
     // The firmware dialog ended with result (IDOK after a completed update); UpdatePending
     // is clear already. The base has hidden the update button after IDOK and shown it after
-    // anything else. The page reads the new version, reloads, repaints as its Part says. The
+    // anything else. Here the page reads the new version, reloads or repaints as it needs. The
     // default does nothing.
     virtual void OnFirmwareUpdateEnded(int result) { (void)result; }
 

@@ -155,5 +155,24 @@ TEST_F(PageTest, ACompletedUpdateHidesTheButtonAndTheRestartsStayInsideTheDialog
     EXPECT_THAT(page.states(), ElementsAre(LinkState::Application));
 }
 
+// Exit from the tray while the dialog still downloads: the hub destroys and deletes the page.
+TEST_F(PageTest, ThePageMayGoWhileItsDialogRuns) {
+    bench.simulator().addDevice(devsim::Product::Zephyk);
+    server.serve("/FW_SW_Download/Tolvarn/Zephyk/Zephyk_fw.suf", QByteArray(4096, 'x'));
+    server.stallAfter("/FW_SW_Download/Tolvarn/Zephyk/Zephyk_fw.suf", 100);
+    serveInfo(infoLines("1.2.10"));
+    TestPage& page = openPage();
+    ASSERT_TRUE(checkFirmwareInfo());
+    QTimer exit;
+    QObject::connect(&exit, &QTimer::timeout, [&] {
+        if (page.IsFirmwareDialogOpen()) {
+            exit.stop();
+            closePage();
+        }
+    });
+    exit.start(20);
+    EXPECT_EQ(page.RunFirmwareUpdate(), -1);
+}
+
 } // namespace
 } // namespace pagetest
