@@ -12,81 +12,66 @@
 #include "platform/clock.h"
 #include "platform/ui/page_slots.h"
 
+#include <array>
+
 namespace {
 
 constexpr int kSplitKeyboardSettleMs = 100;
 
+template <class Page>
+platform::CommandDialog* make(QWidget* hub) {
+    return new Page(hub);
+}
+
+template <class Dialog>
+void probe() {
+    Dialog::ProbeDevice();
+}
+
+void settleSplitKeyboard() {
+    platform::Clock::sleepMs(kSplitKeyboardSettleMs);
+}
+
+// The wireless keypad's window is made from the NumPad's template.
+constexpr std::array<PageRow, 9> kPageRows{{
+    {PAGE_INDEX_DORLANITE, make<CDorlaniteDlg>, CDorlaniteDlg::IDD, "Split Keyboard", settleSplitKeyboard},
+    {PAGE_INDEX_NUMPAD, make<CNumPad>, CNumPad::IDD, "NumPad", nullptr},
+    {PAGE_INDEX_QUILLET, make<CQuillet>, CNumPad::IDD, "BLE NumPad", nullptr},
+    {PAGE_INDEX_AMBREL_FULL, make<CAmbrelFull>, CAmbrelFull::IDD, "Marrowin", nullptr},
+    {PAGE_INDEX_ZEPHYK, make<CZephykDlg>, CZephykDlg::IDD, "Zephyk", nullptr},
+    {PAGE_INDEX_JOSTREL, make<CJostrelDlg>, CJostrelDlg::IDD, "Jostrel", probe<CJostrelDlg>},
+    {PAGE_INDEX_HARVEX, make<CHarvexDlg>, CHarvexDlg::IDD, "Harvex", probe<CHarvexDlg>},
+    {PAGE_INDEX_HARVEXPRO, make<CHarvexProDlg>, CHarvexProDlg::IDD, "HarvexPro", probe<CHarvexProDlg>},
+    {PAGE_INDEX_HARVEX3389, make<CHarvex3389Dlg>, CHarvex3389Dlg::IDD, "Harvex3389", probe<CHarvex3389Dlg>},
+}};
+
 } // namespace
 
-platform::CommandDialog* NewPage(int pageIndex, QWidget* hub) {
-    switch (pageIndex) {
-    case PAGE_INDEX_DORLANITE:
-        return new CDorlaniteDlg(hub);
-    case PAGE_INDEX_NUMPAD:
-        return new CNumPad(hub);
-    case PAGE_INDEX_QUILLET:
-        return new CQuillet(hub);
-    case PAGE_INDEX_AMBREL_FULL:
-        return new CAmbrelFull(hub);
-    case PAGE_INDEX_ZEPHYK:
-        return new CZephykDlg(hub);
-    case PAGE_INDEX_JOSTREL:
-        return new CJostrelDlg(hub);
-    case PAGE_INDEX_HARVEX:
-        return new CHarvexDlg(hub);
-    case PAGE_INDEX_HARVEXPRO:
-        return new CHarvexProDlg(hub);
-    case PAGE_INDEX_HARVEX3389:
-        return new CHarvex3389Dlg(hub);
-    default:
-        return nullptr;
+const PageRow* pageRow(int pageIndex) {
+    for (const PageRow& row : kPageRows) {
+        if (row.pageIndex == pageIndex)
+            return &row;
     }
+    return nullptr;
+}
+
+platform::CommandDialog* NewPage(int pageIndex, QWidget* hub) {
+    const PageRow* row = pageRow(pageIndex);
+    return row != nullptr ? row->make(hub) : nullptr;
 }
 
 UINT PageTemplate(int pageIndex) {
-    switch (pageIndex) {
-    case PAGE_INDEX_DORLANITE:
-        return CDorlaniteDlg::IDD;
-    case PAGE_INDEX_NUMPAD:
-        return CNumPad::IDD;
-    case PAGE_INDEX_QUILLET:
-        // The wireless keypad's window is made from the NumPad's template.
-        return CNumPad::IDD;
-    case PAGE_INDEX_AMBREL_FULL:
-        return CAmbrelFull::IDD;
-    case PAGE_INDEX_ZEPHYK:
-        return CZephykDlg::IDD;
-    case PAGE_INDEX_JOSTREL:
-        return CJostrelDlg::IDD;
-    case PAGE_INDEX_HARVEX:
-        return CHarvexDlg::IDD;
-    case PAGE_INDEX_HARVEXPRO:
-        return CHarvexProDlg::IDD;
-    case PAGE_INDEX_HARVEX3389:
-        return CHarvex3389Dlg::IDD;
-    default:
-        return 0;
-    }
+    const PageRow* row = pageRow(pageIndex);
+    return row != nullptr ? row->templateId : 0;
+}
+
+const char* PageModelName(int pageIndex) {
+    const PageRow* row = pageRow(pageIndex);
+    return row != nullptr ? row->modelName : "";
 }
 
 void AfterFirstCreate(int pageIndex) {
-    switch (pageIndex) {
-    case PAGE_INDEX_DORLANITE:
-        platform::Clock::sleepMs(kSplitKeyboardSettleMs);
-        break;
-    case PAGE_INDEX_JOSTREL:
-        CJostrelDlg::ProbeDevice();
-        break;
-    case PAGE_INDEX_HARVEX:
-        CHarvexDlg::ProbeDevice();
-        break;
-    case PAGE_INDEX_HARVEXPRO:
-        CHarvexProDlg::ProbeDevice();
-        break;
-    case PAGE_INDEX_HARVEX3389:
-        CHarvex3389Dlg::ProbeDevice();
-        break;
-    default:
-        break;
-    }
+    const PageRow* row = pageRow(pageIndex);
+    if (row != nullptr && row->afterFirstCreate != nullptr)
+        row->afterFirstCreate();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "device/device_update.h"
 #include "keytables/ui/key_window_arrays.h"
+#include "mouse/mouse_family.h"
 
-#include <array>
 #include <functional>
 #include <utility>
 
@@ -32,16 +31,8 @@ public:
     // The live owner, or nullptr outside its life.
     static ProgramObjects* Current();
 
-    // The command-layer object of each mouse family, with the device paths its firmware
-    // page keeps.
-    struct MouseFamily {
-        explicit MouseFamily(DeviceId target) { deviceUpdate.SetTarget(target); }
-        CDeviceUpdate deviceUpdate;
-        QString bootPath;
-        std::array<QString, 4> mousePaths;
-    };
-    enum MouseFamilyIndex { Harvex3389, Harvex, HarvexPro, Jostrel, MouseFamilyCount };
-    MouseFamily& Mouse(MouseFamilyIndex family) { return m_mice->families[family]; }
+    // The command-layer object of each mouse family.
+    MouseFamily& Mouse(MouseFamilyIndex family) { return (*m_mice)[family]; }
 
 private:
     class Tracer {
@@ -88,13 +79,6 @@ private:
     // The device macros the command layer reads and writes; emptied at the end.
     struct DeviceMacroList {
         ~DeviceMacroList();
-    };
-
-    struct MouseFamilies {
-        std::array<MouseFamily, MouseFamilyCount> families{MouseFamily(makeDeviceId(HID_VID, PID_HARVEX3389)),
-                                                           MouseFamily(makeDeviceId(HID_VID, PID_HARVEX)),
-                                                           MouseFamily(makeDeviceId(HID_VID, PID_HARVEXPRO)),
-                                                           MouseFamily(makeDeviceId(HID_VID, PID_JOSTREL))};
     };
 
     Tracer m_tracer;

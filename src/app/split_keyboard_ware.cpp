@@ -187,7 +187,7 @@ void CSplitKeyboardWare::PostTile(int pageIndex) {
 void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
     if (!isPageIndex(pageIndex))
         return;
-    qCInfo(lcHub) << "open page" << pageIndex;
+    qCInfo(lcHub) << "open page" << pageIndex << PageModelName(pageIndex);
     for (const int other : kHideOrder) {
         if (other != pageIndex && pageSlot(other) != nullptr)
             pageSlot(other)->hide();

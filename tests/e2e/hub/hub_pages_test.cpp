@@ -1,8 +1,8 @@
 #include "app/hub_tables.h"
 #include "controls/ui/gdip_button.h"
+#include "devicepage/ui/placeholder_page.h"
 #include "hub_fixture.h"
 #include "mouse/ui/harvex_dlg.h"
-#include "platform/ui/placeholder_page.h"
 
 #include <ostream>
 
@@ -31,7 +31,7 @@ TEST_F(HubTest, ShowReopensTheLastPageAfterEverythingWentToTheTray) {
     EXPECT_FALSE(hub().isVisible());
 
     // The page sends everything to the tray through the hub.
-    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), platform::PlaceholderPage::IDC_PAGE_TO_TRAY);
+    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), PlaceholderPage::IDC_PAGE_TO_TRAY);
     settle();
     EXPECT_THAT(visiblePages(), IsEmpty());
     EXPECT_FALSE(hub().isVisible());
@@ -83,6 +83,25 @@ TEST_F(HubTest, AMouseDialogChecksForItsBootLoaderOnlyWhenFirstMade) {
     EXPECT_THAT(visiblePages(), ElementsAre(PAGE_INDEX_HARVEX));
 }
 
+// A page follows its own device and reads its firmware version; other devices do not reach it.
+TEST_F(HubTest, APageShowsItsOwnDevice) {
+    devsim::Device& zephyk = plug(Product::Zephyk);
+    zephyk.setFirmwareVersion(0x010209);
+    startHub();
+    auto* page = pageSlotAs<PlaceholderPage>(PAGE_INDEX_ZEPHYK);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page->StatusText() == QStringLiteral("Connected, firmware 1.29"); }, 10000))
+        << page->StatusText().toStdString();
+    devsim::Device& numPad = plug(Product::NumPad);
+    numPad.unplug();
+    QTest::qWait(50);
+    EXPECT_EQ(page->StatusText(), QStringLiteral("Connected, firmware 1.29"));
+    zephyk.unplug();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return page->StatusText() == QStringLiteral("Not connected"); }, 10000));
+}
+
 TEST_F(HubTest, ExitDestroysThePagesInTheHubsOrder) {
     startHub();
     // Opened in an order of their own, so the exit's order shows.
@@ -98,7 +117,7 @@ TEST_F(HubTest, ExitDestroysThePagesInTheHubsOrder) {
                          [&destroyed, index] { destroyed.push_back(index); });
 
     // The page's own exit asks the hub to end the program.
-    platform::SendCommand(pageSlot(PAGE_INDEX_AMBREL_FULL), platform::PlaceholderPage::IDC_PAGE_EXIT);
+    platform::SendCommand(pageSlot(PAGE_INDEX_AMBREL_FULL), PlaceholderPage::IDC_PAGE_EXIT);
     settle();
     EXPECT_THAT(destroyed, ElementsAre(PAGE_INDEX_ZEPHYK, PAGE_INDEX_DORLANITE, PAGE_INDEX_NUMPAD,
                                        PAGE_INDEX_QUILLET, PAGE_INDEX_AMBREL_FULL, PAGE_INDEX_JOSTREL,
@@ -218,13 +237,13 @@ INSTANTIATE_TEST_SUITE_P(Models, PageButtons,
                                          PageEnding{IDC_HUB_HARVEX, PAGE_INDEX_HARVEX, IDOK, false},
                                          PageEnding{IDC_HUB_JOSTREL, PAGE_INDEX_JOSTREL, IDCANCEL, false},
                                          PageEnding{IDC_HUB_HARVEX3389, PAGE_INDEX_HARVEX3389,
-                                                    platform::PlaceholderPage::IDC_PAGE_EXIT, true}));
+                                                    PlaceholderPage::IDC_PAGE_EXIT, true}));
 
 TEST_F(HubTest, APageAsksTheHubForTheProgramUpdateCheck) {
     plug(Product::Marrowin);
     startHub();
     ASSERT_EQ(updateChecks, 0);
-    platform::SendCommand(pageSlot(PAGE_INDEX_AMBREL_FULL), platform::PlaceholderPage::IDC_PAGE_SWINFO);
+    platform::SendCommand(pageSlot(PAGE_INDEX_AMBREL_FULL), PlaceholderPage::IDC_PAGE_SWINFO);
     settle();
     EXPECT_EQ(updateChecks, 1);
 }

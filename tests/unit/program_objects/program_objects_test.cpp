@@ -85,6 +85,7 @@ TEST_F(ProgramObjectsLifetime, SettingsAreLoadedBeforeAnythingElse) {
 TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOwner) {
     EXPECT_EQ(ProgramObjects::Current(), nullptr);
     EXPECT_EQ(ZephykKeyArrays::Current(), nullptr);
+    EXPECT_EQ(mouseFamily(MouseFamilyIndex::Harvex), nullptr);
     {
         ProgramObjects objects;
         EXPECT_EQ(ProgramObjects::Current(), &objects);
@@ -94,10 +95,11 @@ TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOw
         EXPECT_EQ(NumPadKeyLabels()->size(), 108u);
         EXPECT_EQ(SplitPickerKeyButtons()->ControlId(0), 1019u);
         EXPECT_EQ(ZephykKeyButtons()->ControlId(98), 1030u);
-        EXPECT_EQ(objects.Mouse(ProgramObjects::Jostrel).deviceUpdate.Target(),
+        EXPECT_EQ(objects.Mouse(MouseFamilyIndex::Jostrel).deviceUpdate.Target(),
                   makeDeviceId(HID_VID, 0xC802));
-        EXPECT_EQ(objects.Mouse(ProgramObjects::Harvex3389).deviceUpdate.Target(),
+        EXPECT_EQ(objects.Mouse(MouseFamilyIndex::Harvex3389).deviceUpdate.Target(),
                   makeDeviceId(HID_VID, 0xC806));
+        EXPECT_EQ(mouseFamily(MouseFamilyIndex::HarvexPro), &objects.Mouse(MouseFamilyIndex::HarvexPro));
         theDeviceMacros.push_back(DeviceMacro{});
     }
     // A run that never opened a device ends without touching one.
@@ -105,6 +107,7 @@ TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOw
     EXPECT_EQ(KeyboardKeyButtons(), nullptr);
     EXPECT_EQ(KeyboardKeyLabels(), nullptr);
     EXPECT_EQ(SplitPickerKeyButtons(), nullptr);
+    EXPECT_EQ(mouseFamily(MouseFamilyIndex::Harvex), nullptr);
     EXPECT_TRUE(theDeviceMacros.empty());
 }
 

@@ -1,0 +1,51 @@
+#include "devicepage/firmware_info_check.h"
+
+#include "device/firmware_update_target.h"
+#include "platform/downloader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+FirmwareInfoFetch fetchFirmwareUpdateInfo(const QString& url, const std::atomic<bool>* cancel,
+                                          std::chrono::milliseconds firstDeadline) {
+    FirmwareInfoFetch fetch;
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        fetch.error =
+            QStringLiteral("No temporary folder for the update information: %1").arg(folder.errorString());
+        return fetch;
+    }
+    const QString path = folder.filePath(QStringLiteral("UpdateInfo.txt"));
+    platform::CCallback callback(firstDeadline);
+    const platform::DownloadResult download = platform::downloadToFile(url, path, callback, {}, cancel);
+    if (!download.ok) {
+        fetch.error = download.error;
+        return fetch;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fetch.error = QStringLiteral("The update information could not be read: %1").arg(file.errorString());
+        return fetch;
+    }
+    if (file.size() > kMaxFirmwareInfoBytes) {
+        fetch.error = QStringLiteral("The update information from %1 is too large to be one.").arg(url);
+        return fetch;
+    }
+    fetch.info = FirmwareUpdateInfo::Parse(file.readAll());
+    fetch.ok = true;
+    return fetch;
+}
+
+std::optional<FirmwareInfoOffer> firmwareOfferFor(const FirmwareUpdateInfo& info, WORD productId,
+                                                  int updateKind, const QString& serverBase,
+                                                  const QString& dataFolder, DWORD currentVersion) {
+    const FirmwareInfoLine* line = info.Find(productId);
+    if (line == nullptr)
+        return std::nullopt;
+    const std::optional<QString> url =
+        firmwareDownloadUrl(serverBase, firmwareDownloadFolder(updateKind), line->fileName);
+    const std::optional<QString> path = firmwareDownloadPath(dataFolder, line->fileName);
+    if (!url || !path)
+        return std::nullopt;
+    return FirmwareInfoOffer{*line, *url, *path, line->version > currentVersion};
+}

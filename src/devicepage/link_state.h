@@ -1,0 +1,60 @@
+#pragma once
+
+#include "device/device_watcher.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+// Where a page's own device is: answering in its application, waiting in a boot loader the
+// page can flash it through, or away.
+enum class LinkState { Absent, Application, BootLoader };
+
+const char* linkStateName(LinkState state);
+
+// One HID interface of a device, as the system numbers it: MI_xx, and COLnn within it. A
+// collection of 0 stands for any of the interface's collections: the hidraw nodes of a real
+// system show one node per interface, the virtual bus one per collection.
+struct OwnInterface {
+    int interfaceNumber = 0;
+    int collection = 0;
+    friend bool operator==(const OwnInterface&, const OwnInterface&) = default;
+};
+
+// The keyboard and vendor interfaces of the keyboards and keypads.
+inline const std::vector<OwnInterface> kKeyboardInterfaces{{0, 0}, {1, 0}};
+// The mice: mouse, vendor, and the consumer and system controls.
+inline const std::vector<OwnInterface> kMouseInterfaces{{0, 0}, {1, 0}, {2, 0}};
+
+// The link state of one device, from the arrivals and removals of its interfaces.
+// Application once every one of its own interfaces is present, and until none is; without
+// them, BootLoader while a node of one of the boot-loader ids is present, else Absent. Nodes
+// of other devices, and interfaces of its own ids that are not its own, change nothing.
+class LinkTracker {
+public:
+    LinkTracker(DeviceId applicationId, std::vector<DeviceId> bootLoaderIds,
+                std::vector<OwnInterface> interfaces);
+
+    // Starts over from the nodes present now.
+    void Reset(const std::vector<DeviceNode>& present);
+    // Each gives true when the state changed.
+    bool Arrived(const DeviceNode& node);
+    bool Removed(const DeviceNode& node);
+
+    LinkState State() const { return m_state; }
+    bool IsOwn(const DeviceNode& node) const;
+    bool IsBootLoader(const DeviceNode& node) const;
+    // The ids to watch: the application id and the boot-loader ids.
+    std::vector<DeviceId> WatchedIds() const;
+
+private:
+    bool Update();
+
+    DeviceId m_applicationId;
+    std::vector<DeviceId> m_bootLoaderIds;
+    std::vector<OwnInterface> m_interfaces;
+    // Paths of the present nodes, per own interface, and of the boot loaders.
+    std::vector<std::set<std::string>> m_ownPaths;
+    std::set<std::string> m_bootPaths;
+    LinkState m_state = LinkState::Absent;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+// A page on the base against the simulator and a loopback update server, with the hub as a
+// window that records what it is sent.
+
+#include "device/device_watcher.h"
+#include "devicepage/ui/device_page.h"
+#include "e2e/firmware/firmware_fixture.h"
+#include "e2e/firmware/update_server.h"
+#include "support/scripted_prompts.h"
+
+#include <memory>
+#include <vector>
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace pagetest {
+
+inline constexpr int kPatienceMs = 10000;
+inline constexpr char kInfoPath[] = "/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt";
+
+class RecordingHub : public platform::CommandDialog {
+public:
+    bool OnCommand(UINT id) override {
+        received.push_back(id);
+        return true;
+    }
+    int count(UINT id) const { return static_cast<int>(std::count(received.begin(), received.end(), id)); }
+    std::vector<UINT> received;
+};
+
+// The Zephyk keyboard's page, with nothing of its own but an update button.
+class TestPage : public DevicePage {
+public:
+    static constexpr UINT IDC_TEST_FWUPDATE = 1219;
+
+    explicit TestPage(QWidget* hub) : DevicePage(makeDeviceId(HID_VID, PID_ZEPHYK), UPDKIND_ZEPHYK, hub) {
+        SetFirmwareUpdateCommand(IDC_TEST_FWUPDATE);
+    }
+    ~TestPage() override { StopWorkers(); }
+
+    std::vector<LinkChange> changes;
+    std::vector<int> dialogResults;
+    QPushButton* updateButton = nullptr;
+
+    std::vector<LinkState> states() const {
+        std::vector<LinkState> seen;
+        for (const LinkChange& change : changes)
+            seen.push_back(change.now);
+        return seen;
+    }
+
+protected:
+    bool OnInitDialog() override {
+        DevicePage::OnInitDialog();
+        updateButton = new QPushButton(QStringLiteral("FW update"), this);
+        updateButton->hide();
+        BindButton(updateButton, IDC_TEST_FWUPDATE);
+        SetFirmwareUpdateButton(updateButton);
+        return true;
+    }
+    QString FirmwareInfoPath() const override { return QString::fromLatin1(kInfoPath); }
+    void OnLinkChanged(const LinkChange& change) override { changes.push_back(change); }
+    void OnFirmwareUpdateEnded(int result) override { dialogResults.push_back(result); }
+};
+
+class PageTest : public ::testing::Test {
+protected:
+    PageTest() : m_updateBase("TOLVARN_UPDATE_BASE", server.base().toUtf8()) {
+        // The watcher starts from this bus, not from an earlier test's.
+        DeviceWatcher::Instance().Poll();
+    }
+
+    TestPage& openPage() {
+        m_page = std::make_unique<TestPage>(&hub);
+        m_page->Create(848, &hub);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_page->changes.empty(); }, kPatienceMs));
+        return *m_page;
+    }
+    TestPage& page() { return *m_page; }
+    void closePage() {
+        m_page->DestroyWindow();
+        m_page.reset();
+    }
+
+    void serveInfo(const QByteArray& contents) { server.serve(kInfoPath, contents); }
+    // Runs a check to its end: the hub is told once the file was read.
+    bool checkFirmwareInfo() {
+        const int before = hub.count(ID_TRAY_SWINFO);
+        if (!page().StartFirmwareInfoCheck())
+            return false;
+        return QTest::qWaitFor([&] { return hub.count(ID_TRAY_SWINFO) > before; }, kPatienceMs);
+    }
+
+    firmwaretest::Bench bench;
+    firmwaretest::UpdateServer server;
+    testsupport::ScopedScriptedPrompts prompts;
+    RecordingHub hub;
+
+private:
+    firmwaretest::ScopedEnvironment m_updateBase;
+    std::unique_ptr<TestPage> m_page;
+};
+
+} // namespace pagetest
