@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/hub_log.h"
 #include "app/hub_services.h"
+#include "app/program_end_requests.h"
 #include "app/program_objects.h"
 #include "app/split_keyboard_ware.h"
 #include "platform/command_ids.h"
@@ -32,16 +33,28 @@ bool CDorlaniteApp::InitInstance() {
         return false;
     }
 
-    platform::WriteProfileString(QStringLiteral("TOLVARNCONTROLCENTER"), QStringLiteral("ExecuteFile"),
-                                 QCoreApplication::applicationFilePath());
+    // Written only when it changed: every save waits for the disk, and start-up need not.
+    const QString section = QStringLiteral("TOLVARNCONTROLCENTER");
+    const QString entry = QStringLiteral("ExecuteFile");
+    const QString programPath = QCoreApplication::applicationFilePath();
+    if (platform::GetProfileString(section, entry) != programPath)
+        platform::WriteProfileString(section, entry, programPath);
 
+    // Outlives everything below: a signal until the settings are saved still ends the
+    // program cleanly.
+    ProgramEndRequests endRequests([] {
+        if (ProgramObjects* objects = ProgramObjects::Current())
+            objects->SaveSettings();
+    });
     // Loads the settings; when it goes, after the hub, it saves them last.
     ProgramObjects programObjects;
     CSplitKeyboardWare hub(commandLine);
     CHubServices services(hub);
     QObject::connect(&instance, &platform::SingleInstance::showRequested, &hub,
-                     [&hub] { platform::PostCommand(&hub, ID_TRAY_SHOW); });
+                     [&hub] { platform::PostCall(&hub, [&hub] { hub.OnShowRequest(); }); });
     instance.listen();
     hub.DoModal();
+    // The loop also ends when the whole program is asked to quit.
+    hub.RemoveTrayIconAndPages();
     return false;
 }

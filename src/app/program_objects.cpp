@@ -19,12 +19,17 @@ ProgramObjects::SettingsSession::SettingsSession(const Tracer& tracer) : m_trace
 }
 
 ProgramObjects::SettingsSession::~SettingsSession() {
+    Save();
+}
+
+bool ProgramObjects::SettingsSession::Save() {
     if (!g_AppIni.Exchange(true)) {
         qCWarning(lcHub) << "the settings could not be written";
         m_tracer(QStringLiteral("settings not saved"));
-        return;
+        return false;
     }
     m_tracer(QStringLiteral("settings saved"));
+    return true;
 }
 
 ProgramObjects::DeviceMacroList::~DeviceMacroList() {

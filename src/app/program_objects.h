@@ -31,6 +31,10 @@ public:
     // The live owner, or nullptr outside its life.
     static ProgramObjects* Current();
 
+    // Saves the settings store now, as its end will again: for an end of the session that
+    // may not wait for the program's own. False when the store could not be written.
+    bool SaveSettings() { return m_settings.Save(); }
+
     // The command-layer object of each mouse family.
     MouseFamily& Mouse(MouseFamilyIndex family) { return (*m_mice)[family]; }
 
@@ -71,6 +75,7 @@ private:
     public:
         explicit SettingsSession(const Tracer& tracer);
         ~SettingsSession();
+        bool Save();
 
     private:
         const Tracer& m_tracer;

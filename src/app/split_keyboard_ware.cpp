@@ -50,6 +50,11 @@ CSplitKeyboardWare::CSplitKeyboardWare(QString commandLine, QWidget* parent)
     m_btnHarvex3389 = tile(IDC_HUB_HARVEX3389);
 
     m_trayIcon.onDoubleClick = [this] { OnShow(); };
+    connect(&m_trayIcon, &CTrayIcon::hostAppeared, this, [this] {
+        // Minimised only for want of a notification area: now it goes there.
+        if (isMinimized())
+            hide();
+    });
     BuildCommandMap();
 }
 
@@ -143,12 +148,17 @@ bool CSplitKeyboardWare::OnInitDialog() {
         setGeometry(-1, -1, 1, 1);
         return true;
     }
+    LayOutTiles();
+    return true;
+}
+
+void CSplitKeyboardWare::LayOutTiles() {
     if (m_hBackground.isNull())
         m_hBackground = platform::loadPngResource(kHubBackgroundPng);
     const QSize size = m_hBackground.isNull() ? QSize(800, 681) : m_hBackground.size();
     setGeometry(CentredOnWorkArea(size));
     PlaceTiles();
-    return true;
+    m_bTilesLaidOut = true;
 }
 
 void CSplitKeyboardWare::PlaceTiles() {
@@ -162,26 +172,46 @@ void CSplitKeyboardWare::PlaceTiles() {
 }
 
 void CSplitKeyboardWare::OnShow() {
+    ShowPage();
+}
+
+bool CSplitKeyboardWare::ShowPage() {
     qCInfo(lcHub) << "show, devices:" << m_nDeviceCount;
     if (m_nDeviceCount == 1) {
         for (const int pageIndex : kProbeOrder) {
             if (FindHidDevice(makeDeviceId(HID_VID, productOfPage(pageIndex))))
                 m_nLastFound = pageIndex;
         }
-        PostTile(m_nLastFound);
-        return;
+        return PostTile(m_nLastFound);
     }
     if (m_nDeviceCount == 0) {
         platform::PostCommand(this, ID_TRAY_SWINFO);
-        return;
+        return false;
     }
-    PostTile(m_nLastPage);
+    return PostTile(m_nLastPage);
 }
 
-void CSplitKeyboardWare::PostTile(int pageIndex) {
+void CSplitKeyboardWare::OnShowRequest() {
+    // A relaunch that shows nothing looks dead: where no page opens, the hub comes up.
+    if (!ShowPage())
+        ShowHub();
+}
+
+void CSplitKeyboardWare::ShowHub() {
+    qCInfo(lcHub) << "show the hub";
+    if (!m_bTilesLaidOut)
+        LayOutTiles(); // shrunk to one pixel at start for the one device's page
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool CSplitKeyboardWare::PostTile(int pageIndex) {
     const UINT tile = tileOfPage(pageIndex);
-    if (tile != 0)
-        platform::PostCommand(this, tile);
+    if (tile == 0)
+        return false;
+    platform::PostCommand(this, tile);
+    return true;
 }
 
 void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
@@ -226,6 +256,11 @@ void CSplitKeyboardWare::OnHideAll() {
 
 void CSplitKeyboardWare::OnExit() {
     qCInfo(lcHub) << "exit";
+    RemoveTrayIconAndPages();
+    OnOK();
+}
+
+void CSplitKeyboardWare::RemoveTrayIconAndPages() {
     m_trayIcon.Remove();
     for (const int pageIndex : kDestroyOrder) {
         QWidget* page = pageSlot(pageIndex);
@@ -236,7 +271,6 @@ void CSplitKeyboardWare::OnExit() {
         delete page;
         setPageSlot(pageIndex, nullptr);
     }
-    OnOK();
 }
 
 void CSplitKeyboardWare::OnTrayOpenPage(UINT trayId) {

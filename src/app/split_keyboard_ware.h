@@ -31,9 +31,14 @@ public:
     bool Create() { return CommandDialog::Create(IDD, nullptr); }
 
     void OnShow();
+    // A second copy's show request: OnShow, or the hub itself where OnShow opens no page.
+    void OnShowRequest();
     void OnOpenPage(int pageIndex);
     void OnHideAll();
     void OnExit();
+    // What OnExit does besides ending the hub's loop; also for a loop that ended otherwise
+    // (the whole program asked to quit).
+    void RemoveTrayIconAndPages();
     void OnTrayOpenPage(UINT trayId);
     void OnCheckProgramUpdate();
 
@@ -73,9 +78,13 @@ protected:
 private:
     void BuildCommandMap();
     void PlaceTiles();
+    void LayOutTiles();
+    // False when no page tile was posted.
+    bool ShowPage();
+    void ShowHub();
     void DrawTiles(CMemCDC* memory);
     void DrawBackground(QPainter* painter, const QRect& area);
-    void PostTile(int pageIndex);
+    bool PostTile(int pageIndex);
 
     QString m_commandLine;
     DWORD m_nSwVersion = kSwVersion;
@@ -92,6 +101,7 @@ private:
     CGdipButton* m_btnHarvex3389;
     QIcon m_hTrayIcon;
     bool m_bStartedHidden = false;
+    bool m_bTilesLaidOut = false;
     int m_nDeviceCount = 0;
     int m_nLastFound = 0;
     int m_nLastPage = 0;

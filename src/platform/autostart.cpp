@@ -83,6 +83,7 @@ bool writeAutostartEntry(const QString& programPath, QString* error) {
                                          "Type=Application\n"
                                          "Name=Tolvarn Control Center\n"
                                          "Exec=%1\n"
+                                         "Icon=" TOLVARN_APP_ID "\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(autostartExecLine(programPath));

@@ -127,15 +127,28 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
     result.httpStatus = status;
 
     const QString host = hostOf(url);
+    // Only a 2xx answer carries the file. curl reports success for a 304, a redirect
+    // without a location or an error answer cut off in its headers, so the status decides.
+    const bool answered = status != 0;
+    const bool fileSent = status >= 200 && status <= 299;
+    if (answered && !fileSent && !transfer.cancelled && !transfer.stalled) {
+        if (status == 404)
+            result.error =
+                QStringLiteral("The update server %1 does not have the file (error 404).").arg(host);
+        else if (status >= 400)
+            result.error =
+                QStringLiteral("The update server %1 answered with error %2.").arg(host).arg(status);
+        else
+            result.error = QStringLiteral("The update server %1 did not send the file (answer %2).")
+                               .arg(host)
+                               .arg(status);
+        return result;
+    }
     switch (code) {
     case CURLE_OK:
-        result.ok = true;
-        break;
-    case CURLE_HTTP_RETURNED_ERROR:
-        result.error =
-            status == 404
-                ? QStringLiteral("The update server %1 does not have the file (error 404).").arg(host)
-                : QStringLiteral("The update server %1 answered with error %2.").arg(host).arg(status);
+        result.ok = fileSent;
+        if (!result.ok)
+            result.error = QStringLiteral("The update server %1 did not answer.").arg(host);
         break;
     case CURLE_ABORTED_BY_CALLBACK:
         result.error = transfer.cancelled

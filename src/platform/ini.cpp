@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include <QFileInfo>
+#include <QFile>
 #include <QSettings>
 
 CIni::CIni() = default;
@@ -26,17 +26,47 @@ bool CIni::End() {
         return false;
     m_settings->endGroup();
     m_settings->sync();
-    bool ok = m_settings->status() == QSettings::NoError;
-    // QSettings keeps the first problem it met, so after a garbled read a failed write
-    // shows no status of its own: the file must at least be writable.
-    if (!ok && m_readStatus == QSettings::FormatError && m_settings->status() == QSettings::FormatError) {
-        const QFileInfo file(m_settings->fileName());
-        ok = file.exists() && file.isWritable();
-    }
+    const QSettings::Status status = m_settings->status();
+    const QString fileName = m_settings->fileName();
     m_settings.reset();
     m_readStatus = QSettings::NoError;
     m_readable = false;
-    return ok;
+    std::map<QString, std::int32_t> written;
+    written.swap(m_written);
+    if (status == QSettings::NoError)
+        return true;
+    // QSettings keeps only the first problem it meets, and it reads the whole file again to
+    // write it: a garbled line anywhere in it hides whether the write worked. The file
+    // tells.
+    return status == QSettings::FormatError && !written.empty() && isStored(fileName, written);
+}
+
+bool CIni::isStored(const QString& fileName, const std::map<QString, std::int32_t>& values) {
+    // Read here rather than through QSettings, which would answer from its cache of the
+    // file, unsaved values included.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QString ourGroup = QLatin1Char('[') + QLatin1String(kGroup) + QLatin1Char(']');
+    std::map<QString, std::int32_t> stored;
+    bool inGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == ourGroup;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        std::int32_t value = 0;
+        if (inGroup && equals > 0 && ParseDword(line.mid(equals + 1), value))
+            stored[line.left(equals).trimmed()] = value;
+    }
+    for (const auto& [name, value] : values) {
+        const auto found = stored.find(name);
+        if (found == stored.end() || found->second != value)
+            return false;
+    }
+    return true;
 }
 
 bool CIni::ParseDword(const QString& text, std::int32_t& value) {
@@ -63,8 +93,10 @@ std::int32_t CIni::ReadDword(const QString& name, std::int32_t defaultValue) con
 }
 
 void CIni::WriteDword(const QString& name, std::int32_t value) {
-    if (m_settings)
-        m_settings->setValue(name, static_cast<qulonglong>(static_cast<std::uint32_t>(value)));
+    if (!m_settings)
+        return;
+    m_settings->setValue(name, static_cast<qulonglong>(static_cast<std::uint32_t>(value)));
+    m_written[name] = value;
 }
 
 void CIni::ExchangeInt(bool save, const QString& name, std::int32_t* member, std::int32_t defaultValue) {

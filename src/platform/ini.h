@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include <QSettings>
@@ -35,7 +36,12 @@ public:
     static bool ParseDword(const QString& text, std::int32_t& value);
 
 private:
+    // Whether the file holds these values in the group.
+    static bool isStored(const QString& fileName, const std::map<QString, std::int32_t>& values);
+
     std::unique_ptr<QSettings> m_settings;
     QSettings::Status m_readStatus = QSettings::NoError;
     bool m_readable = false;
+    // What this walk has set, to be found in the file after a write.
+    std::map<QString, std::int32_t> m_written;
 };

@@ -1,5 +1,6 @@
 #include "platform/virtual_hid_bus.h"
 
+#include "platform/clock.h"
 #include "platform/hid_node_stamp.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -30,6 +32,14 @@ bool parseHex(const std::string& text, std::size_t offset, std::size_t digits, u
     }
     const char* first = text.data() + offset;
     return std::from_chars(first, first + digits, value, 16).ec == std::errc();
+}
+
+// 0: no time-out.
+bool setSendTimeout(int fd, std::chrono::milliseconds timeout) {
+    timeval value{};
+    value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    value.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) == 0;
 }
 
 class SocketConnection final : public HidConnection {
@@ -119,7 +129,8 @@ std::optional<HidInterfaceInfo> parseVirtualHidSocketName(const std::string& fil
     return info;
 }
 
-VirtualHidBus::VirtualHidBus(std::string folder) : m_folder(std::move(folder)) {}
+VirtualHidBus::VirtualHidBus(std::string folder, std::chrono::milliseconds connectTimeout)
+    : m_folder(std::move(folder)), m_connectTimeout(connectTimeout) {}
 
 std::vector<HidInterfaceInfo> VirtualHidBus::enumerate(std::uint16_t vendorId, std::uint16_t productId) {
     std::vector<HidInterfaceInfo> found;
@@ -160,13 +171,24 @@ HidOpenResult VirtualHidBus::open(const std::string& path) {
         result.error = std::string("Cannot create a socket: ") + std::strerror(errno);
         return result;
     }
+    // A device whose queue of connections is full makes connect wait; the send time-out
+    // bounds that wait (local sockets have no connection in progress to poll for).
+    if (!setSendTimeout(fd, std::max(Clock::scaled(m_connectTimeout), std::chrono::milliseconds(1)))) {
+        result.error = std::string("Cannot set up a socket: ") + std::strerror(errno);
+        ::close(fd);
+        return result;
+    }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EACCES)
             result.error = "No permission to open " + path;
+        else if (error == EAGAIN || error == EINTR)
+            result.error = "The device at " + path + " did not take the connection in time.";
         return result; // a socket that vanished is a device that went away, not an error to show
     }
+    // Writes wait by poll, with the time-out of each transfer.
+    setSendTimeout(fd, std::chrono::milliseconds(0));
     result.connection = std::make_unique<SocketConnection>(fd);
     return result;
 }

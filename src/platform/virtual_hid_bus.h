@@ -2,6 +2,7 @@
 
 #include "platform/hid_backend.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,10 @@ std::optional<HidInterfaceInfo> parseVirtualHidSocketName(const std::string& fil
 
 class VirtualHidBus final : public HidBackend {
 public:
-    explicit VirtualHidBus(std::string folder);
+    // A device that takes no connection is given as long as a transfer waits for a reply.
+    static constexpr std::chrono::milliseconds kConnectTimeout{2000};
+
+    explicit VirtualHidBus(std::string folder, std::chrono::milliseconds connectTimeout = kConnectTimeout);
 
     std::vector<HidInterfaceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
     HidOpenResult open(const std::string& path) override;
@@ -24,6 +28,7 @@ public:
 
 private:
     std::string m_folder;
+    std::chrono::milliseconds m_connectTimeout;
 };
 
 } // namespace platform

@@ -2,6 +2,8 @@
 #include "support/simulated_bus.h"
 
 #include <algorithm>
+#include <csignal>
+#include <sys/stat.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -62,6 +64,7 @@ public:
         return ended && m_process.exitStatus() == QProcess::NormalExit;
     }
     int exitCode() const { return m_process.exitCode(); }
+    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
     QString log() {
         collect();
         return m_log;
@@ -86,6 +89,13 @@ protected:
     }
 
     QString home() const { return m_home.path(); }
+    QString settingsFile() const {
+        return home() + QStringLiteral("/config/TOLVARN/TolvarnControlCenter.conf");
+    }
+    QString profileFile() const {
+        return home() + QStringLiteral("/config/TOLVARNCONTROLCENTER/tolvarn-control-center.conf");
+    }
+    QString lockFile() const { return home() + QStringLiteral("/runtime/TOLVARNCONTROLCENTER.lock"); }
 
     testsupport::SimulatedBus bus;
 
@@ -173,5 +183,56 @@ TEST_F(ProgramProcess, LedSwitchesOfASecondCopyAreSentByItAlone) {
     // The first copy heard nothing.
     EXPECT_EQ(first->log().count(kShown), 1) << first->log().toStdString();
 }
+
+TEST_F(ProgramProcess, ASecondCopyShowsTheHubWhenNoPageWasEverOpened) {
+    bus.simulator().addDevice(devsim::Product::NumPad);
+    bus.simulator().addDevice(devsim::Product::Zephyk);
+    auto first = start({QStringLiteral("/hide")});
+    ASSERT_TRUE(first->waitForLog(QStringLiteral("devices at start:"))) << first->log().toStdString();
+
+    auto second = start();
+    ASSERT_TRUE(second->waitForEnd());
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(first->waitForLog(QStringLiteral("show the hub"))) << first->log().toStdString();
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+class EndingSignal : public ProgramProcess, public testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, EndsTheProgramAsItsExitDoes) {
+    bus.simulator().addDevice(devsim::Product::NumPad);
+    bus.simulator().addDevice(devsim::Product::Zephyk);
+    // A profile from an earlier run, which start-up has no reason to write again.
+    {
+        QSettings profile(profileFile(), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("TOLVARNCONTROLCENTER/ExecuteFile"),
+                         QFileInfo(QStringLiteral(TOLVARN_APP_EXECUTABLE)).canonicalFilePath());
+    }
+    const ino_t profileBefore = inodeOf(profileFile());
+    ASSERT_NE(profileBefore, 0U);
+
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    ASSERT_TRUE(QFile::exists(lockFile()));
+    // Nothing is saved on the way up: the settings wait for the end.
+    EXPECT_EQ(inodeOf(profileFile()), profileBefore);
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+
+    copy->signal(GetParam());
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_EQ(copy->exitCode(), 0);
+    EXPECT_TRUE(copy->log().contains(QStringLiteral("tray icon removed"))) << copy->log().toStdString();
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Initialization"));
+    EXPECT_EQ(settings.childKeys().size(), 23);
+    EXPECT_EQ(settings.value(QStringLiteral("RecOptions")).toInt(), 183);
+    EXPECT_FALSE(QFile::exists(lockFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 } // namespace

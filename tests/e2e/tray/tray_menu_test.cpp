@@ -211,6 +211,8 @@ TEST(Autorun, EntryWrittenReadAndRemovedInTheConfigFolder) {
     const QByteArray text = entry.readAll();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(text.contains("\nType=Application\n"));
+    // The icon that the install puts into the icon theme.
+    EXPECT_TRUE(text.contains("\nIcon=com.tolvarn.ControlCenter\n")) << text.toStdString();
     entry.close();
 
     // A path with a line break stays on the Exec line.

@@ -2,8 +2,12 @@
 #include "platform/clock.h"
 #include "platform/downloader.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +113,99 @@ TEST_F(Download, FailuresLeaveNothingWhereTheFileShouldBe) {
         }
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
     }
+}
+
+// Answers every connection with the same bytes, then closes it: for answers no HTTP
+// server library would send.
+class CannedAnswerServer {
+public:
+    explicit CannedAnswerServer(std::string answer) : m_answer(std::move(answer)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback socket";
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (peer < 0)
+                    return;
+                char request[4096];
+                [[maybe_unused]] const ssize_t got = ::recv(peer, request, sizeof request, 0);
+                [[maybe_unused]] const ssize_t sent =
+                    ::send(peer, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+                ::close(peer);
+            }
+        });
+    }
+    ~CannedAnswerServer() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    CannedAnswerServer(const CannedAnswerServer&) = delete;
+    CannedAnswerServer& operator=(const CannedAnswerServer&) = delete;
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    std::string m_answer;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+TEST_F(Download, OnlyATwoHundredAnswerIsAFile) {
+    httplib::Server server;
+    server.Get("/not-modified",
+               [](const httplib::Request&, httplib::Response& response) { response.status = 304; });
+    server.Get("/moved", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 301; // and no Location
+        response.set_content("moved somewhere", "text/plain");
+    });
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("no such file", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&server] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(1ms);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // A 404 whose headers end with the connection, before the blank line.
+    CannedAnswerServer cutOff("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Len");
+
+    struct Case {
+        const char* what;
+        QString url;
+        long status;
+    };
+    const Case cases[] = {
+        {"not modified", base + "/not-modified", 304},
+        {"moved without a location", base + "/moved", 301},
+        {"missing", base + "/missing", 404},
+        {"missing, headers cut off", cutOff.base() + "/fw.suf", 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::CCallback callback;
+        const auto toFile = platform::downloadToFile(c.url, destination(), callback);
+        EXPECT_FALSE(toFile.ok);
+        EXPECT_EQ(toFile.httpStatus, c.status);
+        EXPECT_TRUE(toFile.error.contains(QString::number(c.status))) << toFile.error.toStdString();
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+
+        QByteArray text("kept");
+        EXPECT_FALSE(platform::downloadToMemory(c.url, text, callback).ok);
+        EXPECT_EQ(text, "kept");
+    }
+    server.stop();
+    serving.join();
 }
 
 TEST_F(Download, OnlyWebAddressesAreFetched) {

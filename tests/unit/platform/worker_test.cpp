@@ -18,7 +18,7 @@ TEST(Worker, HandsItsResultToTheUserInterfaceThread) {
     QThread* resultThread = nullptr;
     int result = 0;
     ASSERT_TRUE(worker.start(guard, [&](platform::Worker& self) {
-        const int computed = 6 * 7;
+        int computed = 6 * 7; // made on the worker thread, handed over by value
         self.post([&, computed] {
             resultThread = QThread::currentThread();
             result = computed;

@@ -1,5 +1,8 @@
 #include "platform/app_ini.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -161,6 +164,44 @@ TEST_F(SettingsStore, GarbledLineLosesNoValueAroundIt) {
     CAppIni again;
     EXPECT_TRUE(again.Exchange(false));
     EXPECT_EQ(again.WindowSX, 555);
+}
+
+TEST_F(SettingsStore, GarbledLineElsewhereDoesNotTurnASaveIntoAFailure) {
+    const char* const files[] = {
+        "garbled before every group\n[Initialization]\nWindowSX=555\n",
+        "[Other]\ngarbled in a group before\n[Initialization]\nWindowSX=555\n",
+        "[Initialization]\nWindowSX=555\n[Other]\ngarbled in a group after\n",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        writeStore(text);
+        CAppIni ini;
+        ini.Exchange(false);
+        EXPECT_EQ(ini.WindowSX, 555);
+        ini.DelayTime = 77;
+        EXPECT_TRUE(ini.Exchange(true));
+        EXPECT_EQ(storedText("WindowSX"), QStringLiteral("555"));
+        EXPECT_EQ(storedText("DelayTime"), QStringLiteral("77"));
+    }
+}
+
+TEST_F(SettingsStore, FailedWriteAfterAGarbledReadIsStillAFailure) {
+    writeStore("[Other]\ngarbled\n[Initialization]\nWindowSX=555\n");
+    CAppIni ini;
+    ini.Exchange(false);
+    ini.DelayTime = 77;
+    // The settings lock file can be written, a whole settings file cannot, whoever runs
+    // the test.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool saved = ini.Exchange(true);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
 }
 
 TEST_F(SettingsStore, ZeroOrNegativeScreenSizeNeverBecomesADivisor) {

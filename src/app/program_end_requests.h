@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/termination_signals.h"
+
+#include <functional>
+
+#include <QObject>
+
+// Requests from outside to end the program: SIGTERM, SIGINT and SIGHUP, and the end of the
+// desktop session. They end it the way Exit does: every event loop ends, the loops of open
+// dialogs included, and the run's own clean-up follows (tray icon, pages, settings, lock).
+// When the session asks the program to save its data, the settings are saved at once: the
+// session may end the program without another word.
+class ProgramEndRequests : public QObject {
+    Q_OBJECT
+public:
+    explicit ProgramEndRequests(std::function<void()> saveSettings, QObject* parent = nullptr);
+
+    bool IsWatchingSignals() const { return m_signals.isWatching(); }
+
+private:
+    platform::TerminationSignals m_signals;
+    std::function<void()> m_saveSettings;
+};
