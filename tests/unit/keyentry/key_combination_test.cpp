@@ -1,6 +1,7 @@
 #include "keyentry/key_combination.h"
 #include "platform/key_translation.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct RecordingCase {
     KeyCombination expected;
     const char* text;
 };
+
+void PrintTo(const RecordingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Recording : public ::testing::TestWithParam<RecordingCase> {
 protected:
