@@ -1,6 +1,5 @@
 #include "app/split_keyboard_ware.h"
 
-#include "app/button_keyboard_window.h"
 #include "app/command_line.h"
 #include "app/hub_log.h"
 #include "app/hub_tables.h"
@@ -10,6 +9,7 @@
 #include "controls/mem_cdc.h"
 #include "controls/ui/gdip_button.h"
 #include "device/hid_transport.h"
+#include "keyentry/ui/button_keyboard.h"
 #include "platform/data_folder.h"
 #include "platform/resource_images.h"
 #include "platform/ui/page_slots.h"
@@ -114,9 +114,10 @@ CGdipButton* CSplitKeyboardWare::Tile(UINT tileId) const {
 }
 
 bool CSplitKeyboardWare::OnInitDialog() {
-    g_pButtonKeyboard = new ButtonKeyboardWindow(this);
-    g_pButtonKeyboard->setGeometry(
-        CentredOnWorkArea(QSize(ButtonKeyboardWindow::kWidth, ButtonKeyboardWindow::kHeight)));
+    auto* buttonKeyboard = new CButtonKeyboard(this);
+    g_pButtonKeyboard = buttonKeyboard;
+    buttonKeyboard->Create(CButtonKeyboard::IDD, this);
+    buttonKeyboard->setGeometry(CentredOnWorkArea(QSize(CButtonKeyboard::kWidth, CButtonKeyboard::kHeight)));
 
     if (!isShowCommandLine(m_commandLine)) {
         ProcessCommandLine();
