@@ -232,30 +232,30 @@ TEST_F(MacroFile, HostileFilesAreRefusedAndChangeNothing) {
         {"bytes after the last record", Image(good).bytes(1, 0).array()},
         {"all 0xFF", Image().bytes(4096, 0xFF).array()},
     };
-    const MacroList original = {macro(QStringLiteral("keep"), {MacroEvent::delay(5)})};
+    const MacroList untouched = {macro(QStringLiteral("keep"), {MacroEvent::delay(5)})};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = write("hostile.mac", c.bytes);
-        MacroList list = original;
+        MacroList list = untouched;
         const MacroFileResult loaded = LoadMacroFile(file, list);
         EXPECT_EQ(loaded.status, MacroFileStatus::Damaged);
         EXPECT_TRUE(loaded.message.contains(QStringLiteral("hostile.mac"))) << loaded.message.toStdString();
-        EXPECT_EQ(list, original);
+        EXPECT_EQ(list, untouched);
         EXPECT_EQ(MergeMacroFile(file, list).status, MacroFileStatus::Damaged);
-        EXPECT_EQ(list, original);
+        EXPECT_EQ(list, untouched);
     }
-    MacroList list = original;
+    MacroList list = untouched;
     EXPECT_TRUE(LoadMacroFile(write("good.mac", good.array()), list));
     EXPECT_EQ(list.at(0).name, QStringLiteral("ok"));
 }
 
 TEST_F(MacroFile, MissingAndUnwritableFiles) {
     MacroList list = {macro(QStringLiteral("keep"), {})};
-    const MacroList original = list;
+    const MacroList untouched = list;
     EXPECT_EQ(LoadMacroFile(path("none.mac"), list).status, MacroFileStatus::Missing);
     EXPECT_EQ(MergeMacroFile(path("none.mac"), list).status, MacroFileStatus::Missing);
     EXPECT_EQ(LoadMacroFile(m_folder.path(), list).status, MacroFileStatus::Failed); // a folder
-    EXPECT_EQ(list, original);
+    EXPECT_EQ(list, untouched);
 
     const MacroFileResult saved = SaveMacroFile(path("no/such/folder/x.mac"), list);
     EXPECT_EQ(saved.status, MacroFileStatus::Failed);
