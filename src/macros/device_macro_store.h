@@ -1,0 +1,41 @@
+#pragma once
+
+#include "device/block_transfer.h"
+#include "device/device_update.h"
+#include "device/kram_table.h"
+
+// The macro manager's link to the macro store of the device it serves: reading the store
+// into theDeviceMacros and writing theDeviceMacros back (APPLY and the device DELETE).
+//
+// A store that could not be read is not an empty store: until a read has told what the
+// store holds (a table, damaged or not, or none), writing is refused, so that a failed read
+// never leads to a store erased by mistake.
+//
+// Both calls are synchronous, may take seconds, and read or change theDeviceMacros on the
+// calling thread; the device is the target of the CDeviceUpdate given (its erase step is the
+// store's erase block, which the opener sets).
+class DeviceMacroStore {
+public:
+    DeviceMacroStore(CDeviceUpdate& device, int deviceKind);
+
+    int DeviceKind() const { return m_deviceKind; }
+    UINT Limit() const; // MacroStoreLimit of the kind
+
+    // Empties theDeviceMacros and reads the store into it, at most Limit() bytes. Read and
+    // Partial fill the list; Empty and Damaged leave it empty; Failed leaves it empty and
+    // the store unread. The message of Partial, Damaged and Failed is for the user.
+    KramRead Read(const BlockOptions& options = {});
+    // A read found out what the store holds.
+    bool IsRead() const { return m_read; }
+
+    // Writes theDeviceMacros into the store: erases it, writes the table (none for an empty
+    // list) and finishes. Refused (BadRequest, nothing sent, with a message) while the store
+    // is unread or when the list does not fit. Resends of each packet are bounded
+    // (BlockOptions::resendLimit); a device that goes away ends it with a message.
+    BlockResult SendToDevice(const BlockOptions& options = {});
+
+private:
+    CDeviceUpdate& m_device;
+    int m_deviceKind;
+    bool m_read = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "macros/macro_file.h"
+#include "macros/macro_list.h"
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+// The text import (".mcr", the export of an outside macro recorder): one action per line,
+// fields separated by ':'. Field 0, upper-cased, chooses the kind by what it contains, tested
+// in this order:
+//   MOUSE     x (field 1, after its last 'C'), y (field 2), action (field 3, case-sensitive:
+//             LeftButtonDown/Up, RightButtonDown/Up, MiddleButtonDown/Up, Wheel with the delta in
+//             field 4, Click, RightClick); the position is carried, not moved to;
+//   DELAY     milliseconds after the line's last blank;
+//   KEYBOARD  the short key name of the US key table (field 1, exact), the action after the
+//             line's last ':' (KEYDOWN, KEYUP or KEYPRESS, any case).
+// Other lines are ignored. A key name that matches no key repeats the last key that matched.
+// Lines of these kinds that cannot be read (a delay without a number of milliseconds, a key
+// line before any key matched or without an action, an action that is not known) add nothing
+// and are listed.
+
+inline constexpr qint64 MCR_FILE_SIZE_MAX = 32LL * 1024 * 1024;
+inline constexpr std::int32_t MCR_SPLIT_DELAY_MS = 100; // between the halves of a click or key press
+
+struct McrParse {
+    CMacro macro;                  // the new macro: start event, then the lines' events
+    std::vector<int> skippedLines; // 1-based numbers of lines that added nothing
+};
+McrParse ParseMcrLines(const QString& macroName, const QStringList& lines);
+
+// The macro's name: the file name without its folder, cut at its last '.'.
+QString McrMacroName(const QString& path);
+
+struct McrImportResult {
+    MacroFileResult file;          // Missing, Failed or Damaged (too large) leave the list as it was
+    int index = -1;                // where the macro went in the list
+    std::vector<int> skippedLines; // as McrParse
+};
+// Reads the file and puts its macro in place of the list's macro of that name, or appends it.
+// Nothing is saved.
+McrImportResult ImportMcrFile(const QString& path, MacroList& macros);
