@@ -51,7 +51,7 @@ inline constexpr BYTE KEYPAD_MOUSE_RIGHT = 0x10;
 
 // Picker selection as a target; bytes 17 and 18 zero.
 KeypadTarget keypadTargetOf(const RemapTarget& keys);
-// The picker's part of a target.
+// The key picker's bytes of a target (0 to 16).
 RemapTarget pickerKeysOf(const KeypadTarget& target);
 
 KeypadTarget functionTarget(KeypadFunction function);
