@@ -22,6 +22,7 @@ constexpr int kStatusPollMs = 1000;
 constexpr int kRetryMs = 1000;
 constexpr int kRedetectMs = 100;
 constexpr int kDpiStatePollMs = 3000;
+constexpr int kDpiStatePollEveryMs = 1000;
 constexpr QPoint kPageOrigin{36, 150};
 constexpr QSize kPageSize{728, 413};
 
@@ -297,8 +298,11 @@ void MouseModelDlg::OnTimer(UINT id) {
             ReadCurrentDpiStage();
         break;
     case IDT_DPI_STATE:
-        if (m_pageIndex == MOUSE_PAGE_SUPERSPEED)
+        KillTimer(id);
+        if (m_pageIndex == MOUSE_PAGE_SUPERSPEED) {
             ReadCurrentDpiStage();
+            SetTimer(IDT_DPI_STATE, kDpiStatePollEveryMs);
+        }
         break;
     default:
         DevicePage::OnTimer(id);
@@ -375,6 +379,7 @@ void MouseModelDlg::RefreshPages() {
     switch (m_pageIndex) {
     case MOUSE_PAGE_SUPERSPEED:
         m_superspeed->RefreshFromSettings();
+        m_superspeed->StartDpiStatePoll();
         SetTimer(IDT_DPI_STATE, kDpiStatePollMs);
         break;
     case MOUSE_PAGE_ADVANCED:

@@ -93,7 +93,7 @@ TEST_F(MouseTest, ADpiChangeWritesTheWorkingSlotInOneSequence) {
 
     QLineEdit* edit = window.SuperspeedPage()->DpiEdit(false, 0);
     edit->setText(QStringLiteral("1200"));
-    emit edit->editingFinished();
+    QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitForWrites(1));
 
     std::vector<BYTE> expected{HIDCMD_SET_REG};
