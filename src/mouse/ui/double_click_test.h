@@ -9,12 +9,12 @@ class CDoubleClickTest : public QWidget {
 public:
     explicit CDoubleClickTest(QWidget* parent);
 
-    bool IsLit() const { return m_lit; }
+    bool IsToggled() const { return m_toggled; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_lit = false;
+    bool m_toggled = false;
 };

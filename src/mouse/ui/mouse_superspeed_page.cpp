@@ -325,7 +325,6 @@ void MouseSuperspeedPage::paintEvent(QPaintEvent*) {
     painter.drawText(QPoint(306, 58), QStringLiteral("DPI SETTINGS"));
     painter.drawText(QPoint(560, 66), QStringLiteral("X,Y SEPARATION"));
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
-        painter.drawText(QPoint(338, kRowX[i] + 15), QStringLiteral("X"));
         painter.drawText(QPoint(338, kRowY[i] + 15), QStringLiteral("Y"));
     }
     painter.drawText(QPoint(306, 318), QStringLiteral("POLLING RATE"));
