@@ -286,3 +286,41 @@ TEST_F(MouseTest, AWriteFailingMidwayIsToldAndNotCommitted) {
 
 } // namespace
 } // namespace mousetest
+
+namespace mousetest {
+namespace {
+
+struct BootCase {
+    devsim::Product waiting;
+    bool forModel;
+};
+
+class MouseInBootLoader : public MouseTest, public ::testing::WithParamInterface<BootCase> {};
+
+// The boot loader serves every mouse of the family; the profile table's last word names the
+// one waiting in it.
+TEST_P(MouseInBootLoader, TheTablesOwnerTellsWhoseBootLoaderItIs) {
+    devsim::Device& mouse = plug(GetParam().waiting);
+    mouse.setMode(devsim::Mode::BootLoader);
+    ASSERT_TRUE(mouse.waitForMode(devsim::Mode::BootLoader, std::chrono::seconds(5)));
+    startHub();
+    post(IDC_HUB_HARVEX);
+    auto* window = pageSlotAs<MouseModelDlg>(PAGE_INDEX_HARVEX);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Link(), LinkState::BootLoader);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return !window->IsWorkerRunning(MouseModelDlg::kProbeWorker);
+        },
+        kPatienceMs));
+    EXPECT_EQ(window->IsBootloaderForModel(), GetParam().forModel);
+    EXPECT_EQ(window->ReadsDone(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, MouseInBootLoader,
+                         ::testing::Values(BootCase{devsim::Product::Harvex, true},
+                                           BootCase{devsim::Product::HarvexPro, false}));
+
+} // namespace
+} // namespace mousetest

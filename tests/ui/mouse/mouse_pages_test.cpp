@@ -1,4 +1,5 @@
 #include "mouse/advanced_values.h"
+#include "mouse/button_function_caption.h"
 #include "mouse/ui/double_click_test.h"
 #include "mouse/ui/harvex3389_dlg.h"
 #include "mouse/ui/harvex_pro_dlg.h"
@@ -193,6 +194,28 @@ TEST_F(MousePagesTest, EnterAndEscapeNeverCloseTheWindow) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->IsEnded());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MouseTexts, ButtonFunctionCaptionsKeepTheirBlanksAndEndAt23) {
+    const std::pair<UINT, const char*> cases[] = {
+        {0, "DISABLE  "},   {1, "KEYBOARD"},        {3, "VOLUME DOWN  "},
+        {9, "INSTANT DPI"}, {17, "DPI DOWN  "},     {20, "PROFILE CYCLE"},
+        {21, "MACRO"},      {22, "PROFILE CYCLE2"}, {23, "Macro Stop"},
+        {24, ""},           {0xFFFFFFFF, ""}};
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(GetButtonFunctionCaption(code), QString::fromLatin1(text)) << code;
+}
+
+TEST(MouseTexts, PowerSaveTimesOfTheStatusPage) {
+    const std::pair<DWORD, const char*> cases[] = {
+        {0, "OFF"},         {60000, "1min"},    {180000, "3min"},    {300000, "5min"}, {600000, "10min"},
+        {1800000, "30min"}, {3600000, "1hour"}, {10800000, "3hour"}, {12345, "3hour"}};
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(statusPowerSaveText(ms), QString::fromLatin1(text)) << ms;
 }
 
 } // namespace
