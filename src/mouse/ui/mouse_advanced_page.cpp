@@ -57,6 +57,8 @@ MouseAdvancedPage::MouseAdvancedPage(MouseModelDlg& owner) : QWidget(&owner), m_
     m_angleSnap->setObjectName(QStringLiteral("AngleSnap"));
     m_angleSnap->setGeometry(555, 74, 105, 37);
     connect(m_angleSnap, &QPushButton::clicked, this, [this] {
+        if (m_owner.IsBusy())
+            return;
         DWORD& snap = m_owner.EditedSettings().AngleSnap;
         snap = snap != 0 ? 0 : 1;
         ShowValues();
@@ -66,6 +68,8 @@ MouseAdvancedPage::MouseAdvancedPage(MouseModelDlg& owner) : QWidget(&owner), m_
     m_wheelAcceleration->setObjectName(QStringLiteral("WheelAcceleration"));
     m_wheelAcceleration->setGeometry(338, 168, 105, 37);
     connect(m_wheelAcceleration, &QPushButton::clicked, this, [this] {
+        if (m_owner.IsBusy())
+            return;
         DWORD& acceleration = m_owner.EditedSettings().WheelAcceleration;
         acceleration = acceleration != 0 ? 0 : 1;
         if (acceleration != 0)
@@ -90,9 +94,11 @@ MouseAdvancedPage::MouseAdvancedPage(MouseModelDlg& owner) : QWidget(&owner), m_
         Changed();
     });
     const auto lines = [this](bool up) {
+        if (m_owner.IsBusy())
+            return;
         UINT& wanted = m_owner.WantedDesktopValues().wheelScrollLines;
         wanted = up ? wheelLinesUp(wanted) : wheelLinesDown(wanted);
-        ShowValues();
+        m_wheelLines->setText(wheelLinesText(wanted));
         Changed();
     };
     QPushButton* linesDown = Arrow(1316, false, {348, 277, 11, 13});
@@ -100,9 +106,11 @@ MouseAdvancedPage::MouseAdvancedPage(MouseModelDlg& owner) : QWidget(&owner), m_
     connect(linesDown, &QPushButton::clicked, this, [lines] { lines(false); });
     connect(linesUp, &QPushButton::clicked, this, [lines] { lines(true); });
     const auto speed = [this](bool up) {
+        if (m_owner.IsBusy())
+            return;
         int& wanted = m_owner.WantedDesktopValues().pointerSpeed;
         wanted = up ? pointerSpeedUp(wanted) : pointerSpeedDown(wanted);
-        ShowValues();
+        m_pointerSpeed->setText(QString::number(pointerSpeedShown(wanted)));
         Changed();
     };
     QPushButton* speedDown = Arrow(1329, false, {564, 277, 11, 13});
@@ -116,10 +124,14 @@ MouseAdvancedPage::MouseAdvancedPage(MouseModelDlg& owner) : QWidget(&owner), m_
     m_doubleClick->setObjectName(QStringLiteral("DoubleClickTime"));
     m_doubleClick->setRange(0, DOUBLE_CLICK_TRACKBAR_MAX);
     m_doubleClick->setGeometry(391, 340, 245, 20);
+    // The time is tried at once, on the program's own windows and for this session only, so
+    // that the test tile uses it; Apply keeps it.
     connect(m_doubleClick, &QSlider::valueChanged, this, [this](int position) {
         if (m_refreshing)
             return;
-        m_owner.WantedDesktopValues().doubleClickTime = doubleClickTimeFromTrackbar(position);
+        const UINT time = doubleClickTimeFromTrackbar(position);
+        m_owner.WantedDesktopValues().doubleClickTime = time;
+        platform::desktopMouseSettings().setDoubleClickTime(time, platform::DesktopChangeScope::Session);
         if (!m_doubleClick->isSliderDown())
             Changed();
     });
@@ -162,20 +174,19 @@ void MouseAdvancedPage::ShowValues() {
     m_wheelAcceleration->setText(edited.WheelAcceleration != 0 ? QStringLiteral("ON")
                                                                : QStringLiteral("OFF"));
     m_powerSave->setText(statusPowerSaveText(edited.PowerSaveMs));
-    const platform::DesktopMouseValues& wanted = m_owner.WantedDesktopValues();
-    m_wheelLines->setText(wheelLinesText(wanted.wheelScrollLines));
-    m_wheelLines->setStyleSheet(edited.WheelAcceleration != 0 ? QStringLiteral("color: #6a6a6a;")
-                                                              : QStringLiteral("color: #e8e8e8;"));
-    m_pointerSpeed->setText(QString::number(pointerSpeedShown(wanted.pointerSpeed)));
-    const bool wasRefreshing = m_refreshing;
-    m_refreshing = true;
-    m_doubleClick->setValue(doubleClickTrackbarPosition(wanted.doubleClickTime));
-    m_refreshing = wasRefreshing;
+    // While the wheel accelerates the desktop's lines are shown grey.
+    m_wheelLines->setStyleSheet(edited.WheelAcceleration != 0 ? QStringLiteral("color: #949494;")
+                                                              : QStringLiteral("color: #00c7ff;"));
 }
 
 void MouseAdvancedPage::RefreshFromSettings() {
     m_refreshing = true;
     m_owner.EditedSettings() = m_owner.LoadedSettings();
     ShowValues();
+    // The desktop's values as they are now; the arrows then show what is wanted.
+    const platform::DesktopMouseValues& current = m_owner.CurrentDesktopValues();
+    m_wheelLines->setText(wheelLinesText(current.wheelScrollLines));
+    m_pointerSpeed->setText(QString::number(pointerSpeedShown(current.pointerSpeed)));
+    m_doubleClick->setValue(doubleClickTrackbarPosition(current.doubleClickTime));
     m_refreshing = false;
 }

@@ -24,7 +24,10 @@ namespace {
 // A mouse window without its mouse: the pages work on the records alone.
 class MousePagesTest : public ::testing::Test {
 protected:
-    MousePagesTest() : desktop(std::make_shared<RecordingMouseSettings>()) {
+    // The desktop scrolls a screen per notch.
+    MousePagesTest()
+        : desktop(std::make_shared<RecordingMouseSettings>(
+              platform::DesktopMouseValues{500, WHEEL_PAGESCROLL, 10})) {
         platform::Clock::setScaleForTesting(0.05);
         platform::setDesktopMouseSettings(desktop);
         window = std::make_unique<CHarvex3389Dlg>(nullptr);
@@ -150,13 +153,12 @@ TEST_F(MousePagesTest, WheelLinesShowAScreenPerNotchAsPageAndStepToTheEnds) {
         DWORD wanted;
         const char* shown;
     };
-    for (const Case& c :
-         {Case{WHEEL_PAGESCROLL, nullptr, WHEEL_PAGESCROLL, "page"}, Case{WHEEL_PAGESCROLL, down, 100, "100"},
-          Case{WHEEL_PAGESCROLL, up, 1, "1"}, Case{100, up, 100, "100"}, Case{1, down, 1, "1"}}) {
+    page.RefreshFromSettings();
+    EXPECT_EQ(lines->text(), QStringLiteral("page"));
+    for (const Case& c : {Case{WHEEL_PAGESCROLL, down, 100, "100"}, Case{WHEEL_PAGESCROLL, up, 1, "1"},
+                          Case{100, up, 100, "100"}, Case{1, down, 1, "1"}, Case{7, up, 8, "8"}}) {
         window->WantedDesktopValues().wheelScrollLines = c.start;
-        page.RefreshFromSettings();
-        if (c.arrow != nullptr)
-            c.arrow->click();
+        c.arrow->click();
         EXPECT_EQ(window->WantedDesktopValues().wheelScrollLines, c.wanted) << c.shown;
         EXPECT_EQ(lines->text(), QString::fromLatin1(c.shown));
     }
