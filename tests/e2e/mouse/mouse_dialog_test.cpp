@@ -197,6 +197,55 @@ TEST_F(MouseTest, DefaultOnStatusRewritesAllFourSlots) {
     EXPECT_EQ(desktop->values(), (platform::DesktopMouseValues{550, 1, 10}));
 }
 
+// SAVE stores the shown tab's fields into the active profile and leaves the mouse on it.
+TEST_F(MouseTest, SaveStoresTheShownTabsFieldsIntoTheActiveProfile) {
+    devsim::Device& mouse = plug(Product::HarvexPro);
+    mouse.setRegister(MOUSEREG_PROFILE, 3);
+    ProfileTable table = tableOf(mouse);
+    table.slotRecords[3].settings.PowerSaveMs = 60000;
+    table.slotRecords[3].settings.DpiX[0] = 3000;
+    setTable(mouse, table);
+    MouseModelDlg& window = open(kHarvexPro);
+    showTab(ids(kHarvexPro).tabAdvanced);
+    window.AdvancedPage()->OnLiftOffCommand(LIFT_OFF_COMMANDS[0]);
+    ASSERT_TRUE(waitForWrites(1));
+    const ProfileTable applied = tableOf(mouse);
+    const std::uint32_t finishes = mouse.finishCount();
+    bus.simulator().clearTranscript();
+
+    click(ids(kHarvexPro).save);
+    ASSERT_TRUE(waitForWrites(2));
+    const ProfileTable after = tableOf(mouse);
+    MouseSettings expected = table.slotRecords[3].settings;
+    expected.LiftOffCode = LIFT_OFF_CODES[0];
+    expected.AngleSnap = applied.slotRecords[0].settings.AngleSnap;
+    expected.WheelAcceleration = applied.slotRecords[0].settings.WheelAcceleration;
+    expected.PowerSaveMs = applied.slotRecords[0].settings.PowerSaveMs;
+    EXPECT_EQ(after.slotRecords[3].settings, expected);
+    EXPECT_EQ(after.slotRecords[3].settings.DpiX[0], 3000u); // not a field of the tab
+    for (std::size_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(after.slotRecords[slot], applied.slotRecords[slot]) << slot;
+    EXPECT_EQ(count(sentCodes(), HIDCMD_MOUSE_COMMIT), 0);
+    EXPECT_EQ(mouse.finishCount(), finishes);
+    EXPECT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 3u);
+}
+
+// The Advanced tab's Apply also sets the desktop's values, kept for the next start.
+TEST_F(MouseTest, AnAdvancedApplySetsTheWantedDesktopValues) {
+    devsim::Device& mouse = plug(Product::Harvex);
+    MouseModelDlg& window = open(kHarvex);
+    showTab(ids(kHarvex).tabAdvanced);
+    auto* speedUp = window.AdvancedPage()->findChild<QPushButton*>(QStringLiteral("arrow1330"));
+    ASSERT_NE(speedUp, nullptr);
+    speedUp->click();
+    ASSERT_TRUE(waitForWrites(1));
+    using Change = RecordingMouseSettings::Change;
+    EXPECT_THAT(desktop->changes(), ::testing::ElementsAre(Change{RecordingMouseSettings::Value::PointerSpeed,
+                                                                  11, platform::DesktopChangeScope::Saved}));
+    EXPECT_EQ(window.CurrentDesktopValues().pointerSpeed, 11);
+    EXPECT_EQ(tableOf(mouse).slotRecords[0].settings, window.DeviceSettings());
+}
+
 TEST_F(MouseTest, AWindowOpenedWithoutItsMouseConnectsWhenItIsPluggedIn) {
     startHub();
     post(IDC_HUB_HARVEXPRO);
