@@ -5,6 +5,7 @@
 #include "mouse/mouse_device_jobs.h"
 #include "mouse/mouse_family.h"
 #include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_later_pages.h"
 #include "mouse/ui/mouse_status_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/prompts.h"
@@ -138,16 +139,16 @@ void MouseModelDlg::BuildPages() {
     m_pages[MOUSE_PAGE_STATUS] = m_status;
     m_pages[MOUSE_PAGE_SUPERSPEED] = m_superspeed;
     m_pages[MOUSE_PAGE_ADVANCED] = m_advanced;
-    // Colours, buttons and firmware get their own pages later; until then they say so.
-    const std::array<std::pair<int, const char*>, 3> later{
-        {{MOUSE_PAGE_COLOR, "COLOR"}, {MOUSE_PAGE_BUTTON, "BUTTON"}, {MOUSE_PAGE_UPDATE, "UPDATE"}}};
-    for (const auto& [index, name] : later) {
-        auto* page = new QLabel(tr("These settings come with a later version."), this);
-        page->setObjectName(QString::fromLatin1(name));
-        page->setAlignment(Qt::AlignCenter);
-        page->setStyleSheet(QStringLiteral("color: #e8e8e8; background: #1c1f26;"));
-        m_pages[index] = page;
-    }
+    m_color = new MouseColorPage(*this);
+    m_button = new MouseButtonPage(*this);
+    m_pages[MOUSE_PAGE_COLOR] = m_color;
+    m_pages[MOUSE_PAGE_BUTTON] = m_button;
+    // The firmware page comes with the firmware update; until then it says so.
+    auto* update = new QLabel(tr("The firmware update comes with a later version."), this);
+    update->setObjectName(QStringLiteral("UPDATE"));
+    update->setAlignment(Qt::AlignCenter);
+    update->setStyleSheet(QStringLiteral("color: #e8e8e8; background: #1c1f26;"));
+    m_pages[MOUSE_PAGE_UPDATE] = update;
     for (QWidget* page : m_pages) {
         page->setParent(this);
         page->setGeometry(QRect(kPageOrigin, kPageSize));
@@ -386,12 +387,19 @@ void MouseModelDlg::RefreshPages() {
         m_advanced->RefreshFromSettings();
         break;
     case MOUSE_PAGE_BUTTON:
+        m_button->RefreshFromSettings();
+        break;
     case MOUSE_PAGE_COLOR:
+        m_color->RefreshFromSettings();
+        break;
     case MOUSE_PAGE_UPDATE:
+        Page(MOUSE_PAGE_UPDATE)->update();
         break;
     default:
         if (m_profileLoading) {
             m_superspeed->RefreshFromSettings();
+            m_button->RefreshFromSettings();
+            m_color->RefreshFromSettings();
             m_advanced->RefreshFromSettings();
         }
         m_status->update();

@@ -18,6 +18,8 @@ class QWidget;
 class MouseStatusPage;
 class MouseSuperspeedPage;
 class MouseAdvancedPage;
+class MouseColorPage;
+class MouseButtonPage;
 struct MouseWriteOutcome;
 struct MouseReadOutcome;
 
@@ -146,6 +148,8 @@ private:
     MouseStatusPage* m_status = nullptr;
     MouseSuperspeedPage* m_superspeed = nullptr;
     MouseAdvancedPage* m_advanced = nullptr;
+    MouseColorPage* m_color = nullptr;
+    MouseButtonPage* m_button = nullptr;
     std::array<QWidget*, 6> m_pages{};
     std::array<QPushButton*, 6> m_tabs{};
     std::array<QPushButton*, 3> m_profiles{};
