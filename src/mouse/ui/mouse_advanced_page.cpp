@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -30,8 +31,7 @@ QLabel* title(QWidget* parent, const QString& text, QPoint at) {
 
 MouseAdvancedPage::MouseAdvancedPage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
     setObjectName(QStringLiteral("ADVANCED"));
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("QWidget#ADVANCED { background: #111111; } QLabel { color: #e8e8e8; }"));
+    setStyleSheet(QStringLiteral("QLabel { color: #e8e8e8; }"));
     title(this, QStringLiteral("LIFT OFF DISTANCE"), {336, 50});
     title(this, QStringLiteral("ANGLE SNAP"), {555, 50});
     title(this, QStringLiteral("WHEEL ACCELERATION"), {338, 145});
@@ -189,4 +189,12 @@ void MouseAdvancedPage::RefreshFromSettings() {
     m_pointerSpeed->setText(QString::number(pointerSpeedShown(current.pointerSpeed)));
     m_doubleClick->setValue(doubleClickTrackbarPosition(current.doubleClickTime));
     m_refreshing = false;
+}
+
+void MouseAdvancedPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_background.isNull())
+        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_owner.Params().advancedBackground));
+    painter.fillRect(rect(), QColor(0x11, 0x11, 0x11));
+    painter.drawPixmap(0, 0, m_background);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/win_types.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class CDoubleClickTest;
@@ -24,6 +25,9 @@ public:
     void OnLiftOffCommand(UINT command);
     CDoubleClickTest* TestTile() const { return m_tile; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void ShowValues();
     void Changed();
@@ -39,6 +43,7 @@ private:
     QLabel* m_pointerSpeed = nullptr;
     QSlider* m_doubleClick = nullptr;
     CDoubleClickTest* m_tile = nullptr;
+    QPixmap m_background;
 };
 
 using CHarvex3389Advanced = MouseAdvancedPage;

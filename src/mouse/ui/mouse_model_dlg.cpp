@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -653,8 +654,10 @@ void MouseModelDlg::keyPressEvent(QKeyEvent* event) {
 
 void MouseModelDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (m_background.isNull())
+        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_params.backgroundPicture));
     painter.fillRect(rect(), QColor(0x14, 0x16, 0x1b));
-    painter.fillRect(QRect(kPageOrigin - QPoint(4, 4), kPageSize + QSize(8, 8)), QColor(0x3a, 0x3f, 0x4a));
+    painter.drawPixmap(0, 0, m_background);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     font.setBold(true);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include <QPixmap>
 #include <QString>
 
 class QPushButton;
@@ -144,6 +145,7 @@ private:
     int m_readsDone = 0;
     int m_writesDone = 0;
     std::vector<UINT> m_deferred;
+    QPixmap m_background; // decoded once
 
     MouseStatusPage* m_status = nullptr;
     MouseSuperspeedPage* m_superspeed = nullptr;

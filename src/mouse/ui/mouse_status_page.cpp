@@ -28,10 +28,11 @@ MouseStatusPage::MouseStatusPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
 void MouseStatusPage::paintEvent(QPaintEvent*) {
     const MouseSettings& s = m_owner.LoadedSettings();
     QPainter painter(this);
+    if (m_background.isNull())
+        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_owner.Params().statusBackground));
     painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
-    // The mouse and the captions of its buttons.
-    painter.setPen(QColor(0x59, 0x60, 0x6e));
-    painter.drawRoundedRect(QRect(250, 60, 200, 320), 90, 60);
+    painter.drawPixmap(0, 0, m_background);
+    // The captions of the LED and the buttons, and the frame of the values.
     QFont labels(QStringLiteral("Arial"));
     labels.setPixelSize(11);
     painter.setFont(labels);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class MouseModelDlg;
@@ -16,6 +17,7 @@ protected:
 
 private:
     MouseModelDlg& m_owner;
+    QPixmap m_background;
 };
 
 using CHarvex3389Status = MouseStatusPage;

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include <QPixmap>
 #include <QWidget>
 
 class MouseModelDlg;
@@ -91,6 +92,7 @@ private:
     QPushButton* m_pollingUp = nullptr;
     QPushButton* m_separation = nullptr;
     QPushButton* m_protection = nullptr;
+    QPixmap m_background;
 };
 
 using CHarvex3389Superspeed = MouseSuperspeedPage;
