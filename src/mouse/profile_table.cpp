@@ -9,10 +9,10 @@ ProfileTableImage ProfileTable::encode() const {
     ProfileTableImage bytes{};
     for (std::size_t s = 0; s < PROFILE_SLOT_COUNT; ++s) {
         const std::size_t base = profileSlotOffset(s);
-        platform::putU32(bytes, base, slots[s].tag);
-        const auto settings = slots[s].settings.encode();
+        platform::putU32(bytes, base, slotRecords[s].tag);
+        const auto settings = slotRecords[s].settings.encode();
         std::copy(settings.begin(), settings.end(), bytes.begin() + base + PROFILE_SLOT_SETTINGS_OFFSET);
-        std::copy(slots[s].tail.begin(), slots[s].tail.end(),
+        std::copy(slotRecords[s].tail.begin(), slotRecords[s].tail.end(),
                   bytes.begin() + base + PROFILE_SLOT_TAIL_OFFSET);
     }
     return bytes;
@@ -22,11 +22,11 @@ ProfileTable ProfileTable::decode(std::span<const BYTE, PROFILE_TABLE_SIZE> byte
     ProfileTable table;
     for (std::size_t s = 0; s < PROFILE_SLOT_COUNT; ++s) {
         const auto slot = bytes.subspan(profileSlotOffset(s)).first<PROFILE_SLOT_SIZE>();
-        table.slots[s].tag = platform::getU32(slot, 0);
-        table.slots[s].settings =
+        table.slotRecords[s].tag = platform::getU32(slot, 0);
+        table.slotRecords[s].settings =
             MouseSettings::decode(slot.subspan<PROFILE_SLOT_SETTINGS_OFFSET, MOUSE_SETTINGS_SIZE>());
         const auto tail = slot.subspan<PROFILE_SLOT_TAIL_OFFSET, PROFILE_SLOT_TAIL_SIZE>();
-        std::copy(tail.begin(), tail.end(), table.slots[s].tail.begin());
+        std::copy(tail.begin(), tail.end(), table.slotRecords[s].tail.begin());
     }
     return table;
 }
@@ -34,32 +34,32 @@ ProfileTable ProfileTable::decode(std::span<const BYTE, PROFILE_TABLE_SIZE> byte
 DeviceId ProfileTable::ownerId() const {
     constexpr std::size_t inTail =
         PROFILE_TABLE_OWNER_OFFSET - profileSlotOffset(PROFILE_SLOT_COUNT - 1) - PROFILE_SLOT_TAIL_OFFSET;
-    const auto& tail = slots[PROFILE_SLOT_COUNT - 1].tail;
+    const auto& tail = slotRecords[PROFILE_SLOT_COUNT - 1].tail;
     return makeDeviceId(platform::getU16(tail, inTail + 2), platform::getU16(tail, inTail));
 }
 
 bool ProfileTable::holdsRecord(int slot, DWORD tag) const {
-    return isProfileSlot(slot) && slots[static_cast<std::size_t>(slot)].tag == tag;
+    return isProfileSlot(slot) && slotRecords[static_cast<std::size_t>(slot)].tag == tag;
 }
 
 MouseSettings slotSettingsOrDefault(const ProfileTable& table, int slot, DWORD tag,
                                     const MouseSettings& previous) {
     if (table.holdsRecord(slot, tag))
-        return table.slots[static_cast<std::size_t>(slot)].settings;
+        return table.slotRecords[static_cast<std::size_t>(slot)].settings;
     return defaultMouseRecord(previous);
 }
 
 ProfileTable withSlotReplaced(const ProfileTable& table, int slot, DWORD tag, const MouseSettings& settings) {
     ProfileTable out = table;
     if (isProfileSlot(slot)) {
-        out.slots[static_cast<std::size_t>(slot)].tag = tag;
-        out.slots[static_cast<std::size_t>(slot)].settings = settings;
+        out.slotRecords[static_cast<std::size_t>(slot)].tag = tag;
+        out.slotRecords[static_cast<std::size_t>(slot)].settings = settings;
     }
     return out;
 }
 
 void setEverySlot(ProfileTable& table, DWORD tag, const MouseSettings& settings) {
-    for (ProfileSlot& slot : table.slots) {
+    for (ProfileSlot& slot : table.slotRecords) {
         slot.tag = tag;
         slot.settings = settings;
     }
@@ -79,7 +79,7 @@ int propagateProfileCycle(ProfileTable& table, int entry, BYTE function,
     for (std::size_t s = 0; s < slotCount; ++s) {
         if (slotBeingWritten && *slotBeingWritten == static_cast<int>(s))
             continue;
-        ButtonMapEntry& button = table.slots[s].settings.ButtonMap[static_cast<std::size_t>(entry)];
+        ButtonMapEntry& button = table.slotRecords[s].settings.ButtonMap[static_cast<std::size_t>(entry)];
         button.flags = static_cast<BYTE>((button.flags & ~BME_CHECK) | BME_CUSTOM);
         button.function = function;
         ++changed;

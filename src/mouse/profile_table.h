@@ -54,7 +54,7 @@ struct ProfileSlot {
 };
 
 struct ProfileTable {
-    std::array<ProfileSlot, PROFILE_SLOT_COUNT> slots{};
+    std::array<ProfileSlot, PROFILE_SLOT_COUNT> slotRecords{};
 
     ProfileTableImage encode() const;
     static ProfileTable decode(std::span<const BYTE, PROFILE_TABLE_SIZE> bytes);

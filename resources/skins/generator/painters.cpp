@@ -382,6 +382,52 @@ QImage closeButton(const SkinEntry& entry) {
     return image;
 }
 
+// A mouse window: a title band with the model's name, the band of the tabs and the frame
+// the tab pages sit in, the profile strip at the bottom.
+QImage mouseWindow(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, kPanelTop);
+    body.setColorAt(1, kPanelBottom);
+    painter.fillRect(QRect(QPoint(0, 0), entry.size), body);
+    QLinearGradient band(0, 0, 0, 80);
+    band.setColorAt(0, QColor(0x2B, 0x36, 0x49));
+    band.setColorAt(1, QColor(0x1F, 0x27, 0x35));
+    painter.fillRect(QRect(0, 0, entry.size.width(), 78), band);
+    painter.fillRect(QRect(0, 76, entry.size.width(), 3), kMouseAccent);
+    painter.setPen(kTextDim);
+    painter.setFont(font(13, false, 1));
+    painter.drawText(QRect(240, 0, 400, 76), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16, 0xC0));
+    painter.drawRoundedRect(QRectF(31.5, 145.5, 737, 422), 6, 6);
+    painter.fillRect(QRect(0, 612, entry.size.width(), 2), kCardEdge);
+    return image;
+}
+
+// A mouse tab page: its panel with the mouse drawn large, the page's name above it.
+QImage mousePage(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, QColor(0x18, 0x1D, 0x27));
+    body.setColorAt(1, QColor(0x0E, 0x11, 0x17));
+    painter.fillRect(QRect(QPoint(0, 0), entry.size), body);
+    painter.save();
+    // The Status page keeps its left side for the captions of the buttons.
+    painter.translate(entry.text == QStringLiteral("STATUS") ? 380 : 150, 215);
+    painter.scale(2.4, 2.4);
+    mousePicture(painter, QPointF(0, 0), kMouseAccent);
+    painter.restore();
+    painter.setPen(kTextDim);
+    painter.setFont(font(14, true, 2));
+    painter.drawText(QRect(20, 12, 260, 24), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+    return image;
+}
+
 using Painter = std::function<QImage(const SkinEntry&)>;
 
 const std::map<QString, Painter>& painters() {
@@ -424,6 +470,8 @@ const std::map<QString, Painter>& painters() {
          [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Right, true); }},
         {QStringLiteral("dialog-button"), dialogButton},
         {QStringLiteral("close-button"), closeButton},
+        {QStringLiteral("mouse-window"), mouseWindow},
+        {QStringLiteral("mouse-page"), mousePage},
     };
     return all;
 }

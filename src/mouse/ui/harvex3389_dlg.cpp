@@ -2,11 +2,9 @@
 
 #include "platform/ui/page_slots.h"
 
-CHarvex3389Dlg::CHarvex3389Dlg(QWidget* hub)
-    : MousePlaceholderDlg(
-          QStringLiteral("Harvex3389"), MouseFamilyIndex::Harvex3389, PID_HARVEX3389, UPDKIND_HARVEX3389,
-          QStringLiteral("/FW_SW_Download/Tolvarn/Harvex_3389/Harvex3389UpdateInfo.txt"), hub) {}
+CHarvex3389Dlg::CHarvex3389Dlg(QWidget* hub) : MouseModelDlg(mouseModelParams(MouseModel::Harvex3389), hub) {}
 
 UINT CHarvex3389Dlg::ProbeDevice(void*) {
-    return RunProbe(PAGE_INDEX_HARVEX3389);
+    RunProbe(PAGE_INDEX_HARVEX3389);
+    return 0;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "mouse/ui/mouse_placeholder_dlg.h"
+#include "mouse/ui/mouse_model_dlg.h"
 
-// The Harvex3389 mouse's model dialog.
-class CHarvex3389Dlg : public MousePlaceholderDlg {
+// The Harvex3389 mouse's main window.
+class CHarvex3389Dlg : public MouseModelDlg {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 855;
     explicit CHarvex3389Dlg(QWidget* hub);
-    // The boot-mode check; finds the dialog through its page slot.
+    // The hub's check once after creating the window; finds it through its page slot.
     static UINT ProbeDevice(void* unused = nullptr);
 };

@@ -2,10 +2,9 @@
 
 #include "platform/ui/page_slots.h"
 
-CHarvexDlg::CHarvexDlg(QWidget* hub)
-    : MousePlaceholderDlg(QStringLiteral("Harvex"), MouseFamilyIndex::Harvex, PID_HARVEX, UPDKIND_HARVEX,
-                          QStringLiteral("/FW_SW_Download/Tolvarn/Harvex/HarvexUpdateInfo.txt"), hub) {}
+CHarvexDlg::CHarvexDlg(QWidget* hub) : MouseModelDlg(mouseModelParams(MouseModel::Harvex), hub) {}
 
 UINT CHarvexDlg::ProbeDevice(void*) {
-    return RunProbe(PAGE_INDEX_HARVEX);
+    RunProbe(PAGE_INDEX_HARVEX);
+    return 0;
 }

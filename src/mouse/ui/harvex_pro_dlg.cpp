@@ -2,11 +2,9 @@
 
 #include "platform/ui/page_slots.h"
 
-CHarvexProDlg::CHarvexProDlg(QWidget* hub)
-    : MousePlaceholderDlg(QStringLiteral("HarvexPro"), MouseFamilyIndex::HarvexPro, PID_HARVEXPRO,
-                          UPDKIND_HARVEXPRO,
-                          QStringLiteral("/FW_SW_Download/Tolvarn/HarvexPro/HarvexProUpdateInfo.txt"), hub) {}
+CHarvexProDlg::CHarvexProDlg(QWidget* hub) : MouseModelDlg(mouseModelParams(MouseModel::HarvexPro), hub) {}
 
 UINT CHarvexProDlg::ProbeDevice(void*) {
-    return RunProbe(PAGE_INDEX_HARVEXPRO);
+    RunProbe(PAGE_INDEX_HARVEXPRO);
+    return 0;
 }

@@ -227,17 +227,17 @@ TEST_P(PageButtons, PostToTheHubAsTheModelAsks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, PageButtons,
-                         testing::Values(PageEnding{IDC_HUB_ZEPHYK, PAGE_INDEX_ZEPHYK, IDOK, true},
-                                         PageEnding{IDC_HUB_ZEPHYK, PAGE_INDEX_ZEPHYK, IDCANCEL, true},
-                                         PageEnding{IDC_HUB_MARROWIN, PAGE_INDEX_AMBREL_FULL, IDCANCEL, true},
-                                         PageEnding{IDC_HUB_SPLITKEYBOARD, PAGE_INDEX_DORLANITE, IDCANCEL,
-                                                    true},
-                                         PageEnding{IDC_HUB_BLE_NUMPAD, PAGE_INDEX_QUILLET, IDOK, true},
-                                         PageEnding{IDC_HUB_HARVEX, PAGE_INDEX_HARVEX, IDOK, false},
-                                         PageEnding{IDC_HUB_JOSTREL, PAGE_INDEX_JOSTREL, IDCANCEL, false},
-                                         PageEnding{IDC_HUB_HARVEX3389, PAGE_INDEX_HARVEX3389,
-                                                    PlaceholderPage::IDC_PAGE_EXIT, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Models, PageButtons,
+    testing::Values(PageEnding{IDC_HUB_ZEPHYK, PAGE_INDEX_ZEPHYK, IDOK, true},
+                    PageEnding{IDC_HUB_ZEPHYK, PAGE_INDEX_ZEPHYK, IDCANCEL, true},
+                    PageEnding{IDC_HUB_MARROWIN, PAGE_INDEX_AMBREL_FULL, IDCANCEL, true},
+                    PageEnding{IDC_HUB_SPLITKEYBOARD, PAGE_INDEX_DORLANITE, IDCANCEL, true},
+                    PageEnding{IDC_HUB_BLE_NUMPAD, PAGE_INDEX_QUILLET, IDOK, true},
+                    PageEnding{IDC_HUB_HARVEX, PAGE_INDEX_HARVEX, IDOK, false},
+                    PageEnding{IDC_HUB_JOSTREL, PAGE_INDEX_JOSTREL, IDCANCEL, false},
+                    PageEnding{IDC_HUB_HARVEX3389, PAGE_INDEX_HARVEX3389,
+                               mouseModelParams(MouseModel::Harvex3389).commands.exit, true}));
 
 TEST_F(HubTest, APageAsksTheHubForTheProgramUpdateCheck) {
     plug(Product::Marrowin);

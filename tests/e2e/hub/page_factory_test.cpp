@@ -1,5 +1,6 @@
 #include "app/page_factory.h"
 #include "devicepage/ui/device_page.h"
+#include "mouse/mouse_model_params.h"
 #include "platform/ui/page_slots.h"
 
 #include <memory>
@@ -33,7 +34,10 @@ TEST_P(PageFactoryRow, BuildsThatModelsPage) {
     const auto* devicePage = dynamic_cast<const DevicePage*>(page.get());
     ASSERT_NE(devicePage, nullptr);
     EXPECT_EQ(devicePage->ApplicationId(), makeDeviceId(HID_VID, expected.productId));
-    EXPECT_EQ(devicePage->windowTitle(), QString::fromLatin1(expected.modelName));
+    // The mouse windows carry their template's text, the same for the three Harvex models.
+    const MouseModelParams* mouse = mouseModelParamsForProduct(expected.productId);
+    EXPECT_EQ(devicePage->windowTitle(),
+              QString::fromLatin1(mouse != nullptr ? mouse->windowText : expected.modelName));
 }
 
 // The wireless keypad's window is made from the NumPad's template.

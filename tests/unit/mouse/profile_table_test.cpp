@@ -27,16 +27,16 @@ MouseSettings someSettings(BYTE seed) {
 TEST(ProfileTableLayout, TagSettingsAndTailOfEachSlot) {
     ProfileTable table;
     for (std::size_t s = 0; s < PROFILE_SLOT_COUNT; ++s) {
-        table.slots[s].tag = 0x11110000u + static_cast<DWORD>(s);
-        table.slots[s].settings = someSettings(static_cast<BYTE>(10 * s));
-        table.slots[s].tail.fill(static_cast<BYTE>(0xE0 + s));
+        table.slotRecords[s].tag = 0x11110000u + static_cast<DWORD>(s);
+        table.slotRecords[s].settings = someSettings(static_cast<BYTE>(10 * s));
+        table.slotRecords[s].tail.fill(static_cast<BYTE>(0xE0 + s));
     }
     const ProfileTableImage bytes = table.encode();
     const std::size_t slotOffsets[] = {0, 512, 1024, 1536};
     for (std::size_t s = 0; s < PROFILE_SLOT_COUNT; ++s) {
         const std::size_t base = slotOffsets[s];
-        EXPECT_EQ(platform::getU32(bytes, base), table.slots[s].tag) << s;
-        const auto settings = table.slots[s].settings.encode();
+        EXPECT_EQ(platform::getU32(bytes, base), table.slotRecords[s].tag) << s;
+        const auto settings = table.slotRecords[s].settings.encode();
         EXPECT_TRUE(std::equal(settings.begin(), settings.end(), bytes.begin() + base + 4)) << s;
         EXPECT_EQ(bytes[base + 240], 0xE0 + s) << s;
         EXPECT_EQ(bytes[base + 511], 0xE0 + s) << s;
@@ -56,7 +56,7 @@ TEST(ProfileTableLayout, OwnerIdInTheLastWord) {
     platform::putU16(bytes, 2046, HID_VID);
     const ProfileTable table = ProfileTable::decode(bytes);
     EXPECT_EQ(table.ownerId(), makeDeviceId(HID_VID, PID_HARVEXPRO));
-    EXPECT_EQ(table.slots[3].tail[268], PID_HARVEXPRO & 0xFF);
+    EXPECT_EQ(table.slotRecords[3].tail[268], PID_HARVEXPRO & 0xFF);
 }
 
 TEST(ProfileTableLayout, TagAndPieces) {
@@ -73,9 +73,9 @@ TEST(ProfileTableLayout, TagAndPieces) {
 TEST(ReadingASlot, TagDecidesBetweenRecordAndDefault) {
     ProfileTable table = ProfileTable::decode(patternedImage());
     const MouseSettings stored = someSettings(3);
-    table.slots[1] = {kHarvex3389Tag, stored, {}};
+    table.slotRecords[1] = {kHarvex3389Tag, stored, {}};
     // Written by the HarvexPro: its product id plus one is no Harvex3389 tag.
-    table.slots[2] = {ProfileTag(HID_VID, PID_HARVEXPRO), stored, {}};
+    table.slotRecords[2] = {ProfileTag(HID_VID, PID_HARVEXPRO), stored, {}};
     MouseSettings previous;
     previous.Reserved224 = 0xAAAA;
     previous.Reserved232 = 0xBBBB;
@@ -118,7 +118,7 @@ TEST(WritingASlot, OtherSlotsTailsAndOwnerStayAsRead) {
         }
     }
     EXPECT_EQ(platform::getU32(written, 1024), kHarvex3389Tag);
-    EXPECT_EQ(ProfileTable::decode(written).slots[2].settings, settings);
+    EXPECT_EQ(ProfileTable::decode(written).slotRecords[2].settings, settings);
     EXPECT_EQ(ProfileTable::decode(written).ownerId(), table.ownerId());
 
     EXPECT_EQ(withSlotReplaced(table, 4, kHarvex3389Tag, settings), table);
@@ -131,9 +131,9 @@ TEST(WritingASlot, DefaultOnStatusFillsEverySlotButNotTheTails) {
     const MouseSettings settings = someSettings(90);
     setEverySlot(table, kHarvex3389Tag, settings);
     for (std::size_t s = 0; s < PROFILE_SLOT_COUNT; ++s) {
-        EXPECT_EQ(table.slots[s].tag, kHarvex3389Tag);
-        EXPECT_EQ(table.slots[s].settings, settings);
-        EXPECT_EQ(table.slots[s].tail, before.slots[s].tail);
+        EXPECT_EQ(table.slotRecords[s].tag, kHarvex3389Tag);
+        EXPECT_EQ(table.slotRecords[s].settings, settings);
+        EXPECT_EQ(table.slotRecords[s].tail, before.slotRecords[s].tail);
     }
 }
 
@@ -142,11 +142,11 @@ TEST(WritingASlot, DefaultOnStatusFillsEverySlotButNotTheTails) {
 ProfileTable propagationTable() {
     ProfileTable table;
     for (std::size_t s = 0; s < PROFILE_SLOT_COUNT; ++s) {
-        table.slots[s].tag = kHarvex3389Tag;
-        table.slots[s].settings = someSettings(static_cast<BYTE>(s));
-        table.slots[s].settings.ButtonMap[4] = {BME_CHECK | 0x80, BF_MUTE, {9, 8, 7, 6, 5, 4}};
+        table.slotRecords[s].tag = kHarvex3389Tag;
+        table.slotRecords[s].settings = someSettings(static_cast<BYTE>(s));
+        table.slotRecords[s].settings.ButtonMap[4] = {BME_CHECK | 0x80, BF_MUTE, {9, 8, 7, 6, 5, 4}};
     }
-    table.slots[3].tag = 0x12345678;
+    table.slotRecords[3].tag = 0x12345678;
     return table;
 }
 
@@ -175,17 +175,17 @@ TEST(ProfileCycle, PropagatesIntoTheSlotsOfItsFunctionButNeverTheWrittenOne) {
         const int changed = propagateProfileCycle(table, c.entry, c.function, c.written);
         int expectedChanged = 0;
         for (std::size_t s = 0; s < PROFILE_SLOT_COUNT; ++s) {
-            EXPECT_EQ(table.slots[s].tag, before.slots[s].tag) << c.name;
-            EXPECT_EQ(table.slots[s].tail, before.slots[s].tail) << c.name;
+            EXPECT_EQ(table.slotRecords[s].tag, before.slotRecords[s].tag) << c.name;
+            EXPECT_EQ(table.slotRecords[s].tail, before.slotRecords[s].tail) << c.name;
             if (!c.changedSlots[s]) {
-                EXPECT_EQ(table.slots[s], before.slots[s]) << c.name << ", slot " << s;
+                EXPECT_EQ(table.slotRecords[s], before.slotRecords[s]) << c.name << ", slot " << s;
                 continue;
             }
             ++expectedChanged;
-            MouseSettings expected = before.slots[s].settings;
+            MouseSettings expected = before.slotRecords[s].settings;
             expected.ButtonMap[4].flags = BME_CUSTOM | 0x80; // check option cleared, other bits kept
             expected.ButtonMap[4].function = c.function;
-            EXPECT_EQ(table.slots[s].settings, expected) << c.name << ", slot " << s;
+            EXPECT_EQ(table.slotRecords[s].settings, expected) << c.name << ", slot " << s;
         }
         EXPECT_EQ(changed, expectedChanged) << c.name;
     }
@@ -201,14 +201,14 @@ TEST(ProfileCycle, OnlyAssignedEntriesOfTheEditedRecordArePropagated) {
     ProfileTable table = before;
     EXPECT_EQ(propagateProfileCycles(table, edited, 0), 5);
 
-    EXPECT_EQ(table.slots[0], before.slots[0]);
+    EXPECT_EQ(table.slotRecords[0], before.slotRecords[0]);
     for (std::size_t s = 1; s < PROFILE_SLOT_COUNT; ++s) {
-        EXPECT_EQ(table.slots[s].settings.ButtonMap[0], before.slots[s].settings.ButtonMap[0]);
-        EXPECT_EQ(table.slots[s].settings.ButtonMap[2], before.slots[s].settings.ButtonMap[2]);
-        EXPECT_EQ(table.slots[s].settings.ButtonMap[8].function, BF_PROFILE_CYCLE);
+        EXPECT_EQ(table.slotRecords[s].settings.ButtonMap[0], before.slotRecords[s].settings.ButtonMap[0]);
+        EXPECT_EQ(table.slotRecords[s].settings.ButtonMap[2], before.slotRecords[s].settings.ButtonMap[2]);
+        EXPECT_EQ(table.slotRecords[s].settings.ButtonMap[8].function, BF_PROFILE_CYCLE);
     }
-    EXPECT_EQ(table.slots[2].settings.ButtonMap[5].function, BF_PROFILE_CYCLE2);
-    EXPECT_EQ(table.slots[3].settings.ButtonMap[5], before.slots[3].settings.ButtonMap[5]);
+    EXPECT_EQ(table.slotRecords[2].settings.ButtonMap[5].function, BF_PROFILE_CYCLE2);
+    EXPECT_EQ(table.slotRecords[3].settings.ButtonMap[5], before.slotRecords[3].settings.ButtonMap[5]);
 }
 
 TEST(ActiveProfile, RegisterValuesNeverNameASlotPastTheTable) {

@@ -1,0 +1,160 @@
+#include "mouse/mouse_device_jobs.h"
+
+#include "device/kram_table.h"
+#include "mouse/settings_by_page.h"
+
+#include <array>
+
+#include <QObject>
+
+namespace {
+
+BlockOptions optionsWith(const CancelCheck& cancelled) {
+    BlockOptions options;
+    options.cancelled = cancelled;
+    return options;
+}
+
+struct TableRead {
+    std::optional<ProfileTable> table;
+    QString problem;
+};
+
+TableRead readTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
+    ProfileTableImage image{};
+    const BlockResult result =
+        ReadBlock(device.Target(), REGION_DATAFLASH, PROFILE_TABLE_ADDR, image, optionsWith(cancelled));
+    if (!result)
+        return {std::nullopt, result.message};
+    return {ProfileTable::decode(image), {}};
+}
+
+QString notReadMessage(const QString& why) {
+    return QObject::tr("The mouse's settings could not be read whole, so nothing was written to it. %1")
+        .arg(why);
+}
+
+void setRegister(CDeviceUpdate& device, BYTE reg, DWORD value) {
+    // The mouse answers register writes with nothing worth checking.
+    device.SendCommand(setRegisterPacket(reg, value));
+}
+
+MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, bool commit,
+                             const CancelCheck& cancelled) {
+    MouseWriteOutcome outcome;
+    const ProfileTableImage image = table.encode();
+    BlockWritePlan plan = BlockWritePlan::of(PROFILE_TABLE_SEQUENCE, image);
+    if (!commit)
+        plan.finish.reset();
+    const BlockResult result = WriteBlock(device.Target(), plan, optionsWith(cancelled));
+    if (!result) {
+        outcome.erased = result.stage != BlockStage::Open;
+        outcome.problem = QObject::tr("The mouse's settings were not written completely: %1 "
+                                      "Apply them again before using the mouse's profiles.")
+                              .arg(result.message);
+        return outcome;
+    }
+    outcome.written = true;
+    outcome.table = table;
+    outcome.deviceSlot = table.slotRecords[0].settings;
+    return outcome;
+}
+
+} // namespace
+
+MouseReadOutcome readMouse(CDeviceUpdate& device, const CancelCheck& cancelled) {
+    MouseReadOutcome outcome;
+    std::array<BYTE, 3> version{};
+    if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
+        return outcome;
+    outcome.answered = true;
+    outcome.firmwareVersion = versionFromBytes(version[0], version[1], version[2]);
+
+    std::array<BYTE, MOUSE_REGISTER_SIZE> value{};
+    if (device.ReadRegister(getRegisterPacket(MOUSEREG_PROFILE), value))
+        outcome.profileRegister = static_cast<DWORD>(value[0]) | static_cast<DWORD>(value[1]) << 8 |
+                                  static_cast<DWORD>(value[2]) << 16 | static_cast<DWORD>(value[3]) << 24;
+
+    TableRead read = readTable(device, cancelled);
+    outcome.table = std::move(read.table);
+    outcome.tableProblem = read.problem;
+    outcome.macrosRead = static_cast<bool>(device.ReadKramTable(KRAM_CAPACITY_MOUSE, optionsWith(cancelled)));
+    return outcome;
+}
+
+std::optional<DWORD> readDpiStage(CDeviceUpdate& device) {
+    std::array<BYTE, MOUSE_REGISTER_SIZE> value{};
+    if (!device.ReadRegister(getRegisterPacket(MOUSEREG_DPI_STAGE), value))
+        return std::nullopt;
+    return static_cast<DWORD>(value[0]) | static_cast<DWORD>(value[1]) << 8 |
+           static_cast<DWORD>(value[2]) << 16 | static_cast<DWORD>(value[3]) << 24;
+}
+
+MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& request,
+                               const CancelCheck& cancelled) {
+    setRegister(device, MOUSEREG_1F, 1);
+    TableRead read = readTable(device, cancelled);
+    if (!read.table)
+        return {false, false, std::nullopt, {}, notReadMessage(read.problem)};
+    const ProfileTable& table = *read.table;
+    const MouseSettings pending =
+        request.keepSlot ? slotSettingsOrDefault(table, 0, request.tag, request.edited) : request.edited;
+    setRegister(device, MOUSEREG_PROFILE, 0);
+    ProfileTable out = withSlotReplaced(table, 0, request.tag, pending);
+    propagateProfileCycles(out, request.edited, 0);
+    MouseWriteOutcome outcome = writeTable(device, out, true, cancelled);
+    if (!outcome.written) {
+        outcome.deviceSlot = table.slotRecords[0].settings;
+        return outcome;
+    }
+    setRegister(device, MOUSEREG_PROFILE, static_cast<DWORD>(request.activeProfile));
+    return outcome;
+}
+
+MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
+                              const CancelCheck& cancelled) {
+    TableRead read = readTable(device, cancelled);
+    if (!read.table)
+        return {false, false, std::nullopt, {}, notReadMessage(read.problem)};
+    const ProfileTable& table = *read.table;
+    const int slot = profileSlotFor(request.profile);
+    MouseSettings pending = slotSettingsOrDefault(table, slot, request.tag, request.edited);
+    copySavedFields(pending, request.edited, request.pageIndex);
+    setRegister(device, MOUSEREG_PROFILE, static_cast<DWORD>(slot));
+    MouseWriteOutcome outcome =
+        writeTable(device, withSlotReplaced(table, slot, request.tag, pending), false, cancelled);
+    outcome.deviceSlot = table.slotRecords[0].settings;
+    return outcome;
+}
+
+MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& request,
+                                const CancelCheck& cancelled) {
+    setRegister(device, MOUSEREG_1F, 1);
+    TableRead read = readTable(device, cancelled);
+    if (!read.table)
+        return {false, false, std::nullopt, {}, notReadMessage(read.problem)};
+    ProfileTable out = *read.table;
+    if (request.everySlot)
+        setEverySlot(out, request.tag, request.reset);
+    else
+        out = withSlotReplaced(out, 0, request.tag, request.reset);
+    setRegister(device, MOUSEREG_PROFILE, 0);
+    MouseWriteOutcome outcome = writeTable(device, out, true, cancelled);
+    if (!outcome.written)
+        outcome.deviceSlot = read.table->slotRecords[0].settings;
+    return outcome;
+}
+
+LoadOutcome loadProfile(CDeviceUpdate& device, DWORD tag, int profile, const MouseSettings& previous,
+                        const CancelCheck& cancelled) {
+    LoadOutcome outcome;
+    TableRead read = readTable(device, cancelled);
+    if (!read.table) {
+        outcome.problem = read.problem;
+        return outcome;
+    }
+    outcome.read = true;
+    outcome.workingSlot = slotSettingsOrDefault(*read.table, 0, tag, previous);
+    outcome.profile = slotSettingsOrDefault(*read.table, profileSlotFor(profile), tag, previous);
+    return outcome;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "device/block_transfer.h"
+#include "device/device_update.h"
+#include "mouse/profile_table.h"
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+
+// What a mouse window does on its mouse, each a whole exchange run on a worker with the
+// family's command layer held. The profile table is written only from a table that was
+// read whole just before: a partial read would put stale bytes into the profiles and the
+// owner id.
+
+using CancelCheck = std::function<bool()>;
+
+struct MouseReadOutcome {
+    bool answered = false; // the version request got its reply
+    DWORD firmwareVersion = 0;
+    DWORD profileRegister = 0;
+    std::optional<ProfileTable> table; // nullopt: not read whole
+    QString tableProblem;
+    bool macrosRead = false;
+};
+
+// Version, active profile, the whole table and the device macros. Writes nothing.
+MouseReadOutcome readMouse(CDeviceUpdate& device, const CancelCheck& cancelled);
+
+// The register holding the current DPI stage; nullopt when the mouse did not answer.
+std::optional<DWORD> readDpiStage(CDeviceUpdate& device);
+
+struct MouseWriteOutcome {
+    bool written = false;
+    bool erased = false;               // the write got as far as the erase: the table may be incomplete
+    std::optional<ProfileTable> table; // what the mouse holds afterwards, when known
+    MouseSettings deviceSlot;          // slot 0 as the mouse holds it (read or written)
+    QString problem;                   // empty when written
+};
+
+// Apply: the working slot gets pending (the edited record unless keepSlot), the profile
+// cycles of edited are carried to the other slots, the table is committed and the active
+// profile selected again.
+struct ApplyRequest {
+    DWORD tag = 0;
+    MouseSettings edited;
+    bool keepSlot = false; // write slot 0 back as the mouse holds it
+    int activeProfile = 1;
+};
+MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& request,
+                               const CancelCheck& cancelled);
+
+// SAVE: profile slot gets its record with the shown page's fields of edited; no commit, the
+// mouse is left on that profile.
+struct SaveRequest {
+    DWORD tag = 0;
+    MouseSettings edited;
+    int pageIndex = 0;
+    int profile = 1;
+};
+MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
+                              const CancelCheck& cancelled);
+
+// Default: the working slot (every slot from the Status page) gets the reset record, then the
+// commit; the mouse stays on the working slot.
+struct DefaultRequest {
+    DWORD tag = 0;
+    MouseSettings reset;
+    bool everySlot = false;
+};
+MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& request,
+                                const CancelCheck& cancelled);
+
+// LOAD: the working slot and the profile, as the table holds them now.
+struct LoadOutcome {
+    bool read = false;
+    MouseSettings workingSlot;
+    MouseSettings profile;
+    QString problem;
+};
+LoadOutcome loadProfile(CDeviceUpdate& device, DWORD tag, int profile, const MouseSettings& previous,
+                        const CancelCheck& cancelled);

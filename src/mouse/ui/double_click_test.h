@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+// The Advanced page's tile on which the user tries the double-click time: each double
+// click, as the program's double-click interval recognises it, switches its picture.
+class CDoubleClickTest : public QWidget {
+    Q_OBJECT
+public:
+    explicit CDoubleClickTest(QWidget* parent);
+
+    bool IsToggled() const { return m_toggled; }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_toggled = false;
+};

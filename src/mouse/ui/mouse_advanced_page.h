@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/win_types.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+class CDoubleClickTest;
+class MouseModelDlg;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+// The Advanced tab: lift-off distance, angle snap, wheel acceleration and power save in the
+// mouse's record, and the desktop's double-click time, wheel lines and pointer speed that the
+// owner keeps beside it. One class for every family; the lift-off labels are the model's.
+class MouseAdvancedPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MouseAdvancedPage(MouseModelDlg& owner);
+
+    void RefreshFromSettings();
+
+    // The lift-off popup's commands, as its items send them.
+    void OnLiftOffCommand(UINT command);
+    CDoubleClickTest* TestTile() const { return m_tile; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ShowValues();
+    void Changed();
+    QPushButton* Arrow(int id, bool up, QRect where);
+
+    MouseModelDlg& m_owner;
+    bool m_refreshing = false;
+    QPushButton* m_liftOff = nullptr;
+    QPushButton* m_angleSnap = nullptr;
+    QPushButton* m_wheelAcceleration = nullptr;
+    QLabel* m_powerSave = nullptr;
+    QLabel* m_wheelLines = nullptr;
+    QLabel* m_pointerSpeed = nullptr;
+    QSlider* m_doubleClick = nullptr;
+    CDoubleClickTest* m_tile = nullptr;
+    QPixmap m_background;
+};
+
+using CHarvex3389Advanced = MouseAdvancedPage;
+using CHarvexAdvanced = MouseAdvancedPage;
+using CHarvexProAdvanced = MouseAdvancedPage;

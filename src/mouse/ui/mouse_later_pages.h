@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLabel>
+
+class MouseModelDlg;
+
+// The Color and Button tabs until their own pages come: each keeps what the window's refresh
+// asks of it, so that Apply and SAVE work on the whole record meanwhile.
+class MouseColorPage : public QLabel {
+    Q_OBJECT
+public:
+    explicit MouseColorPage(MouseModelDlg& owner);
+    // Keeps the wheel light as the mouse has it.
+    void RefreshFromSettings();
+
+private:
+    MouseModelDlg& m_owner;
+};
+
+class MouseButtonPage : public QLabel {
+    Q_OBJECT
+public:
+    explicit MouseButtonPage(MouseModelDlg& owner);
+    void RefreshFromSettings() {}
+};
+
+using CHarvex3389Color = MouseColorPage;
+using CHarvexColor = MouseColorPage;
+using CHarvexProColor = MouseColorPage;
+using CHarvex3389Button = MouseButtonPage;
+using CHarvexButton = MouseButtonPage;
+using CHarvexProButton = MouseButtonPage;

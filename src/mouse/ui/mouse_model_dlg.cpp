@@ -1,0 +1,673 @@
+#include "mouse/ui/mouse_model_dlg.h"
+
+#include "device/id_block.h"
+#include "mouse/change_tracking.h"
+#include "mouse/mouse_device_jobs.h"
+#include "mouse/mouse_family.h"
+#include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_later_pages.h"
+#include "mouse/ui/mouse_status_page.h"
+#include "mouse/ui/mouse_superspeed_page.h"
+#include "platform/prompts.h"
+#include "platform/string_table.h"
+#include "platform/ui/page_slots.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kStatusPollMs = 1000;
+constexpr int kRetryMs = 1000;
+constexpr int kRedetectMs = 100;
+constexpr int kDpiStatePollMs = 3000;
+constexpr int kDpiStatePollEveryMs = 1000;
+constexpr QPoint kPageOrigin{36, 150};
+constexpr QSize kPageSize{728, 413};
+
+MouseFamilyIndex familyOf(MouseModel model) {
+    switch (model) {
+    case MouseModel::Harvex3389:
+        return MouseFamilyIndex::Harvex3389;
+    case MouseModel::Harvex:
+        return MouseFamilyIndex::Harvex;
+    case MouseModel::HarvexPro:
+        return MouseFamilyIndex::HarvexPro;
+    case MouseModel::Jostrel:
+        break;
+    }
+    return MouseFamilyIndex::Jostrel;
+}
+
+QString versionText(DWORD version) {
+    return QStringLiteral("%1.%2%3")
+        .arg((version >> 16) & 0xFF, 0, 16)
+        .arg((version >> 8) & 0xFF, 0, 16)
+        .arg(version & 0xFF, 0, 16)
+        .toUpper();
+}
+
+const char* kButtonStyle = "QPushButton { background: #2b2f38; color: #e8e8e8; border: 1px solid #59606e;"
+                           " font: bold 12px 'Arial'; }"
+                           "QPushButton:checked { background: #c8102e; color: #000000; }"
+                           "QPushButton:disabled { color: #6a6a6a; }";
+
+} // namespace
+
+MouseModelDlg::MouseModelDlg(const MouseModelParams& params, QWidget* hub)
+    : DevicePage(params.deviceId(), params.updateKind, hub, mouseFamily(familyOf(params.model))),
+      m_params(params) {
+    setObjectName(QString::fromLatin1(params.dialogClass));
+    setWindowTitle(QString::fromLatin1(params.windowText));
+    m_current = platform::desktopMouseSettings().values();
+    m_wanted = m_current;
+    const MouseCommandIds& ids = params.commands;
+    m_commands.on(ids.tabStatus, [this](UINT) { OnTab(MOUSE_PAGE_STATUS); });
+    m_commands.on(ids.tabSuperspeed, [this](UINT) { OnTab(MOUSE_PAGE_SUPERSPEED); });
+    m_commands.on(ids.tabAdvanced, [this](UINT) { OnTab(MOUSE_PAGE_ADVANCED); });
+    m_commands.on(ids.tabColor, [this](UINT) { OnTab(MOUSE_PAGE_COLOR); });
+    m_commands.on(ids.tabButton, [this](UINT) { OnTab(MOUSE_PAGE_BUTTON); });
+    m_commands.on(ids.tabUpdate, [this](UINT) { OnTab(MOUSE_PAGE_UPDATE); });
+    m_commands.on(ids.minimize, [this](UINT) {
+        showMinimized();
+        PostToHub(IDC_HUB_TO_TRAY);
+    });
+    m_commands.on(ids.exit, [this](UINT) {
+        KillTimer(IDT_STATUS_POLL);
+        KillTimer(IDT_DPI_STATE);
+        PostToHub(ID_TRAY_EXIT);
+    });
+    m_commands.on(ids.defaults, [this](UINT) { OnBnClickedDefault(); });
+    m_commands.on(ids.updateData, [this](UINT) { OnBnClickedUpdateData(); });
+    m_commands.on(ids.readData, [this](UINT) { OnBnClickedReadData(); });
+    m_commands.on(ids.apply, [this](UINT) { OnBnClickedApply(); });
+    for (int n = 0; n < 3; ++n)
+        m_commands.on(ids.profile1 + static_cast<UINT>(n), [this, n](UINT) { OnProfile(n + 1); });
+    m_commands.on(ids.load, [this](UINT) { OnBnClickedLoad(); });
+    m_commands.on(ids.save, [this](UINT) { OnBnClickedSave(); });
+    m_commands.on(IDC_MOUSE_APPLYSTATE, [this](UINT) { OnBnClickedApplyState(); });
+    m_commands.on(IDOK, [this](UINT) {
+        OnBnClickedApply();
+        PostToHub(IDC_HUB_TO_TRAY);
+    });
+    m_commands.on(IDCANCEL, [this](UINT) { PostToHub(IDC_HUB_TO_TRAY); });
+}
+
+MouseModelDlg::~MouseModelDlg() {
+    StopWorkers();
+}
+
+QString MouseModelDlg::FirmwareInfoPath() const {
+    return QStringLiteral("/FW_SW_Download/Tolvarn/%1/%2")
+        .arg(QString::fromLatin1(m_params.updateFolder), QString::fromLatin1(m_params.updateInfoFile));
+}
+
+bool MouseModelDlg::OnInitDialog() {
+    DevicePage::OnInitDialog();
+    SetDragMoves(true);
+    setWindowFlag(Qt::FramelessWindowHint);
+    setFixedSize(800, 700);
+    setStyleSheet(QString::fromLatin1(kButtonStyle));
+    BuildPages();
+    return true;
+}
+
+QPushButton* MouseModelDlg::AddButton(UINT id, const QString& text, int x, int y, int w, int h) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QStringLiteral("cmd%1").arg(id));
+    button->setGeometry(x, y, w, h);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    BindButton(button, id);
+    return button;
+}
+
+QPushButton* MouseModelDlg::CommandButton(UINT id) const {
+    return findChild<QPushButton*>(QStringLiteral("cmd%1").arg(id));
+}
+
+QWidget* MouseModelDlg::Page(int pageIndex) const {
+    return pageIndex >= 0 && pageIndex < static_cast<int>(m_pages.size()) ? m_pages[pageIndex] : nullptr;
+}
+
+void MouseModelDlg::BuildPages() {
+    m_status = new MouseStatusPage(*this);
+    m_superspeed = new MouseSuperspeedPage(*this);
+    m_advanced = new MouseAdvancedPage(*this);
+    m_pages[MOUSE_PAGE_STATUS] = m_status;
+    m_pages[MOUSE_PAGE_SUPERSPEED] = m_superspeed;
+    m_pages[MOUSE_PAGE_ADVANCED] = m_advanced;
+    m_color = new MouseColorPage(*this);
+    m_button = new MouseButtonPage(*this);
+    m_pages[MOUSE_PAGE_COLOR] = m_color;
+    m_pages[MOUSE_PAGE_BUTTON] = m_button;
+    // The firmware page comes with the firmware update; until then it says so.
+    auto* update = new QLabel(tr("The firmware update comes with a later version."), this);
+    update->setObjectName(QStringLiteral("UPDATE"));
+    update->setAlignment(Qt::AlignCenter);
+    update->setStyleSheet(QStringLiteral("color: #e8e8e8; background: #1c1f26;"));
+    m_pages[MOUSE_PAGE_UPDATE] = update;
+    for (QWidget* page : m_pages) {
+        page->setParent(this);
+        page->setGeometry(QRect(kPageOrigin, kPageSize));
+        page->hide();
+    }
+    m_status->show();
+
+    const MouseCommandIds& ids = m_params.commands;
+    const std::array<std::pair<UINT, int>, 6> tabs{{{ids.tabStatus, 35},
+                                                    {ids.tabSuperspeed, 158},
+                                                    {ids.tabAdvanced, 280},
+                                                    {ids.tabColor, 403},
+                                                    {ids.tabButton, 525},
+                                                    {ids.tabUpdate, 647}}};
+    const std::array<int, 6> tabPage{MOUSE_PAGE_STATUS, MOUSE_PAGE_SUPERSPEED, MOUSE_PAGE_ADVANCED,
+                                     MOUSE_PAGE_COLOR,  MOUSE_PAGE_BUTTON,     MOUSE_PAGE_UPDATE};
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        QPushButton* tab = AddButton(tabs[i].first, platform::loadUiString(253 + static_cast<UINT>(i)),
+                                     tabs[i].second, 82, 117, 48);
+        tab->setCheckable(true);
+        m_tabs[static_cast<std::size_t>(tabPage[i])] = tab;
+    }
+    m_tabs[MOUSE_PAGE_STATUS]->setChecked(true);
+    AddButton(ids.load, QStringLiteral("LOAD"), 221, 630, 67, 23)->hide();
+    AddButton(ids.save, QStringLiteral("SAVE"), 221, 630, 92, 23)->hide();
+    AddButton(ids.defaults, platform::loadUiString(259), 457, 631, 108, 23);
+    AddButton(IDOK, QStringLiteral("OK"), 561, 660, 85, 23)->hide();
+    QPushButton* apply = AddButton(ids.apply, QStringLiteral("APPLY"), 650, 660, 67, 23);
+    apply->hide();
+    apply->setEnabled(false);
+    AddButton(IDCANCEL, QStringLiteral("Cancel"), 722, 660, 67, 23)->hide();
+    AddButton(ids.minimize, QStringLiteral("_"), 747, 28, 15, 14);
+    AddButton(ids.exit, QStringLiteral("x"), 768, 28, 14, 14);
+    AddButton(ids.help, QStringLiteral("?"), 775, 637, 14, 14)->hide();
+    AddButton(ids.homePage, QString::fromLatin1(m_params.windowText).toUpper(), 42, 26, 173, 54);
+    for (int n = 0; n < 3; ++n) {
+        QPushButton* profile = AddButton(ids.profile1 + static_cast<UINT>(n), QString::number(n + 1),
+                                         116 + 34 * n + (n == 2 ? 1 : 0), 633, 14, 14);
+        profile->setCheckable(true);
+        m_profiles[static_cast<std::size_t>(n)] = profile;
+    }
+    MarkProfileButtons();
+    EnableDeviceControls(false);
+}
+
+void MouseModelDlg::OnDestroy() {
+    StopWorkers();
+    DevicePage::OnDestroy();
+}
+
+void MouseModelDlg::RunProbe(int pageIndex) {
+    auto* dialog = pageSlotAs<MouseModelDlg>(pageIndex);
+    if (dialog != nullptr)
+        dialog->Probe();
+}
+
+void MouseModelDlg::Probe() {
+    if (isMinimized()) {
+        OnTab(MOUSE_PAGE_STATUS);
+        return;
+    }
+    ++m_probeRuns;
+    if (Link() == LinkState::BootLoader) {
+        // The boot loader may hold any mouse of the family; the profile table's last word
+        // names the one it belongs to.
+        const DeviceId own = ApplicationId();
+        RunJob(
+            kProbeWorker,
+            [own](platform::Worker& worker) {
+                std::vector<BYTE> block(ID_BLOCK_SOURCE.size);
+                BlockOptions options;
+                options.cancelled = [&worker] { return worker.cancelled(); };
+                if (!ReadIdBlockFrom(ID_BLOCK_SOURCE, block, options))
+                    return false;
+                return ownerIdAt(block, PROFILE_TABLE_OWNER_OFFSET) == own;
+            },
+            [this](bool forModel) { m_bootLoaderForModel = forModel; });
+    }
+    OnTab(MOUSE_PAGE_STATUS);
+}
+
+void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
+    if (change.now == LinkState::Application) {
+        if (!change.initial)
+            OnBnClickedUpdateData();
+    } else {
+        EnableDeviceControls(false);
+    }
+    update();
+}
+
+void MouseModelDlg::OnTab(int pageIndex) {
+    if (pageIndex != MOUSE_PAGE_STATUS)
+        KillTimer(IDT_STATUS_POLL);
+    if (pageIndex == MOUSE_PAGE_ADVANCED || pageIndex == MOUSE_PAGE_UPDATE)
+        KillTimer(IDT_DPI_STATE);
+    m_pageIndex = pageIndex;
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        m_pages[i]->setVisible(static_cast<int>(i) == pageIndex);
+        m_tabs[i]->setChecked(static_cast<int>(i) == pageIndex);
+    }
+    const bool update = pageIndex == MOUSE_PAGE_UPDATE;
+    CommandButton(m_params.commands.defaults)->setVisible(!update);
+    for (QPushButton* profile : m_profiles)
+        profile->setVisible(!update);
+    if (update) {
+        CommandButton(m_params.commands.load)->hide();
+        CommandButton(m_params.commands.save)->hide();
+        this->update();
+        return;
+    }
+    this->update();
+    OnBnClickedUpdateData();
+    if (pageIndex == MOUSE_PAGE_STATUS)
+        SetTimer(IDT_STATUS_POLL, kStatusPollMs);
+}
+
+void MouseModelDlg::OnBnClickedUpdateData() {
+    SetTimer(IDT_REDETECT, kRedetectMs);
+}
+
+void MouseModelDlg::RedetectDevice() {
+    if (IsConnected())
+        platform::PostCommand(this, m_params.commands.readData);
+}
+
+void MouseModelDlg::OnTimer(UINT id) {
+    // Re-detection also runs without the mouse, so that a window opened before its mouse
+    // was plugged in finds it; the other timers wait for a shown, connected window.
+    if (id == IDT_REDETECT) {
+        KillTimer(IDT_REDETECT);
+        RedetectDevice();
+        return;
+    }
+    if (isMinimized() || !IsConnected())
+        return;
+    switch (id) {
+    case IDT_READDATA_RETRY:
+        KillTimer(id);
+        platform::PostCommand(this, m_params.commands.readData);
+        break;
+    case IDT_SETTINGS_RETRY:
+        KillTimer(id);
+        OnSettingsChanged();
+        break;
+    case IDT_STATUS_POLL:
+        if (m_pageIndex == MOUSE_PAGE_STATUS)
+            ReadCurrentDpiStage();
+        break;
+    case IDT_DPI_STATE:
+        KillTimer(id);
+        if (m_pageIndex == MOUSE_PAGE_SUPERSPEED) {
+            ReadCurrentDpiStage();
+            SetTimer(IDT_DPI_STATE, kDpiStatePollEveryMs);
+        }
+        break;
+    default:
+        DevicePage::OnTimer(id);
+        break;
+    }
+}
+
+void MouseModelDlg::ReadCurrentDpiStage() {
+    RunDeviceJob(
+        kPollWorker, [](CDeviceUpdate& device, platform::Worker&) { return readDpiStage(device); },
+        [this](std::optional<DWORD> stage) {
+            // A failed read keeps the stage shown.
+            if (!stage)
+                return;
+            m_loaded.DpiStage = *stage;
+            m_status->update();
+            m_superspeed->ShowCurrentStage(*stage);
+        });
+}
+
+void MouseModelDlg::OnBnClickedReadData() {
+    if (!IsConnected())
+        return;
+    const bool started = RunDeviceJob(
+        kDeviceWorker,
+        [](CDeviceUpdate& device, platform::Worker& worker) {
+            return readMouse(device, [&worker] { return worker.cancelled(); });
+        },
+        [this](MouseReadOutcome read) {
+            ApplyRead(read);
+            RunDeferred();
+        });
+    if (!started)
+        SetTimer(IDT_READDATA_RETRY, kRetryMs);
+}
+
+void MouseModelDlg::ApplyRead(const MouseReadOutcome& read) {
+    if (!read.answered) {
+        // Unplugged meanwhile: the link change tells the user.
+        if (!IsConnected())
+            return;
+        platform::prompts().message(platform::loadUiString(241), platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Warning);
+        PostToHub(ID_TRAY_EXIT);
+        return;
+    }
+    m_firmwareVersion = read.firmwareVersion;
+    UpdateTarget().dwCurrentVersion = read.firmwareVersion;
+    EnableDeviceControls(true);
+    if (!m_profileLoading) {
+        m_activeProfile = activeProfileFromRegister(read.profileRegister);
+        MarkProfileButtons();
+    }
+    if (read.table) {
+        m_table = read.table;
+        const MouseSettings slot = slotSettingsOrDefault(*read.table, 0, Tag(), m_loaded);
+        m_loaded = slot;
+        m_device = slot;
+        m_pending = slot;
+        m_deviceUnknown = false;
+    } else {
+        platform::prompts().message(tr("The mouse's settings could not be read: %1").arg(read.tableProblem),
+                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+    }
+    m_current = platform::desktopMouseSettings().values();
+    m_edited = m_loaded;
+    ++m_readsDone;
+    RefreshPages();
+    update();
+}
+
+void MouseModelDlg::RefreshPages() {
+    KillTimer(IDT_DPI_STATE);
+    switch (m_pageIndex) {
+    case MOUSE_PAGE_SUPERSPEED:
+        m_superspeed->RefreshFromSettings();
+        m_superspeed->StartDpiStatePoll();
+        SetTimer(IDT_DPI_STATE, kDpiStatePollMs);
+        break;
+    case MOUSE_PAGE_ADVANCED:
+        m_advanced->RefreshFromSettings();
+        break;
+    case MOUSE_PAGE_BUTTON:
+        m_button->RefreshFromSettings();
+        break;
+    case MOUSE_PAGE_COLOR:
+        m_color->RefreshFromSettings();
+        break;
+    case MOUSE_PAGE_UPDATE:
+        Page(MOUSE_PAGE_UPDATE)->update();
+        break;
+    default:
+        if (m_profileLoading) {
+            m_superspeed->RefreshFromSettings();
+            m_button->RefreshFromSettings();
+            m_color->RefreshFromSettings();
+            m_advanced->RefreshFromSettings();
+        }
+        m_status->update();
+        OnSettingsChanged();
+        if (m_pageIndex == MOUSE_PAGE_STATUS)
+            SetTimer(IDT_STATUS_POLL, kStatusPollMs);
+        break;
+    }
+    ShowLoadSave();
+    m_edited = m_loaded;
+}
+
+void MouseModelDlg::ShowLoadSave() {
+    const bool usable = m_firmwareVersion > 0xFFFF && IsConnected();
+    QPushButton* load = CommandButton(m_params.commands.load);
+    QPushButton* save = CommandButton(m_params.commands.save);
+    load->setEnabled(usable);
+    save->setEnabled(usable);
+    save->setVisible(usable && m_pageIndex != MOUSE_PAGE_UPDATE);
+    if (!usable)
+        load->hide();
+}
+
+void MouseModelDlg::OnSettingsChanged() {
+    if (IsBusy()) {
+        EnableApply(false);
+        SetTimer(IDT_SETTINGS_RETRY, kRetryMs);
+        return;
+    }
+    if (m_pending != m_edited)
+        m_pending = m_edited;
+    platform::PostCommand(this, IDC_MOUSE_APPLYSTATE);
+}
+
+void MouseModelDlg::OnBnClickedApplyState() {
+    EnableApply(m_deviceUnknown || hasChangesToApply(m_device, m_pending, m_current, m_wanted));
+}
+
+void MouseModelDlg::EnableApply(bool enable) {
+    CommandButton(m_params.commands.apply)->setEnabled(enable);
+    if (enable)
+        platform::PostCommand(this, m_params.commands.apply);
+}
+
+bool MouseModelDlg::DeferWhileBusy(UINT id) {
+    if (!IsBusy())
+        return false;
+    if (std::find(m_deferred.begin(), m_deferred.end(), id) == m_deferred.end())
+        m_deferred.push_back(id);
+    return true;
+}
+
+void MouseModelDlg::RunDeferred() {
+    std::vector<UINT> deferred;
+    deferred.swap(m_deferred);
+    for (UINT id : deferred)
+        platform::PostCommand(this, id);
+}
+
+void MouseModelDlg::CommitDpiEdits() {
+    m_superspeed->CommitDpiEdits();
+}
+
+void MouseModelDlg::ApplyDesktopValues() {
+    platform::DesktopMouseSettings& desktop = platform::desktopMouseSettings();
+    const auto scope = platform::DesktopChangeScope::Saved;
+    if (m_wanted.doubleClickTime != m_current.doubleClickTime) {
+        m_current.doubleClickTime = m_wanted.doubleClickTime;
+        desktop.setDoubleClickTime(m_wanted.doubleClickTime, scope);
+    }
+    if (m_wanted.wheelScrollLines != m_current.wheelScrollLines) {
+        m_current.wheelScrollLines = m_wanted.wheelScrollLines;
+        desktop.setWheelScrollLines(m_wanted.wheelScrollLines, scope);
+    }
+    if (m_wanted.pointerSpeed != m_current.pointerSpeed) {
+        m_current.pointerSpeed = m_wanted.pointerSpeed;
+        desktop.setPointerSpeed(m_wanted.pointerSpeed, scope);
+    }
+}
+
+void MouseModelDlg::OnBnClickedApply() {
+    CommandButton(m_params.commands.apply)->setEnabled(false);
+    if (!IsConnected())
+        return;
+    if (DeferWhileBusy(m_params.commands.apply))
+        return;
+    CommitDpiEdits();
+    m_loaded = m_edited;
+    if (pageAppliesDesktopValues(m_pageIndex))
+        ApplyDesktopValues();
+    ApplyRequest request{Tag(), m_edited, m_pageIndex == MOUSE_PAGE_UPDATE, m_activeProfile};
+    RunDeviceJob(
+        kDeviceWorker,
+        [request](CDeviceUpdate& device, platform::Worker& worker) {
+            return applyToMouse(device, request, [&worker] { return worker.cancelled(); });
+        },
+        [this](MouseWriteOutcome outcome) {
+            FinishWrite(outcome);
+            if (outcome.written) {
+                m_pending = outcome.deviceSlot;
+                m_profileLoading = false;
+                CommandButton(m_params.commands.save)->setEnabled(true);
+            }
+            RunDeferred();
+        });
+}
+
+void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
+    if (outcome.table)
+        m_table = outcome.table;
+    if (outcome.written) {
+        m_device = outcome.deviceSlot;
+        m_deviceUnknown = false;
+        ++m_writesDone;
+        return;
+    }
+    // After an erase the working slot may hold anything: the next change writes it again.
+    if (outcome.erased)
+        m_deviceUnknown = true;
+    platform::prompts().message(outcome.problem, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+}
+
+void MouseModelDlg::MarkProfileButtons() {
+    // A register value beyond the three profiles marks none of them.
+    for (int n = 0; n < 3; ++n)
+        m_profiles[static_cast<std::size_t>(n)]->setChecked(n + 1 == m_activeProfile);
+}
+
+void MouseModelDlg::OnProfile(int profile) {
+    m_activeProfile = profile;
+    MarkProfileButtons();
+    platform::PostCommand(this, m_params.commands.load);
+}
+
+void MouseModelDlg::OnBnClickedLoad() {
+    if (!IsConnected() || DeferWhileBusy(m_params.commands.load))
+        return;
+    const DWORD tag = Tag();
+    const int profile = m_activeProfile;
+    const MouseSettings previous = m_loaded;
+    RunDeviceJob(
+        kDeviceWorker,
+        [tag, profile, previous](CDeviceUpdate& device, platform::Worker& worker) {
+            return loadProfile(device, tag, profile, previous, [&worker] { return worker.cancelled(); });
+        },
+        [this](LoadOutcome load) {
+            if (!load.read) {
+                platform::prompts().message(tr("The profile could not be read: %1").arg(load.problem),
+                                            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+                RunDeferred();
+                return;
+            }
+            m_profileLoading = true;
+            m_loaded = load.profile;
+            m_edited = load.profile;
+            RefreshPages();
+            m_pending = m_edited;
+            EnableApply(m_deviceUnknown || load.workingSlot != load.profile);
+            RunDeferred();
+        });
+}
+
+void MouseModelDlg::OnBnClickedSave() {
+    QPushButton* save = CommandButton(m_params.commands.save);
+    save->setEnabled(false);
+    if (!IsConnected()) {
+        save->setEnabled(true);
+        return;
+    }
+    if (DeferWhileBusy(m_params.commands.save))
+        return;
+    m_activeProfile = profileSlotFor(m_activeProfile);
+    CommitDpiEdits();
+    SaveRequest request{Tag(), m_edited, m_pageIndex, m_activeProfile};
+    RunDeviceJob(
+        kDeviceWorker,
+        [request](CDeviceUpdate& device, platform::Worker& worker) {
+            return saveProfile(device, request, [&worker] { return worker.cancelled(); });
+        },
+        [this](MouseWriteOutcome outcome) {
+            FinishWrite(outcome);
+            CommandButton(m_params.commands.save)->setEnabled(true);
+            RunDeferred();
+        });
+}
+
+void MouseModelDlg::ResetDesktopValues() {
+    platform::DesktopMouseSettings& desktop = platform::desktopMouseSettings();
+    const auto scope = platform::DesktopChangeScope::Saved;
+    m_current = {550, 1, 10};
+    if (m_wanted.doubleClickTime != 550) {
+        desktop.setDoubleClickTime(550, scope);
+        m_wanted.doubleClickTime = 550;
+    }
+    if (m_wanted.wheelScrollLines != 1) {
+        desktop.setWheelScrollLines(1, scope);
+        m_wanted.wheelScrollLines = 1;
+    }
+    if (m_wanted.pointerSpeed != 10) {
+        desktop.setPointerSpeed(10, scope);
+        m_wanted.pointerSpeed = 10;
+    }
+}
+
+void MouseModelDlg::OnBnClickedDefault() {
+    if (!IsConnected() || DeferWhileBusy(m_params.commands.defaults))
+        return;
+    if (m_pageIndex == MOUSE_PAGE_UPDATE)
+        return;
+    resetSettingsForPage(m_edited, m_pageIndex);
+    if (pageResetsDesktopValues(m_pageIndex))
+        ResetDesktopValues();
+    m_pending = m_edited;
+    m_loaded = m_edited;
+    DefaultRequest request{Tag(), m_edited,
+                           m_pageIndex < MOUSE_PAGE_SUPERSPEED || m_pageIndex > MOUSE_PAGE_COLOR};
+    RunDeviceJob(
+        kDeviceWorker,
+        [request](CDeviceUpdate& device, platform::Worker& worker) {
+            return writeDefaults(device, request, [&worker] { return worker.cancelled(); });
+        },
+        [this](MouseWriteOutcome outcome) {
+            FinishWrite(outcome);
+            CommandButton(m_params.commands.save)->setEnabled(true);
+            RefreshPages();
+            RunDeferred();
+        });
+}
+
+void MouseModelDlg::EnableDeviceControls(bool enable) {
+    const MouseCommandIds& ids = m_params.commands;
+    for (UINT id : {ids.defaults, ids.load, ids.save, static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL)}) {
+        if (QPushButton* button = CommandButton(id))
+            button->setEnabled(enable);
+    }
+    for (QPushButton* tab : m_tabs) {
+        if (tab != nullptr)
+            tab->setEnabled(enable);
+    }
+    update(QRect(608, 45, 139, 30));
+}
+
+void MouseModelDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter and Esc never close the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    DevicePage::keyPressEvent(event);
+}
+
+void MouseModelDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_background.isNull())
+        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_params.backgroundPicture));
+    painter.fillRect(rect(), QColor(0x14, 0x16, 0x1b));
+    painter.drawPixmap(0, 0, m_background);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    const bool connected = IsConnected();
+    const QColor textColour = connected ? QColor(Qt::white) : QColor(0xFF, 0, 0);
+    painter.setPen(textColour);
+    painter.drawText(QPoint(m_params.versionTextX, 44 + 12),
+                     connected ? versionText(m_firmwareVersion) : QStringLiteral("DisConnect!"));
+    if (m_pageIndex != MOUSE_PAGE_UPDATE)
+        painter.fillRect(QRect(35, 625, 285, 28), QColor(0x2b, 0x2f, 0x38));
+    painter.drawText(QPoint(709, 58 + 12), versionText(kProgramVersion));
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "devicepage/ui/device_page.h"
+#include "mouse/mouse_model_params.h"
+#include "mouse/mouse_settings.h"
+#include "mouse/profile_table.h"
+#include "mouse/settings_by_page.h"
+#include "platform/desktop_mouse_settings.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <QPixmap>
+#include <QString>
+
+class QPushButton;
+class QWidget;
+class MouseStatusPage;
+class MouseSuperspeedPage;
+class MouseAdvancedPage;
+class MouseColorPage;
+class MouseButtonPage;
+struct MouseWriteOutcome;
+struct MouseReadOutcome;
+
+// A mouse's main window, one code for every family with the family's MouseModelParams: six
+// tab pages, the settings records and their change tracking, reading the mouse, Apply,
+// profiles 1 to 3 with LOAD and SAVE, and Default. Every exchange with the mouse runs as a
+// device job on the family's command layer; the window's records change only on the
+// user-interface thread, when a job hands back what the mouse holds.
+class MouseModelDlg : public DevicePage {
+    Q_OBJECT
+public:
+    // Window timers.
+    static constexpr UINT IDT_READDATA_RETRY = 106;
+    static constexpr UINT IDT_REDETECT = 110;
+    static constexpr UINT IDT_SETTINGS_RETRY = 111;
+    static constexpr UINT IDT_STATUS_POLL = 112;
+    static constexpr UINT IDT_DPI_STATE = 113;
+    static constexpr int kProgramVersion = 0x010209;
+    static constexpr WorkerKind kDeviceWorker = kFirstPageWorker;
+    static constexpr WorkerKind kPollWorker = kFirstPageWorker + 1;
+    static constexpr WorkerKind kProbeWorker = kFirstPageWorker + 2;
+
+    MouseModelDlg(const MouseModelParams& params, QWidget* hub);
+    ~MouseModelDlg() override;
+
+    const MouseModelParams& Params() const { return m_params; }
+    DWORD Tag() const { return ProfileTag(HID_VID, m_params.productId); }
+
+    // The records: what the pages show, what they changed, what is to be applied, what the
+    // mouse's working slot holds.
+    const MouseSettings& LoadedSettings() const { return m_loaded; }
+    MouseSettings& EditedSettings() { return m_edited; }
+    const MouseSettings& PendingSettings() const { return m_pending; }
+    const MouseSettings& DeviceSettings() const { return m_device; }
+    // The whole table as last read or written; nullopt before a whole read.
+    const std::optional<ProfileTable>& TableImage() const { return m_table; }
+
+    int PageIndex() const { return m_pageIndex; }
+    int ActiveProfile() const { return m_activeProfile; }
+    DWORD FirmwareVersion() const { return m_firmwareVersion; }
+    bool IsProfileLoading() const { return m_profileLoading; }
+    bool IsBootloaderForModel() const { return m_bootLoaderForModel; }
+    int ProbeRuns() const { return m_probeRuns; }
+    // Reads that reached their end, and device writes that did.
+    int ReadsDone() const { return m_readsDone; }
+    int WritesDone() const { return m_writesDone; }
+    bool IsBusy() const { return IsWorkerRunning(kDeviceWorker); }
+
+    platform::DesktopMouseValues& WantedDesktopValues() { return m_wanted; }
+    const platform::DesktopMouseValues& CurrentDesktopValues() const { return m_current; }
+
+    // Every page control calls this after it changed EditedSettings or the wanted values.
+    void OnSettingsChanged();
+    // The commit of the DPI edits that Apply and SAVE make first.
+    void CommitDpiEdits();
+
+    QWidget* Page(int pageIndex) const;
+    MouseStatusPage* StatusPage() const { return m_status; }
+    MouseSuperspeedPage* SuperspeedPage() const { return m_superspeed; }
+    MouseAdvancedPage* AdvancedPage() const { return m_advanced; }
+    QPushButton* CommandButton(UINT id) const;
+
+    // The hub's check once after creating the window (ProbeDevice): which tab it starts on.
+    void Probe();
+
+protected:
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    void OnTimer(UINT id) override;
+    QString FirmwareInfoPath() const override;
+    void OnLinkChanged(const LinkChange& change) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // The tab page in page slot pageIndex of the hub; nothing when the slot is empty.
+    static void RunProbe(int pageIndex);
+
+private:
+    void BuildPages();
+    QPushButton* AddButton(UINT id, const QString& text, int x, int y, int w, int h);
+    void OnTab(int pageIndex);
+    void OnBnClickedUpdateData();
+    void RedetectDevice();
+    void OnBnClickedReadData();
+    void ApplyRead(const MouseReadOutcome& read);
+    void RefreshPages();
+    void ReadCurrentDpiStage();
+    void OnBnClickedApplyState();
+    void EnableApply(bool enable);
+    void OnBnClickedApply();
+    void ApplyDesktopValues();
+    void OnProfile(int profile);
+    void OnBnClickedLoad();
+    void OnBnClickedSave();
+    void OnBnClickedDefault();
+    void ResetDesktopValues();
+    void FinishWrite(const MouseWriteOutcome& outcome);
+    void EnableDeviceControls(bool enable);
+    void MarkProfileButtons();
+    void ShowLoadSave();
+    // A device command that finds the mouse's worker busy runs once it is free.
+    bool DeferWhileBusy(UINT id);
+    void RunDeferred();
+
+    const MouseModelParams& m_params;
+    MouseSettings m_loaded = initialLoadedSettings();
+    MouseSettings m_edited = initialLoadedSettings();
+    MouseSettings m_pending = initialLoadedSettings();
+    MouseSettings m_device = initialLoadedSettings();
+    // Set when a write stopped midway: the working slot is not what m_device says.
+    bool m_deviceUnknown = false;
+    std::optional<ProfileTable> m_table;
+    platform::DesktopMouseValues m_current;
+    platform::DesktopMouseValues m_wanted;
+
+    int m_pageIndex = MOUSE_PAGE_STATUS;
+    int m_activeProfile = 1;
+    DWORD m_firmwareVersion = 0;
+    bool m_profileLoading = false;
+    bool m_bootLoaderForModel = false;
+    int m_probeRuns = 0;
+    int m_readsDone = 0;
+    int m_writesDone = 0;
+    std::vector<UINT> m_deferred;
+    QPixmap m_background; // decoded once
+
+    MouseStatusPage* m_status = nullptr;
+    MouseSuperspeedPage* m_superspeed = nullptr;
+    MouseAdvancedPage* m_advanced = nullptr;
+    MouseColorPage* m_color = nullptr;
+    MouseButtonPage* m_button = nullptr;
+    std::array<QWidget*, 6> m_pages{};
+    std::array<QPushButton*, 6> m_tabs{};
+    std::array<QPushButton*, 3> m_profiles{};
+};

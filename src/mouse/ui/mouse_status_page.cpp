@@ -1,0 +1,68 @@
+#include "mouse/ui/mouse_status_page.h"
+
+#include "mouse/button_function_caption.h"
+#include "mouse/superspeed_values.h"
+#include "mouse/ui/mouse_model_dlg.h"
+#include "platform/string_table.h"
+
+#include <QPainter>
+
+namespace {
+
+QColor fromColorref(COLORREF colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+QString buttonCaption(const ButtonMapEntry& entry, UINT defaultString) {
+    return entry.isCustom() ? GetButtonFunctionCaption(entry.function)
+                            : platform::loadUiString(defaultString);
+}
+
+} // namespace
+
+MouseStatusPage::MouseStatusPage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
+    setObjectName(QStringLiteral("STATUS"));
+}
+
+void MouseStatusPage::paintEvent(QPaintEvent*) {
+    const MouseSettings& s = m_owner.LoadedSettings();
+    QPainter painter(this);
+    if (m_background.isNull())
+        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_owner.Params().statusBackground));
+    painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
+    painter.drawPixmap(0, 0, m_background);
+    // The captions of the LED and the buttons, and the frame of the values.
+    QFont labels(QStringLiteral("Arial"));
+    labels.setPixelSize(11);
+    painter.setFont(labels);
+    painter.setPen(QColor(0xa0, 0xa6, 0xb0));
+    painter.drawText(QPoint(60, 103), QStringLiteral("WHEEL LED"));
+    painter.drawText(QPoint(60, 182), QStringLiteral("SIDE 1"));
+    painter.drawText(QPoint(60, 237), QStringLiteral("SIDE 2"));
+    painter.drawText(QPoint(486, 150), QStringLiteral("DPI BUTTONS"));
+    painter.drawRect(QRect(544, 14, 176, 70));
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(fromColorref(0xC29300));
+    const int ascent = painter.fontMetrics().ascent();
+    const auto text = [&](int x, int y, const QString& value) {
+        painter.drawText(QPoint(x, y + ascent), value);
+    };
+
+    const std::size_t stage = dpiStageIndexOrFirst(s.DpiStage);
+    if (s.WheelLightOn != 0)
+        painter.fillRect(QRect(QPoint(161, 92), QPoint(199, 107)), fromColorref(s.StageColor[stage]));
+    else
+        text(161, 92, QStringLiteral("OFF"));
+    text(156, 171, buttonCaption(s.ButtonMap[MB_FORWARD], 136));
+    text(156, 226, buttonCaption(s.ButtonMap[MB_BACK], 137));
+    text(486, 156, buttonCaption(s.ButtonMap[MB_DPI_UP], 246));
+    text(486, 182, buttonCaption(s.ButtonMap[MB_DPI_DOWN], 247));
+    text(554, 23, QStringLiteral("DPI : %1 DPI").arg(s.DpiX[stage]));
+    text(554, 44, QStringLiteral("POLLING RATE : %1 Hz").arg(statusPollingRateHz(s.PollingRateIndex)));
+    text(554, 63, QStringLiteral("POWER SAVE TIME : ") + statusPowerSaveText(s.PowerSaveMs));
+}

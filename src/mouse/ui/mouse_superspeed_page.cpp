@@ -1,0 +1,346 @@
+#include "mouse/ui/mouse_superspeed_page.h"
+
+#include "mouse/ui/mouse_model_dlg.h"
+#include "platform/prompts.h"
+#include "platform/window_timers.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+constexpr std::array<int, DPI_STAGE_COUNT> kRowX{70, 111, 152, 193, 234};
+constexpr std::array<int, DPI_STAGE_COUNT> kRowY{90, 131, 172, 213, 254};
+constexpr std::array<int, DPI_STAGE_COUNT> kStepRowX{74, 115, 155, 195, 234};
+constexpr std::array<int, DPI_STAGE_COUNT> kStepRowY{94, 135, 175, 215, 254};
+constexpr std::array<int, DPI_STAGE_COUNT> kSelectRow{70, 111, 152, 194, 235};
+const QColor kEditText(0xC4, 0xC4, 0xC4);
+const QColor kCurrentStageText(0xFF, 0xC7, 0x00);
+const QColor kMarker(0x06, 0xC7, 0xFF);
+
+QRect markerFrame(std::size_t stage) {
+    const int top = 69 + 41 * static_cast<int>(stage);
+    return QRect(QPoint(328, top), QPoint(347, top + 19));
+}
+
+QString editStyle(const QColor& text) {
+    return QStringLiteral("QLineEdit { background: #1b1b1b; border: 1px solid #3a3f4a; color: %1; }")
+        .arg(text.name());
+}
+
+} // namespace
+
+MouseSuperspeedPage::MouseSuperspeedPage(MouseModelDlg& owner)
+    : QWidget(&owner), m_owner(owner), m_maximum(owner.Params().dpiMaximum),
+      m_timers(new platform::WindowTimers(this, [this](UINT id) {
+          if (id != IDT_PAGE_COMMIT)
+              return;
+          m_timers->KillTimer(id);
+          Changed();
+      })) {
+    setObjectName(QStringLiteral("SUPERSPEED"));
+    const auto button = [this](const QString& text, const QString& name, QRect where) {
+        auto* made = new QPushButton(text, this);
+        made->setObjectName(name);
+        made->setGeometry(where);
+        made->setFocusPolicy(Qt::NoFocus);
+        return made;
+    };
+    for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
+        const QString n = QString::number(i + 1);
+        for (const bool y : {false, true}) {
+            const int row = (y ? kRowY : kRowX)[i];
+            const QString axis = y ? QStringLiteral("Y") : QStringLiteral("X");
+            auto* track = new QSlider(Qt::Horizontal, this);
+            track->setObjectName(QStringLiteral("Track") + axis + n);
+            track->setRange(static_cast<int>(DPI_MINIMUM), static_cast<int>(m_maximum));
+            track->setGeometry(350, row, 255, 20);
+            auto* edit = new QLineEdit(QString::number(DEFAULT_BUTTON_DPI[i]), this);
+            edit->setObjectName(QStringLiteral("Dpi") + axis + n);
+            edit->setAlignment(Qt::AlignCenter);
+            edit->setGeometry(630, row, 50, 20);
+            edit->setStyleSheet(editStyle(kEditText));
+            connect(edit, &QLineEdit::returnPressed, this, [this, y, i] { OnEnter(y, i); });
+            (y ? m_trackY : m_trackX)[i] = track;
+            (y ? m_editY : m_editX)[i] = edit;
+            const int stepRow = (y ? kStepRowY : kStepRowX)[i];
+            auto& steps = (y ? m_stepY : m_stepX)[i];
+            steps[0] = button(QStringLiteral("◀"), QStringLiteral("Dpi%1%2Down").arg(axis, n),
+                              {618, stepRow, 11, 13});
+            steps[1] =
+                button(QStringLiteral("▶"), QStringLiteral("Dpi%1%2Up").arg(axis, n), {681, stepRow, 11, 13});
+            for (const bool up : {false, true}) {
+                steps[up ? 1 : 0]->setAutoRepeat(true);
+                connect(steps[up ? 1 : 0], &QPushButton::clicked, this, [this, y, up, i] { Step(y, up, i); });
+            }
+            // The page moves its trackbars with their signals blocked: this is the user.
+            connect(track, &QSlider::valueChanged, this, [this, y, i](int) { OnTrackbar(y, i); });
+            connect(track, &QSlider::sliderReleased, this, [this] { Changed(); });
+        }
+        m_select[i] = button(n, QStringLiteral("StageSelect") + n, {329, kSelectRow[i], 17, 17});
+        m_select[i]->setCheckable(true);
+        m_select[i]->setEnabled(false);
+        connect(m_select[i], &QPushButton::clicked, this, [this, i] { SelectStage(i); });
+        m_stageOn[i] = button(QString(), QStringLiteral("StageOn") + n, {307, kSelectRow[i], 16, 16});
+        m_stageOn[i]->setCheckable(true);
+        connect(m_stageOn[i], &QPushButton::clicked, this, [this, i] { ToggleStage(i); });
+    }
+    m_pollingDown = button(QStringLiteral("◀"), QStringLiteral("PollingDown"), {348, 341, 11, 13});
+    m_pollingUp = button(QStringLiteral("▶"), QStringLiteral("PollingUp"), {423, 341, 11, 13});
+    for (const bool up : {false, true}) {
+        connect(up ? m_pollingUp : m_pollingDown, &QPushButton::clicked, this, [this, up] {
+            DWORD& index = m_owner.EditedSettings().PollingRateIndex;
+            index = up ? pollingIndexUp(index) : pollingIndexDown(index);
+            update(QRect(340, 334, 100, 30));
+            ArmCommit();
+        });
+    }
+    m_separation = button(QString(), QStringLiteral("XySeparation"), {686, 54, 16, 16});
+    m_separation->setCheckable(true);
+    connect(m_separation, &QPushButton::clicked, this, [this] { ToggleSeparation(); });
+    m_protection = button(QString(), QStringLiteral("DbClickProtection"), {665, 299, 16, 16});
+    m_protection->setCheckable(true);
+    m_protection->setChecked(true);
+    connect(m_protection, &QPushButton::clicked, this, [this] {
+        DWORD& protection = m_owner.EditedSettings().DoubleClickProtection;
+        protection = protection != 0 ? 0 : 1;
+        m_protection->setChecked(protection != 0);
+        Changed();
+    });
+    setStyleSheet(QStringLiteral("QPushButton { background: #2b2f38; color: #8a8f99; border: 1px solid "
+                                 "#59606e; font: bold 9px 'Arial';"
+                                 " padding: 0px; }"
+                                 "QPushButton:checked { color: #00a0ff; }"
+                                 "QPushButton#XySeparation:checked, QPushButton#DbClickProtection:checked,"
+                                 " QPushButton[objectName^=\"StageOn\"]:checked { background: #c8102e; }"));
+}
+
+QPushButton* MouseSuperspeedPage::StepButton(bool y, bool up, std::size_t stage) const {
+    return (y ? m_stepY : m_stepX)[stage][up ? 1 : 0];
+}
+
+void MouseSuperspeedPage::Changed() {
+    if (!m_refreshing)
+        m_owner.OnSettingsChanged();
+}
+
+void MouseSuperspeedPage::ArmCommit() {
+    // A burst of steps reaches the mouse once, after its last step.
+    if (!m_timers->SetTimer(IDT_PAGE_COMMIT, kPageCommitMs))
+        platform::prompts().message(QStringLiteral("ERROR: Failed to set timer!"));
+}
+
+void MouseSuperspeedPage::SetDpi(bool y, std::size_t stage, DWORD value) {
+    MouseSettings& edited = m_owner.EditedSettings();
+    const bool follow = !y && edited.XySeparation == 0;
+    for (const bool axis : {y, true}) {
+        if (axis != y && !follow)
+            break;
+        (axis ? edited.DpiY : edited.DpiX)[stage] = value;
+        (axis ? m_editY : m_editX)[stage]->setText(QString::number(value));
+        const QSignalBlocker blocker((axis ? m_trackY : m_trackX)[stage]);
+        (axis ? m_trackY : m_trackX)[stage]->setValue(static_cast<int>(value));
+        if (axis)
+            break;
+    }
+}
+
+void MouseSuperspeedPage::Step(bool y, bool up, std::size_t stage) {
+    const DWORD shown = commitDpiText((y ? m_editY : m_editX)[stage]->text(), m_maximum).value;
+    SetDpi(y, stage, up ? dpiStepUp(shown, m_maximum) : dpiStepDown(shown));
+    if (y)
+        Changed();
+    else
+        ArmCommit();
+}
+
+void MouseSuperspeedPage::OnTrackbar(bool y, std::size_t stage) {
+    if (m_refreshing)
+        return;
+    const DWORD shown = commitDpiText((y ? m_editY : m_editX)[stage]->text(), m_maximum).value;
+    SetDpi(y, stage, dpiFromTrackbar((y ? m_trackY : m_trackX)[stage]->value(), shown, m_maximum));
+    if (!(y ? m_trackY : m_trackX)[stage]->isSliderDown())
+        ArmCommit();
+}
+
+DWORD MouseSuperspeedPage::CommitDpi(bool y, std::size_t stage) {
+    MouseSettings& edited = m_owner.EditedSettings();
+    QLineEdit* target = (y ? m_editY : m_editX)[stage];
+    // Without XY separation the Y commit takes the X edit's text.
+    if (y && edited.XySeparation == 0)
+        target->setText(m_editX[stage]->text());
+    const DpiCommit commit = commitDpiText(target->text(), m_maximum);
+    if (commit.limited)
+        target->setText(QString::number(commit.value));
+    (y ? edited.DpiY : edited.DpiX)[stage] = commit.value;
+    const QSignalBlocker blocker((y ? m_trackY : m_trackX)[stage]);
+    (y ? m_trackY : m_trackX)[stage]->setValue(static_cast<int>(commit.value));
+    return commit.value;
+}
+
+void MouseSuperspeedPage::CommitDpiEdits() {
+    // Edits of a page that is not shown hold values of an earlier read; taking them would
+    // undo what another page or a LOAD brought.
+    if (m_owner.PageIndex() != MOUSE_PAGE_SUPERSPEED)
+        return;
+    for (const bool y : {false, true}) {
+        for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i)
+            CommitDpi(y, i);
+    }
+}
+
+void MouseSuperspeedPage::keyPressEvent(QKeyEvent* event) {
+    // Enter is taken by the edit it was pressed in; neither key closes anything.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MouseSuperspeedPage::OnEnter(bool inY, std::size_t inStage) {
+    // Every edit must hold a DPI in range; the first that does not is named and nothing is taken.
+    for (const bool y : {false, true}) {
+        for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
+            QLineEdit* edit = (y ? m_editY : m_editX)[i];
+            const DpiEntry entry = checkDpiEntry(edit->text(), m_maximum);
+            if (entry.problem == DpiEntryProblem::None)
+                continue;
+            platform::prompts().message(
+                entry.problem == DpiEntryProblem::NotANumber
+                    ? QStringLiteral("Enter a positive integer.")
+                    : QStringLiteral("Enter an integer between %1 and %2.").arg(DPI_MINIMUM).arg(m_maximum),
+                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+            edit->setFocus();
+            return;
+        }
+    }
+    SetDpi(inY, inStage, checkDpiEntry((inY ? m_editY : m_editX)[inStage]->text(), m_maximum).value);
+    Changed();
+}
+
+void MouseSuperspeedPage::ToggleStage(std::size_t stage) {
+    DWORD mask = m_owner.EditedSettings().DpiStageMask;
+    if (toggleStage(m_switches, stage, mask))
+        m_owner.EditedSettings().DpiStageMask = mask;
+    ShowSwitches();
+    Changed();
+}
+
+void MouseSuperspeedPage::SelectStage(std::size_t stage) {
+    m_owner.EditedSettings().DpiStage = static_cast<DWORD>(stage);
+    m_markerStage = static_cast<DWORD>(stage);
+    ColourRows();
+    update();
+    Changed();
+}
+
+void MouseSuperspeedPage::ToggleSeparation() {
+    MouseSettings& edited = m_owner.EditedSettings();
+    if (edited.XySeparation != 0) {
+        edited.XySeparation = 0;
+        for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i)
+            SetDpi(true, i, commitDpiText(m_editX[i]->text(), m_maximum).value);
+    } else {
+        edited.XySeparation = 1;
+    }
+    m_separation->setChecked(edited.XySeparation != 0);
+    Changed();
+}
+
+void MouseSuperspeedPage::ShowSwitches() {
+    for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
+        m_stageOn[i]->setChecked(m_switches.on[i]);
+        m_select[i]->setEnabled(m_switches.on[i]);
+    }
+}
+
+void MouseSuperspeedPage::ColourRows() {
+    // A stage the mouse reports outside the five highlights nothing.
+    const std::optional<std::size_t> current = dpiStageIndex(m_shownStage);
+    for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
+        const QString style = editStyle(current == i ? kCurrentStageText : kEditText);
+        m_editX[i]->setStyleSheet(style);
+        m_editY[i]->setStyleSheet(style);
+        m_select[i]->setChecked(current == i);
+    }
+}
+
+void MouseSuperspeedPage::ShowCurrentStage(DWORD stage) {
+    if (stage == m_shownStage)
+        return;
+    m_shownStage = stage;
+    if (dpiStageIndex(stage))
+        m_markerStage = stage;
+    ColourRows();
+    update();
+}
+
+void MouseSuperspeedPage::RefreshFromSettings() {
+    m_refreshing = true;
+    const MouseSettings& loaded = m_owner.LoadedSettings();
+    MouseSettings& edited = m_owner.EditedSettings();
+    edited.PollingRateIndex = loaded.PollingRateIndex;
+    edited.DpiX = loaded.DpiX;
+    edited.DpiStageMask = loaded.DpiStageMask;
+    for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
+        m_editX[i]->setText(QString::number(loaded.DpiX[i]));
+        const QSignalBlocker blocker(m_trackX[i]);
+        m_trackX[i]->setValue(static_cast<int>(limitDpi(loaded.DpiX[i], m_maximum)));
+    }
+    m_shownStage = loaded.DpiStage;
+    ColourRows();
+    m_switches = stageSwitchesFromMask(loaded.DpiStageMask);
+    ShowSwitches();
+    const bool separate = edited.XySeparation != 0;
+    m_separation->setChecked(separate);
+    for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
+        const DWORD y = separate ? edited.DpiY[i] : loaded.DpiX[i];
+        m_editY[i]->setText(QString::number(y));
+        const QSignalBlocker blocker(m_trackY[i]);
+        m_trackY[i]->setValue(static_cast<int>(limitDpi(y, m_maximum)));
+    }
+    m_protection->setChecked(edited.DoubleClickProtection != 0);
+    update();
+    m_refreshing = false;
+}
+
+void MouseSuperspeedPage::paintEvent(QPaintEvent*) {
+    // The page picture: the DPI panel with its rows, the polling-rate panel and the
+    // double-click protection panel.
+    QPainter painter(this);
+    if (m_background.isNull())
+        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_owner.Params().superspeedBackground));
+    painter.fillRect(rect(), QColor(0x11, 0x11, 0x11));
+    painter.drawPixmap(0, 0, m_background);
+    painter.setPen(QColor(0x3a, 0x3f, 0x4a));
+    painter.drawRect(QRect(296, 40, 410, 245));
+    painter.drawRect(QRect(296, 300, 170, 80));
+    painter.drawRect(QRect(480, 290, 226, 40));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0xa0, 0xa6, 0xb0));
+    painter.drawText(QPoint(306, 58), QStringLiteral("DPI SETTINGS"));
+    painter.drawText(QPoint(560, 66), QStringLiteral("X,Y SEPARATION"));
+    for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
+        painter.drawText(QPoint(338, kRowY[i] + 15), QStringLiteral("Y"));
+    }
+    painter.drawText(QPoint(306, 318), QStringLiteral("POLLING RATE"));
+    painter.drawText(QPoint(490, 314), QStringLiteral("DOUBLE CLICK PROTECTION"));
+    // The rate between the arrows.
+    painter.setPen(QColor(0xe8, 0xe8, 0xe8));
+    painter.drawText(QRect(372, 338, 40, 20), Qt::AlignCenter,
+                     QString::number(pollingRateHz(m_owner.EditedSettings().PollingRateIndex)));
+    painter.setPen(QColor(0xa0, 0xa6, 0xb0));
+    painter.drawText(QRect(340, 360, 100, 16), Qt::AlignCenter, QStringLiteral("Hz"));
+    if (dpiStageIndex(m_markerStage)) {
+        painter.setPen(kMarker);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(markerFrame(m_markerStage));
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "mouse/mouse_settings.h"
+#include "mouse/superspeed_values.h"
+#include "platform/win_types.h"
+
+#include <array>
+
+#include <QPixmap>
+#include <QWidget>
+
+class MouseModelDlg;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace platform {
+class WindowTimers;
+}
+
+// The Superspeed tab: DPI of the five stages (X and, with XY separation, Y), which stages
+// are on, the start stage, the polling rate and double-click protection. One class for every
+// family; the DPI maximum is the owner's model's.
+class MouseSuperspeedPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr UINT IDT_PAGE_COMMIT = 101;
+    static constexpr int kPageCommitMs = 200;
+    // ShownStage before the first poll after a refresh: no stage.
+    static constexpr DWORD kNoStage = DPI_STAGE_COUNT;
+
+    explicit MouseSuperspeedPage(MouseModelDlg& owner);
+
+    // Shows the owner's LoadedSettings (XY separation, Y and double-click protection from
+    // EditedSettings); reports no change while it runs.
+    void RefreshFromSettings();
+    // Marks the shown stage as still to be read, so that the next poll re-colours the rows.
+    void StartDpiStatePoll() { m_shownStage = kNoStage; }
+    // Takes the ten DPI edits into EditedSettings, X1 to X5 then Y1 to Y5, as Apply and SAVE
+    // do before they write.
+    void CommitDpiEdits();
+    // The mouse's current stage, as the poll read it.
+    void ShowCurrentStage(DWORD stage);
+
+    QLineEdit* DpiEdit(bool y, std::size_t stage) const { return (y ? m_editY : m_editX)[stage]; }
+    QSlider* DpiTrackbar(bool y, std::size_t stage) const { return (y ? m_trackY : m_trackX)[stage]; }
+    QPushButton* StepButton(bool y, bool up, std::size_t stage) const;
+    QPushButton* StageSwitch(std::size_t stage) const { return m_stageOn[stage]; }
+    QPushButton* StageSelect(std::size_t stage) const { return m_select[stage]; }
+    QPushButton* PollingButton(bool up) const { return up ? m_pollingUp : m_pollingDown; }
+    QPushButton* XySeparationButton() const { return m_separation; }
+    DWORD ShownStage() const { return m_shownStage; }
+    DWORD MarkerStage() const { return m_markerStage; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    DWORD CommitDpi(bool y, std::size_t stage);
+    // Shows value on axis y of stage, in the edit, the trackbar and the record; without XY
+    // separation the Y axis follows X.
+    void SetDpi(bool y, std::size_t stage, DWORD value);
+    void Step(bool y, bool up, std::size_t stage);
+    void OnTrackbar(bool y, std::size_t stage);
+    // Enter in the edit of axis y of stage.
+    void OnEnter(bool y, std::size_t stage);
+    void ToggleStage(std::size_t stage);
+    void SelectStage(std::size_t stage);
+    void ToggleSeparation();
+    void ColourRows();
+    void ShowSwitches();
+    void Changed();
+    void ArmCommit();
+
+    MouseModelDlg& m_owner;
+    const DWORD m_maximum;
+    platform::WindowTimers* m_timers;
+    bool m_refreshing = false;
+    StageSwitches m_switches;
+    DWORD m_shownStage = 0;
+    DWORD m_markerStage = 0;
+    std::array<QLineEdit*, DPI_STAGE_COUNT> m_editX{};
+    std::array<QLineEdit*, DPI_STAGE_COUNT> m_editY{};
+    std::array<QSlider*, DPI_STAGE_COUNT> m_trackX{};
+    std::array<QSlider*, DPI_STAGE_COUNT> m_trackY{};
+    std::array<std::array<QPushButton*, 2>, DPI_STAGE_COUNT> m_stepX{};
+    std::array<std::array<QPushButton*, 2>, DPI_STAGE_COUNT> m_stepY{};
+    std::array<QPushButton*, DPI_STAGE_COUNT> m_select{};
+    std::array<QPushButton*, DPI_STAGE_COUNT> m_stageOn{};
+    QPushButton* m_pollingDown = nullptr;
+    QPushButton* m_pollingUp = nullptr;
+    QPushButton* m_separation = nullptr;
+    QPushButton* m_protection = nullptr;
+    QPixmap m_background;
+};
+
+using CHarvex3389Superspeed = MouseSuperspeedPage;
+using CHarvexSuperspeed = MouseSuperspeedPage;
+using CHarvexProSuperspeed = MouseSuperspeedPage;

@@ -1,0 +1,123 @@
+#pragma once
+
+// A mouse window opened by the hub against a simulated mouse, with the desktop's mouse
+// values recorded instead of set.
+
+#include "e2e/hub/hub_fixture.h"
+#include "mouse/profile_table.h"
+#include "mouse/ui/mouse_model_dlg.h"
+#include "support/recording_mouse_settings.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QPushButton>
+#include <QTest>
+
+namespace mousetest {
+
+inline constexpr int kPatienceMs = 20000;
+
+// One packet towards the device: its command code and the rest of its 64 bytes.
+struct Sent {
+    BYTE code = 0;
+    std::array<BYTE, 63> rest{};
+};
+
+struct MouseRow {
+    devsim::Product product;
+    MouseModel model;
+    UINT tile;
+    int pageIndex;
+};
+
+class MouseTest : public hubtest::HubTest {
+protected:
+    MouseTest()
+        : desktop(std::make_shared<RecordingMouseSettings>(platform::DesktopMouseValues{500, 3, 10})) {
+        platform::setDesktopMouseSettings(desktop);
+    }
+    ~MouseTest() override { platform::setDesktopMouseSettings(nullptr); }
+
+    // Opens the model's window from the hub and waits for its first whole read.
+    MouseModelDlg& open(const MouseRow& row) {
+        startHub();
+        post(row.tile);
+        auto* dialog = pageSlotAs<MouseModelDlg>(row.pageIndex);
+        EXPECT_NE(dialog, nullptr);
+        m_dialog = dialog;
+        if (dialog != nullptr && dialog->IsConnected()) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return dialog->ReadsDone() >= 1 && !dialog->IsBusy(); }, kPatienceMs));
+        }
+        return *dialog;
+    }
+    MouseModelDlg& dialog() { return *m_dialog; }
+
+    void click(UINT id) {
+        QPushButton* button = dialog().CommandButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+        hubtest::settle();
+    }
+    // Shows a tab and waits for the read it sets off.
+    void showTab(UINT id) {
+        const int before = dialog().ReadsDone();
+        click(id);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().ReadsDone() > before && !dialog().IsBusy(); },
+                                    kPatienceMs));
+    }
+    bool waitForWrites(int count) {
+        return QTest::qWaitFor([&] { return dialog().WritesDone() >= count && !dialog().IsBusy(); },
+                               kPatienceMs);
+    }
+    bool waitIdle() {
+        hubtest::settle();
+        return QTest::qWaitFor([&] { return !dialog().IsBusy(); }, kPatienceMs);
+    }
+
+    static ProfileTable tableOf(const devsim::Device& mouse) {
+        const std::vector<std::uint8_t> bytes =
+            mouse.readFlash(REGION_DATAFLASH, PROFILE_TABLE_ADDR, PROFILE_TABLE_SIZE);
+        return ProfileTable::decode(
+            std::span<const BYTE, PROFILE_TABLE_SIZE>(bytes.data(), PROFILE_TABLE_SIZE));
+    }
+    static void setTable(devsim::Device& mouse, const ProfileTable& table) {
+        const ProfileTableImage image = table.encode();
+        mouse.writeFlash(REGION_DATAFLASH, PROFILE_TABLE_ADDR, image);
+    }
+
+    // The packets sent to the device's vendor collection since the last clear, without the
+    // pages' polls of the current DPI stage, which run on their own clock.
+    std::vector<Sent> sent() {
+        std::vector<Sent> packets;
+        for (const devsim::TranscriptEntry& entry : bus.simulator().transcript()) {
+            if (!entry.toDevice || entry.isNote() || entry.size < 2)
+                continue;
+            Sent packet;
+            packet.code = entry.report[1];
+            std::copy(entry.report.begin() + 2, entry.report.end(), packet.rest.begin());
+            if (packet.code == HIDCMD_GET_REG && packet.rest[0] == MOUSEREG_DPI_STAGE)
+                continue;
+            packets.push_back(packet);
+        }
+        return packets;
+    }
+    std::vector<BYTE> sentCodes() {
+        std::vector<BYTE> codes;
+        for (const Sent& packet : sent())
+            codes.push_back(packet.code);
+        return codes;
+    }
+    static int count(const std::vector<BYTE>& codes, BYTE code) {
+        return static_cast<int>(std::count(codes.begin(), codes.end(), code));
+    }
+
+    std::shared_ptr<RecordingMouseSettings> desktop;
+
+private:
+    MouseModelDlg* m_dialog = nullptr;
+};
+
+} // namespace mousetest

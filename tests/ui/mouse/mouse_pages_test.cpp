@@ -1,0 +1,223 @@
+#include "mouse/advanced_values.h"
+#include "mouse/button_function_caption.h"
+#include "mouse/ui/double_click_test.h"
+#include "mouse/ui/harvex3389_dlg.h"
+#include "mouse/ui/harvex_pro_dlg.h"
+#include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_superspeed_page.h"
+#include "platform/clock.h"
+#include "support/recording_mouse_settings.h"
+#include "support/scripted_prompts.h"
+#include "support/simulated_bus.h"
+
+#include <memory>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A mouse window without its mouse: the pages work on the records alone.
+class MousePagesTest : public ::testing::Test {
+protected:
+    // The desktop scrolls a screen per notch.
+    MousePagesTest()
+        : desktop(std::make_shared<RecordingMouseSettings>(
+              platform::DesktopMouseValues{500, WHEEL_PAGESCROLL, 10})) {
+        platform::Clock::setScaleForTesting(0.05);
+        platform::setDesktopMouseSettings(desktop);
+        window = std::make_unique<CHarvex3389Dlg>(nullptr);
+        window->Create(CHarvex3389Dlg::IDD, nullptr);
+        window->show();
+    }
+    ~MousePagesTest() override {
+        window->DestroyWindow();
+        window.reset();
+        platform::setDesktopMouseSettings(nullptr);
+    }
+
+    MouseSuperspeedPage& superspeed() {
+        MouseSuperspeedPage& page = *window->SuperspeedPage();
+        page.RefreshFromSettings();
+        return page;
+    }
+
+    testsupport::SimulatedBus bus;
+    testsupport::ScopedScriptedPrompts prompts;
+    std::shared_ptr<RecordingMouseSettings> desktop;
+    std::unique_ptr<CHarvex3389Dlg> window;
+};
+
+TEST_F(MousePagesTest, AnXStepMovesYAlongAndReachesThePendingRecordOnce) {
+    MouseSuperspeedPage& page = superspeed();
+    window->EditedSettings().DpiX[1] = 100;
+    page.DpiEdit(false, 1)->setText(QStringLiteral("100"));
+    page.StepButton(false, false, 1)->click();
+    EXPECT_EQ(window->EditedSettings().DpiX[1], 100u);
+    page.StepButton(false, true, 1)->click();
+    page.StepButton(false, true, 1)->click();
+    EXPECT_EQ(window->EditedSettings().DpiX[1], 102u);
+    EXPECT_EQ(window->EditedSettings().DpiY[1], 102u);
+    EXPECT_EQ(page.DpiEdit(true, 1)->text(), QStringLiteral("102"));
+    EXPECT_EQ(page.DpiTrackbar(true, 1)->value(), 102);
+    // The burst is taken after a pause.
+    EXPECT_NE(window->PendingSettings().DpiX[1], 102u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->PendingSettings().DpiX[1] == 102u; }, 5000));
+}
+
+TEST_F(MousePagesTest, SeparationOffCopiesXIntoY) {
+    MouseSuperspeedPage& page = superspeed();
+    page.XySeparationButton()->click();
+    ASSERT_EQ(window->EditedSettings().XySeparation, 1u);
+    page.StepButton(true, true, 3)->click();
+    const DWORD x = window->EditedSettings().DpiX[3];
+    EXPECT_EQ(window->EditedSettings().DpiY[3], x + 1);
+    page.XySeparationButton()->click();
+    EXPECT_EQ(window->EditedSettings().XySeparation, 0u);
+    EXPECT_EQ(window->EditedSettings().DpiY, window->EditedSettings().DpiX);
+    EXPECT_EQ(page.DpiEdit(true, 3)->text(), QString::number(x));
+}
+
+TEST_F(MousePagesTest, TheLastStageStaysOnAndAStageOffCannotBeSelected) {
+    MouseSuperspeedPage& page = superspeed();
+    for (std::size_t stage = 0; stage < DPI_STAGE_COUNT; ++stage)
+        page.StageSwitch(stage)->click();
+    EXPECT_EQ(window->EditedSettings().DpiStageMask, 1u << 4);
+    EXPECT_TRUE(page.StageSwitch(4)->isChecked());
+    EXPECT_TRUE(page.StageSelect(4)->isEnabled());
+    EXPECT_FALSE(page.StageSelect(0)->isEnabled());
+    page.StageSwitch(0)->click();
+    EXPECT_EQ(window->EditedSettings().DpiStageMask, 1u << 4 | 1u);
+    EXPECT_TRUE(page.StageSelect(0)->isEnabled());
+}
+
+TEST_F(MousePagesTest, AStageOutsideTheFiveHighlightsNothing) {
+    MouseSuperspeedPage& page = superspeed();
+    page.ShowCurrentStage(2);
+    EXPECT_TRUE(page.StageSelect(2)->isChecked());
+    EXPECT_EQ(page.MarkerStage(), 2u);
+    page.ShowCurrentStage(0xFFFFFFFF);
+    for (std::size_t stage = 0; stage < DPI_STAGE_COUNT; ++stage)
+        EXPECT_FALSE(page.StageSelect(stage)->isChecked()) << stage;
+    EXPECT_EQ(page.MarkerStage(), 2u);
+    window->grab();
+}
+
+TEST_F(MousePagesTest, EnterTakesOnlyAValidDpi) {
+    MouseSuperspeedPage& page = superspeed();
+    QLineEdit* edit = page.DpiEdit(false, 2);
+    const DWORD before = window->EditedSettings().DpiX[2];
+    edit->setText(QStringLiteral("50"));
+    prompts->expectMessage(QStringLiteral("Enter an integer between 100 and 16000."));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(window->EditedSettings().DpiX[2], before);
+
+    edit->setText(QStringLiteral("5000"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(window->EditedSettings().DpiX[2], 5000u);
+    EXPECT_EQ(window->EditedSettings().DpiY[2], 5000u);
+    EXPECT_EQ(page.DpiTrackbar(true, 2)->value(), 5000);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MousePagesTest, TheHarvexProStopsAtItsOwnMaximum) {
+    CHarvexProDlg pro(nullptr);
+    pro.Create(CHarvexProDlg::IDD, nullptr);
+    MouseSuperspeedPage& page = *pro.SuperspeedPage();
+    page.RefreshFromSettings();
+    page.DpiEdit(false, 0)->setText(QStringLiteral("99999"));
+    pro.OnCommand(pro.Params().commands.tabSuperspeed);
+    page.CommitDpiEdits();
+    EXPECT_EQ(pro.EditedSettings().DpiX[0], 12000u);
+    EXPECT_EQ(page.DpiEdit(false, 0)->text(), QStringLiteral("12000"));
+    page.StepButton(false, true, 0)->click();
+    EXPECT_EQ(pro.EditedSettings().DpiX[0], 12000u);
+    EXPECT_EQ(page.DpiTrackbar(false, 0)->maximum(), 12000);
+    pro.DestroyWindow();
+}
+
+TEST_F(MousePagesTest, WheelLinesShowAScreenPerNotchAsPageAndStepToTheEnds) {
+    MouseAdvancedPage& page = *window->AdvancedPage();
+    auto* lines = page.findChild<QLabel*>(QStringLiteral("WheelLines"));
+    auto* down = page.findChild<QPushButton*>(QStringLiteral("arrow1316"));
+    auto* up = page.findChild<QPushButton*>(QStringLiteral("arrow1315"));
+    ASSERT_TRUE(lines && down && up);
+    struct Case {
+        DWORD start;
+        QPushButton* arrow;
+        DWORD wanted;
+        const char* shown;
+    };
+    page.RefreshFromSettings();
+    EXPECT_EQ(lines->text(), QStringLiteral("page"));
+    for (const Case& c : {Case{WHEEL_PAGESCROLL, down, 100, "100"}, Case{WHEEL_PAGESCROLL, up, 1, "1"},
+                          Case{100, up, 100, "100"}, Case{1, down, 1, "1"}, Case{7, up, 8, "8"}}) {
+        window->WantedDesktopValues().wheelScrollLines = c.start;
+        c.arrow->click();
+        EXPECT_EQ(window->WantedDesktopValues().wheelScrollLines, c.wanted) << c.shown;
+        EXPECT_EQ(lines->text(), QString::fromLatin1(c.shown));
+    }
+}
+
+TEST_F(MousePagesTest, TheLiftOffButtonShowsTheModelsDistance) {
+    MouseAdvancedPage& page = *window->AdvancedPage();
+    auto* button = page.findChild<QPushButton*>(QStringLiteral("LOD"));
+    ASSERT_NE(button, nullptr);
+    page.OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
+    EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[1]);
+    EXPECT_TRUE(button->text().startsWith(QStringLiteral("1.2mm")));
+    page.OnLiftOffCommand(32842); // no lift-off command
+    EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[1]);
+    page.OnLiftOffCommand(ID_LOD_OFF);
+    EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODE_OFF);
+    EXPECT_TRUE(button->text().startsWith(QStringLiteral("OFF")));
+}
+
+TEST_F(MousePagesTest, TheTestTileFlipsOnEachDoubleClick) {
+    window->OnCommand(window->Params().commands.tabAdvanced);
+    CDoubleClickTest* tile = window->AdvancedPage()->TestTile();
+    EXPECT_FALSE(tile->IsToggled());
+    QTest::mouseDClick(tile, Qt::LeftButton);
+    EXPECT_TRUE(tile->IsToggled());
+    QTest::mouseDClick(tile, Qt::RightButton);
+    EXPECT_TRUE(tile->IsToggled());
+    QTest::mouseDClick(tile, Qt::LeftButton);
+    EXPECT_FALSE(tile->IsToggled());
+}
+
+TEST_F(MousePagesTest, EnterAndEscapeNeverCloseTheWindow) {
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->IsEnded());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MouseTexts, ButtonFunctionCaptionsKeepTheirBlanksAndEndAt23) {
+    const std::pair<UINT, const char*> cases[] = {
+        {0, "DISABLE  "},   {1, "KEYBOARD"},        {3, "VOLUME DOWN  "},
+        {9, "INSTANT DPI"}, {17, "DPI DOWN  "},     {20, "PROFILE CYCLE"},
+        {21, "MACRO"},      {22, "PROFILE CYCLE2"}, {23, "Macro Stop"},
+        {24, ""},           {0xFFFFFFFF, ""}};
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(GetButtonFunctionCaption(code), QString::fromLatin1(text)) << code;
+}
+
+TEST(MouseTexts, PowerSaveTimesOfTheStatusPage) {
+    const std::pair<DWORD, const char*> cases[] = {
+        {0, "OFF"},         {60000, "1min"},    {180000, "3min"},    {300000, "5min"}, {600000, "10min"},
+        {1800000, "30min"}, {3600000, "1hour"}, {10800000, "3hour"}, {12345, "3hour"}};
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(statusPowerSaveText(ms), QString::fromLatin1(text)) << ms;
+}
+
+} // namespace
