@@ -5,13 +5,14 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include <QIcon>
 #include <QImage>
 #include <QString>
 
 class CGdipButton;
-class CMemCDC;
+class SkinFacePrefetch;
 
 // The hub: the program's borderless main window with one tile per model. It finds the
 // connected devices, opens the model pages and keeps them in the page slots until the
@@ -69,11 +70,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildCommandMap();
     void PlaceTiles();
-    void DrawTiles(CMemCDC* memory);
+    std::array<CGdipButton*, 9> Tiles() const;
+    // Every tile takes the hub's picture under it as its background.
+    void DrawTiles(const QImage& picture);
     void DrawBackground(QPainter* painter, const QRect& area);
     void PostTile(int pageIndex);
 
@@ -98,4 +102,5 @@ private:
     QString m_strDataFolder;
     CTrayIcon m_trayIcon;
     std::function<void()> m_checkProgramUpdate;
+    std::unique_ptr<SkinFacePrefetch> m_prefetch;
 };
