@@ -165,6 +165,7 @@ bool CSplitKeyboardWare::OnInitDialog() {
 }
 
 void CSplitKeyboardWare::PlaceTiles() {
+    m_bTilesPlaced = true;
     for (const TileLayout& layout : kTileLayout) {
         CGdipButton* button = Tile(layout.tileId);
         button->Look().imageId = layout.pngId;
@@ -284,8 +285,8 @@ void CSplitKeyboardWare::OnDestroy() {
 }
 
 void CSplitKeyboardWare::paintEvent(QPaintEvent*) {
-    // Decoded when the hub is shown, and let go of while it is hidden.
-    if (m_hBackground.isNull()) {
+    // Decoded when the hub is shown with its tiles, and let go of while it is hidden.
+    if (m_hBackground.isNull() && m_bTilesPlaced) {
         if (const std::shared_ptr<const SkinFace> background = sharedSkinFace(kHubBackgroundPng))
             m_hBackground = background->Plain();
     }

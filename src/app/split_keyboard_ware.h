@@ -85,6 +85,8 @@ private:
     DWORD m_nSwVersion = kSwVersion;
     QImage m_hBackground;
     bool m_bFirstErase = true;
+    // The hub has its full size and its tiles (not the one pixel it shrinks to for one device).
+    bool m_bTilesPlaced = false;
     CGdipButton* m_btnSplitKeyboard;
     CGdipButton* m_btnNumPad;
     CGdipButton* m_btnBleNumPad;
