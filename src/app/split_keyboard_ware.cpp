@@ -6,7 +6,7 @@
 #include "app/led_switches.h"
 #include "app/page_factory.h"
 #include "app/program_update.h"
-#include "controls/mem_cdc.h"
+#include "controls/skin_faces.h"
 #include "controls/ui/gdip_button.h"
 #include "device/hid_transport.h"
 #include "keyentry/ui/button_keyboard.h"
@@ -21,10 +21,22 @@
 
 CSplitKeyboardWare::CSplitKeyboardWare(QString commandLine, QWidget* parent)
     : CommandDialog(parent), m_commandLine(std::move(commandLine)) {
+    // A hub that is going to be shown has its pictures decoded while it is being set up.
+    if (m_commandLine.isEmpty()) {
+        std::vector<UINT> pictures{kHubBackgroundPng};
+        for (const TileLayout& layout : kTileLayout) {
+            if (layout.shown)
+                pictures.push_back(layout.pngId);
+        }
+        m_prefetch = std::make_unique<SkinFacePrefetch>(pictures);
+    }
+
     setObjectName(QStringLiteral("TolvarnControlCenter"));
     setWindowTitle(QStringLiteral("TolvarnControlCenter"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     SetDragMoves(true);
+    // The background covers the whole window.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_hTrayIcon = platform::loadIconResource(kTrayIconId);
     setWindowIcon(m_hTrayIcon);
 
@@ -146,6 +158,7 @@ bool CSplitKeyboardWare::OnInitDialog() {
 
     if (m_nDeviceCount == 1) {
         // The page's tile is already posted; the hub itself is not to be seen.
+        m_prefetch.reset();
         setGeometry(-1, -1, 1, 1);
         return true;
     }
@@ -154,19 +167,19 @@ bool CSplitKeyboardWare::OnInitDialog() {
 }
 
 void CSplitKeyboardWare::LayOutTiles() {
-    if (m_hBackground.isNull())
-        m_hBackground = platform::loadPngResource(kHubBackgroundPng);
-    const QSize size = m_hBackground.isNull() ? QSize(800, 681) : m_hBackground.size();
+    // The background is decoded when the hub is first painted; its size is known before.
+    const QSize background = skinImageSize(kHubBackgroundPng);
+    const QSize size = background.isEmpty() ? QSize(800, 681) : background;
     setGeometry(CentredOnWorkArea(size));
     PlaceTiles();
     m_bTilesLaidOut = true;
 }
 
 void CSplitKeyboardWare::PlaceTiles() {
+    m_bTilesPlaced = true;
     for (const TileLayout& layout : kTileLayout) {
         CGdipButton* button = Tile(layout.tileId);
-        button->m_nImageId = layout.pngId;
-        button->m_pImageType = QStringLiteral("PNG");
+        button->Look().imageId = layout.pngId;
         button->setGeometry(layout.x, layout.y, kTileWidth, kTileHeight);
         button->setVisible(layout.shown);
     }
@@ -307,26 +320,50 @@ void CSplitKeyboardWare::OnDestroy() {
 }
 
 void CSplitKeyboardWare::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (!m_bFirstErase) {
-        DrawBackground(&painter, rect());
-        return;
+    // Decoded when the hub is shown with its tiles, and let go of while it is hidden.
+    if (m_hBackground.isNull() && m_bTilesPlaced) {
+        if (const std::shared_ptr<const SkinFace> background = sharedSkinFace(kHubBackgroundPng))
+            m_hBackground = background->Plain();
     }
-    m_bFirstErase = false;
-    CMemCDC memory(&painter, rect());
-    if (!m_hBackground.isNull())
-        memory.drawImage(QPoint(0, 0), m_hBackground);
-    DrawTiles(&memory);
+    QPainter painter(this);
+    DrawBackground(&painter, rect());
+    if (m_bFirstErase) {
+        m_bFirstErase = false;
+        // Nothing but the background lies under the tiles.
+        DrawTiles(m_hBackground);
+    }
+    // The tiles take their faces as they paint, right after the hub.
+    if (m_prefetch)
+        platform::PostCall(this, [this] { m_prefetch.reset(); });
 }
 
-void CSplitKeyboardWare::DrawTiles(CMemCDC* memory) {
-    for (CGdipButton* button : {m_btnSplitKeyboard, m_btnNumPad, m_btnBleNumPad, m_btnMarrowin, m_btnJostrel,
-                                m_btnHarvex, m_btnHarvexPro, m_btnZephyk, m_btnHarvex3389})
-        button->SetBackground(*memory);
+void CSplitKeyboardWare::hideEvent(QHideEvent* event) {
+    // A hub in the tray keeps no picture: the next show decodes the background again and
+    // gives it to the tiles anew.
+    m_prefetch.reset();
+    m_hBackground = QImage();
+    m_bFirstErase = true;
+    for (CGdipButton* button : Tiles()) {
+        button->SetBackground(QImage());
+        button->ResetStateImages();
+    }
+    CommandDialog::hideEvent(event);
+}
+
+std::array<CGdipButton*, 9> CSplitKeyboardWare::Tiles() const {
+    return {m_btnSplitKeyboard, m_btnNumPad,    m_btnBleNumPad, m_btnMarrowin,  m_btnJostrel,
+            m_btnHarvex,        m_btnHarvexPro, m_btnZephyk,    m_btnHarvex3389};
+}
+
+void CSplitKeyboardWare::DrawTiles(const QImage& picture) {
+    for (CGdipButton* button : Tiles())
+        button->SetBackground(picture);
 }
 
 void CSplitKeyboardWare::DrawBackground(QPainter* painter, const QRect& area) {
-    if (!m_hBackground.isNull())
+    if (m_hBackground.isNull())
+        painter->fillRect(area, Qt::black);
+    else
         painter->drawImage(area.topLeft(), m_hBackground, QRect(QPoint(0, 0), area.size()));
 }
 

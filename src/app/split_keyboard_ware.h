@@ -5,13 +5,14 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include <QIcon>
 #include <QImage>
 #include <QString>
 
 class CGdipButton;
-class CMemCDC;
+class SkinFacePrefetch;
 
 // The hub: the program's borderless main window with one tile per model. It finds the
 // connected devices, opens the model pages and keeps them in the page slots until the
@@ -74,6 +75,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildCommandMap();
@@ -82,7 +84,9 @@ private:
     // False when no page tile was posted.
     bool ShowPage();
     void ShowHub();
-    void DrawTiles(CMemCDC* memory);
+    std::array<CGdipButton*, 9> Tiles() const;
+    // Every tile takes the hub's picture under it as its background.
+    void DrawTiles(const QImage& picture);
     void DrawBackground(QPainter* painter, const QRect& area);
     bool PostTile(int pageIndex);
 
@@ -90,6 +94,8 @@ private:
     DWORD m_nSwVersion = kSwVersion;
     QImage m_hBackground;
     bool m_bFirstErase = true;
+    // The hub has its full size and its tiles (not the one pixel it shrinks to for one device).
+    bool m_bTilesPlaced = false;
     CGdipButton* m_btnSplitKeyboard;
     CGdipButton* m_btnNumPad;
     CGdipButton* m_btnBleNumPad;
@@ -108,4 +114,5 @@ private:
     QString m_strDataFolder;
     CTrayIcon m_trayIcon;
     std::function<void()> m_checkProgramUpdate;
+    std::unique_ptr<SkinFacePrefetch> m_prefetch;
 };

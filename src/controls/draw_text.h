@@ -25,8 +25,10 @@ int textFlags(UINT format);
 // Draws text into rect with the format, in the painter's font and pen.
 void DrawTextFormat(QPainter& painter, const QString& text, const QRect& rect, UINT format);
 
-// A font as a window's font record gives it: cell height in pixels, weight (400 normal, 700
-// bold) and face.
+// A font as a window's font record gives it: a height in pixels, a weight (400 normal, 700
+// bold) and a face. A positive height is the cell (ascent and descent, leading included): the
+// font gets the largest size whose line fits it. A negative height is the character height,
+// the cell without its internal leading. 0 is the default size.
 QFont makeFont(int height, int weight, const QString& face);
 
 // The face of text drawn by the hub and the shared controls: "Visitor TT2 BRK" for a

@@ -18,6 +18,9 @@ QImage loadPngResource(UINT id) {
     QImage image;
     if (!image.load(pngResourcePath(id), "PNG"))
         return {};
+    // Opaque images are drawn as they are; only those with transparency need premultiplying.
+    if (image.format() == QImage::Format_RGB32)
+        return image;
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

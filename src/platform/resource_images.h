@@ -12,7 +12,8 @@ namespace platform {
 QString pngResourcePath(UINT id);
 QString iconResourcePath(UINT id);
 
-// A null image when the id names no PNG resource or it cannot be decoded.
+// RGB32 for an opaque image, else premultiplied ARGB32; a null image when the id names no PNG
+// resource or it cannot be decoded.
 QImage loadPngResource(UINT id);
 // A null icon when the id names no icon.
 QIcon loadIconResource(UINT id);

@@ -1,6 +1,7 @@
 // Renders the program's skins from the manifest: tolvarn-skingen MANIFEST OUTPUT_FOLDER.
 #include "manifest.h"
 #include "painters.h"
+#include "png_writer.h"
 
 #include <cstdio>
 
@@ -43,8 +44,8 @@ int main(int argc, char* argv[]) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         const QImage image = renderSkin(entry);
         QSaveFile file(path);
-        if (image.size() != entry.size || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") ||
-            !file.commit()) {
+        if (image.size() != entry.size || !file.open(QIODevice::WriteOnly) ||
+            file.write(encodePng(image)) < 0 || !file.commit()) {
             std::fprintf(stderr, "%s: cannot write\n", qPrintable(path));
             return 1;
         }

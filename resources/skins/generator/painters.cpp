@@ -428,6 +428,41 @@ QImage mousePage(const SkinEntry& entry) {
     return image;
 }
 
+// The updater download dialog: a title band, and wells under the elapsed-time counter at
+// (15, 74, 198 x 32) and the progress bar at (15, 108, 536 x 28), where the dialog puts them.
+QImage updaterBackground(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int width = entry.size.width();
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, kPanelTop);
+    body.setColorAt(1, kPanelBottom);
+    painter.fillRect(QRect(QPoint(0, 0), entry.size), body);
+
+    QLinearGradient band(0, 0, 0, 60);
+    band.setColorAt(0, QColor(0x2B, 0x36, 0x49));
+    band.setColorAt(1, QColor(0x1F, 0x27, 0x35));
+    painter.fillRect(QRect(0, 0, width, 58), band);
+    QLinearGradient accent(0, 0, width, 0);
+    accent.setColorAt(0, kKeyboardAccent);
+    accent.setColorAt(1, kSplitAccent);
+    painter.fillRect(QRect(0, 56, width, 3), accent);
+    painter.setPen(kText);
+    painter.setFont(font(20, true, 2));
+    painter.drawText(QRect(15, 0, width - 30, 56), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+    painter.setPen(kTextDim);
+    painter.setFont(font(12, false, 1));
+    painter.drawText(QRect(15, 0, width - 30, 56), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("TOLVARN CONTROL CENTER"));
+
+    painter.setPen(QPen(QColor(0x2A, 0x33, 0x44), 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16, 0x90));
+    for (const QRect& well : {QRect(15, 74, 198, 32), QRect(15, 108, 536, 28)})
+        painter.drawRoundedRect(QRectF(well).adjusted(-2.5, -0.5, 2.5, 0.5), 4, 4);
+    return image;
+}
+
 using Painter = std::function<QImage(const SkinEntry&)>;
 
 const std::map<QString, Painter>& painters() {
@@ -472,6 +507,7 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("close-button"), closeButton},
         {QStringLiteral("mouse-window"), mouseWindow},
         {QStringLiteral("mouse-page"), mousePage},
+        {QStringLiteral("updater-background"), updaterBackground},
     };
     return all;
 }

@@ -1,13 +1,9 @@
 #include "controls/ui/gdip_button.h"
 
 #include "controls/draw_text.h"
-#include "controls/gdiplus_bitmap.h"
 #include "controls/mem_cdc.h"
-#include "platform/resource_images.h"
+#include "controls/skin_faces.h"
 #include "platform/window_timers.h"
-
-#include <algorithm>
-#include <cmath>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,37 +11,21 @@
 
 namespace {
 
-// The colour matrices of the hover and grey looks, applied to straight (not
-// premultiplied) colour on the 0..1 scale; alpha stays.
-QImage brightened(const QImage& face) {
-    QImage image = face.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const auto channel = [](int value) {
-                const double result = 1.05 * value / 255.0 + 0.05;
-                return static_cast<int>(std::lround(std::clamp(result, 0.0, 1.0) * 255.0));
-            };
-            const QRgb pixel = line[x];
-            line[x] =
-                qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)), qAlpha(pixel));
-        }
+// Draws the source area of an image into the target. Smooth scaling is asked for only where
+// the sizes differ: Qt takes its slow transforming path for it even at the image's own size.
+void drawImageInto(QPainter* painter, const QRect& target, const QImage& image, const QRect& source) {
+    if (target.size() == source.size()) {
+        painter->drawImage(target.topLeft(), image, source);
+        return;
     }
-    return image;
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, image, source);
+    painter->restore();
 }
 
-QImage greyed(const QImage& face) {
-    QImage image = face.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = line[x];
-            const double grey = 0.3 * qRed(pixel) + 0.59 * qGreen(pixel) + 0.11 * qBlue(pixel);
-            const int value = static_cast<int>(std::lround(std::clamp(grey, 0.0, 255.0)));
-            line[x] = qRgba(value, value, value, qAlpha(pixel));
-        }
-    }
-    return image;
+void drawImageInto(QPainter* painter, const QRect& target, const QImage& image) {
+    drawImageInto(painter, target, image, image.rect());
 }
 
 QString toolTipHtml(const QString& text) {
@@ -69,57 +49,59 @@ CGdipButton::~CGdipButton() {
         QToolTip::hideText();
 }
 
+void CGdipButton::SetLook(const ButtonLook& look) {
+    m_look = look;
+    update();
+}
+
 void CGdipButton::SetCaption(const QString& text, UINT format, COLORREF colour) {
-    m_strCaption = text;
-    m_nTextFormat = format;
-    m_crCaption = colour;
+    m_look.caption = text;
+    m_look.textFormat = format;
+    m_look.captionColour = colour;
     update();
 }
 
 void CGdipButton::SetCaptionFont(const QString& text, const QFont& font, UINT format, COLORREF colour) {
-    m_strFontCaption = text;
-    m_lfFontCaption = font;
-    m_nTextFormat = format;
-    m_crCaption = colour;
+    m_look.fontCaption = text;
+    m_look.captionFont = font;
+    m_look.textFormat = format;
+    m_look.captionColour = colour;
     update();
 }
 
 void CGdipButton::SetUpperText(const QString& text, const QFont& font, UINT format, COLORREF colour) {
-    m_strUpperText = text;
-    m_lfUpperText = font;
-    m_nTextFormat = format;
-    m_crUpperText = colour;
-    m_nIconId = 0;
-    m_pIconType.clear();
+    m_look.upperText = text;
+    m_look.upperFont = font;
+    m_look.textFormat = format;
+    m_look.upperColour = colour;
+    m_look.iconId = 0;
     update();
 }
 
 void CGdipButton::SetLowerText(const QString& text, const QFont& font, UINT format, COLORREF colour) {
-    m_strLowerText = text;
-    m_lfLowerText = font;
-    m_nTextFormat = format;
-    m_crLowerText = colour;
-    m_nIcon2Id = 0;
-    m_pIcon2Type.clear();
+    m_look.lowerText = text;
+    m_look.lowerFont = font;
+    m_look.textFormat = format;
+    m_look.lowerColour = colour;
+    m_look.icon2Id = 0;
     update();
 }
 
 void CGdipButton::SetOverlayImage(UINT id) {
-    m_nOverlayId = id;
-    m_nOverlayX = 0;
-    m_nOverlayY = 0;
-    m_nOverlayWidth = 0;
-    m_nOverlayHeight = 0;
+    m_look.overlayId = id;
+    m_look.overlayX = 0;
+    m_look.overlayY = 0;
+    m_look.overlayWidth = 0;
+    m_look.overlayHeight = 0;
     update();
 }
 
 void CGdipButton::SetCheckedLook(bool checked) {
-    if (!m_bHasCheckedImage)
+    if (!m_look.hasCheckedImage)
         return;
-    m_bCheckedLook = checked;
+    m_look.checkedLook = checked;
     if (!checked)
-        m_nCheck = false;
-    m_pCurrentImage = checked ? &m_dcCheckedNormal : &m_dcNormal;
+        m_look.checked = false;
     update();
 }
 
@@ -127,8 +109,13 @@ void CGdipButton::SetBackground(const QImage& parentPicture, const QPoint& origi
     const qreal ratio = parentPicture.devicePixelRatio();
     const QRect area(geometry().topLeft() - origin, size());
     const QRect pixels(QPointF(area.topLeft() * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize());
-    m_dcBackground = parentPicture.copy(pixels).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    m_dcBackground.setDevicePixelRatio(ratio);
+    if (parentPicture.paintingActive()) {
+        // A painter writes into the picture past its sharing: the area is copied.
+        m_dcBackground = {parentPicture.copy(pixels), QRect(QPoint(0, 0), pixels.size())};
+    } else {
+        // Shared until the parent changes its picture, which then copies it.
+        m_dcBackground = {parentPicture, pixels};
+    }
 }
 
 void CGdipButton::SetBackground(const CMemCDC& parentPicture) {
@@ -136,10 +123,9 @@ void CGdipButton::SetBackground(const CMemCDC& parentPicture) {
 }
 
 void CGdipButton::ResetStateImages() {
-    for (QImage* image : {&m_dcNormal, &m_dcPressed, &m_dcHot, &m_dcCheckedNormal, &m_dcCheckedPressed,
-                          &m_dcCheckedHot, &m_dcDisabled})
-        *image = QImage();
-    m_pCurrentImage = nullptr;
+    m_face.reset();
+    m_checkedFace.reset();
+    m_lookBackground = {};
     m_bImagesBuilt = false;
     update();
 }
@@ -147,7 +133,7 @@ void CGdipButton::ResetStateImages() {
 void CGdipButton::SetToolTipText(const QString& text, bool activate) {
     if (text.isEmpty())
         return;
-    m_strToolTip = text;
+    m_look.toolTip = text;
     if (activate && m_bHot)
         ShowToolTip();
     else if (!activate && m_bHot)
@@ -155,137 +141,154 @@ void CGdipButton::SetToolTipText(const QString& text, bool activate) {
 }
 
 void CGdipButton::ShowToolTip() {
-    if (m_strToolTip.isEmpty())
+    if (m_look.toolTip.isEmpty())
         return;
     const QPoint below = mapToGlobal(QPoint(width() / 2, height()));
-    QToolTip::showText(below, toolTipHtml(m_strToolTip), this, rect());
+    QToolTip::showText(below, toolTipHtml(m_look.toolTip), this, rect());
 }
 
 void CGdipButton::SetCheck(int state) {
-    if (!m_bToggle)
+    if (!m_look.checkBox)
         return;
-    m_nCheck = state == 1 || state == 2;
+    m_look.checked = state == 1 || state == 2;
     update();
 }
 
+void CGdipButton::DrawPicture(QPainter* painter, const Picture& picture) const {
+    if (!picture.image.isNull())
+        drawImageInto(painter, QRect(QPoint(0, 0), size()), picture.image, picture.area);
+}
+
 void CGdipButton::PaintBackground(QPainter* painter) const {
-    if (!m_dcBackground.isNull())
-        painter->drawImage(QRect(QPoint(0, 0), size()), m_dcBackground);
+    DrawPicture(painter, m_dcBackground);
 }
 
 void CGdipButton::BuildStateImages() {
-    if (m_bImagesBuilt || m_nImageId == 0)
+    if (!m_bImagesBuilt) {
+        if (m_look.imageId == 0)
+            return;
+        // A face that cannot be loaded gives no looks rather than looks of nothing.
+        m_face = sharedSkinFace(m_look.imageId);
+        if (!m_face)
+            return;
+        m_builtImageId = m_look.imageId;
+        m_builtCheckedImageId = m_look.hasCheckedImage ? m_look.checkedImageId : 0;
+        m_checkedFace = sharedSkinFace(m_builtCheckedImageId);
+        m_lookBackground = m_dcBackground;
+        m_bImagesBuilt = true;
         return;
-    CGdiPlusBitmapResource face;
-    CGdiPlusBitmapResource checkedFace;
-    // A face that cannot be loaded gives no images rather than images of nothing.
-    if (!face.Load(m_nImageId, m_pImageType.isEmpty() ? QStringLiteral("PNG") : m_pImageType))
-        return;
-    if (m_nCheckedImageId != 0)
-        checkedFace.Load(m_nCheckedImageId,
-                         m_pCheckedImageType.isEmpty() ? QStringLiteral("PNG") : m_pCheckedImageType);
-
-    const QSize client = size();
-    const QImage& faceImage = *face.Bitmap();
-    const QRect faceRect(QPoint(0, 0), faceImage.size());
-    const auto build = [&](const QImage& source, const QRect& target, const QRect& sourceRect) {
-        QImage image(client, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        PaintBackground(&painter);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, source, sourceRect);
-        return image;
-    };
-    const QRect whole(QPoint(0, 0), client);
-    if (m_dcNormal.isNull()) {
-        m_dcNormal = build(faceImage, whole, faceRect);
-        m_dcPressed = build(faceImage, whole.translated(1, 1), faceRect);
-        m_dcHot = build(brightened(faceImage), faceRect, faceRect);
-        m_dcDisabled = build(greyed(faceImage), faceRect, faceRect);
     }
-    if (m_dcCheckedNormal.isNull() && m_bHasCheckedImage && checkedFace.IsLoaded()) {
-        const QImage& checked = *checkedFace.Bitmap();
-        const QRect checkedRect(QPoint(0, 0), checked.size());
-        m_dcCheckedNormal = build(checked, whole, checkedRect);
-        m_dcCheckedPressed = build(checked, whole.translated(1, 1), checkedRect);
-        m_dcCheckedHot = build(brightened(checked), faceRect, faceRect);
-    }
-    if (m_pCurrentImage == nullptr)
-        m_pCurrentImage = &m_dcNormal;
-    m_bImagesBuilt = true;
+    // Let go of while the button was hidden: the same faces again.
+    if (!m_face)
+        m_face = sharedSkinFace(m_builtImageId);
+    if (!m_checkedFace)
+        m_checkedFace = sharedSkinFace(m_builtCheckedImageId);
 }
 
-void CGdipButton::ChooseImage() {
-    if (m_bDisabledLook) {
-        m_pCurrentImage = &m_dcDisabled;
-        return;
-    }
-    const bool checked = m_bCheckedLook;
+CGdipButton::StateImage CGdipButton::ChooseImage() const {
+    if (m_look.disabledLook)
+        return StateImage::Disabled;
+    const bool checked = m_look.checkedLook;
     if (isDown())
-        m_pCurrentImage = checked ? &m_dcCheckedPressed : &m_dcPressed;
-    else if (m_bHot)
-        m_pCurrentImage = checked ? &m_dcCheckedHot : &m_dcHot;
-    else
-        m_pCurrentImage = checked ? &m_dcCheckedNormal : &m_dcNormal;
+        return checked ? StateImage::CheckedPressed : StateImage::Pressed;
+    if (m_bHot)
+        return checked ? StateImage::CheckedHot : StateImage::Hot;
+    return checked ? StateImage::CheckedNormal : StateImage::Normal;
+}
+
+void CGdipButton::PaintStateImage(QPainter* painter, StateImage image) const {
+    const bool checked = image == StateImage::CheckedNormal || image == StateImage::CheckedPressed ||
+                         image == StateImage::CheckedHot;
+    const SkinFace* face = checked ? m_checkedFace.get() : m_face.get();
+    // A look without its face shows nothing, not even the background.
+    if (face == nullptr || m_face == nullptr)
+        return;
+    const QRect client(QPoint(0, 0), size());
+    // The hover and grey looks keep the face's own size, that of the normal face.
+    const QRect ownSize(QPoint(0, 0), m_face->Size());
+    DrawPicture(painter, m_lookBackground);
+    switch (image) {
+    case StateImage::Normal:
+    case StateImage::CheckedNormal:
+        drawImageInto(painter, client, face->Plain());
+        break;
+    case StateImage::Pressed:
+    case StateImage::CheckedPressed:
+        drawImageInto(painter, client.translated(1, 1), face->Plain());
+        break;
+    case StateImage::Hot:
+    case StateImage::CheckedHot:
+        drawImageInto(painter, ownSize, face->Brightened(), ownSize);
+        break;
+    case StateImage::Disabled:
+        drawImageInto(painter, ownSize, face->Greyed(), ownSize);
+        break;
+    }
+}
+
+const SkinFace* CGdipButton::HeldImage::For(UINT wanted) {
+    if (wanted != id || (wanted != 0 && !face)) {
+        id = wanted;
+        face = sharedSkinFace(wanted);
+    }
+    return face.get();
 }
 
 void CGdipButton::PaintFace(QPainter* painter) {
     const int w = width();
     const int h = height();
     const QRect client(0, 0, w, h);
-    if (m_pCurrentImage != nullptr && !m_pCurrentImage->isNull())
-        painter->drawImage(client, *m_pCurrentImage);
-
     painter->save();
+    if (m_bImagesBuilt)
+        PaintStateImage(painter, ChooseImage());
+
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const QFont defaultFont = makeFont(12, 700, QStringLiteral("Arial"));
-    painter->setFont(defaultFont);
 
-    if (m_nIconId != 0) {
-        const QImage icon = platform::loadPngResource(m_nIconId);
-        if (!icon.isNull())
-            painter->drawImage(QPoint(w / 4 + w / 2 - icon.width() / 2, h / 4 - icon.height() / 2), icon);
+    if (const SkinFace* icon = m_icon.For(m_look.iconId)) {
+        const QSize size = icon->Size();
+        painter->drawImage(QPoint(w / 4 + w / 2 - size.width() / 2, h / 4 - size.height() / 2),
+                           icon->Plain());
     }
-    if (m_nIcon2Id != 0) {
-        const QImage icon = platform::loadPngResource(m_nIcon2Id);
-        if (!icon.isNull())
-            painter->drawImage(QPoint(w / 2 - icon.width() / 2, 2 * (h / 3) - icon.height() / 2), icon);
+    if (const SkinFace* icon = m_icon2.For(m_look.icon2Id)) {
+        const QSize size = icon->Size();
+        painter->drawImage(QPoint(w / 2 - size.width() / 2, 2 * (h / 3) - size.height() / 2), icon->Plain());
     }
-    if (m_nOverlayId != 0) {
-        if (m_nOverlayWidth == 0)
-            m_nOverlayWidth = w;
-        if (m_nOverlayHeight == 0)
-            m_nOverlayHeight = h;
-        DrawPngResourceRect(painter, m_nOverlayX, m_nOverlayY, m_nOverlayWidth, m_nOverlayHeight,
-                            m_nOverlayId);
+    if (m_look.overlayId != 0) {
+        if (m_look.overlayWidth == 0)
+            m_look.overlayWidth = w;
+        if (m_look.overlayHeight == 0)
+            m_look.overlayHeight = h;
+        if (const SkinFace* overlay = m_overlay.For(m_look.overlayId)) {
+            drawImageInto(painter,
+                          QRect(m_look.overlayX, m_look.overlayY, m_look.overlayWidth, m_look.overlayHeight),
+                          overlay->Plain());
+        }
     } else {
-        if (!m_strCaption.isEmpty()) {
-            painter->setPen(colorFromRef(m_crCaption));
-            DrawTextFormat(*painter, m_strCaption, client, m_nTextFormat);
+        if (!m_look.caption.isEmpty()) {
+            painter->setFont(makeFont(12, 700, QStringLiteral("Arial")));
+            painter->setPen(colorFromRef(m_look.captionColour));
+            DrawTextFormat(*painter, m_look.caption, client, m_look.textFormat);
         }
-        if (!m_strFontCaption.isEmpty()) {
-            painter->setFont(m_lfFontCaption);
-            painter->setPen(colorFromRef(m_crCaption));
-            DrawTextFormat(*painter, m_strFontCaption, client, m_nTextFormat);
-            painter->setFont(defaultFont);
+        if (!m_look.fontCaption.isEmpty()) {
+            painter->setFont(m_look.captionFont);
+            painter->setPen(colorFromRef(m_look.captionColour));
+            DrawTextFormat(*painter, m_look.fontCaption, client, m_look.textFormat);
         }
     }
-    if (m_crTint != 0)
-        painter->fillRect(client, colorFromRef(m_crTint, 0x32));
+    if (m_look.tint != 0)
+        painter->fillRect(client, colorFromRef(m_look.tint, 0x32));
     const auto regionText = [&](const QString& text, const QFont& font, COLORREF colour, const QRect& area) {
         if (text.isEmpty())
             return;
         painter->setFont(font);
         painter->setPen(colorFromRef(colour));
-        DrawTextFormat(*painter, text, area, m_nTextFormat);
+        DrawTextFormat(*painter, text, area, m_look.textFormat);
     };
-    regionText(m_strCornerText, m_lfCornerText, m_crCornerText, QRect(0, 0, w / 3, h / 3));
-    regionText(m_strUpperText, m_lfUpperText, m_crUpperText, QRect(w / 3, 0, w - w / 3, h / 3));
-    regionText(m_strLowerText, m_lfLowerText, m_crLowerText, QRect(0, h / 3, w, h - h / 3));
-    if (m_nCheck && !m_bCheckedLook) {
+    regionText(m_look.cornerText, m_look.cornerFont, m_look.cornerColour, QRect(0, 0, w / 3, h / 3));
+    regionText(m_look.upperText, m_look.upperFont, m_look.upperColour, QRect(w / 3, 0, w - w / 3, h / 3));
+    regionText(m_look.lowerText, m_look.lowerFont, m_look.lowerColour, QRect(0, h / 3, w, h - h / 3));
+    if (m_look.checked && !m_look.checkedLook) {
         painter->setPen(QPen(QColor(255, 0, 0), 3));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRectF(0, 0, w, h));
@@ -295,7 +298,6 @@ void CGdipButton::PaintFace(QPainter* painter) {
 
 void CGdipButton::paintEvent(QPaintEvent*) {
     BuildStateImages();
-    ChooseImage();
     QPainter painter(this);
     PaintFace(&painter);
 }
@@ -311,19 +313,17 @@ bool CGdipButton::event(QEvent* event) {
 }
 
 void CGdipButton::enterEvent(QEnterEvent* event) {
-    m_bTracking = true;
     m_bHot = true;
-    if (m_bNoHandCursor)
+    if (m_look.noHandCursor)
         unsetCursor();
     else
         setCursor(Qt::PointingHandCursor);
     update();
-    SetToolTipText(m_strToolTip, true);
+    SetToolTipText(m_look.toolTip, true);
     QAbstractButton::enterEvent(event);
 }
 
 void CGdipButton::leaveEvent(QEvent* event) {
-    m_bTracking = false;
     m_bHot = false;
     update();
     QAbstractButton::leaveEvent(event);
@@ -332,7 +332,7 @@ void CGdipButton::leaveEvent(QEvent* event) {
 void CGdipButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_bHeld = true;
-        if (m_bAutoRepeat)
+        if (m_look.autoRepeat)
             m_timers->SetTimer(kRepeatTimer, kFirstRepeatMs);
     }
     QAbstractButton::mousePressEvent(event);
@@ -342,7 +342,7 @@ void CGdipButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_bHeld = false;
         m_nRepeatTicks = 0;
-        if (m_bAutoRepeat)
+        if (m_look.autoRepeat)
             m_timers->KillTimer(kRepeatTimer);
     }
     QAbstractButton::mouseReleaseEvent(event);
@@ -350,6 +350,12 @@ void CGdipButton::mouseReleaseEvent(QMouseEvent* event) {
 
 void CGdipButton::hideEvent(QHideEvent* event) {
     StopHolding();
+    // A hidden button holds no decoded image; it takes the same ones again when next painted.
+    m_face.reset();
+    m_checkedFace.reset();
+    m_icon = {};
+    m_icon2 = {};
+    m_overlay = {};
     QAbstractButton::hideEvent(event);
 }
 
@@ -377,7 +383,7 @@ void CGdipButton::OnTimer(UINT id) {
     m_timers->SetTimer(kRepeatTimer, m_nRepeatTicks <= kSlowRepeats ? kRepeatMs : kFastRepeatMs);
     // A repeat reaches the owner as a click does, without flipping the check.
     m_bRepeating = true;
-    emit clicked(m_nCheck);
+    emit clicked(m_look.checked);
     m_bRepeating = false;
 }
 
@@ -385,13 +391,13 @@ void CGdipButton::OnClicked() {
     if (m_bRepeating)
         return;
     setFocus(Qt::MouseFocusReason);
-    if (m_bToggle) {
-        m_nCheck = !m_nCheck;
+    if (m_look.checkBox) {
+        m_look.checked = !m_look.checked;
         update();
     }
 }
 
 QSize CGdipButton::sizeHint() const {
-    const QImage face = platform::loadPngResource(m_nImageId);
-    return face.isNull() ? QSize(75, 23) : face.size();
+    const QSize face = skinImageSize(m_look.imageId);
+    return face.isEmpty() ? QSize(75, 23) : face;
 }

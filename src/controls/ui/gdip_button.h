@@ -1,6 +1,9 @@
 #pragma once
 
+#include "controls/button_look.h"
 #include "platform/win_types.h"
+
+#include <memory>
 
 #include <QAbstractButton>
 #include <QFont>
@@ -8,18 +11,19 @@
 #include <QString>
 
 class CMemCDC;
+class SkinFace;
 
 namespace platform {
 class WindowTimers;
 }
 
-// The program's button: a PNG face drawn in cached state images (normal, pressed, hover,
-// grey, and the same with a second "checked" face) over the parent's background, with up
-// to two icons, an overlay image, a tint, five texts in fixed regions, a hover highlight
-// and tooltip, check-box behaviour and auto-repeat.
+// The program's button: a PNG face drawn in its state looks (normal, pressed, hover, grey,
+// and the same with a second "checked" face) over the parent's background, with up to two
+// icons, an overlay image, a tint, five texts in fixed regions, a hover highlight and tooltip,
+// check-box behaviour and auto-repeat.
 //
-// Owners configure it by writing the public members and then calling update(), or with
-// the setters. Clicks and repeats both arrive as clicked().
+// Owners give it a ButtonLook, change the look in place and then call update(), or use the
+// setters. Clicks and repeats both arrive as clicked().
 class CGdipButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -33,57 +37,10 @@ public:
     static constexpr int kFastRepeatMs = 10;
     static constexpr int kSlowRepeats = 10;
 
-    int m_nRepeatTicks = 0;
-    bool m_bNoHandCursor = false;
-    bool m_bAutoRepeat = false;
-    bool m_bHeld = false;
-    bool m_bHasCheckedImage = false;
-    bool m_bImagesBuilt = false;
-    bool m_bDblClkToggles = false;
-    bool m_bDisabledLook = false;
-    bool m_bCheckedLook = false;
-    bool m_bHot = false;
-    bool m_bTracking = false;
-    bool m_bToggle = false;
-    bool m_nCheck = false;
-    COLORREF m_crCaption = 0;
-    COLORREF m_crTint = 0; // 0: no tint
-    COLORREF m_crLowerText = 0;
-    COLORREF m_crUpperText = 0;
-    COLORREF m_crCornerText = 0;
-    UINT m_nCheckedImageId = 0;
-    QString m_pCheckedImageType;
-    UINT m_nImageId = 0;
-    QString m_pImageType;
-    UINT m_nIconId = 0;
-    QString m_pIconType;
-    UINT m_nIcon2Id = 0;
-    QString m_pIcon2Type;
-    QString m_strToolTip;
-    QString m_strCaption;
-    QString m_strFontCaption;
-    QString m_strCornerText;
-    QString m_strUpperText;
-    QString m_strLowerText;
-    QFont m_lfFontCaption;
-    QFont m_lfCornerText;
-    QFont m_lfUpperText;
-    QFont m_lfLowerText;
-    UINT m_nTextFormat = 0;
-    UINT m_nOverlayId = 0;
-    int m_nOverlayX = 0;
-    int m_nOverlayY = 0;
-    int m_nOverlayWidth = 0;  // 0: the client width
-    int m_nOverlayHeight = 0; // 0: the client height
-    QImage m_dcBackground;
-    QImage m_dcNormal;
-    QImage m_dcPressed;
-    QImage m_dcHot;
-    QImage m_dcCheckedNormal;
-    QImage m_dcCheckedPressed;
-    QImage m_dcCheckedHot;
-    QImage m_dcDisabled;
-    const QImage* m_pCurrentImage = nullptr;
+    // New faces in the look show only after ResetStateImages, once the button has been painted.
+    ButtonLook& Look() { return m_look; }
+    const ButtonLook& Look() const { return m_look; }
+    void SetLook(const ButtonLook& look);
 
     void SetCaption(const QString& text, UINT format, COLORREF colour);
     void SetCaptionFont(const QString& text, const QFont& font, UINT format, COLORREF colour);
@@ -97,20 +54,21 @@ public:
     void SetCheckedLook(bool checked);
 
     // Takes the button's area of the parent's picture as its background; origin is where
-    // the picture's top-left pixel lies in the parent. Built state images keep the old
+    // the picture's top-left pixel lies in the parent. Looks already shown keep the old
     // background until ResetStateImages.
     void SetBackground(const QImage& parentPicture, const QPoint& origin = QPoint());
     void SetBackground(const CMemCDC& parentPicture);
+    // Lets go of the faces; the next paint takes them from the look again.
     void ResetStateImages();
 
     void SetToolTipText(const QString& text, bool activate);
 
     // Check-box behaviour: a click flips the check state.
-    void SetCheckBoxStyle(bool toggle) { m_bToggle = toggle; }
+    void SetCheckBoxStyle(bool toggle) { m_look.checkBox = toggle; }
     // 1 (checked) and 2 (indeterminate) check a check-box-style button, anything else
     // unchecks it; ignored for other buttons.
     void SetCheck(int state);
-    int GetCheck() const { return m_nCheck ? 1 : 0; }
+    int GetCheck() const { return m_look.checked ? 1 : 0; }
 
     // The id under which the owner knows the button.
     void SetDlgCtrlID(UINT id) { m_nCtrlId = id; }
@@ -122,6 +80,14 @@ public:
     // The repeat timer's handler.
     void OnTimer(UINT id);
     const platform::WindowTimers& Timers() const { return *m_timers; }
+
+    // The mouse is over the button.
+    bool IsHot() const { return m_bHot; }
+    // The left button went down on it and is not up yet.
+    bool IsHeld() const { return m_bHeld; }
+    int RepeatTicks() const { return m_nRepeatTicks; }
+    // The state looks have been made: their faces and background are chosen.
+    bool ImagesBuilt() const { return m_bImagesBuilt; }
 
     QSize sizeHint() const override;
 
@@ -136,14 +102,48 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    enum class StateImage { Normal, Pressed, Hot, Disabled, CheckedNormal, CheckedPressed, CheckedHot };
+
+    // An image of the look (icon, overlay) kept while its id stays.
+    struct HeldImage {
+        UINT id = 0;
+        std::shared_ptr<const SkinFace> face;
+        const SkinFace* For(UINT wanted);
+    };
+
+    // An area of a picture, shared with its owner until one of them changes it.
+    struct Picture {
+        QImage image;
+        QRect area;
+    };
+
     // The press is over without a release reaching the button: no more repeats.
     void StopHolding();
     void BuildStateImages();
-    void ChooseImage();
+    StateImage ChooseImage() const;
+    void PaintStateImage(QPainter* painter, StateImage image) const;
+    void DrawPicture(QPainter* painter, const Picture& picture) const;
     void OnClicked();
     void ShowToolTip();
 
+    ButtonLook m_look;
     platform::WindowTimers* m_timers;
     UINT m_nCtrlId = 0;
+    int m_nRepeatTicks = 0;
+    bool m_bHeld = false;
+    bool m_bHot = false;
+    bool m_bImagesBuilt = false;
     bool m_bRepeating = false;
+    // The parent's pixels under the button.
+    Picture m_dcBackground;
+    // What the state looks are drawn from: the background when they were first needed, and
+    // the faces, shared with every button of the same face.
+    Picture m_lookBackground;
+    UINT m_builtImageId = 0;
+    UINT m_builtCheckedImageId = 0;
+    std::shared_ptr<const SkinFace> m_face;
+    std::shared_ptr<const SkinFace> m_checkedFace;
+    HeldImage m_icon;
+    HeldImage m_icon2;
+    HeldImage m_overlay;
 };

@@ -1,5 +1,7 @@
 #include "controls/ui/menu_xp.h"
 
+#include "controls/draw_text.h"
+
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -12,12 +14,10 @@
 
 namespace {
 
-// The font that labels are measured in: 20 pixels of Arial, with the character set the
+// The font that labels are measured in: Arial in a 20-pixel cell, with the character set the
 // user-interface language asks for.
 QFont measuringFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(20);
-    return font;
+    return makeFont(20, 400, QStringLiteral("Arial"));
 }
 
 const CMenuXP* menuOf(const QWidget* widget) {

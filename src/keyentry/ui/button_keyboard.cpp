@@ -22,8 +22,9 @@ CGdipButton* makeButton(CButtonKeyboard* window, UINT id, UINT face, const QRect
     button->SetDlgCtrlID(id);
     button->setObjectName(QLatin1String(name));
     // The faces carry the words.
-    button->m_nImageId = face;
-    button->m_pImageType = kPngType;
+    ButtonLook look = button->Look();
+    look.imageId = face;
+    button->SetLook(look);
     button->setGeometry(place);
     window->BindButton(button, id);
     return button;

@@ -22,11 +22,9 @@ static_assert(kKeyTextFormat == 37);
 
 // The OK and close buttons are no keys: their faces go straight onto the button.
 void setFace(CGdipButton& button, UINT face) {
-    KeyButtonState state;
-    KeyButtonArray::Capture(button, state);
-    state.imageId = face;
-    state.imageType = kPngType;
-    KeyButtonArray::Apply(state, button);
+    ButtonLook look = button.Look();
+    look.imageId = face;
+    button.SetLook(look);
 }
 
 KeyRect windowRectOf(const QWidget* window) {
@@ -80,9 +78,7 @@ void CKeyPictureDialog::BuildKeyPicture(KeyButtonArray& keys, std::span<QString>
         const KeyFace face = KeyFaceOf(i, m_layout);
         keys.Change(i, [&](KeyButtonState& state) {
             state.imageId = face.face;
-            state.imageType = kPngType;
             state.checkedImageId = face.checkedFace;
-            state.checkedImageType = kPngType;
             state.hasCheckedImage = true;
             state.checkBox = m_keysToggle;
         });

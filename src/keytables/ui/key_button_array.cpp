@@ -107,7 +107,6 @@ void KeyButtonArray::SetLowerText(std::size_t index, const QString& text, const 
         state.textFormat = format;
         state.lowerColour = colour;
         state.icon2Id = 0;
-        state.icon2Type.clear();
     });
 }
 
@@ -119,7 +118,6 @@ void KeyButtonArray::SetUpperText(std::size_t index, const QString& text, const 
         state.textFormat = format;
         state.upperColour = colour;
         state.iconId = 0;
-        state.iconType.clear();
     });
 }
 
@@ -128,84 +126,14 @@ void KeyButtonArray::SetCheck(std::size_t index, bool checked) {
 }
 
 void KeyButtonArray::Capture(const CGdipButton& button, KeyButtonState& state) {
-    state.caption = button.m_strCaption;
-    state.fontCaption = button.m_strFontCaption;
-    state.upperText = button.m_strUpperText;
-    state.lowerText = button.m_strLowerText;
-    state.cornerText = button.m_strCornerText;
-    state.toolTip = button.m_strToolTip;
-    state.fontCaptionFont = button.m_lfFontCaption;
-    state.upperFont = button.m_lfUpperText;
-    state.lowerFont = button.m_lfLowerText;
-    state.cornerFont = button.m_lfCornerText;
-    state.captionColour = button.m_crCaption;
-    state.upperColour = button.m_crUpperText;
-    state.lowerColour = button.m_crLowerText;
-    state.cornerColour = button.m_crCornerText;
-    state.tint = button.m_crTint;
-    state.textFormat = button.m_nTextFormat;
-    state.imageId = button.m_nImageId;
-    state.imageType = button.m_pImageType;
-    state.checkedImageId = button.m_nCheckedImageId;
-    state.checkedImageType = button.m_pCheckedImageType;
-    state.iconId = button.m_nIconId;
-    state.iconType = button.m_pIconType;
-    state.icon2Id = button.m_nIcon2Id;
-    state.icon2Type = button.m_pIcon2Type;
-    state.overlayId = button.m_nOverlayId;
-    state.overlayX = button.m_nOverlayX;
-    state.overlayY = button.m_nOverlayY;
-    state.overlayWidth = button.m_nOverlayWidth;
-    state.overlayHeight = button.m_nOverlayHeight;
-    state.hasCheckedImage = button.m_bHasCheckedImage;
-    state.checkedLook = button.m_bCheckedLook;
-    state.checkBox = button.m_bToggle;
-    state.checked = button.GetCheck() != 0;
-    state.autoRepeat = button.m_bAutoRepeat;
-    state.noHandCursor = button.m_bNoHandCursor;
-    state.doubleClickToggles = button.m_bDblClkToggles;
-    state.disabledLook = button.m_bDisabledLook;
+    state = button.Look();
 }
 
 void KeyButtonArray::Apply(const KeyButtonState& state, CGdipButton& button) {
-    button.m_strCaption = state.caption;
-    button.m_strFontCaption = state.fontCaption;
-    button.m_strUpperText = state.upperText;
-    button.m_strLowerText = state.lowerText;
-    button.m_strCornerText = state.cornerText;
-    button.m_strToolTip = state.toolTip;
-    button.m_lfFontCaption = state.fontCaptionFont;
-    button.m_lfUpperText = state.upperFont;
-    button.m_lfLowerText = state.lowerFont;
-    button.m_lfCornerText = state.cornerFont;
-    button.m_crCaption = state.captionColour;
-    button.m_crUpperText = state.upperColour;
-    button.m_crLowerText = state.lowerColour;
-    button.m_crCornerText = state.cornerColour;
-    button.m_crTint = state.tint;
-    button.m_nTextFormat = state.textFormat;
-    button.m_nImageId = state.imageId;
-    button.m_pImageType = state.imageType;
-    button.m_nCheckedImageId = state.checkedImageId;
-    button.m_pCheckedImageType = state.checkedImageType;
-    button.m_nIconId = state.iconId;
-    button.m_pIconType = state.iconType;
-    button.m_nIcon2Id = state.icon2Id;
-    button.m_pIcon2Type = state.icon2Type;
-    button.m_nOverlayId = state.overlayId;
-    button.m_nOverlayX = state.overlayX;
-    button.m_nOverlayY = state.overlayY;
-    button.m_nOverlayWidth = state.overlayWidth;
-    button.m_nOverlayHeight = state.overlayHeight;
-    button.m_bHasCheckedImage = state.hasCheckedImage;
-    button.m_bCheckedLook = state.checkedLook;
-    button.m_bAutoRepeat = state.autoRepeat;
-    button.m_bNoHandCursor = state.noHandCursor;
-    button.m_bDblClkToggles = state.doubleClickToggles;
-    button.m_bDisabledLook = state.disabledLook;
-    button.SetCheckBoxStyle(state.checkBox);
-    button.SetCheck(state.checked ? 1 : 0);
-    // The state images are made again from the kept faces at the next paint.
-    button.ResetStateImages();
-    button.update();
+    const ButtonLook& shown = button.Look();
+    const bool newFaces = state.imageId != shown.imageId || state.checkedImageId != shown.checkedImageId ||
+                          state.hasCheckedImage != shown.hasCheckedImage;
+    button.SetLook(state);
+    if (newFaces)
+        button.ResetStateImages();
 }

@@ -23,7 +23,7 @@ void expectTiles(CSplitKeyboardWare& hub) {
         const CGdipButton* tile = hub.Tile(layout.tileId);
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(tile->geometry(), QRect(layout.x, layout.y, 185, 291));
-        EXPECT_EQ(tile->m_nImageId, layout.pngId);
+        EXPECT_EQ(tile->Look().imageId, layout.pngId);
         // The split keyboard's tile is never shown.
         EXPECT_EQ(tile->isVisible(), layout.tileId != IDC_HUB_SPLITKEYBOARD);
     }

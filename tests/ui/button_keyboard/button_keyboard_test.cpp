@@ -274,9 +274,9 @@ TEST_F(ButtonKeyboardTest, ABorderlessPanelOnTopWithItsThreeButtons) {
     };
     for (const Button& b : buttons) {
         EXPECT_EQ(b.button->GetDlgCtrlID(), b.id);
-        EXPECT_EQ(b.button->m_nImageId, b.face);
+        EXPECT_EQ(b.button->Look().imageId, b.face);
         EXPECT_EQ(b.button->geometry(), b.place);
-        EXPECT_TRUE(b.button->m_strCaption.isEmpty()) << "the face carries the word";
+        EXPECT_TRUE(b.button->Look().caption.isEmpty()) << "the face carries the word";
     }
 }
 

@@ -1,4 +1,6 @@
 #include "controls/draw_text.h"
+#include "controls/mem_cdc.h"
+#include "controls/skin_faces.h"
 #include "controls/ui/gdip_button.h"
 #include "platform/clock.h"
 #include "platform/resource_images.h"
@@ -37,10 +39,7 @@ protected:
         button->SetBackground(picture);
         parent.show();
     }
-    void setFace(UINT id = kFace) {
-        button->m_nImageId = id;
-        button->m_pImageType = QStringLiteral("PNG");
-    }
+    void setFace(UINT id = kFace) { button->Look().imageId = id; }
     QImage shot() { return button->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
     void hover() {
         QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), button->mapToGlobal(QPointF(5, 5)));
@@ -80,7 +79,7 @@ TEST_F(SkinnedButton, HoverBrightensTheFace) {
     setFace();
     const QImage normal = shot();
     hover();
-    EXPECT_TRUE(button->m_bHot);
+    EXPECT_TRUE(button->IsHot());
     const QImage hot = shot();
     int mismatches = 0;
     forInterior(normal, [&](int x, int y) {
@@ -96,14 +95,14 @@ TEST_F(SkinnedButton, HoverBrightensTheFace) {
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(button, &leave);
-    EXPECT_FALSE(button->m_bHot);
+    EXPECT_FALSE(button->IsHot());
     EXPECT_EQ(shot(), normal);
 }
 
 TEST_F(SkinnedButton, DisabledLookIsGreyEvenWhilePressedOrHovered) {
     setFace();
     const QImage normal = shot();
-    button->m_bDisabledLook = true;
+    button->Look().disabledLook = true;
     button->setDown(true);
     hover();
     const QImage grey = shot();
@@ -146,9 +145,8 @@ TEST_F(SkinnedButton, ACheckedCheckBoxShowsARedFrameAndAnswersOne) {
 TEST_F(SkinnedButton, TheCheckedLookUsesTheCheckedFaceWithoutAFrame) {
     setFace();
     button->SetCheckBoxStyle(true);
-    button->m_bHasCheckedImage = true;
-    button->m_nCheckedImageId = kCheckedFace;
-    button->m_pCheckedImageType = QStringLiteral("PNG");
+    button->Look().hasCheckedImage = true;
+    button->Look().checkedImageId = kCheckedFace;
     const QImage normal = shot();
     button->SetCheck(1);
     button->SetCheckedLook(true);
@@ -184,6 +182,78 @@ TEST_F(SkinnedButton, ANewFaceShowsOnlyAfterTheImagesAreReset) {
     EXPECT_NE(shot(), first);
 }
 
+// Faces are decoded when a button is first painted, once for every button that shows them,
+// and let go of with the last one.
+TEST(SkinnedButtonFaces, AreSharedByTheButtonsOfOneFaceAndGoWithTheLast) {
+    QWidget parent;
+    parent.resize(400, 320);
+    auto* first = new CGdipButton(&parent);
+    auto* second = new CGdipButton(&parent);
+    for (CGdipButton* button : {first, second}) {
+        button->Look().imageId = kFace;
+        button->setGeometry(button == first ? 0 : 200, 0, 185, 291);
+    }
+    EXPECT_FALSE(first->ImagesBuilt());
+    const std::weak_ptr<const SkinFace> face = sharedSkinFace(kFace);
+    EXPECT_TRUE(face.expired());
+
+    const QImage firstShot = first->grab().toImage();
+    const QImage secondShot = second->grab().toImage();
+    EXPECT_TRUE(first->ImagesBuilt());
+    EXPECT_EQ(firstShot, secondShot);
+    const std::weak_ptr<const SkinFace> shared = sharedSkinFace(kFace);
+    EXPECT_EQ(shared.use_count(), 2);
+
+    delete first;
+    EXPECT_EQ(shared.use_count(), 1);
+    second->ResetStateImages();
+    EXPECT_TRUE(shared.expired());
+    // Painted again, the button takes its face anew.
+    EXPECT_EQ(second->grab().toImage(), secondShot);
+}
+
+// A hidden button lets go of its faces; shown again it takes the same ones, and a face written
+// into its look meanwhile still waits for ResetStateImages.
+TEST_F(SkinnedButton, AHiddenButtonHoldsNoFaceAndShowsTheSameOneAgain) {
+    setFace();
+    const QImage before = shot();
+    parent.hide();
+    const std::weak_ptr<const SkinFace> face = sharedSkinFace(kFace);
+    EXPECT_TRUE(face.expired());
+    setFace(kCheckedFace);
+    parent.show();
+    EXPECT_EQ(shot(), before);
+    button->ResetStateImages();
+    EXPECT_NE(shot(), before);
+}
+
+// The background is the parent's picture as it was when it was taken, whether the parent was
+// still painting it or paints it again later.
+TEST_F(SkinnedButton, TheBackgroundStaysAsItWasTaken) {
+    setFace();
+    QImage picture(parent.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkGreen);
+    button->SetBackground(picture);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), Qt::white);
+    }
+    // The face's rounded corner shows what lies under it.
+    EXPECT_LE(distance(shot().pixel(0, 0), QColor(Qt::darkGreen).rgb()), 1);
+
+    QImage target(parent.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter targetPainter(&target);
+    {
+        CMemCDC memory(&targetPainter);
+        memory.fillRect(QRect(QPoint(0, 0), parent.size()), Qt::darkBlue);
+        button->SetBackground(memory);
+        memory.fillRect(QRect(QPoint(0, 0), parent.size()), Qt::yellow);
+    }
+    button->ResetStateImages();
+    EXPECT_LE(distance(shot().pixel(0, 0), QColor(Qt::darkBlue).rgb()), 1);
+}
+
 // The bounding box of the pixels of one colour.
 QRect areaOf(const QImage& image, QRgb colour) {
     QRect area;
@@ -203,15 +273,15 @@ TEST_F(SkinnedButton, TextsStayInTheirRegionsAndATintLiesUnderThem) {
     const COLORREF green = RGB(0, 255, 0);
     const COLORREF yellow = RGB(255, 255, 0);
     const COLORREF magenta = RGB(255, 0, 255);
-    button->m_strCornerText = QStringLiteral("MM");
-    button->m_lfCornerText = font;
-    button->m_crCornerText = green;
+    button->Look().cornerText = QStringLiteral("MM");
+    button->Look().cornerFont = font;
+    button->Look().cornerColour = green;
     button->SetUpperText(QStringLiteral("MM"), font, kFormat, yellow);
     button->SetLowerText(QStringLiteral("MM"), font, kFormat, magenta);
     const int w = button->width();
     const int h = button->height();
     const QImage image = shot();
-    EXPECT_FALSE(button->m_bImagesBuilt);
+    EXPECT_FALSE(button->ImagesBuilt());
 
     const QRect corner = areaOf(image, qRgb(0, 255, 0));
     const QRect upper = areaOf(image, qRgb(255, 255, 0));
@@ -228,7 +298,7 @@ TEST_F(SkinnedButton, TextsStayInTheirRegionsAndATintLiesUnderThem) {
     EXPECT_NEAR(lower.center().y(), (h / 3 + h) / 2, 3);
 
     // A tint changes the face but not the region texts over it.
-    button->m_crTint = RGB(255, 0, 0);
+    button->Look().tint = RGB(255, 0, 0);
     const QImage tinted = shot();
     EXPECT_EQ(areaOf(tinted, qRgb(255, 0, 255)), lower);
     EXPECT_GT(distance(tinted.pixel(w / 2, 5), image.pixel(w / 2, 5)), 10);
@@ -247,7 +317,7 @@ class AutoRepeat : public SkinnedButton {
 protected:
     AutoRepeat() {
         setFace();
-        button->m_bAutoRepeat = true;
+        button->Look().autoRepeat = true;
     }
     ~AutoRepeat() override { platform::Clock::setScaleForTesting(1.0); }
 };
@@ -255,7 +325,7 @@ protected:
 TEST_F(AutoRepeat, FirstAfterASecondThenTenEveryTenthThenEveryHundredth) {
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     QTest::mousePress(button, Qt::LeftButton);
-    EXPECT_TRUE(button->m_bHeld);
+    EXPECT_TRUE(button->IsHeld());
     EXPECT_EQ(button->Timers().Period(CGdipButton::kRepeatTimer), 1000);
 
     std::vector<int> periods;
@@ -270,7 +340,7 @@ TEST_F(AutoRepeat, FirstAfterASecondThenTenEveryTenthThenEveryHundredth) {
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 13);
     EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kRepeatTimer));
-    EXPECT_EQ(button->m_nRepeatTicks, 0);
+    EXPECT_EQ(button->RepeatTicks(), 0);
     // A tick that was already due when the button came up only stops the timer.
     button->OnTimer(CGdipButton::kRepeatTimer);
     EXPECT_EQ(clicks.count(), 13);
@@ -282,7 +352,7 @@ TEST_F(AutoRepeat, RunsOnTheTestClockAndRepeatsDoNotFlipTheCheck) {
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     QTest::mousePress(button, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(clicks.count() >= 15, 5000);
-    EXPECT_GT(button->m_nRepeatTicks, 10);
+    EXPECT_GT(button->RepeatTicks(), 10);
     EXPECT_EQ(button->GetCheck(), 0);
     const int repeats = static_cast<int>(clicks.count());
     QTest::mouseRelease(button, Qt::LeftButton);
@@ -304,7 +374,7 @@ TEST_P(AutoRepeatInterrupted, StopsWhenTheButtonCannotBeReleased) {
         button->hide();
     else
         button->setEnabled(false);
-    EXPECT_FALSE(button->m_bHeld);
+    EXPECT_FALSE(button->IsHeld());
     EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kRepeatTimer));
     const auto repeats = clicks.count();
     QTest::qWait(50);

@@ -3,6 +3,7 @@
 #include "controls/ui/test_num_pad.h"
 #include "widget_helpers.h"
 
+#include <QFontMetrics>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -129,7 +130,8 @@ TEST(ReadOnlyEdit, PaintsWithItsBrushAndKeepsItUntilMadeAgain) {
     EXPECT_EQ(edit.grab().toImage().pixelColor(2, 2), colorFromRef(0x1B1B1B));
     EXPECT_TRUE(edit.isReadOnly());
     EXPECT_TRUE(edit.TextFont().bold());
-    EXPECT_EQ(edit.TextFont().pixelSize(), 16);
+    // Its font record's height 16 is the cell: a line of text fits 16 pixels.
+    EXPECT_LE(QFontMetrics(edit.TextFont()).height(), 16);
 }
 
 TEST(ReadOnlyEdit, FaceFollowsTheUserInterfaceLanguage) {

@@ -73,19 +73,19 @@ TEST(KeyButtonArrays, ADialogCreatedTwiceKeepsItsKeysCaptionsAndChecks) {
     CGdipButton* aRing = arrays.buttons.Button(48);
     ASSERT_NE(aRing, nullptr);
     EXPECT_EQ(aRing->GetDlgCtrlID(), 1066u);
-    EXPECT_EQ(aRing->m_strLowerText, QString::fromUtf8("\u00C5"));
+    EXPECT_EQ(aRing->Look().lowerText, QString::fromUtf8("\u00C5"));
     EXPECT_EQ(aRing->GetCheck(), 1);
-    EXPECT_EQ(arrays.buttons.Button(105)->m_strLowerText, QStringLiteral("M-L"));
+    EXPECT_EQ(arrays.buttons.Button(105)->Look().lowerText, QStringLiteral("M-L"));
     EXPECT_EQ(arrays.buttons.Button(105)->GetCheck(), 1);
     EXPECT_EQ(arrays.buttons.Button(106)->GetCheck(), 0);
-    EXPECT_EQ(arrays.buttons.Button(0)->m_strLowerText, QStringLiteral("Esc!"));
-    EXPECT_EQ(arrays.buttons.Button(1)->m_crLowerText, RGB(255, 255, 255));
-    EXPECT_EQ(arrays.buttons.Button(1)->m_lfLowerText.pixelSize(), 12);
+    EXPECT_EQ(arrays.buttons.Button(0)->Look().lowerText, QStringLiteral("Esc!"));
+    EXPECT_EQ(arrays.buttons.Button(1)->Look().lowerColour, RGB(255, 255, 255));
+    EXPECT_EQ(arrays.buttons.Button(1)->Look().lowerFont, makeFont(12, 700, QStringLiteral("Arial")));
 
     // Initialised again under a US layout, the captions change and the checks stay.
     initialisePicker(arrays, 0x0409);
-    EXPECT_EQ(aRing->m_strLowerText, QStringLiteral("["));
-    EXPECT_EQ(arrays.buttons.Button(105)->m_strLowerText, QString());
+    EXPECT_EQ(aRing->Look().lowerText, QStringLiteral("["));
+    EXPECT_EQ(arrays.buttons.Button(105)->Look().lowerText, QString());
     EXPECT_EQ(aRing->GetCheck(), 1);
 }
 
@@ -100,7 +100,7 @@ TEST(KeyButtonArrays, ADeletedDialogWithoutReleaseStillKeepsWhatWasShownAndClick
     auto second = makePicker(KeyLabelsUs108);
     ASSERT_TRUE(arrays.buttons.Bind(second.get()));
     EXPECT_EQ(arrays.buttons.Button(3)->GetCheck(), 1);
-    EXPECT_EQ(arrays.buttons.Button(3)->m_strLowerText, QStringLiteral("F3"));
+    EXPECT_EQ(arrays.buttons.Button(3)->Look().lowerText, QStringLiteral("F3"));
 }
 
 TEST(KeyButtonArrays, AMissingKeyFailsTheBindingAndBindsNothing) {
@@ -122,10 +122,10 @@ TEST(KeyButtonArrays, ACaptionChangeFromAWorkerIsMadeOnTheUserInterfaceThread) {
         arrays.buttons.Change(7, [&](KeyButtonState&) { changedOn = QThread::currentThread(); });
     });
     worker.join();
-    EXPECT_EQ(arrays.buttons.Button(7)->m_strLowerText, QString());
+    EXPECT_EQ(arrays.buttons.Button(7)->Look().lowerText, QString());
     QApplication::processEvents();
-    EXPECT_EQ(arrays.buttons.Button(7)->m_strLowerText, QStringLiteral("F7*"));
-    EXPECT_EQ(arrays.buttons.Button(7)->m_crLowerText, RGB(0, 142, 170));
+    EXPECT_EQ(arrays.buttons.Button(7)->Look().lowerText, QStringLiteral("F7*"));
+    EXPECT_EQ(arrays.buttons.Button(7)->Look().lowerColour, RGB(0, 142, 170));
     EXPECT_EQ(changedOn, QApplication::instance()->thread());
 }
 
