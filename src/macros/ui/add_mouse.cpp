@@ -1,20 +1,18 @@
 #include "macros/ui/add_mouse.h"
 
-#include "controls/gdiplus_bitmap.h"
 #include "keytables/key_names.h"
 #include "macros/macro_strings.h"
 #include "macros/ui/macro_edit.h"
 #include "macros/ui/macro_edit_look.h"
 #include "platform/app_ini.h"
 #include "platform/prompts.h"
+#include "platform/resource_images.h"
 #include "platform/string_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -259,12 +257,8 @@ bool CAddMouse::OnInitDialog() {
 
     m_button->clear();
     for (int i = 0; i < ItemCount; ++i) {
-        CGdiPlusBitmapResource icon;
-        QIcon shown;
-        if (icon.Load(kButtonItems[i].iconId, QStringLiteral("ICON")) ||
-            icon.Load(kButtonItems[i].iconId, QStringLiteral("PNG")))
-            shown = QIcon(QPixmap::fromImage(*icon.Bitmap()));
-        m_button->addItem(shown, platform::loadUiString(kButtonItems[i].stringId));
+        m_button->addItem(platform::loadIconResource(kButtonItems[i].iconId),
+                          platform::loadUiString(kButtonItems[i].stringId));
     }
     m_button->setCurrentIndex(item);
 

@@ -230,7 +230,10 @@ void CMacroEdit::SetRepeatMode(MacroRepeatMode mode) {
 }
 
 void CMacroEdit::UpdateSummary() {
-    summary = FormatMacroSummary(m_list->count(), macro != nullptr ? macro->GetTotalDelay() : 0);
+    if (macro == nullptr)
+        return;
+    // The list mirrors the events row for row, so the count is the same.
+    summary = FormatMacroSummary(static_cast<int>(macro->events.size()), macro->GetTotalDelay());
     update(kSummaryRect);
 }
 
