@@ -79,11 +79,10 @@ TEST_F(ItemDialogTest, AddKeyboardTypingADelayRecordsNoKeys) {
     CAddKeyboard dialog(&m_editor);
     ASSERT_TRUE(dialog.Create(CAddKeyboard::IDD, &m_editor));
     dialog.show();
-    dialog.activateWindow();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents(); // the opening puts the focus on the key field first
     dialog.DelayEdit().setFocus();
-    QApplication::processEvents();
-    if (!dialog.DelayEdit().hasFocus())
-        GTEST_SKIP() << "no keyboard focus on this platform";
+    ASSERT_TRUE(dialog.DelayEdit().hasFocus());
     dialog.DelayEdit().setText(QStringLiteral("250"));
     dialog.OnRawKeyboard(keyRecord(0x35, 0x06, true));
     EXPECT_EQ(m_macro.events.size(), 1u);

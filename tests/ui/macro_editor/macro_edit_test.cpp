@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace macrotest;
@@ -171,6 +172,61 @@ TEST_F(MacroEditTest, RefusedInsertionsShowTheMessageAndLoseNothing) {
     m_editor.InsertEvent(5, delay(7), false);
     EXPECT_EQ(m_macro.events[5], delay(7));
     EXPECT_TRUE(m_prompts->scriptDone());
+}
+
+TEST_F(MacroEditTest, AReplacementRefusedAtTheLimitKeepsTheEvent) {
+    m_macro.events.assign(MACRO_EVENTS_LIMIT_SPLIT + 1, delay(1));
+    m_macro.events[0] = MacroEvent::start();
+    m_macro.events[5] = key(kKeyA, MACRO_KEY_PRESS);
+    m_editor.EventList().clear();
+    for (std::size_t i = 0; i < m_macro.events.size(); ++i)
+        m_editor.EventList().addItem(QString());
+    m_prompts->expectMessage(QStringLiteral("exceeded the maximum size"));
+    m_editor.ReplaceEvent(5, key(kKeyA, MACRO_KEY_PRESS_RELEASE));
+    EXPECT_EQ(m_macro.events.size(), MACRO_EVENTS_LIMIT_SPLIT + 1);
+    EXPECT_EQ(m_macro.events[5], key(kKeyA, MACRO_KEY_PRESS));
+    EXPECT_EQ(m_editor.EventList().count(), static_cast<int>(m_macro.events.size()));
+}
+
+TEST_F(MacroEditTest, EditTurnsAWaitUntilIntoAPlainDelay) {
+    m_editor.AddEventAtSelection(MacroEvent{MACRO_EVENT_DELAY, 37815000, 7, 0});
+    selectOnly({1});
+    whenModal([] {
+        auto* dialog = g_pMacroEdit->findChild<CAddDelay*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->DelayEdit().text(), QStringLiteral("1.000"));
+        dialog->DelayEdit().setText(QStringLiteral("1500"));
+        dialog->OnOK();
+    });
+    m_editor.OnEditItem();
+    EXPECT_EQ(m_macro.events[1], delay(1500));
+    EXPECT_EQ(m_editor.SelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(m_editor.Summary(), QStringLiteral("2 Items were recorded (1.5 sec)"));
+}
+
+TEST_F(MacroEditTest, DraggingARowMovesIt) {
+    m_editor.AddEventAtSelection(delay(10));
+    m_editor.AddEventAtSelection(delay(20));
+    m_editor.AddEventAtSelection(delay(30));
+    m_editor.show();
+    QApplication::processEvents();
+    QListWidget& list = m_editor.EventList();
+    const QPoint from = list.visualItemRect(list.item(3)).center();
+    const QPoint to = list.visualItemRect(list.item(1)).center();
+    QWidget* viewport = list.viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+    // Dragged up, the row lands at the target's place.
+    EXPECT_EQ(m_macro.events,
+              (std::vector<MacroEvent>{MacroEvent::start(), delay(30), delay(10), delay(20)}));
+    expectListMirrorsMacro();
 }
 
 TEST_F(MacroEditTest, OkStoresNameAndRepeatAndChecksThem) {

@@ -170,6 +170,17 @@ TEST_F(MacroRecTest, StatusStopButtonEndsTheRecording) {
     EXPECT_EQ(g_pRecStatus, nullptr);
 }
 
+TEST_F(MacroRecTest, StatusClockShowsTheTimeFromZero) {
+    CRecStatus status;
+    ASSERT_TRUE(status.Create(CRecStatus::IDD, nullptr));
+    EXPECT_EQ(status.size(), QSize(CRecStatus::kWidth, CRecStatus::kHeight));
+    status.OnClockStart();
+    EXPECT_TRUE(status.Timers().IsRunning(CRecStatus::IDT_REC_CLOCK));
+    status.OnClockStop();
+    EXPECT_FALSE(status.Timers().IsRunning(CRecStatus::IDT_REC_CLOCK));
+    EXPECT_EQ(status.CounterText(), QStringLiteral("00:00:00.000"));
+}
+
 TEST_F(MacroRecTest, OkStoresNameAndRepeat) {
     open(RECOPT_KEYS);
     struct Case {
