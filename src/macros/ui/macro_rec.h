@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macros/macro.h"
+#include "macros/macro_event_editing.h"
 #include "platform/ui/command_dialog.h"
 
 #include <cstdint>
@@ -77,7 +78,7 @@ public:
     static constexpr int kHeight = 720;
     static constexpr QRect kStatusRect{225, 100, 346, 22};
     // Events a macro may hold before the recording stops.
-    static constexpr std::size_t kEventLimit = 5001;
+    static constexpr std::size_t kEventLimit = MACRO_EVENTS_LIMIT_SINGLE;
 
     explicit CMacroRec(QWidget* parent = nullptr);
     ~CMacroRec() override;
