@@ -1,0 +1,121 @@
+#include "macros/ui/macro_edit_look.h"
+
+#include "controls/draw_text.h"
+#include "controls/gdiplus_bitmap.h"
+#include "controls/ui/gdip_button.h"
+#include "platform/language.h"
+#include "platform/ui/command_dialog.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+const QString kPngType = QStringLiteral("PNG");
+constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr COLORREF kCaptionColour = RGB(255, 255, 255);
+
+std::function<QPoint()>& pointerSource() {
+    static std::function<QPoint()> source;
+    return source;
+}
+
+} // namespace
+
+long long ReadEditNumber(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    constexpr long long kLimit = std::numeric_limits<std::int32_t>::max() + 1LL;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        value = std::min(kLimit * 16, value * 10 + (c.unicode() - '0'));
+    }
+    return negative ? -value : value;
+}
+
+int ClampItemDelay(long long ms) {
+    return static_cast<int>(std::clamp(ms, MACRO_ITEM_DELAY_MIN, MACRO_ITEM_DELAY_MAX));
+}
+
+QString ItemDelayRangeText() {
+    return QStringLiteral("Enter an integer between %1 and %2.")
+        .arg(MACRO_ITEM_DELAY_MIN)
+        .arg(MACRO_ITEM_DELAY_MAX);
+}
+
+CGdipButton* MakeMacroButton(platform::CommandDialog* dialog, UINT id, UINT face, UINT checkedFace,
+                             const QRect& place, const QString& name) {
+    auto* button = new CGdipButton(dialog);
+    button->SetDlgCtrlID(id);
+    button->setObjectName(name);
+    ButtonLook look = button->Look();
+    look.imageId = face;
+    if (checkedFace != 0) {
+        look.checkedImageId = checkedFace;
+        look.hasCheckedImage = true;
+    }
+    button->SetLook(look);
+    button->setGeometry(place);
+    dialog->BindButton(button, id);
+    return button;
+}
+
+void SetMacroButtonCaption(CGdipButton& button, const QString& caption) {
+    button.setText(caption);
+    button.SetCaption(caption, kCaptionFormat, kCaptionColour);
+}
+
+QImage LoadMacroBackground(UINT pngId, QSize fallbackSize) {
+    CGdiPlusBitmapResource picture;
+    if (picture.Load(pngId, kPngType) && !picture.Bitmap()->isNull())
+        return picture.Bitmap()->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage plain(fallbackSize, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(QColor(200, 200, 200));
+    return plain;
+}
+
+QFont MacroPanelFont(int height) {
+    const bool korean = PRIMARYLANGID(GetUiLangId()) == platform::LANG_KOREAN;
+    return makeFont(height, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial"));
+}
+
+void DrawMacroLabel(QPainter& painter, const QString& text, const QRect& rect, bool alignRight) {
+    DrawTextFormat(painter, text, rect, (alignRight ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
+}
+
+QPoint MacroPointerPosition() {
+    if (pointerSource())
+        return pointerSource()();
+    const QPoint global = QCursor::pos();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int left = screen != nullptr ? screen->virtualGeometry().left() : 0;
+    return {global.x() - left, global.y()};
+}
+
+void SetMacroPointerSource(std::function<QPoint()> source) {
+    pointerSource() = std::move(source);
+}
+
+QSize VirtualScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->virtualGeometry().size() : QSize(1920, 1080);
+}
+
+QSize PrimaryScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().size() : QSize(1920, 1080);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/win_types.h"
+
+#include <functional>
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class CGdipButton;
+class QPainter;
+class QWidget;
+
+namespace platform {
+class CommandDialog;
+}
+
+// What the macro editor, its item dialogs and the recorder share: their skinned buttons,
+// their backgrounds, their painted texts and how they read numbers and the pointer.
+
+// A number as the dialogs read an edit: optional blanks and sign, then digits up to the
+// first other character; 0 when there are none. Saturates instead of overflowing.
+long long ReadEditNumber(const QString& text);
+
+// An integer of 10 .. 4294967 ms, the delay fields' range.
+inline constexpr long long MACRO_ITEM_DELAY_MIN = 10;
+inline constexpr long long MACRO_ITEM_DELAY_MAX = 4294967;
+int ClampItemDelay(long long ms);
+// The framework's range prompt of a delay field.
+QString ItemDelayRangeText();
+
+// A skinned button of a macro window with its face and, when checkedFace is not 0, the
+// face of its selected state; clicking it sends id to the dialog.
+CGdipButton* MakeMacroButton(platform::CommandDialog* dialog, UINT id, UINT face, UINT checkedFace,
+                             const QRect& place, const QString& name);
+// White caption centred on one line.
+void SetMacroButtonCaption(CGdipButton& button, const QString& caption);
+
+// The background PNG; a plain panel of fallbackSize when the image is missing.
+QImage LoadMacroBackground(UINT pngId, QSize fallbackSize);
+
+// The painted texts' font: bold, height pixels, "Arial" or the Korean face.
+QFont MacroPanelFont(int height);
+// Draws a label as the macro windows do: single line, vertically centred.
+void DrawMacroLabel(QPainter& painter, const QString& text, const QRect& rect, bool alignRight = false);
+
+// The pointer as the macro routing measures it: x from the left edge of the virtual
+// screen, y the screen's own. Tests put their own source in (an empty one restores).
+QPoint MacroPointerPosition();
+void SetMacroPointerSource(std::function<QPoint()> source);
+// The virtual screen's size (every monitor together) and the primary screen's.
+QSize VirtualScreenSize();
+QSize PrimaryScreenSize();
+
+// A rectangle (left, top, right, bottom) as the windows give them.
+constexpr QRect LtrbRect(int left, int top, int right, int bottom) {
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
