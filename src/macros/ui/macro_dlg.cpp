@@ -95,6 +95,8 @@ QListWidget* makeList(QWidget* parent, const QRect& place, const char* name) {
     list->setDragEnabled(false);
     list->setWrapping(true);
     list->setIconSize(QSize(32, 32));
+    list->setGridSize(QSize(104, 56));
+    list->setWordWrap(true);
     list->setGeometry(place);
     return list;
 }

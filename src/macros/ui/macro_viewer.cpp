@@ -101,6 +101,7 @@ CMacroViewer::CMacroViewer(QWidget* parent) : CommandDialog(parent) {
     for (UINT id : {IDC_VIEW_INFINITE, IDC_VIEW_WHEN_PRESSED, IDC_VIEW_LOOP_COUNT}) {
         CGdipButton* radio = Button(id);
         radio->m_nCheckedImageId = PNG_RADIO_SELECTED;
+        radio->m_bHasCheckedImage = true;
         radio->m_pCheckedImageType = kPngType;
         radio->setAttribute(Qt::WA_TransparentForMouseEvents);
         radio->setFocusPolicy(Qt::NoFocus);
