@@ -131,7 +131,9 @@ protected:
         platform::Clock::setScaleForTesting(1.0);
     }
 
-    devsim::Device& plug(const Device& device = kZephyk) { return m_bus.simulator().addDevice(device.product); }
+    devsim::Device& plug(const Device& device = kZephyk) {
+        return m_bus.simulator().addDevice(device.product);
+    }
 
     // Writes these macros into the device's store as the program would.
     void seedStore(const std::vector<CMacro>& macros, const Device& device = kZephyk) {

@@ -1,11 +1,10 @@
-#include "manager_fixture.h"
-
 #include "controls/ui/text_progress_ctrl.h"
 #include "devsim/faults.h"
 #include "macros/macro_strings.h"
 #include "macros/ui/macro_edit.h"
 #include "macros/ui/macro_rec.h"
 #include "macros/ui/macro_viewer.h"
+#include "manager_fixture.h"
 #include "platform/string_table.h"
 
 #include <QLineEdit>
@@ -41,9 +40,11 @@ TEST_F(ManagerTest, OpensWithThePcMacrosAndTheDeviceStore) {
     EXPECT_FALSE(dialog.Button(CMacroDlg::IDC_MACRO_HELP)->isVisible());
 
     EXPECT_EQ(dialog.Gauge().GetRange(false), 0xEA00);
-    EXPECT_EQ(dialog.Gauge().GetPos(), static_cast<int>(DeviceMacroStoreUse(theDeviceMacros, MACRO_DEVICE_KEYBOARD)));
+    EXPECT_EQ(dialog.Gauge().GetPos(),
+              static_cast<int>(DeviceMacroStoreUse(theDeviceMacros, MACRO_DEVICE_KEYBOARD)));
     EXPECT_GT(dialog.Gauge().GetPos(), 0);
-    EXPECT_TRUE(dialog.Gauge().DisplayText().startsWith(QLatin1Char('['))) << dialog.Gauge().DisplayText().toStdString();
+    EXPECT_TRUE(dialog.Gauge().DisplayText().startsWith(QLatin1Char('[')))
+        << dialog.Gauge().DisplayText().toStdString();
     EXPECT_EQ(g_pMacroDlg, &dialog);
 
     dialog.grab().save(screenshotPath(QStringLiteral("macro_manager.png")));
@@ -168,7 +169,8 @@ TEST_F(ManagerTest, FilesAreChosenThroughThePrompts) {
 
     // ADD FILE merges a macro file and imports a text export, then saves.
     const QString merged = m_folder.filePath(QStringLiteral("more.MAC"));
-    ASSERT_TRUE(SaveMacroFile(merged, {typing(QStringLiteral("Other"), 3), typing(QStringLiteral("More"), 1)}));
+    ASSERT_TRUE(
+        SaveMacroFile(merged, {typing(QStringLiteral("Other"), 3), typing(QStringLiteral("More"), 1)}));
     m_prompts->expectFileDialog(merged);
     click(dialog, CMacroDlg::IDC_MACRO_ADD_FILE);
     const QString mcr = m_folder.filePath(QStringLiteral("typed.mcr"));
@@ -205,7 +207,8 @@ TEST_F(ManagerTest, ConvertsByButtonAndByDrop) {
         QApplication::sendEvent(viewport, &event);
     };
     const auto drag = [&](int row, QPoint to) {
-        const QPoint from = viewport->mapToGlobal(dialog.MacroList().visualItemRect(dialog.MacroList().item(row)).center());
+        const QPoint from =
+            viewport->mapToGlobal(dialog.MacroList().visualItemRect(dialog.MacroList().item(row)).center());
         send(QEvent::MouseButtonPress, from, Qt::LeftButton);
         send(QEvent::MouseMove, from + QPoint(20, 0), Qt::LeftButton);
         EXPECT_TRUE(dialog.Dragging());
@@ -261,14 +264,15 @@ TEST_P(ApplyToEachKind, WritesTheStoreByteForByteAndCloses) {
     EXPECT_TRUE(dialog.IsEnded());
     EXPECT_EQ(dialog.Result(), static_cast<int>(IDOK));
     const std::vector<BYTE> expected = storeImage(written);
-    EXPECT_EQ(device.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, static_cast<std::uint32_t>(expected.size())),
-              expected);
+    EXPECT_EQ(
+        device.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, static_cast<std::uint32_t>(expected.size())),
+        expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ApplyToEachKind,
-                         testing::Values(kZephyk,
-                                         Device{devsim::Product::NumPad, MACRO_DEVICE_KEYPAD, MACRO_ERASE_BLOCK_KEYPAD},
-                                         Device{devsim::Product::Jostrel, MACRO_DEVICE_MOUSE, MACRO_ERASE_BLOCK_MOUSE}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ApplyToEachKind,
+    testing::Values(kZephyk, Device{devsim::Product::NumPad, MACRO_DEVICE_KEYPAD, MACRO_ERASE_BLOCK_KEYPAD},
+                    Device{devsim::Product::Jostrel, MACRO_DEVICE_MOUSE, MACRO_ERASE_BLOCK_MOUSE}));
 
 TEST_F(ManagerTest, DeletingADeviceMacroAsksAndWritesTheStoreAtOnce) {
     devsim::Device& device = plug();
@@ -283,9 +287,11 @@ TEST_F(ManagerTest, DeletingADeviceMacroAsksAndWritesTheStoreAtOnce) {
     click(dialog, CMacroDlg::IDC_DEVICE_MACRO_DELETE);
     EXPECT_EQ(rowTexts(dialog.DeviceMacroList()), QStringList{"Two"});
     const std::vector<BYTE> expected = storeImage(theDeviceMacros);
-    EXPECT_EQ(device.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, static_cast<std::uint32_t>(expected.size())),
-              expected);
-    EXPECT_EQ(dialog.Gauge().GetPos(), static_cast<int>(DeviceMacroStoreUse(theDeviceMacros, MACRO_DEVICE_KEYBOARD)));
+    EXPECT_EQ(
+        device.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, static_cast<std::uint32_t>(expected.size())),
+        expected);
+    EXPECT_EQ(dialog.Gauge().GetPos(),
+              static_cast<int>(DeviceMacroStoreUse(theDeviceMacros, MACRO_DEVICE_KEYBOARD)));
     EXPECT_FALSE(dialog.IsEnded());
 }
 
@@ -394,9 +400,9 @@ TEST_F(ManagerTest, ADoubleClickedDeviceMacroIsShownInTheViewer) {
     dialog.OnDblClkDeviceList(0);
     EXPECT_EQ(name, QStringLiteral("Shifted"));
     EXPECT_EQ(count, QStringLiteral("65535"));
-    EXPECT_EQ(lines, (QStringList{"Keyboard Down  LeftShift Down", "    Delay 33 ms ", "Keyboard Down  A Down",
-                                  "    Delay 200 ms ", "Keyboard Down  A Up", "    Delay 33 ms ",
-                                  "Keyboard Down  LeftShift Up", "    Delay 33 ms "}));
+    EXPECT_EQ(lines, (QStringList{"Keyboard Down  LeftShift Down", "    Delay 33 ms ",
+                                  "Keyboard Down  A Down", "    Delay 200 ms ", "Keyboard Down  A Up",
+                                  "    Delay 33 ms ", "Keyboard Down  LeftShift Up", "    Delay 33 ms "}));
     EXPECT_EQ(status, QStringLiteral("8 Items were recorded (0.299 sec)"));
 }
 
