@@ -8,6 +8,7 @@
 #include "macros/macro_strings.h"
 #include "macros/mcr_import.h"
 #include "macros/ui/macro_edit.h"
+#include "macros/ui/macro_images.h"
 #include "macros/ui/macro_rec.h"
 #include "macros/ui/macro_viewer.h"
 #include "platform/clock.h"
@@ -102,15 +103,8 @@ QListWidget* makeList(QWidget* parent, const QRect& place, const char* name) {
 }
 
 QIcon iconOf(UINT bitmap) {
-    QImage image = platform::loadPngResource(bitmap);
-    if (image.isNull())
-        return {};
-    // White stands for "no colour" in these bitmaps.
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    const QImage mask = image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor);
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(QBitmap::fromImage(mask));
-    return QIcon(pixmap);
+    const QImage image = platform::loadPngResource(bitmap);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(WhiteAsTransparent(image)));
 }
 
 } // namespace

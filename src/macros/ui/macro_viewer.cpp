@@ -5,6 +5,7 @@
 #include "macros/device_macro_list.h"
 #include "macros/macro_event_text.h"
 #include "macros/macro_list.h"
+#include "macros/ui/macro_images.h"
 #include "platform/language.h"
 #include "platform/resource_images.h"
 #include "platform/string_table.h"
@@ -67,12 +68,9 @@ std::vector<QIcon> imagesOf(UINT bitmap) {
     QImage strip = platform::loadPngResource(bitmap);
     if (strip.isNull() || strip.height() <= 0)
         return images;
-    strip = strip.convertToFormat(QImage::Format_ARGB32);
     const int side = strip.height();
     for (int i = 0; i < kImageCount && (i + 1) * side <= strip.width(); ++i) {
-        const QImage image = strip.copy(i * side, 0, side, side);
-        QPixmap pixmap = QPixmap::fromImage(image);
-        pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor)));
+        const QPixmap pixmap = QPixmap::fromImage(WhiteAsTransparent(strip.copy(i * side, 0, side, side)));
         images[static_cast<std::size_t>(i)] = QIcon(pixmap);
     }
     return images;

@@ -46,10 +46,13 @@ TEST_F(ManagerTest, OpensWithThePcMacrosAndTheDeviceStore) {
     EXPECT_TRUE(dialog.Gauge().DisplayText().startsWith(QLatin1Char('[')))
         << dialog.Gauge().DisplayText().toStdString();
     EXPECT_EQ(g_pMacroDlg, &dialog);
+    // The hub hands raw input to the macro dialogs through it while it exists.
+    EXPECT_EQ(rawinput::macroRouting(), &dialog);
 
     dialog.grab().save(screenshotPath(QStringLiteral("macro_manager.png")));
     m_dialog.reset();
     EXPECT_EQ(g_pMacroDlg, nullptr);
+    EXPECT_EQ(rawinput::macroRouting(), nullptr);
 }
 
 TEST_F(ManagerTest, CopyAndDeleteChangeTheListAndTheFileAtOnce) {
