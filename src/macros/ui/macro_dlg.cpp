@@ -570,8 +570,11 @@ void CMacroDlg::OnAddFile() {
 void CMacroDlg::OnDblClkDeviceList(int row) {
     if (m_busy || row < 0 || row >= static_cast<int>(theDeviceMacros.size()))
         return;
+    // The viewer shows the record as it is now, whatever the list does meanwhile.
+    const DeviceMacro shown = theDeviceMacros[static_cast<std::size_t>(row)];
     CMacroViewer viewer;
-    viewer.macro = &theDeviceMacros[static_cast<std::size_t>(row)];
+    viewer.macro = &shown;
+    viewer.setWindowModality(Qt::ApplicationModal);
     viewer.DoModal();
 }
 
