@@ -10,6 +10,8 @@
 #include "platform/resource_images.h"
 #include "platform/string_table.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -163,7 +165,10 @@ bool CMacroViewer::OnInitDialog() {
 void CMacroViewer::ShowRecord() {
     if (macro == nullptr)
         return;
-    m_editName->setText(DeviceMacroName(*macro));
+    // The limit is for typing; a record's name is shown whole.
+    const QString name = DeviceMacroName(*macro);
+    m_editName->setMaxLength(std::max<int>(MACRO_NAME_EDIT_CHARS, static_cast<int>(name.size())));
+    m_editName->setText(name);
     m_editCount->setText(QString::number(DeviceMacroPlayCount(macro->repeat)));
 
     repeatMode = macro->repeat == -1 ? 1 : macro->repeat == -2 ? 2 : 3;
