@@ -81,7 +81,7 @@ QString DeviceMacroStepReader::KeyboardReport(const std::array<BYTE, DEVICE_MACR
     const QString up = platform::loadString(IDS_MACRO_UP, m_language);
     QString text =
         platform::loadString(IDS_MACRO_KEYBOARD, m_language) + QLatin1Char(' ') + down + QLatin1Char(' ');
-    const auto piece = [](std::uint32_t usage, const QString& action) {
+    const auto keyText = [](std::uint32_t usage, const QString& action) {
         return QLatin1Char(' ') + GetKeyNameByUsage(usage) + QLatin1Char(' ') + action;
     };
     prevReport = report;
@@ -97,10 +97,10 @@ QString DeviceMacroStepReader::KeyboardReport(const std::array<BYTE, DEVICE_MACR
     const bool allZero = std::all_of(report.begin(), report.end(), [](BYTE b) { return b == 0; });
     if (allZero) {
         for (std::uint32_t usage : prevKeys)
-            text += piece(usage, up);
+            text += keyText(usage, up);
     } else if (prevKeys.empty()) {
         for (std::uint32_t usage : current)
-            text += piece(usage, down);
+            text += keyText(usage, down);
     } else {
         std::vector<std::uint32_t> released;
         for (std::uint32_t usage : prevKeys)
@@ -109,11 +109,11 @@ QString DeviceMacroStepReader::KeyboardReport(const std::array<BYTE, DEVICE_MACR
         for (std::uint32_t usage : released) {
             const auto removed = std::erase(prevKeys, usage);
             for (std::size_t i = 0; i < removed; ++i)
-                text += piece(usage, up);
+                text += keyText(usage, up);
         }
         for (std::uint32_t usage : current)
             if (std::find(prevKeys.begin(), prevKeys.end(), usage) == prevKeys.end())
-                text += piece(usage, down);
+                text += keyText(usage, down);
     }
     prevKeys = current;
     return text;

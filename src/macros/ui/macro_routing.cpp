@@ -110,7 +110,7 @@ void RouteMacroRawMouse(const RAWMOUSE& record) {
     input.inputY = y;
     if (!g_pMacroRec->IsRecording())
         return;
-    // A click on the buttons that stop the recording is not part of it.
+    // A click on the buttons that stop the recording is not recorded.
     const QPoint now = pointer.cursorPos();
     if (g_pMacroRec->IsStartStopButtonAt(now))
         return;
