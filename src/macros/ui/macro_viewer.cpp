@@ -1,0 +1,231 @@
+#include "macros/ui/macro_viewer.h"
+
+#include "controls/draw_text.h"
+#include "controls/ui/gdip_button.h"
+#include "macros/device_macro_list.h"
+#include "macros/macro_event_text.h"
+#include "macros/macro_list.h"
+#include "macros/ui/macro_images.h"
+#include "platform/language.h"
+#include "platform/resource_images.h"
+#include "platform/string_table.h"
+
+#include <algorithm>
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr UINT IDS_VIEW_COLUMN = 146;
+constexpr UINT IDS_VIEW_REPEAT = 187;
+constexpr UINT IDS_VIEW_NAME = 188;
+constexpr UINT IDS_VIEW_INFINITE = 220;
+constexpr UINT IDS_VIEW_WHEN_PRESSED = 221;
+constexpr UINT IDS_VIEW_LOOP_COUNT = 222;
+constexpr UINT IDS_VIEW_TITLE = 239;
+
+const QString kPngType = QStringLiteral("PNG");
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(129, 129, 129);
+constexpr UINT kOkFormat = 37; // centred on one line
+static_assert(kOkFormat == (DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+constexpr int kImageCount = 4;
+
+struct ButtonPlace {
+    UINT id;
+    UINT face;
+    QRect place;
+    const char* name;
+};
+constexpr ButtonPlace kButtons[] = {
+    {CMacroViewer::IDC_VIEW_INFINITE, CMacroViewer::PNG_RADIO, {24, 190, 16, 16}, "infinite"},
+    {CMacroViewer::IDC_VIEW_WHEN_PRESSED, CMacroViewer::PNG_RADIO, {24, 230, 16, 16}, "whenPressed"},
+    {CMacroViewer::IDC_VIEW_LOOP_COUNT, CMacroViewer::PNG_RADIO, {24, 270, 16, 16}, "loopCount"},
+    {IDOK, CMacroViewer::PNG_OK, {307, 689, 87, 26}, "ok"},
+    {IDCANCEL, CMacroViewer::PNG_CLOSE, {662, 10, 12, 12}, "close"},
+};
+
+struct Label {
+    UINT text;
+    QRect place;
+    UINT format;
+};
+constexpr UINT kLabelLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+constexpr Label kLabels[] = {
+    {IDS_VIEW_NAME, {22, 68, 100, 22}, DT_RIGHT | DT_VCENTER | DT_SINGLELINE},
+    {IDS_VIEW_REPEAT, {48, 145, 100, 16}, kLabelLeft},
+    {IDS_VIEW_INFINITE, {48, 190, 100, 16}, kLabelLeft},
+    {IDS_VIEW_WHEN_PRESSED, {48, 230, 100, 16}, kLabelLeft},
+    {IDS_VIEW_LOOP_COUNT, {48, 270, 100, 16}, kLabelLeft},
+};
+
+// A strip of square images, one after another; white is transparent.
+std::vector<QIcon> imagesOf(UINT bitmap) {
+    std::vector<QIcon> images(kImageCount);
+    QImage strip = platform::loadPngResource(bitmap);
+    if (strip.isNull() || strip.height() <= 0)
+        return images;
+    const int side = strip.height();
+    for (int i = 0; i < kImageCount && (i + 1) * side <= strip.width(); ++i) {
+        const QPixmap pixmap = QPixmap::fromImage(WhiteAsTransparent(strip.copy(i * side, 0, side, side)));
+        images[static_cast<std::size_t>(i)] = QIcon(pixmap);
+    }
+    return images;
+}
+
+} // namespace
+
+CMacroViewer::CMacroViewer(QWidget* parent) : CommandDialog(parent) {
+    setObjectName(QStringLiteral("MacroViewer"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    SetDragMoves(true);
+    setFixedSize(kWidth, kHeight);
+
+    for (const ButtonPlace& entry : kButtons) {
+        auto* button = new CGdipButton(this);
+        button->SetDlgCtrlID(entry.id);
+        button->setObjectName(QLatin1String(entry.name));
+        ButtonLook look = button->Look();
+        look.imageId = entry.face;
+        button->SetLook(look);
+        button->setGeometry(entry.place);
+        BindButton(button, entry.id);
+        button->installEventFilter(this);
+        m_buttons.push_back(button);
+    }
+    // The radios only show the mode.
+    for (UINT id : {IDC_VIEW_INFINITE, IDC_VIEW_WHEN_PRESSED, IDC_VIEW_LOOP_COUNT}) {
+        CGdipButton* radio = Button(id);
+        ButtonLook look = radio->Look();
+        look.checkedImageId = PNG_RADIO_SELECTED;
+        look.hasCheckedImage = true;
+        radio->SetLook(look);
+        radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+        radio->setFocusPolicy(Qt::NoFocus);
+    }
+
+    m_editName = new QLineEdit(this);
+    m_editName->setObjectName(QStringLiteral("name"));
+    m_editName->setGeometry(150, 68, 187, 22);
+    m_editName->setMaxLength(MACRO_NAME_EDIT_CHARS);
+    m_editName->setEnabled(false);
+    m_editCount = new QLineEdit(this);
+    m_editCount->setObjectName(QStringLiteral("count"));
+    m_editCount->setGeometry(48, 300, 68, 22);
+    m_editCount->setEnabled(false);
+
+    m_listItems = new QTreeWidget(this);
+    m_listItems->setObjectName(QStringLiteral("items"));
+    m_listItems->setGeometry(158, 130, 427, 556);
+    m_listItems->setRootIsDecorated(false);
+    m_listItems->setColumnCount(1);
+    m_listItems->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listItems->installEventFilter(this);
+    installEventFilter(this);
+
+    m_commands.on(IDOK, [this](UINT) { OnOK(); });
+    m_commands.on(IDCANCEL, [this](UINT) { OnCancel(); });
+    m_commands.on(IDC_VIEW_NOTHING, [](UINT) {});
+}
+
+CMacroViewer::~CMacroViewer() = default;
+
+CGdipButton* CMacroViewer::Button(UINT id) const {
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+        if (kButtons[i].id == id)
+            return m_buttons[i];
+    return nullptr;
+}
+
+bool CMacroViewer::OnInitDialog() {
+    m_background = platform::loadPngResource(PNG_BACKGROUND);
+    if (m_background.isNull()) {
+        m_background = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        m_background.fill(Qt::black);
+    }
+    setFixedSize(m_background.size());
+    setGeometry(CentredOnWorkArea(size()));
+    setWindowTitle(QStringLiteral("Macro View"));
+
+    CGdipButton* ok = Button(IDOK);
+    ok->setText(QStringLiteral("OK"));
+    ok->SetCaption(QStringLiteral("OK"), kOkFormat, kWhite);
+
+    m_images = imagesOf(BMP_ITEMS_LARGE);
+    m_listItems->setIconSize(QSize(16, 16));
+    m_listItems->setHeaderLabels({platform::loadUiString(IDS_VIEW_COLUMN)});
+    m_listItems->header()->resizeSection(0, 400);
+    ShowRecord();
+    return true;
+}
+
+void CMacroViewer::ShowRecord() {
+    if (macro == nullptr)
+        return;
+    // The limit is for typing; a record's name is shown whole.
+    const QString name = DeviceMacroName(*macro);
+    m_editName->setMaxLength(std::max<int>(MACRO_NAME_EDIT_CHARS, static_cast<int>(name.size())));
+    m_editName->setText(name);
+    m_editCount->setText(QString::number(DeviceMacroPlayCount(macro->repeat)));
+
+    repeatMode = macro->repeat == -1 ? 1 : macro->repeat == -2 ? 2 : 3;
+    const UINT selected[] = {IDC_VIEW_INFINITE, IDC_VIEW_WHEN_PRESSED, IDC_VIEW_LOOP_COUNT};
+    for (int mode = 1; mode <= 3; ++mode)
+        Button(selected[mode - 1])->SetCheckedLook(mode == repeatMode);
+
+    const LANGID language = GetUiLangId();
+    const std::vector<DeviceMacroLine> lines =
+        DeviceMacroLines(*macro, DeviceMacroArea::FromSettings(), language);
+    for (const DeviceMacroLine& line : lines) {
+        auto* row = new QTreeWidgetItem(m_listItems, {line.text});
+        if (line.image > 0 && line.image < static_cast<int>(m_images.size()))
+            row->setIcon(0, m_images[static_cast<std::size_t>(line.image)]);
+        row->setData(0, Qt::UserRole, line.image);
+    }
+    statusText = FormatMacroSummary(static_cast<int>(lines.size()),
+                                    static_cast<std::int64_t>(DeviceMacroTotalDelay(*macro)), language);
+    update(kStatusRect);
+}
+
+bool CMacroViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape)
+            return true;
+        if (key->key() == Qt::Key_Delete) {
+            platform::PostCommand(this, IDC_VIEW_NOTHING);
+            return true;
+        }
+    }
+    return CommandDialog::eventFilter(watched, event);
+}
+
+void CMacroViewer::paintEvent(QPaintEvent*) {
+    if (m_bFirstErase && !m_background.isNull()) {
+        for (CGdipButton* button : m_buttons)
+            button->SetBackground(m_background);
+        m_bFirstErase = false;
+    }
+    QImage memory =
+        m_background.isNull() ? QImage(size(), QImage::Format_ARGB32_Premultiplied) : m_background;
+    {
+        QPainter graphics(&memory);
+        graphics.setRenderHint(QPainter::TextAntialiasing);
+        graphics.setFont(makeFont(36, 700, uiFontFace()));
+        graphics.setPen(colorFromRef(kWhite));
+        DrawTextFormat(graphics, platform::loadUiString(IDS_VIEW_TITLE), QRect(20, 0, width() - 20, 40),
+                       DT_LEFT | DT_SINGLELINE);
+        graphics.setFont(makeFont(16, 700, uiFontFace()));
+        graphics.setPen(colorFromRef(kGrey));
+        for (const Label& label : kLabels)
+            DrawTextFormat(graphics, platform::loadUiString(label.text), label.place, label.format);
+        DrawTextFormat(graphics, statusText, kStatusRect, kLabelLeft);
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), memory);
+}

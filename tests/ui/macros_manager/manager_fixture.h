@@ -1,0 +1,181 @@
+#pragma once
+
+// The macro manager against a simulated device, with its macro file in a temporary folder.
+
+#include "controls/ui/gdip_button.h"
+#include "devsim/product.h"
+#include "macros/device_macro_list.h"
+#include "macros/device_macro_store.h"
+#include "macros/macro_file.h"
+#include "macros/macro_list.h"
+#include "macros/ui/macro_dlg.h"
+#include "platform/clock.h"
+#include "support/scripted_prompts.h"
+#include "support/simulated_bus.h"
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace macrotest {
+
+// Replies are awaited 2000 ms of program time, 100 ms here.
+constexpr double kTimeScale = 0.05;
+
+inline DeviceId idOf(devsim::Product product) {
+    const devsim::UsbIds ids = devsim::applicationIds(product);
+    return makeDeviceId(ids.vendorId, ids.productId);
+}
+
+inline CMacro typing(const QString& name, int keys) {
+    CMacro macro = CMacro::New(name);
+    for (int i = 0; i < keys; ++i) {
+        const std::int32_t code = macroKeyCode(static_cast<BYTE>(0x41 + i % 26), 0);
+        macro.events.push_back(MacroEvent::key(code, MACRO_KEY_PRESS));
+        macro.events.push_back(MacroEvent::delay(40));
+        macro.events.push_back(MacroEvent::key(code, MACRO_KEY_RELEASE));
+    }
+    return macro;
+}
+
+// What a device holds from 0x10000 after a write of these macros.
+inline std::vector<BYTE> storeImage(const std::vector<DeviceMacro>& macros) {
+    std::vector<BYTE> expected = {'K', 'R', 'A', 'M'};
+    const auto image = buildKramImage(macros);
+    expected.insert(expected.end(), image.begin(), image.end());
+    return expected;
+}
+
+inline QStringList rowTexts(const QListWidget& list) {
+    QStringList texts;
+    for (int row = 0; row < list.count(); ++row)
+        texts << list.item(row)->text();
+    return texts;
+}
+
+inline QStringList names(const MacroList& macros) {
+    QStringList texts;
+    for (const CMacro& macro : macros)
+        texts << macro.name;
+    return texts;
+}
+
+inline QStringList deviceNames() {
+    QStringList texts;
+    for (const DeviceMacro& macro : theDeviceMacros)
+        texts << DeviceMacroName(macro);
+    return texts;
+}
+
+// The first shown window of that kind.
+template <typename Dialog>
+Dialog* findShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<Dialog*>(widget); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// Runs action on the next window of that kind once it shows (a modal one runs its own loop).
+template <typename Dialog>
+void whenShown(std::function<void(Dialog&)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        Dialog* dialog = findShown<Dialog>();
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(*dialog);
+    });
+    timer->start();
+}
+
+inline QString screenshotPath(const QString& name) {
+    const QString folder = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+struct Device {
+    devsim::Product product;
+    int deviceKind;
+    UINT eraseBlock;
+};
+inline constexpr Device kZephyk{devsim::Product::Zephyk, MACRO_DEVICE_KEYBOARD, MACRO_ERASE_BLOCK_KEYBOARD};
+
+class ManagerTest : public testing::Test {
+protected:
+    ManagerTest() {
+        platform::Clock::setScaleForTesting(kTimeScale);
+        theMacros.clear();
+        theDeviceMacros.clear();
+        m_macroFile = m_folder.filePath(QStringLiteral("macros.mac"));
+        theMacros = {typing(QStringLiteral("Alpha"), 1), typing(QStringLiteral("Beta"), 2)};
+        EXPECT_TRUE(SaveMacroFile(m_macroFile, theMacros));
+        EXPECT_TRUE(RememberMacroFile(m_macroFile));
+        theMacros.clear();
+    }
+    ~ManagerTest() override {
+        m_dialog.reset();
+        theMacros.clear();
+        theDeviceMacros.clear();
+        platform::Clock::setScaleForTesting(1.0);
+    }
+
+    devsim::Device& plug(const Device& device = kZephyk) {
+        return m_bus.simulator().addDevice(device.product);
+    }
+
+    // Writes these macros into the device's store as the program would.
+    void seedStore(const std::vector<CMacro>& macros, const Device& device = kZephyk) {
+        CDeviceUpdate link;
+        link.SetTarget(idOf(device.product));
+        link.m_nEraseStep = device.eraseBlock;
+        DeviceMacroStore store(link, device.deviceKind);
+        ASSERT_NE(store.Read().status, KramReadStatus::Failed);
+        for (const CMacro& macro : macros)
+            ASSERT_TRUE(::AddDeviceMacro(macro, device.deviceKind));
+        ASSERT_TRUE(store.SendToDevice());
+        theDeviceMacros.clear();
+    }
+
+    // The manager as a keyboard page opens it.
+    CMacroDlg& open(const Device& device = kZephyk) {
+        m_dialog = std::make_unique<CMacroDlg>();
+        m_dialog->m_DeviceUpdate.SetTarget(idOf(device.product));
+        m_dialog->m_DeviceUpdate.m_nEraseStep = device.eraseBlock;
+        m_dialog->m_nDeviceKind = device.deviceKind;
+        m_dialog->Create(CMacroDlg::IDD, nullptr);
+        m_dialog->show();
+        return *m_dialog;
+    }
+
+    MacroList fileMacros(const QString& path) const {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray bytes = file.readAll();
+        DecodedMacroFile decoded =
+            DecodeMacroFile(std::span(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
+        EXPECT_TRUE(decoded.ok) << decoded.problem.toStdString();
+        return decoded.macros;
+    }
+
+    static void click(CMacroDlg& dialog, UINT id) { dialog.Button(id)->click(); }
+
+    testsupport::ScopedScriptedPrompts m_prompts;
+    testsupport::SimulatedBus m_bus;
+    QTemporaryDir m_folder;
+    QString m_macroFile;
+    std::unique_ptr<CMacroDlg> m_dialog;
+};
+
+} // namespace macrotest
