@@ -1,5 +1,6 @@
 #include "controls/ui/gdip_button.h"
 #include "device/split_chunk_reader.h"
+#include "keyboards/split_remap_records.h"
 #include "split_fixture.h"
 
 #include <gmock/gmock.h>
@@ -87,6 +88,45 @@ TEST_F(SplitPageTest, MinimiseWithAFailedWriteKeepsThePage) {
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_TRUE(page.isVisible());
     EXPECT_TRUE(page.HasChanges());
+}
+
+TEST_F(SplitPageTest, TheHundredAndFirstRecordIsRefusedWithAMessage) {
+    devsim::Device& split = plugSplit();
+    std::vector<RecordSpec> records;
+    for (std::size_t key = 5; key < SPLIT_KEY_COUNT && records.size() < 100; ++key) {
+        if (key != SPLIT_ISO_EXTRA_KEY)
+            records.push_back({key, false, {kKeyA}});
+    }
+    for (std::size_t key = 5; records.size() < 100; ++key)
+        records.push_back({key, true, {kKeyB}});
+    const SplitReprogramBlock full = layerBlock(records);
+    ASSERT_EQ(full.Count, 100);
+    writeLayer(split, 0, full);
+    CDorlaniteDlg& page = openPage();
+
+    prompts->expectMessage(SplitLayerFullMessage());
+    click(page, CDorlaniteDlg::IDC_FN_KEY);
+    editKey(page, 80, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.WorkingBlock(), full);
+    EXPECT_FALSE(page.HasChanges());
+}
+
+// A page that goes while its read runs stops the read and waits for it.
+TEST_F(SplitPageTest, TheProgramMayEndWhileALayerIsRead) {
+    devsim::Device& split = plugSplit();
+    openPage();
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(20);
+    split.setFaults(slow);
+    auto* page = pageSlotAs<CDorlaniteDlg>(PAGE_INDEX_DORLANITE);
+    platform::SendCommand(page, CDorlaniteDlg::IDC_LAYER2);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(page->IsWorkerRunning(CDorlaniteDlg::kReadWorker));
+    platform::SendCommand(page, IDCANCEL);
+    hubtest::settle();
+    EXPECT_TRUE(hub().IsEnded());
+    EXPECT_EQ(pageSlot(PAGE_INDEX_DORLANITE), nullptr);
 }
 
 struct CloseAnswer {

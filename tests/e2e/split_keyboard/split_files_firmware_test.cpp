@@ -163,6 +163,7 @@ TEST_P(SplitScreenshots, ThePageInANationalLayout) {
     split.setFirmwareVersion(0x010203);
     writeLayer(split, 0, layerBlock({{kKeyA, false, {kKeyB}}, {27, true, {0, 50}}}, GetParam().layoutCode));
     CDorlaniteDlg& page = openPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsBusyLookShown(); }, kPatienceMs));
     const QImage shot = page.grab().toImage();
     QLocale::setDefault(previous);
     ASSERT_EQ(shot.size(), QSize(1200, 418));
