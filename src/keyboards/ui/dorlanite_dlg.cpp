@@ -351,6 +351,7 @@ void CDorlaniteDlg::OnRead() {
     ResetRemap(false);
     const DeviceId target = ApplicationId();
     const int layer = m_nLayerIndex;
+    const int writesBefore = m_nWrites;
     RunDeviceJob(
         kReadWorker,
         [target, layer](CDeviceUpdate&, platform::Worker& worker) {
@@ -358,12 +359,13 @@ void CDorlaniteDlg::OnRead() {
             options.cancelled = [&worker] { return worker.cancelled(); };
             return ReadSplitLayer(target, layer, options);
         },
-        [this](const SplitLayerRead& read) {
-            // A layer that was not read whole is neither shown nor kept to be applied.
-            if (read.ok())
-                TakeLoadedBlock(SplitReprogramBlock::decode(read.image), true);
-            else
+        [this, writesBefore](const SplitLayerRead& read) {
+            // A layer that was not read whole is neither shown nor kept to be applied; one
+            // read before the page wrote it is out of date.
+            if (!read.ok())
                 showMessage(read.Message());
+            else if (m_nWrites == writesBefore)
+                TakeLoadedBlock(SplitReprogramBlock::decode(read.image), true);
             ++m_nReadsDone;
             StartBusyClearTimer();
             platform::PostCommand(this, IDC_FWINFO);
@@ -379,9 +381,10 @@ bool CDorlaniteDlg::OnApply() {
         const std::lock_guard lock(Channel().lock);
         result = WriteSplitLayer(ApplicationId(), m_nLayerIndex, image);
     }
-    if (result.ok())
+    if (result.ok()) {
         m_deviceBlock = m_workingBlock;
-    else
+        ++m_nWrites;
+    } else
         showMessage(result.message);
     StartBusyClearTimer();
     return result.ok();

@@ -137,6 +137,8 @@ private:
     SplitReprogramBlock m_workingBlock;
     bool m_bExitPosted = false;
     int m_nReadsDone = 0;
+    // Layers written so far: a read that an APPLY overtook brings back the layer as it was.
+    int m_nWrites = 0;
     bool m_bFirstErase = true;
     // The program-wide key buttons and captions when the program has built them, else the
     // page's own.

@@ -3,6 +3,7 @@
 #include "keyboards/split_remap_records.h"
 #include "split_fixture.h"
 
+#include <QThread>
 #include <gmock/gmock.h>
 
 namespace splittest {
@@ -127,6 +128,27 @@ TEST_F(SplitPageTest, TheProgramMayEndWhileALayerIsRead) {
     hubtest::settle();
     EXPECT_TRUE(hub().IsEnded());
     EXPECT_EQ(pageSlot(PAGE_INDEX_DORLANITE), nullptr);
+}
+
+// APPLY while a read runs: it waits for the read and writes; what the read brought is then
+// out of date and is not shown.
+TEST_F(SplitPageTest, AnApplyOvertakingAReadKeepsWhatItWrote) {
+    devsim::Device& split = plugSplit();
+    writeLayer(split, 0, layerBlock({{kKeyB, false, {kKeyA}}}));
+    CDorlaniteDlg& page = openPage();
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(5);
+    split.setFaults(slow);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_LOAD);
+    ASSERT_TRUE(page.IsWorkerRunning(CDorlaniteDlg::kReadWorker));
+    // Let the read get under way; should it not have, the write simply goes first.
+    QThread::msleep(100);
+    ASSERT_TRUE(page.OnApply());
+    ASSERT_TRUE(waitForReads(page, 2));
+    EXPECT_EQ(flashLayer(split, 0), layerBlock({}));
+    EXPECT_EQ(page.DeviceBlock(), layerBlock({}));
+    EXPECT_EQ(page.WorkingBlock(), layerBlock({}));
+    EXPECT_EQ(page.KeyButton(kKeyB)->m_strLowerText, QStringLiteral("B"));
 }
 
 struct CloseAnswer {
