@@ -1,4 +1,5 @@
 #include "controls/ui/gdip_button.h"
+#include "device/ui/update_dialog.h"
 #include "keyboards/split_data_file.h"
 #include "platform/profile_settings.h"
 #include "split_fixture.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLocale>
+#include <QPushButton>
 #include <QTcpServer>
 #include <gmock/gmock.h>
 
@@ -176,6 +178,47 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, SplitScreenshots,
     ::testing::Values(Shot{104, QLocale::English, QLocale::UnitedStates, "split_page_us.png"},
                       Shot{105, QLocale::French, QLocale::France, "split_page_fr_iso.png"}));
+
+} // namespace
+} // namespace splittest
+
+namespace splittest {
+namespace {
+
+// A keyboard waiting in its boot loader with this keyboard's firmware: the check opens the
+// firmware dialog by itself; once it has ended without an update it never opens itself again.
+TEST_F(SplitPageTest, TheBootLoaderLeadsToTheFirmwareDialogOnce) {
+    plugSplit(devsim::Mode::BootLoader);
+    prompts->allowMessages();
+    serveInfo("Split\t1C6CA002\t1.2.4\tSplit_fw.suf\r\n"); // and no firmware file: the download fails
+    QTimer closer;
+    int dialogsSeen = 0;
+    CDorlaniteDlg* page = nullptr;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        CUpdate* dialog = page != nullptr ? page->FirmwareDialog() : nullptr;
+        if (dialog != nullptr && dialog->Failed() && dialog->CloseButton().isVisible()) {
+            ++dialogsSeen;
+            dialog->CloseButton().click();
+        }
+    });
+    closer.start(5);
+    page = &openPage(false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialogsSeen == 1 && !page->IsFirmwareDialogOpen(); }, kPatienceMs));
+    EXPECT_FALSE(page->UpdateTarget().bUpdatePending);
+    EXPECT_TRUE(page->PageButton(CDorlaniteDlg::IDC_FWUPDATE)->isVisible());
+
+    const int requests = server.requests();
+    click(*page, CDorlaniteDlg::IDC_FWINFO);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requests() > requests && !page->IsWorkerRunning(DevicePage::kFirmwareInfoWorker);
+        },
+        kPatienceMs));
+    hubtest::settle();
+    EXPECT_FALSE(page->IsFirmwareDialogOpen());
+    EXPECT_EQ(dialogsSeen, 1);
+}
 
 } // namespace
 } // namespace splittest
