@@ -36,6 +36,16 @@ TEST_F(SplitPageTest, OpensInApplicationModeShowingLayerOne) {
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join(QLatin1Char('|')).toStdString();
 }
 
+// Captions come from the keyboard: as HTML they are escaped.
+TEST_F(SplitPageTest, TooltipsEscapeWhatTheKeyboardSends) {
+    devsim::Device& split = plugSplit(devsim::Mode::Application, SPLIT_LAYOUT_ISO);
+    writeLayer(split, 0, layerBlock({{kKeyA, false, {SPLIT_ISO_EXTRA_KEY}}}, SPLIT_LAYOUT_ISO));
+    CDorlaniteDlg& page = openPage();
+    EXPECT_EQ(page.KeyButton(kKeyA)->m_strLowerText, QStringLiteral("<"));
+    EXPECT_THAT(page.KeyButton(kKeyA)->m_strToolTip.toStdString(), HasSubstr("&lt;"));
+    EXPECT_THAT(page.KeyButton(kKeyA)->m_strToolTip.toStdString(), ::testing::Not(HasSubstr("white><")));
+}
+
 TEST_F(SplitPageTest, EachLayerButtonReadsItsOwnBlock) {
     devsim::Device& split = plugSplit();
     const std::array<SplitReprogramBlock, 3> layers{
