@@ -93,7 +93,7 @@ TEST_F(SplitPageTest, MinimiseWithAFailedWriteKeepsThePage) {
 
 TEST_F(SplitPageTest, TheHundredAndFirstRecordIsRefusedWithAMessage) {
     devsim::Device& split = plugSplit();
-    std::vector<RecordSpec> records;
+    std::vector<LayerRecord> records;
     for (std::size_t key = 5; key < SPLIT_KEY_COUNT && records.size() < 100; ++key) {
         if (key != SPLIT_ISO_EXTRA_KEY)
             records.push_back({key, false, {kKeyA}});

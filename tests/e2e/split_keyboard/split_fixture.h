@@ -24,20 +24,20 @@ inline constexpr int kPatienceMs = 20000;
 inline constexpr char kInfoPath[] = "/FW_SW_Download/SplitKeyboard/SplitKeyboardUpdateInfo.txt";
 
 // A layer image with these records (source key, Fn layer, target key indexes).
-struct RecordSpec {
+struct LayerRecord {
     std::size_t key;
     bool fn;
     std::vector<std::size_t> targets;
 };
-inline SplitReprogramBlock layerBlock(const std::vector<RecordSpec>& records, int layoutCode = 104) {
+inline SplitReprogramBlock layerBlock(const std::vector<LayerRecord>& records, int layoutCode = 104) {
     SplitReprogramBlock block;
     SetReprogramMagic(block);
-    for (const RecordSpec& spec : records) {
+    for (const LayerRecord& row : records) {
         SplitRemapRecord& record = block.Records[block.Count++];
-        SetKeyBit(record.SourceKeys, SplitKeyBitOf(spec.key, layoutCode), true);
-        if (spec.fn)
+        SetKeyBit(record.SourceKeys, SplitKeyBitOf(row.key, layoutCode), true);
+        if (row.fn)
             SetKeyBit(record.SourceKeys, SPLIT_FN_BIT, true);
-        for (const std::size_t target : spec.targets)
+        for (const std::size_t target : row.targets)
             SetKeyBit(record.TargetKeys, SplitKeyBitOf(target, layoutCode), true);
     }
     return block;
