@@ -28,8 +28,10 @@ struct Transfer {
     CCallback* callback = nullptr;
     const std::function<void(long long, long long)>* progress = nullptr;
     const std::atomic<bool>* cancel = nullptr;
-    curl_off_t lastNow = -1;
-    curl_off_t lastTotal = -1;
+    // Nothing has arrived yet: a report of nothing is no progress, so the first deadline
+    // holds until the server starts to answer.
+    curl_off_t lastNow = 0;
+    curl_off_t lastTotal = 0;
     bool stalled = false;
     bool cancelled = false;
     // Where the bytes go.

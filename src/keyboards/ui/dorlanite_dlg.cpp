@@ -1,9 +1,645 @@
 #include "keyboards/ui/dorlanite_dlg.h"
 
+#include "controls/draw_text.h"
+#include "controls/mem_cdc.h"
+#include "controls/ui/gdip_button.h"
+#include "device/split_chunk_reader.h"
+#include "keyboards/split_data_file.h"
+#include "keyboards/split_key_edit.h"
+#include "keyboards/split_key_layout.h"
+#include "keyboards/ui/split_keyboard.h"
+#include "keytables/key_label_choice.h"
+#include "platform/command_ids.h"
+#include "platform/language.h"
+#include "platform/profile_settings.h"
+#include "platform/prompts.h"
+#include "platform/resource_images.h"
+#include "platform/string_table.h"
+#include "platform/web_site.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+const QString kPngType = QStringLiteral("PNG");
+constexpr UINT kTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(156, 156, 156);
+constexpr UINT IDS_NO_SUPPORTED_DEVICE = 109;
+constexpr int kFirstInfoDeadlineSeconds = 5;
+const QString kTimerFailedText = QStringLiteral("ERROR: Failed to set timer!");
+
+struct PageButtonRow {
+    UINT id;
+    UINT face;
+    UINT selectedFace; // 0: none
+    QRect rect;
+    const char* caption;
+};
+
+// The twelve buttons in the order the page keeps them.
+constexpr std::size_t kButtonCount = 12;
+const std::array<PageButtonRow, kButtonCount> kPageButtons{{
+    {CDorlaniteDlg::IDC_HOMEPAGE, 172, 181, QRect(562, 12, 65, 61), ""},
+    {CDorlaniteDlg::IDC_MIN, 177, 0, QRect(1156, 19, 14, 14), ""},
+    {IDOK, 150, 0, QRect(1172, 19, 14, 14), ""},
+    {CDorlaniteDlg::IDC_FWUPDATE, 151, 0, QRect(16, 42, 81, 33), "FW UPDATE"},
+    {CDorlaniteDlg::IDC_LAYER0, 151, 178, QRect(16, 78, 81, 33), "LAYER 0"},
+    {CDorlaniteDlg::IDC_LAYER1, 151, 178, QRect(16, 111, 81, 33), "LAYER 1"},
+    {CDorlaniteDlg::IDC_LAYER2, 151, 178, QRect(16, 146, 81, 33), "LAYER 2"},
+    {CDorlaniteDlg::IDC_LAYER3, 151, 178, QRect(16, 181, 81, 33), "LAYER 3"},
+    {CDorlaniteDlg::IDC_RESET, 151, 0, QRect(16, 246, 81, 33), "RESET"},
+    {CDorlaniteDlg::IDC_OPEN, 151, 0, QRect(16, 284, 81, 33), "OPEN"},
+    {CDorlaniteDlg::IDC_SAVE, 151, 0, QRect(16, 322, 81, 33), "SAVE"},
+    {CDorlaniteDlg::IDC_APPLY, 151, 0, QRect(16, 360, 81, 33), "APPLY"},
+}};
+
+QString versionText(DWORD version) {
+    return QStringLiteral("%1.%2%3")
+        .arg((version >> 16) & 0xFF)
+        .arg((version >> 8) & 0xFF)
+        .arg(version & 0xFF);
+}
+
+QFont keyFont(int height) {
+    return makeFont(height, 700, QStringLiteral("Arial"));
+}
+
+void showMessage(const QString& text) {
+    platform::prompts().message(text, platform::PromptButtons::Ok);
+}
+
+struct DeviceState {
+    DWORD version = 0;
+    DeviceInfoRead info;
+    std::array<BYTE, DEVICE_INFO_SIZE> block{};
+};
+
+} // namespace
+
 CDorlaniteDlg::CDorlaniteDlg(QWidget* hub)
-    : PlaceholderPage(QStringLiteral("Split Keyboard"), makeDeviceId(HID_VID, PID_DORLANITE),
-                      UPDKIND_DORLANITE,
-                      QStringLiteral("/FW_SW_Download/SplitKeyboard/SplitKeyboardUpdateInfo.txt"), hub) {
-    // Cancel ends the program, as OK does.
+    : DevicePage(makeDeviceId(HID_VID, PID_DORLANITE), UPDKIND_DORLANITE, hub) {
+    setObjectName(QStringLiteral("Split Keyboard"));
+    setWindowTitle(QStringLiteral("Split Keyboard"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    SetDragMoves(true);
+    BuildButtons();
+
+    m_commands.on(IDOK, [this](UINT) { OnBnClickedOk(); });
     m_commands.on(IDCANCEL, [this](UINT) { PostToHub(ID_TRAY_EXIT); });
+    m_commands.on(IDC_MIN, [this](UINT) { OnMin(); });
+    m_commands.on(IDC_OPEN, [this](UINT) { OnOpen(); });
+    m_commands.on(IDC_SAVE, [this](UINT) { OnSave(); });
+    m_commands.on(IDC_LOAD, [this](UINT) { OnRead(); });
+    m_commands.on(IDC_APPLY, [this](UINT) { OnApply(); });
+    m_commands.on(IDC_FWINFO, [this](UINT) { OnFwInfo(); });
+    m_commands.on(IDC_RESET, [this](UINT) { OnReset(); });
+    for (const UINT id : {IDC_LAYER1, IDC_LAYER2, IDC_LAYER3})
+        m_commands.on(id, [this](UINT control) { OnLayerButton(control); });
+    m_commands.on(IDC_LAYER0, [this](UINT) { OnLayer0(); });
+    m_commands.on(IDC_HOMEPAGE, [](UINT) { platform::OnHomePage(); });
+    m_commands.on(IDC_BUSY_CLEAR, [this](UINT) { OnBusyClear(); });
+    SetFirmwareUpdateCommand(IDC_FWUPDATE);
+}
+
+CDorlaniteDlg::~CDorlaniteDlg() {
+    StopWorkers();
+    DorlaniteKeyArrays* arrays = DorlaniteKeyArrays::Current();
+    if (arrays != nullptr && arrays->buttons.IsBound() && arrays->buttons.Button(0) == KeyButton(0))
+        arrays->buttons.Release();
+}
+
+KeyButtonArray& CDorlaniteDlg::Keys() {
+    if (DorlaniteKeyArrays::Current() == nullptr)
+        m_ownArrays = std::make_unique<DorlaniteKeyArrays>(SplitKeyLabelsUs);
+    return DorlaniteKeyArrays::Current()->buttons;
+}
+
+SplitKeyLabels& CDorlaniteDlg::Labels() {
+    Keys();
+    return DorlaniteKeyArrays::Current()->labels;
+}
+
+void CDorlaniteDlg::BuildButtons() {
+    m_keyControls.reserve(SPLIT_KEY_COUNT);
+    for (std::size_t i = 0; i < SPLIT_KEY_COUNT; ++i) {
+        const UINT id = SplitKeyControlId(i);
+        auto* key = new CGdipButton(this);
+        key->SetDlgCtrlID(id);
+        key->setObjectName(QStringLiteral("key%1").arg(id));
+        BindButton(key, id);
+        if (i == SPLIT_FN_KEY)
+            m_commands.on(id, [this](UINT) { OnFnKey(); });
+        else if (isRemappableSplitKey(i))
+            m_commands.on(id, [this](UINT control) { OnKeyButton(control); });
+        else
+            m_commands.on(id, [](UINT) {}); // M1 to M4 do nothing
+        m_keyControls.push_back(key);
+    }
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        auto* button = new CGdipButton(this);
+        button->SetDlgCtrlID(kPageButtons[i].id);
+        button->setObjectName(QStringLiteral("button%1").arg(kPageButtons[i].id));
+        BindButton(button, kPageButtons[i].id);
+        m_pageButtons[i] = button;
+    }
+}
+
+CGdipButton* CDorlaniteDlg::KeyButton(std::size_t keyIndex) const {
+    return keyIndex < m_keyControls.size() ? m_keyControls[keyIndex] : nullptr;
+}
+
+CGdipButton* CDorlaniteDlg::PageButton(UINT controlId) const {
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        if (kPageButtons[i].id == controlId)
+            return m_pageButtons[i];
+    }
+    return nullptr;
+}
+
+bool CDorlaniteDlg::IsBusyLookShown() const {
+    const CGdipButton* homePage = PageButton(IDC_HOMEPAGE);
+    return homePage != nullptr && homePage->Look().checkedLook;
+}
+
+QString CDorlaniteDlg::FirmwareInfoPath() const {
+    return QStringLiteral("/FW_SW_Download/SplitKeyboard/SplitKeyboardUpdateInfo.txt");
+}
+
+bool CDorlaniteDlg::OnInitDialog() {
+    DevicePage::OnInitDialog();
+    Keys().Bind(this);
+    UpdateTarget().bUpdatePending = false;
+    ChooseKeyLabels();
+    LoadPicture();
+    setFixedSize(m_picture.size());
+    move(CentredOnWorkArea(m_picture.size()).topLeft());
+    PlaceKeys();
+    ResetRemap(true);
+    PlacePageButtons();
+    PageButton(IDC_FWUPDATE)->hide();
+    SetFirmwareUpdateButton(PageButton(IDC_FWUPDATE));
+    PageButton(IDC_LAYER0)->hide();
+    ShowLayerButtons(IDC_LAYER1 + static_cast<UINT>(m_nLayerIndex));
+    // What to do by the device found is decided once the link state is known.
+    return true;
+}
+
+void CDorlaniteDlg::OnDestroy() {
+    DevicePage::OnDestroy();
+    DorlaniteKeyArrays* arrays = DorlaniteKeyArrays::Current();
+    if (arrays != nullptr && arrays->buttons.IsBound() && arrays->buttons.Button(0) == KeyButton(0))
+        arrays->buttons.Release();
+}
+
+void CDorlaniteDlg::ChooseKeyLabels() {
+    FillKeyLabels(Labels(), SplitBaseLabels(GetUiLangId()));
+}
+
+void CDorlaniteDlg::LoadPicture() {
+    const QImage png =
+        platform::loadPngResource(isIsoLayout(m_nLayoutCode) ? PNG_SPLIT_PAGE_ISO : PNG_SPLIT_PAGE_ANSI);
+    m_picture = QImage(png.isNull() ? QSize(SPLIT_PAGE_WIDTH, SPLIT_PAGE_HEIGHT) : png.size(),
+                       QImage::Format_ARGB32_Premultiplied);
+    // Transparent pixels are drawn on opaque black.
+    m_picture.fill(Qt::black);
+    if (!png.isNull()) {
+        QPainter painter(&m_picture);
+        painter.drawImage(QPoint(0, 0), png);
+    }
+    m_bFirstErase = true;
+}
+
+void CDorlaniteDlg::PlaceKeys() {
+    KeyButtonArray& keys = Keys();
+    for (std::size_t i = 0; i < SPLIT_KEY_COUNT; ++i) {
+        const SplitKeyPlace place = SplitPageKeyPlace(i, m_nLayoutCode);
+        keys.Change(i, [&](KeyButtonState& state) {
+            state.imageId = place.face;
+            if (i == SPLIT_FN_KEY) {
+                state.checkedImageId = PNG_SPLIT_FN_LATCHED;
+                state.hasCheckedImage = true;
+            }
+        });
+        m_keyControls[i]->setGeometry(place.rect.ToQRect());
+        m_keyControls[i]->setVisible(place.shown);
+    }
+}
+
+void CDorlaniteDlg::PlacePageButtons() {
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        const PageButtonRow& row = kPageButtons[i];
+        CGdipButton* button = m_pageButtons[i];
+        KeyButtonState state;
+        KeyButtonArray::Capture(*button, state);
+        state.imageId = row.face;
+        if (row.selectedFace != 0) {
+            state.checkedImageId = row.selectedFace;
+            state.hasCheckedImage = true;
+        }
+        KeyButtonArray::Apply(state, *button);
+        button->setGeometry(row.rect);
+        if (row.caption[0] != '\0')
+            button->SetCaption(QString::fromLatin1(row.caption), kTextFormat, kWhite);
+    }
+}
+
+void CDorlaniteDlg::ShowLayerButtons(UINT selected) {
+    for (const UINT id : {IDC_LAYER0, IDC_LAYER1, IDC_LAYER2, IDC_LAYER3})
+        PageButton(id)->SetCheckedLook(id == selected);
+}
+
+// ---- Device link.
+
+void CDorlaniteDlg::OnLinkChanged(const LinkChange& change) {
+    switch (change.now) {
+    case LinkState::Application:
+        // At start the keyboard's first layer is read; a keyboard plugged in later replaces
+        // nothing the user is editing.
+        ReadDeviceState(change.initial || !HasChanges());
+        break;
+    case LinkState::BootLoader:
+        UpdateTarget().dwCurrentVersion = 0;
+        update();
+        IdentifyBootLoader();
+        break;
+    case LinkState::Absent:
+        break;
+    }
+}
+
+void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
+    RunDeviceJob(
+        kInfoWorker,
+        [](CDeviceUpdate& device, platform::Worker&) {
+            DeviceState state;
+            std::array<BYTE, 3> version{};
+            if (device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
+                state.version = versionFromBytes(version[0], version[1], version[2]);
+            state.info = device.ReadDeviceInfo(state.block);
+            return state;
+        },
+        [this, readLayerAfter](const DeviceState& state) {
+            UpdateTarget().dwCurrentVersion = state.version;
+            switch (state.info.status) {
+            case DeviceInfoStatus::Read:
+                if (m_nLayoutCode != state.block[0]) {
+                    m_nLayoutCode = state.block[0];
+                    LoadPicture();
+                    PlaceKeys();
+                }
+                break;
+            case DeviceInfoStatus::NotFound:
+                showMessage(platform::loadUiString(IDS_NO_SUPPORTED_DEVICE));
+                break;
+            case DeviceInfoStatus::WriteFailed:
+                showMessage(QStringLiteral("ERROR: Send read command error(%1)!").arg(state.info.errorCode));
+                break;
+            case DeviceInfoStatus::NoReply:
+                showMessage(QString::fromLatin1(SPLIT_READ_FAIL_TEXT));
+                break;
+            }
+            update();
+            if (readLayerAfter)
+                platform::PostCommand(this, IDC_LAYER1);
+        });
+}
+
+void CDorlaniteDlg::IdentifyBootLoader() {
+    RunDeviceJob(
+        kInfoWorker,
+        [](CDeviceUpdate& device, platform::Worker&) {
+            return device.IdentifyBootLoaderDevice(HID_VID, PID_DORLANITE);
+        },
+        [this](BootLoaderIdentity identity) {
+            // Only a boot loader holding this keyboard's firmware waits for this page.
+            if (identity == BootLoaderIdentity::Matches)
+                UpdateTarget().bUpdatePending = true;
+            platform::PostCommand(this, IDC_FWINFO);
+        });
+}
+
+// ---- Layers.
+
+void CDorlaniteDlg::OnLayerButton(UINT controlId) {
+    m_nLayerIndex = static_cast<int>(controlId - IDC_LAYER1);
+    ShowLayerButtons(controlId);
+    platform::PostCommand(this, IDC_LOAD);
+}
+
+void CDorlaniteDlg::OnLayer0() {
+    ShowLayerButtons(IDC_LAYER0);
+    ResetRemap(false);
+}
+
+void CDorlaniteDlg::OnReset() {
+    ResetRemap(false);
+    platform::PostCommand(this, IDC_APPLY);
+}
+
+void CDorlaniteDlg::OnRead() {
+    ShowBusyLook();
+    if (IsWorkerRunning(kReadWorker))
+        return;
+    ResetRemap(false);
+    const DeviceId target = ApplicationId();
+    const int layer = m_nLayerIndex;
+    const int writesBefore = m_nWrites;
+    RunDeviceJob(
+        kReadWorker,
+        [target, layer](CDeviceUpdate&, platform::Worker& worker) {
+            BlockOptions options;
+            options.cancelled = [&worker] { return worker.cancelled(); };
+            return ReadSplitLayer(target, layer, options);
+        },
+        [this, writesBefore](const SplitLayerRead& read) {
+            // A layer that was not read whole is neither shown nor kept to be applied; one
+            // read before the page wrote it is out of date.
+            if (!read.ok())
+                showMessage(read.Message());
+            else if (m_nWrites == writesBefore)
+                TakeLoadedBlock(SplitReprogramBlock::decode(read.image), true);
+            ++m_nReadsDone;
+            StartBusyClearTimer();
+            platform::PostCommand(this, IDC_FWINFO);
+        });
+}
+
+bool CDorlaniteDlg::OnApply() {
+    ShowBusyLook();
+    SetReprogramMagic(m_workingBlock);
+    const SplitReprogramImage image = m_workingBlock.encode();
+    BlockResult result;
+    {
+        const std::lock_guard lock(Channel().lock);
+        result = WriteSplitLayer(ApplicationId(), m_nLayerIndex, image);
+    }
+    if (result.ok()) {
+        m_deviceBlock = m_workingBlock;
+        ++m_nWrites;
+    } else
+        showMessage(result.message);
+    StartBusyClearTimer();
+    return result.ok();
+}
+
+void CDorlaniteDlg::TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock) {
+    m_workingBlock = block;
+    if (asDeviceBlock)
+        m_deviceBlock = block;
+    m_nRecordCount = AcceptedRecordCount(block);
+    if (m_nRecordCount != 0)
+        RefreshKeys(m_workingBlock);
+}
+
+// ---- Busy look.
+
+void CDorlaniteDlg::ShowBusyLook() {
+    PageButton(IDC_HOMEPAGE)->SetCheckedLook(true);
+}
+
+void CDorlaniteDlg::StartBusyClearTimer() {
+    if (!SetTimer(IDT_BUSY_CLEAR, kBusyClearMs))
+        showMessage(kTimerFailedText);
+}
+
+void CDorlaniteDlg::OnTimer(UINT id) {
+    if (id == IDT_BUSY_CLEAR) {
+        KillTimer(IDT_BUSY_CLEAR);
+        platform::PostCommand(this, IDC_BUSY_CLEAR);
+    }
+    DevicePage::OnTimer(id);
+}
+
+void CDorlaniteDlg::OnBusyClear() {
+    PageButton(IDC_HOMEPAGE)->SetCheckedLook(false);
+}
+
+// ---- Firmware.
+
+void CDorlaniteDlg::OnFwInfo() {
+    StartFirmwareInfoCheck(std::chrono::seconds(kFirstInfoDeadlineSeconds));
+}
+
+void CDorlaniteDlg::OnFirmwareUpdateEnded(int result) {
+    if (result != static_cast<int>(IDOK))
+        return;
+    platform::PostCommand(this, IDC_LAYER1);
+    ReadDeviceState(false);
+}
+
+// ---- Files.
+
+void CDorlaniteDlg::OnOpen() {
+    const QString profile = platform::GetProfileString(QString::fromLatin1(QXD_PROFILE_SECTION),
+                                                       QString::fromLatin1(QXD_OPEN_PROFILE_VALUE));
+    const QxdDialogStart start = QxdDialogStartFrom(profile, QDir::tempPath(), QXD_OPEN_DEFAULT_NAME);
+    m_strDataFolder = start.folder;
+    const QString path = platform::prompts().openFileName(QString(), start.folder, QxdOpenFilter());
+    if (path.isEmpty())
+        return;
+    // A refused file changes nothing on the page.
+    const QxdReadResult file = ReadQxdFile(path);
+    if (!file.ok()) {
+        showMessage(file.message);
+        return;
+    }
+    ResetRemap(false);
+    TakeLoadedBlock(*file.block, false);
+}
+
+void CDorlaniteDlg::OnSave() {
+    const QString section = QString::fromLatin1(QXD_PROFILE_SECTION);
+    const QString value = QString::fromLatin1(QXD_SAVE_PROFILE_VALUE);
+    const QxdDialogStart start = QxdDialogStartFrom(platform::GetProfileString(section, value),
+                                                    QDir::tempPath(), QXD_SAVE_DEFAULT_NAME);
+    QString path = platform::prompts().saveFileName(
+        QStringLiteral("파일저장"), QDir(start.folder).filePath(start.fileName), QxdSaveFilter());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".") + QString::fromLatin1(QXD_SUFFIX);
+    const QxdWriteResult written = WriteQxdFile(path, m_workingBlock);
+    if (!written.ok) {
+        showMessage(written.message);
+        return;
+    }
+    platform::WriteProfileString(section, value, path);
+}
+
+// ---- Close paths.
+
+void CDorlaniteDlg::OnBnClickedOk() {
+    if (HasChanges()) {
+        switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
+                                            platform::PromptButtons::YesNoCancel,
+                                            platform::PromptIcon::Question)) {
+        case platform::PromptAnswer::Yes:
+            // A layer that could not be written keeps the page open with its edits.
+            if (!OnApply())
+                return;
+            PostExitOnce();
+            break;
+        case platform::PromptAnswer::No:
+            PostExitOnce();
+            break;
+        default:
+            break;
+        }
+    } else {
+        PostExitOnce();
+    }
+    OnOK();
+}
+
+void CDorlaniteDlg::OnMin() {
+    if (HasChanges()) {
+        switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
+                                            platform::PromptButtons::YesNoCancel,
+                                            platform::PromptIcon::Question)) {
+        case platform::PromptAnswer::Yes:
+            if (!OnApply())
+                return;
+            break;
+        case platform::PromptAnswer::No:
+            break;
+        default:
+            return;
+        }
+    }
+    PostToHub(IDC_HUB_TO_TRAY);
+}
+
+void CDorlaniteDlg::PostExitOnce() {
+    if (m_bExitPosted)
+        return;
+    m_bExitPosted = true;
+    PostToHub(ID_TRAY_EXIT);
+}
+
+void CDorlaniteDlg::keyPressEvent(QKeyEvent* event) {
+    // Escape does not end the page.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    DevicePage::keyPressEvent(event);
+}
+
+// ---- Keys.
+
+void CDorlaniteDlg::OnKeyButton(UINT controlId) {
+    const std::optional<std::size_t> index = SplitKeyIndexOfControl(controlId);
+    if (!index || !isRemappableSplitKey(*index))
+        return;
+    CSplitKeyboard picker(this);
+    picker.m_TargetKeys = {};
+    picker.m_nKeyCount = 0;
+    picker.m_nLayoutCode = m_nLayoutCode;
+    if (picker.DoModal() != static_cast<int>(IDOK))
+        return;
+    const SplitKeyEditResult edit =
+        ApplySplitKeyEdit(m_workingBlock, m_nRecordCount, *index, m_nLayoutCode, m_bFnView,
+                          picker.m_TargetKeys, picker.m_nKeyCount, Labels());
+    if (edit.outcome == SplitKeyEditOutcome::LayerFull) {
+        showMessage(SplitLayerFullMessage());
+        return;
+    }
+    if (edit.face)
+        ApplyFace(*edit.face);
+    for (const SplitKeyFace& face : edit.refreshed)
+        ApplyFace(face);
+}
+
+void CDorlaniteDlg::OnFnKey() {
+    m_bFnView = !m_bFnView;
+    CGdipButton* fn = KeyButton(SPLIT_FN_KEY);
+    fn->SetCheckedLook(m_bFnView);
+    Keys().SetLowerText(SPLIT_FN_KEY, QStringLiteral("FN"), keyFont(16), kTextFormat, kWhite);
+}
+
+void CDorlaniteDlg::ApplyFace(const SplitKeyFace& face) {
+    KeyButtonArray& keys = Keys();
+    if (face.upper)
+        keys.SetUpperText(face.keyIndex, face.text, keyFont(10), kTextFormat, kWhite);
+    else
+        keys.SetLowerText(face.keyIndex, face.text, keyFont(12), kTextFormat, kWhite);
+    const QString toolTip = face.ToolTipHtml();
+    if (face.image == 0 && toolTip.isEmpty())
+        return;
+    keys.Change(face.keyIndex, [&](KeyButtonState& state) {
+        if (face.image != 0 && face.upper) {
+            state.iconId = face.image;
+        } else if (face.image != 0) {
+            state.icon2Id = face.image;
+        }
+        if (!toolTip.isEmpty())
+            state.toolTip = toolTip;
+    });
+}
+
+void CDorlaniteDlg::RefreshKeys(const SplitReprogramBlock& block) {
+    for (const SplitKeyFace& face : RecordFaces(block, m_nRecordCount, Labels()))
+        ApplyFace(face);
+}
+
+void CDorlaniteDlg::ResetRemap(bool allKeys) {
+    for (const SplitKeyFace& face : ResetFaces(m_workingBlock, m_nRecordCount, Labels(), allKeys))
+        ApplyFace(face);
+    m_nRecordCount = 0;
+    m_deviceBlock = {};
+    m_workingBlock = {};
+
+    KeyButtonArray& keys = Keys();
+    for (const SplitFnLegend& legend : SplitFnLegends) {
+        keys.SetUpperText(legend.keyIndex, legend.Text(), keyFont(10), kTextFormat, kWhite);
+        if (legend.image != 0) {
+            keys.Change(legend.keyIndex, [&](KeyButtonState& state) { state.iconId = legend.image; });
+        }
+    }
+    const SplitKeyLabels& labels = Labels();
+    for (std::size_t i = 1; i <= 4; ++i)
+        keys.SetLowerText(i, QStringLiteral("M%1").arg(i), keyFont(14), kTextFormat, kGrey);
+    for (std::size_t i = 20; i <= 26; ++i)
+        keys.SetLowerText(i, labels[i], keyFont(14), kTextFormat, kGrey);
+
+    m_bFnView = false;
+    KeyButton(SPLIT_FN_KEY)->SetCheckedLook(false);
+    keys.SetLowerText(SPLIT_FN_KEY, QStringLiteral("FN"), keyFont(16), kTextFormat, kWhite);
+}
+
+// ---- Painting.
+
+QString CDorlaniteDlg::FirmwareVersionText() const {
+    return QStringLiteral("FW Ver ") + versionText(UpdateTarget().dwCurrentVersion);
+}
+
+QString CDorlaniteDlg::ProgramVersionText() const {
+    return QStringLiteral("Tolvarn Control Center ") + versionText(kProgramVersion);
+}
+
+void CDorlaniteDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_bFirstErase) {
+        m_bFirstErase = false;
+        CMemCDC memory(&painter, rect());
+        memory.drawImage(QPoint(0, 0), m_picture);
+        // After a change of layout the keys stand elsewhere on another picture.
+        for (CGdipButton* key : m_keyControls) {
+            key->SetBackground(memory);
+            key->ResetStateImages();
+        }
+        for (CGdipButton* button : m_pageButtons) {
+            button->SetBackground(memory);
+            button->ResetStateImages();
+        }
+    }
+    painter.drawImage(QPoint(0, 0), m_picture);
+    const bool korean = platform::userDefaultLangId() == platform::LANGID_KOREAN;
+    painter.setFont(makeFont(16, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial")));
+    painter.setPen(Qt::white);
+    const QFontMetrics metrics(painter.font());
+    painter.drawText(QPoint(21, 21 + metrics.ascent()), FirmwareVersionText());
+    painter.drawText(QPoint(930, 21 + metrics.ascent()), ProgramVersionText());
 }

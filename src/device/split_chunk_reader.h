@@ -1,0 +1,36 @@
+#pragma once
+
+#include "device/block_transfer.h"
+
+#include <array>
+#include <span>
+
+#include <QString>
+
+// The split keyboard's layer key maps in its flash (region 4, one block per layer), moved
+// whole through the block routine. A read that fails or times out part-way hands back
+// nothing, so a partly read layer can never be shown or written back.
+
+// What the page tells its user when a layer could not be read.
+inline constexpr char SPLIT_READ_FAIL_TEXT[] = "ERROR: Read fail!";
+
+using SplitLayerImage = std::array<BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>;
+
+struct SplitLayerRead {
+    BlockResult result;
+    SplitLayerImage image{}; // all zero unless ok()
+
+    bool ok() const { return result.ok(); }
+    // SPLIT_READ_FAIL_TEXT and why; empty when ok().
+    QString Message() const;
+};
+
+// Reads layer layerIndex (0 to 2) of the keyboard target; a layer index outside that range
+// is BadRequest and nothing is sent.
+SplitLayerRead ReadSplitLayer(DeviceId target, int layerIndex, const BlockOptions& options = {});
+
+// Writes a layer: the erase naming region 4 and the block's length, the pieces with bounded
+// resends, and the finishing command only when every piece was taken.
+BlockResult WriteSplitLayer(DeviceId target, int layerIndex,
+                            std::span<const BYTE, SPLIT_REPROGRAM_BLOCK_SIZE> image,
+                            const BlockOptions& options = {});

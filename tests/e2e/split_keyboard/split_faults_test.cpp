@@ -1,0 +1,188 @@
+#include "controls/ui/gdip_button.h"
+#include "device/split_chunk_reader.h"
+#include "keyboards/split_remap_records.h"
+#include "split_fixture.h"
+
+#include <QThread>
+#include <gmock/gmock.h>
+
+namespace splittest {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr std::size_t kKeyA = 50;
+constexpr std::size_t kKeyB = 69;
+
+// A layer read that stops answering part-way is a failed read: nothing of it is shown, and
+// the page has nothing to write back.
+TEST_F(SplitPageTest, AReadThatTimesOutPartWayShowsAndWritesNothing) {
+    devsim::Device& split = plugSplit();
+    const SplitReprogramBlock layer2 = layerBlock({{kKeyA, false, {kKeyB}}});
+    writeLayer(split, 1, layer2);
+    CDorlaniteDlg& page = openPage();
+    prompts->expectMessage(QString::fromLatin1(SPLIT_READ_FAIL_TEXT));
+
+    devsim::Faults faults;
+    faults.silentAfterReports = 20;
+    split.setFaults(faults);
+    ASSERT_TRUE(selectLayer(page, CDorlaniteDlg::IDC_LAYER2));
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.DeviceBlock(), SplitReprogramBlock{});
+    EXPECT_EQ(page.WorkingBlock(), SplitReprogramBlock{});
+    EXPECT_EQ(page.RecordCount(), 0);
+    EXPECT_EQ(page.KeyButton(kKeyA)->Look().lowerText, QStringLiteral("A"));
+
+    // Closing finds nothing changed and writes nothing.
+    split.setFaults({});
+    click(page, IDOK);
+    EXPECT_TRUE(hub().IsEnded());
+    EXPECT_EQ(split.finishCount(), 0u);
+    EXPECT_EQ(flashLayer(split, 1), layer2);
+}
+
+TEST_F(SplitPageTest, AReadOfAnUnpluggedKeyboardIsReported) {
+    devsim::Device& split = plugSplit();
+    CDorlaniteDlg& page = openPage();
+    split.unplug();
+    prompts->expectMessage(QString::fromLatin1(SPLIT_READ_FAIL_TEXT));
+    ASSERT_TRUE(selectLayer(page, CDorlaniteDlg::IDC_LAYER3));
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.WorkingBlock(), SplitReprogramBlock{});
+}
+
+// A write piece that is never taken: no finish, the device block stays, OK stays open.
+TEST_F(SplitPageTest, AFailedWriteSendsNoFinishAndOkDoesNotLeave) {
+    devsim::Device& split = plugSplit();
+    const SplitReprogramBlock before = layerBlock({{kKeyB, false, {kKeyA}}});
+    writeLayer(split, 0, before);
+    CDorlaniteDlg& page = openPage();
+    editKey(page, kKeyA, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
+    ASSERT_TRUE(page.HasChanges());
+    const SplitReprogramBlock deviceBlock = page.DeviceBlock();
+
+    devsim::Faults faults;
+    faults.refuseWritePiece = 3;
+    faults.refuseWritePieceCount = 0;
+    split.setFaults(faults);
+    prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::Yes);
+    prompts->expectMessage(QString());
+    click(page, IDOK);
+
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(split.finishCount(), 0u);
+    EXPECT_EQ(page.DeviceBlock(), deviceBlock);
+    EXPECT_TRUE(page.HasChanges());
+    EXPECT_FALSE(page.ExitPosted());
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_FALSE(hub().IsEnded());
+}
+
+TEST_F(SplitPageTest, MinimiseWithAFailedWriteKeepsThePage) {
+    devsim::Device& split = plugSplit();
+    CDorlaniteDlg& page = openPage();
+    editKey(page, kKeyA, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
+    split.unplug();
+    prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::Yes);
+    prompts->expectMessage(QString());
+    click(page, CDorlaniteDlg::IDC_MIN);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_TRUE(page.HasChanges());
+}
+
+TEST_F(SplitPageTest, TheHundredAndFirstRecordIsRefusedWithAMessage) {
+    devsim::Device& split = plugSplit();
+    std::vector<LayerRecord> records;
+    for (std::size_t key = 5; key < SPLIT_KEY_COUNT && records.size() < 100; ++key) {
+        if (key != SPLIT_ISO_EXTRA_KEY)
+            records.push_back({key, false, {kKeyA}});
+    }
+    for (std::size_t key = 5; records.size() < 100; ++key)
+        records.push_back({key, true, {kKeyB}});
+    const SplitReprogramBlock full = layerBlock(records);
+    ASSERT_EQ(full.Count, 100);
+    writeLayer(split, 0, full);
+    CDorlaniteDlg& page = openPage();
+
+    prompts->expectMessage(SplitLayerFullMessage());
+    click(page, CDorlaniteDlg::IDC_FN_KEY);
+    editKey(page, 80, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.WorkingBlock(), full);
+    EXPECT_FALSE(page.HasChanges());
+}
+
+// A page that goes while its read runs stops the read and waits for it.
+TEST_F(SplitPageTest, TheProgramMayEndWhileALayerIsRead) {
+    devsim::Device& split = plugSplit();
+    openPage();
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(20);
+    split.setFaults(slow);
+    auto* page = pageSlotAs<CDorlaniteDlg>(PAGE_INDEX_DORLANITE);
+    platform::SendCommand(page, CDorlaniteDlg::IDC_LAYER2);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(page->IsWorkerRunning(CDorlaniteDlg::kReadWorker));
+    platform::SendCommand(page, IDCANCEL);
+    hubtest::settle();
+    EXPECT_TRUE(hub().IsEnded());
+    EXPECT_EQ(pageSlot(PAGE_INDEX_DORLANITE), nullptr);
+}
+
+// APPLY while a read runs: it waits for the read and writes; what the read brought is then
+// out of date and is not shown.
+TEST_F(SplitPageTest, AnApplyOvertakingAReadKeepsWhatItWrote) {
+    devsim::Device& split = plugSplit();
+    writeLayer(split, 0, layerBlock({{kKeyB, false, {kKeyA}}}));
+    CDorlaniteDlg& page = openPage();
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(5);
+    split.setFaults(slow);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_LOAD);
+    ASSERT_TRUE(page.IsWorkerRunning(CDorlaniteDlg::kReadWorker));
+    // Let the read get under way; should it not have, the write simply goes first.
+    QThread::msleep(100);
+    ASSERT_TRUE(page.OnApply());
+    ASSERT_TRUE(waitForReads(page, 2));
+    EXPECT_EQ(flashLayer(split, 0), layerBlock({}));
+    EXPECT_EQ(page.DeviceBlock(), layerBlock({}));
+    EXPECT_EQ(page.WorkingBlock(), layerBlock({}));
+    EXPECT_EQ(page.KeyButton(kKeyB)->Look().lowerText, QStringLiteral("B"));
+}
+
+struct CloseAnswer {
+    platform::PromptAnswer answer;
+    bool exits;
+    bool written;
+};
+
+class SplitCloseAnswers : public SplitPageTest, public ::testing::WithParamInterface<CloseAnswer> {};
+
+TEST_P(SplitCloseAnswers, CloseWithUnappliedEdits) {
+    devsim::Device& split = plugSplit();
+    writeLayer(split, 0, layerBlock({}));
+    CDorlaniteDlg& page = openPage();
+    editKey(page, kKeyA, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
+    prompts->expectMessage(QStringLiteral("Your data has changed. Do you want to apply?"), GetParam().answer);
+    click(page, IDOK);
+    // The page goes with the program; after Cancel it is hidden and the program stays.
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(hub().IsEnded(), GetParam().exits);
+    if (!GetParam().exits) {
+        EXPECT_FALSE(page.isVisible());
+        EXPECT_FALSE(page.ExitPosted());
+    }
+    EXPECT_EQ(split.finishCount(), GetParam().written ? 1u : 0u);
+    if (GetParam().written) {
+        EXPECT_EQ(flashLayer(split, 0), layerBlock({{kKeyA, false, {kKeyB}}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SplitCloseAnswers,
+                         ::testing::Values(CloseAnswer{platform::PromptAnswer::Yes, true, true},
+                                           CloseAnswer{platform::PromptAnswer::No, true, false},
+                                           CloseAnswer{platform::PromptAnswer::Cancel, false, false}));
+
+} // namespace
+} // namespace splittest

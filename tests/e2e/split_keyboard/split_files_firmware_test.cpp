@@ -1,0 +1,224 @@
+#include "controls/ui/gdip_button.h"
+#include "device/ui/update_dialog.h"
+#include "keyboards/split_data_file.h"
+#include "platform/profile_settings.h"
+#include "split_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QLocale>
+#include <QPushButton>
+#include <QTcpServer>
+#include <gmock/gmock.h>
+
+namespace splittest {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr std::size_t kKeyA = 50;
+constexpr std::size_t kKeyB = 69;
+
+class SplitFiles : public SplitPageTest {
+protected:
+    QString path(const QString& name) const { return QDir(m_files.path()).filePath(name); }
+
+private:
+    QTemporaryDir m_files;
+};
+
+TEST_F(SplitFiles, ALayerSavedAndOpenedAgainComesBackWhole) {
+    devsim::Device& split = plugSplit();
+    const SplitReprogramBlock layer = layerBlock({{kKeyA, false, {kKeyB}}, {kKeyB, true, {0, 51}}});
+    writeLayer(split, 0, layer);
+    CDorlaniteDlg& page = openPage();
+
+    const QString file = path(QStringLiteral("mine.QXD"));
+    prompts->expectFileDialog(file);
+    click(page, CDorlaniteDlg::IDC_SAVE);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const SplitReprogramImage image = layer.encode();
+    EXPECT_EQ(saved.readAll(), QByteArray(reinterpret_cast<const char*>(image.data()), image.size()));
+    EXPECT_EQ(platform::GetProfileString(QStringLiteral("Path"), QStringLiteral("TolvarnControlCenterData")),
+              file);
+
+    click(page, CDorlaniteDlg::IDC_LAYER0);
+    ASSERT_EQ(page.WorkingBlock(), SplitReprogramBlock{});
+    prompts->expectFileDialog(file);
+    click(page, CDorlaniteDlg::IDC_OPEN);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.WorkingBlock(), layer);
+    EXPECT_EQ(page.RecordCount(), 2);
+    EXPECT_EQ(page.KeyButton(kKeyA)->Look().lowerText, QStringLiteral("B"));
+    // Opened, not applied: the keyboard has not got it yet.
+    EXPECT_TRUE(page.HasChanges());
+}
+
+TEST_F(SplitFiles, ARefusedFileLeavesEveryBlockAsItWas) {
+    devsim::Device& split = plugSplit();
+    const SplitReprogramBlock layer = layerBlock({{kKeyA, false, {kKeyB}}});
+    writeLayer(split, 0, layer);
+    CDorlaniteDlg& page = openPage();
+
+    SplitReprogramBlock tooMany = layerBlock({});
+    tooMany.Count = 101;
+    const SplitReprogramImage image = tooMany.encode();
+    const QString file = path(QStringLiteral("full.QXD"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(image.data()), image.size());
+    out.close();
+
+    prompts->expectFileDialog(file);
+    prompts->expectMessage(QString());
+    click(page, CDorlaniteDlg::IDC_OPEN);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.WorkingBlock(), layer);
+    EXPECT_EQ(page.DeviceBlock(), layer);
+    EXPECT_EQ(page.RecordCount(), 1);
+    EXPECT_EQ(page.KeyButton(kKeyA)->Look().lowerText, QStringLiteral("B"));
+}
+
+TEST_F(SplitFiles, ACancelledDialogChangesNothing) {
+    plugSplit();
+    CDorlaniteDlg& page = openPage();
+    const SplitReprogramBlock before = page.WorkingBlock();
+    prompts->expectFileDialog(QString());
+    click(page, CDorlaniteDlg::IDC_OPEN);
+    prompts->expectFileDialog(QString());
+    click(page, CDorlaniteDlg::IDC_SAVE);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.WorkingBlock(), before);
+    EXPECT_TRUE(platform::GetProfileString(QStringLiteral("Path"), QStringLiteral("TolvarnControlCenterData"))
+                    .isEmpty());
+}
+
+struct Offer {
+    const char* listed;
+    bool offered;
+};
+
+class SplitFirmwareOffer : public SplitPageTest, public ::testing::WithParamInterface<Offer> {};
+
+// The keyboard has 1.2.3; every layer read is followed by the check.
+TEST_P(SplitFirmwareOffer, ANewerFirmwareShowsTheUpdateButton) {
+    devsim::Device& split = plugSplit();
+    split.setFirmwareVersion(0x010203);
+    serveInfo(QByteArray("Zephyk\t1C6CE002\t9.9.9\tZephyk_fw.suf\r\nSplit\t1C6CA002\t") + GetParam().listed +
+              "\tSplit_fw.suf\r\n");
+    CDorlaniteDlg& page = openPage();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.requests() > 0 && !page.IsWorkerRunning(DevicePage::kFirmwareInfoWorker); },
+        kPatienceMs));
+    hubtest::settle();
+    ASSERT_TRUE(page.LastFirmwareInfoError().isEmpty()) << page.LastFirmwareInfoError().toStdString();
+    EXPECT_EQ(page.InfoUrl(), server.base() + QString::fromLatin1(kInfoPath));
+    EXPECT_EQ(page.PageButton(CDorlaniteDlg::IDC_FWUPDATE)->isVisible(), GetParam().offered);
+    EXPECT_EQ(page.UpdateTarget().bUpdateAvailable, GetParam().offered);
+    EXPECT_EQ(page.UpdateTarget().dwAvailableVersion, GetParam().offered ? 0x010204u : 0u);
+    EXPECT_EQ(page.UpdateTarget().strFirmwareUrl,
+              server.base() + QStringLiteral("/FW_SW_Download/FW_SW_Download/SplitKeyboard/Split_fw.suf"));
+    EXPECT_EQ(page.UpdateTarget().strFirmwarePath,
+              QDir(page.DataFolder()).filePath(QStringLiteral("Split_fw.suf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SplitFirmwareOffer,
+                         ::testing::Values(Offer{"1.2.4", true}, Offer{"1.2.3", false}));
+
+// The server must start answering within 5 s (scaled by the test clock), not the 60 s that
+// later progress gets: a server that takes the connection and stays silent is given up
+// well before that.
+TEST_F(SplitPageTest, TheFirmwareCheckGivesUpOnASilentServerAfterFiveSeconds) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const firmwaretest::ScopedEnvironment base(
+        "TOLVARN_UPDATE_BASE", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()).toUtf8());
+    CDorlaniteDlg& page = openPage(false);
+    const int checksBefore = updateChecks;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    click(page, CDorlaniteDlg::IDC_FWINFO);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.LastFirmwareInfoError().isEmpty(); }, kPatienceMs));
+    EXPECT_LT(elapsed.elapsed(), platform::Clock::scaled(std::chrono::milliseconds(60000)).count());
+    hubtest::settle();
+    EXPECT_EQ(updateChecks, checksBefore);
+    EXPECT_TRUE(page.PageButton(CDorlaniteDlg::IDC_FWUPDATE)->isHidden());
+}
+
+struct Shot {
+    int layoutCode;
+    QLocale::Language language;
+    QLocale::Territory territory;
+    const char* file;
+};
+
+class SplitScreenshots : public SplitPageTest, public ::testing::WithParamInterface<Shot> {};
+
+// The page in a national layout, saved into the build folder for a person to look at.
+TEST_P(SplitScreenshots, ThePageInANationalLayout) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(GetParam().language, GetParam().territory));
+    devsim::Device& split = plugSplit(devsim::Mode::Application, GetParam().layoutCode);
+    split.setFirmwareVersion(0x010203);
+    writeLayer(split, 0, layerBlock({{kKeyA, false, {kKeyB}}, {27, true, {0, 50}}}, GetParam().layoutCode));
+    CDorlaniteDlg& page = openPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsBusyLookShown(); }, kPatienceMs));
+    const QImage shot = page.grab().toImage();
+    QLocale::setDefault(previous);
+    ASSERT_EQ(shot.size(), QSize(1200, 418));
+    const QString path =
+        QDir(QStringLiteral(TOLVARN_SCREENSHOT_DIR)).filePath(QString::fromLatin1(GetParam().file));
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SplitScreenshots,
+    ::testing::Values(Shot{104, QLocale::English, QLocale::UnitedStates, "split_page_us.png"},
+                      Shot{105, QLocale::French, QLocale::France, "split_page_fr_iso.png"}));
+
+} // namespace
+} // namespace splittest
+
+namespace splittest {
+namespace {
+
+// A keyboard waiting in its boot loader with this keyboard's firmware: the check opens the
+// firmware dialog by itself; once it has ended without an update it never opens itself again.
+TEST_F(SplitPageTest, TheBootLoaderLeadsToTheFirmwareDialogOnce) {
+    plugSplit(devsim::Mode::BootLoader);
+    prompts->allowMessages();
+    serveInfo("Split\t1C6CA002\t1.2.4\tSplit_fw.suf\r\n"); // and no firmware file: the download fails
+    QTimer closer;
+    int dialogsSeen = 0;
+    CDorlaniteDlg* page = nullptr;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        CUpdate* dialog = page != nullptr ? page->FirmwareDialog() : nullptr;
+        if (dialog != nullptr && dialog->Failed() && dialog->CloseButton().isVisible()) {
+            ++dialogsSeen;
+            dialog->CloseButton().click();
+        }
+    });
+    closer.start(5);
+    page = &openPage(false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialogsSeen == 1 && !page->IsFirmwareDialogOpen(); }, kPatienceMs));
+    EXPECT_FALSE(page->UpdateTarget().bUpdatePending);
+    EXPECT_TRUE(page->PageButton(CDorlaniteDlg::IDC_FWUPDATE)->isVisible());
+
+    const int requests = server.requests();
+    click(*page, CDorlaniteDlg::IDC_FWINFO);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requests() > requests && !page->IsWorkerRunning(DevicePage::kFirmwareInfoWorker);
+        },
+        kPatienceMs));
+    hubtest::settle();
+    EXPECT_FALSE(page->IsFirmwareDialogOpen());
+    EXPECT_EQ(dialogsSeen, 1);
+}
+
+} // namespace
+} // namespace splittest
