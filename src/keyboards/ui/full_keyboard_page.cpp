@@ -10,6 +10,7 @@
 #include "device/id_block.h"
 #include "keyboards/full_key_positions.h"
 #include "keyboards/function_popup.h"
+#include "keyboards/keymap_load.h"
 #include "keyboards/remap_records.h"
 #include "keyentry/ui/key_picker.h"
 #include "keytables/key_label_choice.h"
@@ -45,8 +46,6 @@ constexpr COLORREF kStripFill = RGB(26, 26, 26);
 constexpr int kPollFirstMs = 1000;
 constexpr int kPollAgainMs = 5000;
 constexpr int kPostLoadMs = 1000;
-// The device macro store's capacity on a keyboard, from 0x10000.
-constexpr UINT kKramReadLimit = 59904;
 constexpr UINT IDS_NO_DEVICE = 109;
 
 QColor colourOf(COLORREF colour) {
@@ -73,12 +72,6 @@ void setFaces(CGdipButton& button, UINT face, UINT checkedFace) {
     }
     KeyButtonArray::Apply(state, button);
 }
-
-struct LoadResult {
-    BlockResult read;
-    FullReprogramImage image{};
-    KramRead macros;
-};
 
 } // namespace
 
@@ -673,20 +666,11 @@ void FullKeyboardPage::OnLoad() {
     RunDeviceJob(
         kLoadWorker,
         [target](CDeviceUpdate& device, platform::Worker& worker) {
-            LoadResult result;
             BlockOptions options;
             options.cancelled = [&worker] { return worker.cancelled(); };
-            result.read = ReadBlock(target, REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, result.image, options);
-            if (result.read) {
-                // The list is rebuilt from this keyboard's store; a store without a table
-                // leaves it empty.
-                theDeviceMacros.clear();
-                device.SetTarget(target);
-                result.macros = device.ReadKramTable(kKramReadLimit, options);
-            }
-            return result;
+            return LoadKeyMap(target, device, options);
         },
-        [this](const LoadResult& result) {
+        [this](const KeyMapLoad& result) {
             if (!result.read) {
                 // Nothing of the keyboard's map is taken; the next poll reads it again.
                 qCWarning(lcKeyboardPage) << "key map not read:" << result.read.message;
