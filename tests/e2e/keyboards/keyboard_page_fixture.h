@@ -111,7 +111,7 @@ protected:
     }
 
     // Clicks a key tile and, in the key picker it opens, the given keys and OK.
-    void pickFor(int keyIndex, std::vector<UINT> pickerControls) {
+    void pickFor(int keyIndex, std::vector<UINT> pickerControls, const QString& screenshot = {}) {
         QTimer timer;
         bool done = false;
         QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -121,6 +121,8 @@ protected:
             done = true;
             for (UINT control : pickerControls)
                 QTest::mouseClick(picker->KeyControl(pickerKey(control)), Qt::LeftButton);
+            if (!screenshot.isEmpty())
+                saveScreenshot(*picker, screenshot);
             QTest::mouseClick(&picker->OkButton(), Qt::LeftButton);
         });
         timer.start(10);

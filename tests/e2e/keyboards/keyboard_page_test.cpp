@@ -72,7 +72,7 @@ TEST_F(KeyboardPageTest, AKeyRemappedThroughThePickerReachesTheFlashWhole) {
     ASSERT_TRUE(waitLoaded());
     bench.simulator().clearTranscript();
 
-    pickFor(kA, {kPickerLeftCtrl, kPickerC});
+    pickFor(kA, {kPickerLeftCtrl, kPickerC}, QStringLiteral("keyboard_page_key_picker.png"));
     FullReprogramBlock expected = storedMap();
     expected.Records[expected.Count++] = record(kA, false, {{2, 0x20}, {6, 0x10}});
     ASSERT_TRUE(waitFlash(device, expected));
