@@ -680,6 +680,7 @@ void FullKeyboardPage::OnLoad() {
                 platform::PostCommand(this, m_settings.idFwInfo);
                 return;
             }
+            theDeviceMacros = result.macroList;
             ResetRemap(false);
             m_deviceBlock =
                 FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(result.image));
