@@ -446,11 +446,10 @@ void FullKeyboardPage::OnKeyButton(std::size_t keyIndex) {
     if (IsPopupKey(static_cast<int>(keyIndex)))
         OpenPopup(static_cast<int>(keyIndex));
     else
-        EditKey(static_cast<int>(keyIndex), false);
+        EditKey(static_cast<int>(keyIndex));
 }
 
-void FullKeyboardPage::EditKey(int keyIndex, bool fromPopup) {
-    (void)fromPopup;
+void FullKeyboardPage::EditKey(int keyIndex) {
     CKeyboard picker(this);
     m_currentEntry = EntryForKey(keyIndex, m_bFnView);
     picker.m_KeyBitmap = m_currentEntry.Target;
@@ -573,7 +572,7 @@ void FullKeyboardPage::OnPopupCommand(UINT id) {
         return;
     switch (command->action) {
     case PopupAction::Keyboard:
-        EditKey(m_popupKeyIndex, true);
+        EditKey(m_popupKeyIndex);
         return;
     case PopupAction::Default:
         m_currentEntry = EntryForKey(m_popupKeyIndex, m_bFnView);

@@ -135,7 +135,7 @@ private:
     void ReadLayoutCode();
 
     void OnKeyButton(std::size_t keyIndex);
-    void EditKey(int keyIndex, bool fromPopup);
+    void EditKey(int keyIndex);
     void OpenPopup(int keyIndex);
     void OnPopupCommand(UINT id);
     void OnFnCheck();

@@ -368,6 +368,19 @@ TEST_F(KeyboardPageTest, AWriteThatFailsAtPiece40SendsNoFinishAndSaysSo) {
     EXPECT_NE(shown.DeviceBlock(), shown.WorkBlock());
 }
 
+TEST_F(KeyboardPageTest, AMarrowinKeyRemappedThroughThePickerReachesItsFlash) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Marrowin);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage<CAmbrelFull>();
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("A"));
+    pickFor(kA, {kPickerC});
+    FullReprogramBlock expected = storedMap();
+    expected.Records[expected.Count++] = record(kA, false, {{6, 0x10}});
+    ASSERT_TRUE(waitFlash(device, expected));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent(HIDCMD_APPLY).size() == 1; }, kPatienceMs));
+}
+
 TEST_F(KeyboardPageTest, TheMarrowinLayoutFollowsTheLanguage) {
     bench.simulator().addDevice(Product::Marrowin);
     {
