@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 #include <QString>
 
@@ -69,6 +70,8 @@ public:
     // capacity from 0x10000). theDeviceMacros changes only when a table was read (Read,
     // Partial); a failed read (Failed) is told apart from a store without a table (Empty).
     KramRead ReadKramTable(UINT nBytes, const BlockOptions& options = {});
+    // The same into out instead of theDeviceMacros, for a worker that hands the list over.
+    KramRead ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out, const BlockOptions& options = {});
     // Body first, magic last, no erase and no finish. BadRequest for an empty list or one
     // that cannot be stored; the magic is never written after a failed piece.
     BlockResult WriteKramTable(const BlockOptions& options = {});

@@ -33,6 +33,11 @@ std::array<BYTE, KRAM_MAGIC_SIZE> magicBytes() {
 } // namespace
 
 KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, const BlockOptions& options) {
+    return ReadKramTable(nBytes, theDeviceMacros, options);
+}
+
+KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out,
+                                      const BlockOptions& options) {
     const std::size_t capacity = std::min(nBytes, KRAM_BUFFER_SIZE);
     BlockTransfer transfer(Target(), options);
 
@@ -68,7 +73,7 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, const BlockOptions& options) 
         return {KramReadStatus::Damaged,
                 QStringLiteral("The device's macro store is damaged. Write the macros "
                                "again to repair it.")};
-    theDeviceMacros = std::move(macros);
+    out = std::move(macros);
     if (status == KramParseStatus::Partial)
         return {
             KramReadStatus::Partial,

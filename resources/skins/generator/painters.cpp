@@ -463,6 +463,72 @@ QImage updaterBackground(const SkinEntry& entry) {
     return image;
 }
 
+// A full-size keyboard page: a plate with wells for the main block, the navigation block
+// and the keypad, a band for the logo and the command buttons, and the message strip's
+// place along the bottom.
+QImage keyboardPage(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, kPanelTop);
+    body.setColorAt(1, kPanelBottom);
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.setBrush(body);
+    painter.drawRoundedRect(plate, 10, 10);
+    painter.fillRect(QRectF(10, 1, entry.size.width() - 20, 2), kKeyboardAccent);
+    painter.setPen(kTextDim);
+    painter.setFont(font(11, true, 2));
+    painter.drawText(QRect(600, 30, 400, 30), Qt::AlignCenter, entry.text);
+    const QRectF wells[] = {{14, 74, 1006, 410}, {1022, 74, 216, 410}, {1273, 74, 286, 410}};
+    painter.setPen(QPen(QColor(0x0A, 0x0E, 0x14), 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16, 0xB0));
+    for (const QRectF& well : wells)
+        painter.drawRoundedRect(well, 7, 7);
+    return image;
+}
+
+// A picture drawn over a key instead of its captions: the function's short name.
+QImage keyGlyph(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(8, 10, -8, -12);
+    painter.setPen(QPen(kKeyboardAccent, 1.5));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16, 0xC0));
+    painter.drawRoundedRect(badge, 6, 6);
+    painter.setPen(kText);
+    painter.setFont(font(11, true));
+    painter.drawText(badge, Qt::AlignCenter, entry.text);
+    return image;
+}
+
+QImage minimiseButton(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16));
+    painter.drawRoundedRect(area, 3, 3);
+    painter.setPen(QPen(kText, 1.6, Qt::SolidLine, Qt::RoundCap));
+    const qreal inset = entry.size.width() * 0.3;
+    const qreal y = entry.size.height() - inset;
+    painter.drawLine(QPointF(inset, y), QPointF(entry.size.width() - inset, y));
+    return image;
+}
+
+QImage logo(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(kKeyboardAccent);
+    painter.setFont(font(static_cast<int>(entry.size.height() * 0.42), true, 2));
+    painter.drawText(QRect(QPoint(0, 0), entry.size), Qt::AlignCenter, entry.text);
+    return image;
+}
+
 using Painter = std::function<QImage(const SkinEntry&)>;
 
 const std::map<QString, Painter>& painters() {
@@ -508,6 +574,10 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("mouse-window"), mouseWindow},
         {QStringLiteral("mouse-page"), mousePage},
         {QStringLiteral("updater-background"), updaterBackground},
+        {QStringLiteral("keyboard-page"), keyboardPage},
+        {QStringLiteral("key-glyph"), keyGlyph},
+        {QStringLiteral("minimise-button"), minimiseButton},
+        {QStringLiteral("logo"), logo},
     };
     return all;
 }

@@ -1,11 +1,18 @@
 #pragma once
 
-#include "devicepage/ui/placeholder_page.h"
+#include "keyboards/ui/full_keyboard_page.h"
 
-// The Marrowin page; for now it shows the model's name and its device, and talks to the hub.
-class CAmbrelFull : public PlaceholderPage {
+// The Marrowin page; its physical layout follows the interface language, and its strip
+// also names the mouse buttons held.
+class CAmbrelFull : public FullKeyboardPage, public rawinput::MouseButtonTarget {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 814;
+    static const FullPageSettings kSettings;
+
     explicit CAmbrelFull(QWidget* hub);
+    ~CAmbrelFull() override;
+
+    rawinput::MouseButtonFlags& RawMouseButtons() override { return MouseButtons(); }
+    void UpdatePressedKeysText() override { FullKeyboardPage::UpdatePressedKeysText(); }
 };

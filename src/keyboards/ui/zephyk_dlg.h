@@ -1,11 +1,14 @@
 #pragma once
 
-#include "devicepage/ui/placeholder_page.h"
+#include "keyboards/ui/full_keyboard_page.h"
 
-// The Zephyk page; for now it shows the model's name and its device, and talks to the hub.
-class CZephykDlg : public PlaceholderPage {
+// The Zephyk page; its physical layout is the one the keyboard reports.
+class CZephykDlg : public FullKeyboardPage {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 848;
+    static const FullPageSettings kSettings;
+
     explicit CZephykDlg(QWidget* hub);
+    ~CZephykDlg() override;
 };

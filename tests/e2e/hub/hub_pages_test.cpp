@@ -2,6 +2,7 @@
 #include "controls/ui/gdip_button.h"
 #include "devicepage/ui/placeholder_page.h"
 #include "hub_fixture.h"
+#include "keyboards/ui/full_keyboard_page.h"
 #include "mouse/ui/harvex_dlg.h"
 
 #include <ostream>
@@ -83,23 +84,32 @@ TEST_F(HubTest, AMouseDialogChecksForItsBootLoaderOnlyWhenFirstMade) {
     EXPECT_THAT(visiblePages(), ElementsAre(PAGE_INDEX_HARVEX));
 }
 
-// A page follows its own device and reads its firmware version; other devices do not reach it.
+// With one Zephyk at start the hub opens its page, which reads the keyboard and follows it
+// alone: other devices do not reach it.
 TEST_F(HubTest, APageShowsItsOwnDevice) {
     devsim::Device& zephyk = plug(Product::Zephyk);
     zephyk.setFirmwareVersion(0x010209);
     startHub();
-    auto* page = pageSlotAs<PlaceholderPage>(PAGE_INDEX_ZEPHYK);
+    auto* page = pageSlotAs<FullKeyboardPage>(PAGE_INDEX_ZEPHYK);
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return page->StatusText() == QStringLiteral("Connected, firmware 1.29"); }, 10000))
-        << page->StatusText().toStdString();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->IsLoaded(); }, 10000));
+    EXPECT_EQ(page->FirmwareText(), QStringLiteral("FW Ver 1.29"));
+    std::size_t mapPieces = 0;
+    for (const auto& entry : bus.simulator().transcript()) {
+        const DWORD address = entry.report[5] | entry.report[6] << 8 | entry.report[7] << 16;
+        if (entry.toDevice && entry.report[1] == HIDCMD_READ && address >= KEYMAP_BLOCK_ADDR &&
+            address < KEYMAP_BLOCK_ADDR + FULL_REPROGRAM_BLOCK_SIZE)
+            ++mapPieces;
+    }
+    EXPECT_EQ(mapPieces, 75U);
     devsim::Device& numPad = plug(Product::NumPad);
     numPad.unplug();
     QTest::qWait(50);
-    EXPECT_EQ(page->StatusText(), QStringLiteral("Connected, firmware 1.29"));
+    EXPECT_EQ(page->FirmwareText(), QStringLiteral("FW Ver 1.29"));
     zephyk.unplug();
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return page->StatusText() == QStringLiteral("Not connected"); }, 10000));
+        QTest::qWaitFor([&] { return page->FirmwareText() == QStringLiteral("DISCONNECTED!"); }, 10000));
 }
 
 TEST_F(HubTest, ExitDestroysThePagesInTheHubsOrder) {
@@ -117,7 +127,7 @@ TEST_F(HubTest, ExitDestroysThePagesInTheHubsOrder) {
                          [&destroyed, index] { destroyed.push_back(index); });
 
     // The page's own exit asks the hub to end the program.
-    platform::SendCommand(pageSlot(PAGE_INDEX_AMBREL_FULL), PlaceholderPage::IDC_PAGE_EXIT);
+    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), PlaceholderPage::IDC_PAGE_EXIT);
     settle();
     EXPECT_THAT(destroyed, ElementsAre(PAGE_INDEX_ZEPHYK, PAGE_INDEX_DORLANITE, PAGE_INDEX_NUMPAD,
                                        PAGE_INDEX_QUILLET, PAGE_INDEX_AMBREL_FULL, PAGE_INDEX_JOSTREL,
@@ -240,10 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
                                mouseModelParams(MouseModel::Harvex3389).commands.exit, true}));
 
 TEST_F(HubTest, APageAsksTheHubForTheProgramUpdateCheck) {
-    plug(Product::Marrowin);
+    plug(Product::NumPad);
     startHub();
     ASSERT_EQ(updateChecks, 0);
-    platform::SendCommand(pageSlot(PAGE_INDEX_AMBREL_FULL), PlaceholderPage::IDC_PAGE_SWINFO);
+    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), PlaceholderPage::IDC_PAGE_SWINFO);
     settle();
     EXPECT_EQ(updateChecks, 1);
 }

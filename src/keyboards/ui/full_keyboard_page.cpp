@@ -1,0 +1,832 @@
+#include "keyboards/ui/full_keyboard_page.h"
+
+#include "controls/draw_text.h"
+#include "controls/gdiplus_bitmap.h"
+#include "controls/ui/gdip_button.h"
+#include "controls/ui/menu_xp.h"
+#include "controls/ui/test_num_pad.h"
+#include "device/block_transfer.h"
+#include "device/device_macro.h"
+#include "device/id_block.h"
+#include "keyboards/full_key_positions.h"
+#include "keyboards/function_popup.h"
+#include "keyboards/keymap_load.h"
+#include "keyboards/remap_records.h"
+#include "keyentry/ui/key_picker.h"
+#include "keytables/key_label_choice.h"
+#include "keytables/key_names.h"
+#include "keytables/ui/key_button_array.h"
+#include "platform/command_ids.h"
+#include "platform/language.h"
+#include "platform/macro_name_codec.h"
+#include "platform/profile_settings.h"
+#include "platform/prompts.h"
+#include "platform/string_table.h"
+#include "platform/web_site.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QPainter>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcKeyboardPage, "tolvarn.keyboardpage")
+
+const QString kPng = QStringLiteral("PNG");
+constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr UINT kLeft = DT_VCENTER | DT_SINGLELINE;
+static_assert(kCentred == 37 && kLeft == 36);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRemapLower = RGB(0, 142, 170);
+constexpr COLORREF kRemapUpper = RGB(0, 0, 255);
+constexpr COLORREF kStripFill = RGB(26, 26, 26);
+constexpr int kPollFirstMs = 1000;
+constexpr int kPollAgainMs = 5000;
+constexpr int kPostLoadMs = 1000;
+constexpr UINT IDS_NO_DEVICE = 109;
+
+QColor colourOf(COLORREF colour) {
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+struct CommandButtonPlace {
+    UINT face = 0;
+    UINT checkedFace = 0;
+    QRect rect;
+    const char* caption = nullptr;
+    COLORREF colour = 0;
+};
+
+void setFaces(CGdipButton& button, UINT face, UINT checkedFace) {
+    KeyButtonState state;
+    KeyButtonArray::Capture(button, state);
+    state.imageId = face;
+    if (checkedFace != 0) {
+        state.checkedImageId = checkedFace;
+        state.hasCheckedImage = true;
+    }
+    KeyButtonArray::Apply(state, button);
+}
+
+} // namespace
+
+FullKeyboardPage::FullKeyboardPage(const FullPageSettings& settings, FullPageArrays arrays,
+                                   PressedKeys& pressed, QWidget* hub)
+    : DevicePage(makeDeviceId(HID_VID, settings.productId), settings.updateKind, hub), m_settings(settings),
+      m_arrays(std::move(arrays)), m_keys(*m_arrays.buttons), m_labels(*m_arrays.labels), m_pressed(pressed),
+      m_deviceBlock(EmptyReprogramBlock()) {
+    setObjectName(QString::fromLatin1(settings.title));
+    setWindowTitle(QString::fromLatin1(settings.title));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetDragMoves(true);
+
+    // OK and close end the program, unapplied changes or not.
+    m_commands.on(IDOK, [this](UINT) { PostToHub(ID_TRAY_EXIT); });
+    m_commands.on(IDCANCEL, [this](UINT) { PostToHub(ID_TRAY_EXIT); });
+    m_commands.on(settings.idApply, [this](UINT) { OnApply(); });
+    m_commands.on(settings.idLoad, [this](UINT) { OnLoad(); });
+    m_commands.on(settings.idFwInfo, [this](UINT) { StartFirmwareInfoCheck(); });
+    m_commands.on(settings.idUpdateText, [this](UINT) { UpdatePressedKeysText(); });
+    m_commands.on(settings.idReset, [this](UINT) { OnReset(); });
+    // The macro manager comes with the macros; until then MACRO does nothing.
+    m_commands.on(settings.idMacro, [](UINT) {});
+    m_commands.on(settings.idHomePage, [](UINT) { platform::OnHomePage(); });
+    m_commands.on(settings.idMin, [this](UINT) { OnMin(); });
+    m_commands.on(settings.idOpen, [this](UINT) { OnOpenFile(); });
+    m_commands.on(settings.idSave, [this](UINT) { OnSaveFile(); });
+    m_commands.on(settings.idFnCheck, [this](UINT) { OnFnCheck(); });
+    for (const FunctionPopupCommand& command : FunctionPopupCommands)
+        m_commands.on(command.commandId, [this](UINT id) { OnPopupCommand(id); });
+    m_commands.onRange(ID_POPUP_FIRST_MACRO, ID_POPUP_LAST_MACRO, [this](UINT id) { OnPopupCommand(id); });
+    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
+        m_commands.on(FullKeyPositions[i].controlId, [this, i](UINT) { OnKeyButton(i); });
+    SetFirmwareUpdateCommand(settings.idFwUpdate);
+}
+
+FullKeyboardPage::~FullKeyboardPage() {
+    StopWorkers();
+    DestroyPopupMenu();
+}
+
+QString FullKeyboardPage::FirmwareInfoPath() const {
+    return QString::fromLatin1(m_settings.infoPath);
+}
+
+CGdipButton* FullKeyboardPage::KeyTile(std::size_t keyIndex) const {
+    return keyIndex < m_keyTiles.size() ? m_keyTiles[keyIndex] : nullptr;
+}
+
+CGdipButton* FullKeyboardPage::CommandButton(UINT id) const {
+    for (CGdipButton* button : {m_btnOk, m_btnClose, m_btnFwUpdate, m_btnReset, m_btnMacro, m_btnHomePage,
+                                m_btnMin, m_btnFnCheck, m_btnOpen, m_btnSave}) {
+        if (button != nullptr && button->GetDlgCtrlID() == id)
+            return button;
+    }
+    return nullptr;
+}
+
+// ---- Set-up.
+
+bool FullKeyboardPage::OnInitDialog() {
+    DevicePage::OnInitDialog();
+    UpdateTarget().bUpdatePending = false;
+    BuildControls();
+
+    if (Link() == LinkState::BootLoader)
+        CheckBootLoaderAtStart();
+    else if (Link() == LinkState::Application && m_settings.layoutFromDevice)
+        ReadLayoutCode();
+
+    if (m_settings.layoutFromDevice)
+        m_layout = m_layoutCode == kLayoutIso ? KeyPictureLayout::Iso : KeyPictureLayout::Ansi;
+    else
+        m_layout =
+            GetUiLangId() == platform::LANGID_ENGLISH_US ? KeyPictureLayout::Ansi : KeyPictureLayout::Iso;
+
+    CGdiPlusBitmapResource picture;
+    m_picture = QImage(FULL_PAGE_WIDTH, FULL_PAGE_HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    m_picture.fill(Qt::black);
+    if (picture.Load(FullPagePicturePng(m_layout), kPng)) {
+        m_picture = QImage(picture.Bitmap()->size(), QImage::Format_ARGB32_Premultiplied);
+        m_picture.fill(Qt::black);
+        QPainter painter(&m_picture);
+        painter.drawImage(QPoint(0, 0), *picture.Bitmap());
+    }
+    FillKeyLabels(m_labels, FullKeyboardLabels(GetUiLangId()));
+    PlaceKeys();
+    setFixedSize(m_picture.size());
+    setGeometry(CentredOnWorkArea(m_picture.size()));
+    SetUpCommandButtons();
+
+    m_strip = new CTestNumPad(this);
+    m_strip->m_crFill = kStripFill;
+    m_strip->OnInitDialog();
+    m_strip->setGeometry(320, 478, 700, 42);
+    m_strip->show();
+
+    // The Fn toggle takes the Fn tile's place.
+    m_keyTiles[FN_KEY_INDEX]->setEnabled(false);
+    m_keyTiles[FN_KEY_INDEX]->hide();
+    ResetRemap(true);
+    for (auto* button : findChildren<CGdipButton*>())
+        button->SetBackground(m_picture);
+
+    if (UpdateTarget().bUpdatePending)
+        platform::PostCommand(this, m_settings.idFwInfo);
+    return true;
+}
+
+void FullKeyboardPage::BuildControls() {
+    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i) {
+        auto* tile = new CGdipButton(this);
+        const UINT id = FullKeyPositions[i].controlId;
+        tile->SetDlgCtrlID(id);
+        tile->setObjectName(QStringLiteral("key%1").arg(id));
+        BindButton(tile, id);
+        m_keyTiles[i] = tile;
+    }
+    const auto make = [this](UINT id, const char* name) {
+        auto* button = new CGdipButton(this);
+        button->SetDlgCtrlID(id);
+        button->setObjectName(QString::fromLatin1(name));
+        BindButton(button, id);
+        return button;
+    };
+    m_btnOk = make(IDOK, "ok");
+    m_btnClose = make(IDCANCEL, "close");
+    m_btnFwUpdate = make(m_settings.idFwUpdate, "update");
+    m_btnReset = make(m_settings.idReset, "reset");
+    m_btnMacro = make(m_settings.idMacro, "macro");
+    m_btnHomePage = make(m_settings.idHomePage, "homepage");
+    m_btnMin = make(m_settings.idMin, "minimise");
+    m_btnFnCheck = make(m_settings.idFnCheck, "fncheck");
+    m_btnOpen = make(m_settings.idOpen, "open");
+    m_btnSave = make(m_settings.idSave, "save");
+    m_keys.Bind(this);
+}
+
+void FullKeyboardPage::PlaceKeys() {
+    const FullKeyRects& rects = FullPageKeyRects(m_settings.model, m_layout);
+    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i) {
+        const UINT face = FullPageKeyFace(m_settings.model, m_layout, i);
+        m_keys.Change(i, [face](KeyButtonState& state) {
+            state.imageId = face;
+            state.checkedImageId = face;
+            state.hasCheckedImage = true;
+            state.checkedLook = false;
+            state.checked = false;
+        });
+        m_keyTiles[i]->setGeometry(rects[i].ToQRect());
+        const bool shown = FullPageKeyShown(m_layout, i);
+        m_keyTiles[i]->setVisible(shown);
+        m_keyTiles[i]->setEnabled(shown);
+    }
+}
+
+void FullKeyboardPage::SetUpCommandButtons() {
+    const std::array<std::pair<CGdipButton*, CommandButtonPlace>, 10> places{{
+        {m_btnOk, {154, 0, {1119, 300, 63, 24}, "OK", kWhite}},
+        {m_btnClose, {150, 0, {1546, 4, 14, 14}, nullptr, 0}},
+        {m_btnMin, {177, 0, {1530, 4, 14, 14}, nullptr, 0}},
+        {m_btnFwUpdate, {213, 0, {334, 40, 61, 28}, "UPDATE", kBlack}},
+        {m_btnReset, {213, 0, {1420, 40, 61, 28}, "RESET", kBlack}},
+        {m_btnFnCheck, {366, 365, {93, 416, 62, 60}, "Fn", kWhite}},
+        {m_btnOpen, {213, 0, {1282, 40, 61, 28}, "OPEN", kBlack}},
+        {m_btnSave, {213, 0, {1351, 40, 61, 28}, "SAVE", kBlack}},
+        {m_btnMacro, {213, 0, {1488, 40, 61, 28}, "MACRO", kBlack}},
+        {m_btnHomePage, {344, 0, {2, 10, 173, 54}, nullptr, 0}},
+    }};
+    for (const auto& [button, place] : places) {
+        setFaces(*button, place.face, place.checkedFace);
+        button->setGeometry(place.rect);
+        if (place.caption != nullptr)
+            button->SetCaption(QString::fromLatin1(place.caption), kCentred, place.colour);
+        button->show();
+    }
+    m_btnOk->hide();
+    m_btnFwUpdate->hide();
+    SetFirmwareUpdateButton(m_btnFwUpdate);
+}
+
+// The keyboard waits in its boot loader: when the id block names this page's keyboard the
+// firmware update is taken up at once.
+void FullKeyboardPage::CheckBootLoaderAtStart() {
+    std::array<BYTE, NANO_ID_BLOCK_SIZE> block{};
+    BlockResult read;
+    {
+        const std::lock_guard lock(Channel().lock);
+        read = ReadIdBlockFrom(NANO_ID_BLOCK_SOURCE, block);
+    }
+    if (!read) {
+        qCWarning(lcKeyboardPage) << "id block:" << read.message;
+        return;
+    }
+    if (idBlockNames(block, ApplicationId()))
+        UpdateTarget().bUpdatePending = true;
+}
+
+void FullKeyboardPage::ReadLayoutCode() {
+    std::array<BYTE, DEVICE_INFO_SIZE> info{};
+    DeviceInfoRead read;
+    {
+        const std::lock_guard lock(Channel().lock);
+        Channel().deviceUpdate.SetTarget(ApplicationId());
+        read = Channel().deviceUpdate.ReadDeviceInfo(info);
+    }
+    switch (read.status) {
+    case DeviceInfoStatus::Read:
+        m_layoutCode = info[0];
+        return;
+    case DeviceInfoStatus::NotFound:
+        platform::prompts().message(platform::loadUiString(IDS_NO_DEVICE));
+        break;
+    case DeviceInfoStatus::WriteFailed:
+        platform::prompts().message(
+            QStringLiteral("ERROR: Send read command error(%1)!").arg(read.errorCode));
+        break;
+    default:
+        platform::prompts().message(QStringLiteral("ERROR: Read fail!"));
+        break;
+    }
+    m_layoutCode = kLayoutAnsi;
+}
+
+void FullKeyboardPage::OnDestroy() {
+    KillTimer(IDT_DEVICE_POLL);
+    KillTimer(IDT_POST_LOAD);
+    DevicePage::OnDestroy();
+    m_keys.Release();
+}
+
+// ---- Painting.
+
+QString FullKeyboardPage::FirmwareText() const {
+    if (!IsConnected())
+        return QStringLiteral("DISCONNECTED!");
+    const DWORD version = UpdateTarget().dwCurrentVersion;
+    return QStringLiteral("FW Ver %1.%2%3")
+        .arg((version >> 16) & 0xFF)
+        .arg((version >> 8) & 0xFF)
+        .arg(version & 0xFF);
+}
+
+QString FullKeyboardPage::SoftwareText() const {
+    return QStringLiteral("SW Ver %1.%2%3")
+        .arg((kSwVersion >> 16) & 0xFF)
+        .arg((kSwVersion >> 8) & 0xFF)
+        .arg(kSwVersion & 0xFF);
+}
+
+void FullKeyboardPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_picture);
+    const bool korean = platform::userDefaultLangId() == platform::LANGID_KOREAN;
+    painter.setFont(makeFont(20, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial")));
+    const QFontMetrics metrics(painter.font());
+    painter.setPen(IsConnected() ? colourOf(RGB(26, 117, 188)) : colourOf(RGB(255, 0, 0)));
+    painter.drawText(QPoint(180, 40 + metrics.ascent()), FirmwareText());
+    painter.setPen(colourOf(RGB(129, 129, 129)));
+    painter.drawText(QPoint(180, 20 + metrics.ascent()), SoftwareText());
+}
+
+void FullKeyboardPage::keyPressEvent(QKeyEvent* event) {
+    // Enter, Escape, Space, F1 and the Windows keys neither press a button nor close the page.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+    case Qt::Key_F1:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        event->accept();
+        return;
+    default:
+        DevicePage::keyPressEvent(event);
+    }
+}
+
+// ---- Key faces.
+
+void FullKeyboardPage::SetKeyLabel(int keyIndex, const QString& text, bool isDefault) {
+    if (keyIndex < 0 || static_cast<std::size_t>(keyIndex) >= FULL_KEY_COUNT)
+        return;
+    m_keys.SetLowerText(static_cast<std::size_t>(keyIndex), text, makeFont(12, 700, QStringLiteral("Arial")),
+                        text.size() <= 9 ? kCentred : kLeft, isDefault ? kWhite : kRemapLower);
+    SetKeyToolTip(keyIndex, text, isDefault);
+}
+
+void FullKeyboardPage::SetKeyUpperLabel(int keyIndex, const QString& text, bool isDefault) {
+    if (keyIndex < 0 || static_cast<std::size_t>(keyIndex) >= FULL_KEY_COUNT)
+        return;
+    m_keys.SetUpperText(static_cast<std::size_t>(keyIndex), text, makeFont(12, 700, QStringLiteral("Arial")),
+                        text.size() <= 9 ? kCentred : kLeft, isDefault ? kWhite : kRemapUpper);
+    SetKeyToolTip(keyIndex, text, isDefault);
+}
+
+void FullKeyboardPage::SetKeyToolTip(int keyIndex, const QString& text, bool isDefault) {
+    const QString html = KeyToolTipHtml(text, isDefault);
+    if (html.isEmpty())
+        return;
+    m_keys.Change(static_cast<std::size_t>(keyIndex),
+                  [&html](KeyButtonState& state) { state.toolTip = html; });
+}
+
+void FullKeyboardPage::SetOverlay(int keyIndex, UINT png) {
+    m_keys.Change(static_cast<std::size_t>(keyIndex),
+                  [png](KeyButtonState& state) { state.overlayId = png; });
+}
+
+void FullKeyboardPage::ResetKeyFace(int keyIndex) {
+    SetKeyUpperLabel(keyIndex, QString(), true);
+    SetKeyLabel(keyIndex, m_labels[static_cast<std::size_t>(keyIndex)], true);
+    SetOverlay(keyIndex, 0);
+}
+
+void FullKeyboardPage::ResetRemap(bool allKeys) {
+    if (allKeys) {
+        for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i) {
+            SetKeyLabel(static_cast<int>(i), m_labels[i], true);
+            SetKeyUpperLabel(static_cast<int>(i), QString(), true);
+        }
+    } else {
+        // The keys of the records that go get their own faces back; the new records are
+        // drawn afterwards.
+        for (WORD i = 0; i < m_recordCount; ++i) {
+            const int index = GetKeyIndex(m_workBlock.Records[i].SourceKeys);
+            if (index >= 0 && static_cast<std::size_t>(index) < FULL_KEY_COUNT)
+                ResetKeyFace(index);
+        }
+    }
+    m_recordCount = 0;
+    m_deviceBlock = FullReprogramBlock{};
+    m_workBlock = FullReprogramBlock{};
+    m_currentEntry = FullRemapEntry{};
+}
+
+QStringList FullKeyboardPage::MacroNames() const {
+    return DeviceMacroNames(theDeviceMacros, platform::macroNameCodePage());
+}
+
+void FullKeyboardPage::RefreshKeys(const FullReprogramBlock& block, bool postApply) {
+    const QStringList names = MacroNames();
+    const WORD count = std::min<WORD>(m_recordCount, static_cast<WORD>(FULL_REMAP_RECORD_COUNT));
+    for (WORD i = 0; i < count; ++i) {
+        const RemapFace face = RemapFaceOf(block.Records[i], m_labels, names);
+        if (face.keyIndex < 0 || !face.changes)
+            continue;
+        SetOverlay(face.keyIndex, face.overlayImage);
+        if (face.fnLayer)
+            SetKeyUpperLabel(face.keyIndex, face.caption, face.captionIsDefault);
+        else
+            SetKeyLabel(face.keyIndex, face.caption, face.captionIsDefault);
+        const QString stringText =
+            face.toolTipString != 0 ? platform::loadUiString(face.toolTipString) : QString();
+        const QString html = RemapFaceToolTipHtml(face, stringText);
+        if (!html.isEmpty())
+            m_keys.Change(static_cast<std::size_t>(face.keyIndex),
+                          [&html](KeyButtonState& state) { state.toolTip = html; });
+    }
+    if (postApply)
+        platform::PostCommand(this, m_settings.idApply);
+}
+
+// ---- Editing.
+
+void FullKeyboardPage::OnKeyButton(std::size_t keyIndex) {
+    if (IsPopupKey(static_cast<int>(keyIndex)))
+        OpenPopup(static_cast<int>(keyIndex));
+    else
+        EditKey(static_cast<int>(keyIndex));
+}
+
+void FullKeyboardPage::EditKey(int keyIndex) {
+    CKeyboard picker(this);
+    m_currentEntry = EntryForKey(keyIndex, m_bFnView);
+    picker.m_KeyBitmap = m_currentEntry.Target;
+    picker.m_nKeyCount = 0;
+    const QPointer<FullKeyboardPage> alive(this);
+    const int result = picker.DoModal();
+    if (!alive || result != static_cast<int>(IDOK))
+        return;
+    m_currentEntry.Target = picker.m_KeyBitmap;
+    const QString keyName = FullKeyPositions[static_cast<std::size_t>(keyIndex)].KeyName();
+    const QString text = GetTargetText(m_currentEntry.Target, m_labels, MacroNames());
+    if (text.isEmpty()) {
+        SetKeyUpperLabel(keyIndex, QString(), true);
+        SetKeyLabel(keyIndex, keyName, true);
+        SetOverlay(keyIndex, 0);
+    } else if (m_bFnView) {
+        SetKeyUpperLabel(keyIndex, QString(), false);
+        SetKeyLabel(keyIndex, keyName, true);
+    } else {
+        SetKeyUpperLabel(keyIndex, QString(), true);
+        SetKeyLabel(keyIndex, text, false);
+    }
+    if (picker.m_nKeyCount != 0) {
+        StoreEntry(keyIndex);
+        return;
+    }
+    RemoveRecord(m_workBlock, m_recordCount, m_currentEntry);
+    RefreshKeys(m_workBlock, true);
+}
+
+// Stores the entry under edit as the key's record and redraws; a full block is refused
+// with the reason, and the key shows again what its records give it.
+void FullKeyboardPage::StoreEntry(int keyIndex) {
+    if (AddOrReplaceRecord(m_workBlock, m_recordCount, m_currentEntry) == RecordStore::Full) {
+        ResetKeyFace(keyIndex);
+        RefreshKeys(m_workBlock, false);
+        platform::prompts().message(BlockFullMessage(), platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Warning);
+        return;
+    }
+    RefreshKeys(m_workBlock, true);
+}
+
+void FullKeyboardPage::OnFnCheck() {
+    m_bFnView = !m_bFnView;
+    m_btnFnCheck->SetCheckedLook(m_bFnView);
+    m_btnFnCheck->update();
+}
+
+CMenuXP* FullKeyboardPage::BuildPopupMenu() {
+    DestroyPopupMenu();
+    const auto icon = [](UINT id) { return QIcon(QStringLiteral(":/icon/%1.png").arg(id)); };
+    const auto text = [](UINT id) { return platform::loadUiString(id); };
+    m_menuTop = new CMenuXP(this);
+    m_menuButton = new CMenuXP;
+    auto* mouse = new CMenuXP;
+    auto* multimedia = new CMenuXP;
+    auto* macro = new CMenuXP;
+    CMenuXP* menus[] = {m_menuButton, mouse, multimedia, macro};
+    const auto append = [&](const FunctionPopupCommand& command) {
+        CMenuXP* menu = menus[static_cast<int>(command.submenu)];
+        menu->AppendItem(new CMenuXPText(command.commandId, text(command.stringId), icon(command.iconId)));
+    };
+    m_menuTop->AppendPopup(new CMenuXPText(0, QStringLiteral("&BUTTON")), m_menuButton);
+    // BUTTON: DEFAULT, KEYBOARD, the three submenus, DISABLE.
+    for (const FunctionPopupCommand& command : FunctionPopupCommands) {
+        if (command.submenu != PopupSubmenu::Button)
+            append(command);
+        else if (command.commandId != ID_POPUP_DISABLE)
+            append(command);
+    }
+    const QStringList names = MacroNames();
+    for (qsizetype i = 0; i < names.size() && static_cast<std::size_t>(i) < POPUP_MACRO_COUNT; ++i)
+        macro->AppendItem(
+            new CMenuXPText(ID_POPUP_FIRST_MACRO + static_cast<UINT>(i), names[i], icon(POPUP_MACRO_ICON)));
+    m_menuButton->AppendPopup(new CMenuXPText(POPUP_MOUSE_ITEM_ID, text(POPUP_MOUSE_STRING)), mouse);
+    m_menuButton->AppendPopup(new CMenuXPText(POPUP_MULTIMEDIA_ITEM_ID, text(POPUP_MULTIMEDIA_STRING)),
+                              multimedia);
+    m_menuButton->AppendPopup(new CMenuXPText(POPUP_MACRO_ITEM_ID, text(POPUP_MACRO_STRING)), macro);
+    for (const FunctionPopupCommand& command : FunctionPopupCommands) {
+        if (command.commandId == ID_POPUP_DISABLE)
+            append(command);
+    }
+    return m_menuTop;
+}
+
+void FullKeyboardPage::DestroyPopupMenu() {
+    // The submenus are children of the menus that open them.
+    delete m_menuTop;
+    m_menuTop = nullptr;
+    m_menuButton = nullptr;
+}
+
+void FullKeyboardPage::OpenPopup(int keyIndex) {
+    m_popupKeyIndex = keyIndex;
+    BuildPopupMenu();
+    // A choice in a submenu is heard from the submenu itself.
+    UINT chosenId = 0;
+    for (CMenuXP* menu : m_menuTop->findChildren<CMenuXP*>()) {
+        connect(menu, &CMenuXP::commandChosen, this, [&chosenId](UINT id) {
+            if (chosenId == 0)
+                chosenId = id;
+        });
+    }
+    const CGdipButton* tile = m_keyTiles[static_cast<std::size_t>(keyIndex)];
+    const QPointer<FullKeyboardPage> alive(this);
+    QAction* chosen = m_menuButton->exec(tile->mapToGlobal(QPoint(0, tile->height())));
+    if (!alive)
+        return;
+    if (chosenId == 0 && chosen != nullptr)
+        chosenId = chosen->data().toUInt();
+    DestroyPopupMenu();
+    if (chosenId != 0)
+        platform::PostCommand(this, chosenId);
+}
+
+void FullKeyboardPage::OnPopupCommand(UINT id) {
+    const std::optional<FunctionPopupCommand> command = FindPopupCommand(id);
+    if (!command || !IsPopupKey(m_popupKeyIndex))
+        return;
+    switch (command->action) {
+    case PopupAction::Keyboard:
+        EditKey(m_popupKeyIndex);
+        return;
+    case PopupAction::Default:
+        m_currentEntry = EntryForKey(m_popupKeyIndex, m_bFnView);
+        ResetKeyFace(m_popupKeyIndex);
+        SetKeyLabel(m_popupKeyIndex, FullKeyPositions[static_cast<std::size_t>(m_popupKeyIndex)].KeyName(),
+                    true);
+        RemoveRecord(m_workBlock, m_recordCount, m_currentEntry);
+        RefreshKeys(m_workBlock, true);
+        return;
+    case PopupAction::Target: {
+        const std::optional<FullRemapEntry> entry = PopupCommandEntry(id, m_popupKeyIndex, m_bFnView);
+        if (!entry)
+            return;
+        m_currentEntry = *entry;
+        // The key's earlier face goes first, so that a move between the layers leaves no
+        // stale caption behind.
+        ResetKeyFace(m_popupKeyIndex);
+        SetKeyLabel(m_popupKeyIndex, FullKeyPositions[static_cast<std::size_t>(m_popupKeyIndex)].KeyName(),
+                    true);
+        StoreEntry(m_popupKeyIndex);
+        return;
+    }
+    case PopupAction::Nothing:
+        return;
+    }
+}
+
+// ---- The device.
+
+void FullKeyboardPage::OnLinkChanged(const LinkChange& change) {
+    if (change.now != LinkState::Application) {
+        UpdateTarget().dwCurrentVersion = 0;
+        m_loaded = false;
+        KillTimer(IDT_DEVICE_POLL);
+        KillTimer(IDT_POST_LOAD);
+        ShowConnection();
+        return;
+    }
+    ShowConnection();
+    if (!UpdateTarget().bUpdatePending)
+        SetTimer(IDT_DEVICE_POLL, change.initial ? kPollFirstMs : kPollAgainMs);
+}
+
+void FullKeyboardPage::ShowConnection() {
+    update(kVersionArea);
+}
+
+void FullKeyboardPage::OnTimer(UINT id) {
+    switch (id) {
+    case IDT_POST_LOAD:
+        KillTimer(IDT_POST_LOAD);
+        platform::PostCommand(this, m_settings.idLoad);
+        return;
+    case IDT_DEVICE_POLL:
+        KillTimer(IDT_DEVICE_POLL);
+        PollDevice();
+        return;
+    default:
+        DevicePage::OnTimer(id);
+    }
+}
+
+void FullKeyboardPage::PollDevice() {
+    if (!IsConnected())
+        return;
+    const DeviceId target = ApplicationId();
+    RunDeviceJob(
+        kPollWorker,
+        [target](CDeviceUpdate& device, platform::Worker&) -> DWORD {
+            device.SetTarget(target);
+            std::array<BYTE, 3> version{};
+            if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
+                return 0;
+            return versionFromBytes(version[0], version[1], version[2]);
+        },
+        [this](DWORD version) {
+            if (!IsConnected())
+                return;
+            UpdateTarget().dwCurrentVersion = version;
+            ShowConnection();
+            SetTimer(version != 0 ? IDT_POST_LOAD : IDT_DEVICE_POLL,
+                     version != 0 ? kPostLoadMs : kPollAgainMs);
+        });
+}
+
+void FullKeyboardPage::OnLoad() {
+    if (!IsConnected())
+        return;
+    const DeviceId target = ApplicationId();
+    RunDeviceJob(
+        kLoadWorker,
+        [target](CDeviceUpdate& device, platform::Worker& worker) {
+            BlockOptions options;
+            options.cancelled = [&worker] { return worker.cancelled(); };
+            return LoadKeyMap(target, device, options);
+        },
+        [this](const KeyMapLoad& result) {
+            if (!result.read) {
+                // Nothing of the keyboard's map is taken; the next poll reads it again.
+                qCWarning(lcKeyboardPage) << "key map not read:" << result.read.message;
+                m_loaded = false;
+                if (IsConnected())
+                    SetTimer(IDT_DEVICE_POLL, kPollAgainMs);
+                platform::PostCommand(this, m_settings.idFwInfo);
+                return;
+            }
+            theDeviceMacros = result.macroList;
+            ResetRemap(false);
+            m_deviceBlock =
+                FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(result.image));
+            if (HasReprogramMagic(m_deviceBlock)) {
+                m_workBlock = m_deviceBlock;
+                m_recordCount = AcceptedRecordCount(m_deviceBlock);
+                RefreshKeys(m_deviceBlock, false);
+            }
+            m_loaded = true;
+            platform::PostCommand(this, m_settings.idFwInfo);
+        });
+}
+
+void FullKeyboardPage::OnApply() {
+    if (!IsConnected())
+        return;
+    if (!m_loaded) {
+        platform::prompts().message(tr("The key map has not been read from the keyboard yet, so nothing was "
+                                       "written to it. It is read again shortly; then try once more."),
+                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        return;
+    }
+    if (IsWorkerRunning(kApplyWorker)) {
+        m_applyAgain = true;
+        return;
+    }
+    SetReprogramMagic(m_workBlock);
+    const FullReprogramImage image = m_workBlock.encode();
+    const DeviceId target = ApplicationId();
+    RunDeviceJob(
+        kApplyWorker,
+        [target, image](CDeviceUpdate&, platform::Worker& worker) {
+            BlockOptions options;
+            options.cancelled = [&worker] { return worker.cancelled(); };
+            return WriteBlock(target, FULL_REPROGRAM_SEQUENCE, image, options);
+        },
+        [this, image](const BlockResult& result) {
+            if (result) {
+                m_deviceBlock =
+                    FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(image));
+            } else {
+                platform::prompts().message(
+                    tr("The key map was not written to the keyboard. %1").arg(result.message),
+                    platform::PromptButtons::Ok, platform::PromptIcon::Error);
+                m_applyAgain = false;
+            }
+            if (m_applyAgain) {
+                m_applyAgain = false;
+                OnApply();
+            }
+        });
+}
+
+void FullKeyboardPage::OnReset() {
+    ResetRemap(true);
+    // The page's own faces come back whole, pictures included.
+    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
+        SetOverlay(static_cast<int>(i), 0);
+    platform::PostCommand(this, m_settings.idApply);
+}
+
+void FullKeyboardPage::OnMin() {
+    if (m_deviceBlock.encode() == m_workBlock.encode()) {
+        PostToHub(IDC_HUB_TO_TRAY);
+        return;
+    }
+    switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
+                                        platform::PromptButtons::YesNoCancel,
+                                        platform::PromptIcon::Question)) {
+    case platform::PromptAnswer::Yes:
+        platform::PostCommand(this, m_settings.idApply);
+        PostToHub(IDC_HUB_TO_TRAY);
+        return;
+    case platform::PromptAnswer::No:
+        PostToHub(IDC_HUB_TO_TRAY);
+        return;
+    default:
+        return;
+    }
+}
+
+void FullKeyboardPage::OnFirmwareUpdateEnded(int result) {
+    if (result == static_cast<int>(IDOK) && IsConnected())
+        PollDevice();
+    ShowConnection();
+}
+
+// ---- Key-map files.
+
+void FullKeyboardPage::OnOpenFile() {
+    const QString section = QString::fromLatin1(QXK_PROFILE_SECTION.data(), QXK_PROFILE_SECTION.size());
+    const QString value =
+        QString::fromLatin1(m_settings.files.profileValue.data(), m_settings.files.profileValue.size());
+    const QxkDialogStart start =
+        QxkOpenDialogStart(platform::GetProfileString(section, value), DataFolder(), m_settings.files);
+    const QString path = platform::prompts().openFileName(
+        QStringLiteral("Open"), QDir(start.folder).filePath(start.fileName), QxkFileFilter(m_settings.files));
+    if (path.isEmpty())
+        return;
+    const QxkReadResult read = ReadQxkFile(path);
+    if (!read.ok()) {
+        platform::prompts().message(read.message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        return;
+    }
+    ResetRemap(true);
+    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
+        SetOverlay(static_cast<int>(i), 0);
+    m_workBlock = *read.block;
+    m_recordCount = AcceptedRecordCount(m_workBlock);
+    RefreshKeys(m_workBlock, true);
+}
+
+void FullKeyboardPage::OnSaveFile() {
+    const QString section = QString::fromLatin1(QXK_PROFILE_SECTION.data(), QXK_PROFILE_SECTION.size());
+    const QString value =
+        QString::fromLatin1(m_settings.files.profileValue.data(), m_settings.files.profileValue.size());
+    const QxkDialogStart start =
+        QxkSaveDialogStart(platform::GetProfileString(section, value), DataFolder(), m_settings.files);
+    const QString path = platform::prompts().saveFileName(
+        QStringLiteral("Save"), QDir(start.folder).filePath(start.fileName), QxkFileFilter(m_settings.files));
+    if (path.isEmpty())
+        return;
+    const QxkWriteResult written = WriteQxkFile(path, m_workBlock);
+    if (!written.ok) {
+        platform::prompts().message(written.message, platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Error);
+        return;
+    }
+    platform::WriteProfileString(section, value, path);
+}
+
+// ---- Pressed keys.
+
+void FullKeyboardPage::OnRawKey(std::uint8_t virtualKey, std::uint8_t down, std::uint8_t makeCode) {
+    if (virtualKey == 0xFF)
+        return;
+    const auto usage = static_cast<std::uint32_t>(RawKeyToHidUsage(virtualKey, makeCode, 0));
+    const bool changed = down != 0 ? m_pressed.KeyDown(usage) : m_pressed.KeyUp(usage);
+    if (changed)
+        platform::PostCommand(this, m_settings.idUpdateText);
+}
+
+void FullKeyboardPage::UpdatePressedKeysText() {
+    const PressedKeysText built =
+        BuildPressedKeysText(m_pressed.Usages(), {m_mouse.left, m_mouse.middle, m_mouse.right},
+                             [](std::uint32_t usage) { return GetKeyNameByUsage(usage); });
+    m_pressedText = built.text;
+    m_pressedShown = built.shown;
+    if (m_strip != nullptr) {
+        m_strip->m_bShowText = m_pressedShown;
+        m_strip->m_strText = m_pressedText;
+        m_strip->update();
+    }
+}

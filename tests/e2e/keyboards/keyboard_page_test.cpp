@@ -1,0 +1,405 @@
+#include "device/kram_table.h"
+#include "e2e/keyboards/keyboard_page_fixture.h"
+#include "keyboards/full_key_positions.h"
+#include "keyboards/function_popup.h"
+#include "platform/byte_order.h"
+
+#include <QFile>
+#include <QPushButton>
+
+namespace kbtest {
+namespace {
+
+using devsim::Product;
+
+constexpr int kA = 64;
+constexpr int kB = 85;
+constexpr int kX2 = 18;
+constexpr UINT kPickerC = 1049;
+constexpr UINT kPickerLeftCtrl = 1077;
+
+// A keyboard whose map holds B -> A (normal layer) and ESC -> Vol+ (Fn layer).
+FullReprogramBlock storedMap() {
+    return blockOf({record(kB, false, {{3, 0x08}}), record(0, true, {{11, 0x40}, {9, 0x01}})});
+}
+
+void storeMap(devsim::Device& device, const FullReprogramBlock& block) {
+    const FullReprogramImage image = block.encode();
+    device.writeFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, image);
+}
+
+std::size_t readPiecesAt(const std::vector<std::vector<BYTE>>& reads, DWORD from, DWORD to) {
+    std::size_t count = 0;
+    for (const auto& packet : reads) {
+        const DWORD address =
+            packet[4] | packet[5] << 8 | packet[6] << 16 | static_cast<DWORD>(packet[7]) << 24;
+        if (address >= from && address < to)
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(KeyboardPageTest, APresentKeyboardIsReadAndItsRemapsShown) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    device.setFirmwareVersion(0x010209);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+
+    EXPECT_EQ(shown.FirmwareText(), QStringLiteral("FW Ver 1.29"));
+    EXPECT_EQ(shown.SoftwareText(), QStringLiteral("SW Ver 1.29"));
+    EXPECT_EQ(
+        readPiecesAt(sent(HIDCMD_READ), KEYMAP_BLOCK_ADDR, KEYMAP_BLOCK_ADDR + FULL_REPROGRAM_BLOCK_SIZE),
+        75u);
+    EXPECT_EQ(shown.RecordCount(), 2);
+    EXPECT_EQ(shown.DeviceBlock(), storedMap());
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("A"));
+    EXPECT_EQ(stateOf(shown, kB).lowerColour, RGB(0, 142, 170));
+    EXPECT_EQ(stateOf(shown, 0).overlayId, 257u);
+    EXPECT_EQ(stateOf(shown, 0).lowerText, QStringLiteral("ESC"));
+    EXPECT_TRUE(stateOf(shown, 0).toolTip.contains(QStringLiteral("Volume Up")));
+    // The layout code 104 of a new keyboard: ANSI, without the extra ISO key.
+    EXPECT_EQ(shown.Layout(), KeyPictureLayout::Ansi);
+    EXPECT_FALSE(shown.KeyTile(K45_KEY_INDEX)->isVisible());
+    EXPECT_FALSE(shown.KeyTile(FN_KEY_INDEX)->isVisible());
+    saveScreenshot(shown, QStringLiteral("zephyk_page_ansi.png"));
+}
+
+TEST_F(KeyboardPageTest, AKeyRemappedThroughThePickerReachesTheFlashWhole) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    bench.simulator().clearTranscript();
+
+    pickFor(kA, {kPickerLeftCtrl, kPickerC}, QStringLiteral("keyboard_page_key_picker.png"));
+    FullReprogramBlock expected = storedMap();
+    expected.Records[expected.Count++] = record(kA, false, {{2, 0x20}, {6, 0x10}});
+    ASSERT_TRUE(waitFlash(device, expected));
+    EXPECT_EQ(stateOf(shown, kA).lowerText, QStringLiteral("C+Ctrl"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent(HIDCMD_APPLY).size() == 1; }, kPatienceMs));
+    const auto transcript = bench.simulator().transcript();
+    std::vector<BYTE> codes;
+    for (const auto& entry : transcript) {
+        if (entry.toDevice && !entry.isNote())
+            codes.push_back(entry.report[1]);
+        EXPECT_FALSE(entry.isNote()) << "a write over unerased flash";
+    }
+    ASSERT_EQ(codes.size(), 77u);
+    EXPECT_EQ(codes.front(), HIDCMD_ERASE);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), HIDCMD_WRITE), 75);
+    EXPECT_EQ(codes.back(), HIDCMD_APPLY);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.DeviceBlock() == shown.WorkBlock(); }, kPatienceMs));
+}
+
+TEST_F(KeyboardPageTest, TheFnViewMakesFnLayerRecordsAndTheToggleKeepsCaptions) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    CGdipButton* toggle = shown.CommandButton(CZephykDlg::kSettings.idFnCheck);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.IsFnView());
+    EXPECT_TRUE(toggle->Look().checkedLook);
+
+    pickFor(kA, {kPickerC});
+    ASSERT_TRUE(waitFlash(device, blockOf({record(kA, true, {{6, 0x10}})})));
+    EXPECT_EQ(stateOf(shown, kA).upperText, QStringLiteral("C"));
+    EXPECT_EQ(stateOf(shown, kA).lowerText, QStringLiteral("A"));
+    EXPECT_EQ(stateOf(shown, kA).lowerColour, RGB(255, 255, 255));
+
+    const KeyButtonState before = stateOf(shown, kA);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown.IsFnView());
+    EXPECT_FALSE(toggle->Look().checkedLook);
+    EXPECT_EQ(stateOf(shown, kA), before);
+}
+
+TEST_F(KeyboardPageTest, X2SetToWebThroughThePopup) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    chooseInPopup(kX2, 32779);
+    ASSERT_TRUE(waitFlash(device, blockOf({record(kX2, false, {{2, 0x01}, {11, 0x40}})})));
+    EXPECT_EQ(shown.PopupKeyIndex(), kX2);
+    EXPECT_EQ(stateOf(shown, kX2).overlayId, 258u);
+    EXPECT_TRUE(stateOf(shown, kX2).toolTip.contains(QStringLiteral("Web Browser")));
+
+    // DEFAULT takes it back.
+    chooseInPopup(kX2, ID_POPUP_DEFAULT);
+    FullReprogramBlock empty = EmptyReprogramBlock();
+    ASSERT_TRUE(waitFlash(device, empty));
+    EXPECT_EQ(stateOf(shown, kX2).overlayId, 0u);
+    EXPECT_EQ(stateOf(shown, kX2).lowerText, QStringLiteral("X2"));
+}
+
+TEST_F(KeyboardPageTest, ADeviceMacroChosenFromThePopupIsNamedOnTheKey) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    std::vector<DeviceMacro> macros(2);
+    const char* names[] = {"<b>first</b>", "second"};
+    for (std::size_t i = 0; i < macros.size(); ++i) {
+        macros[i].itemCount = DEVICE_MACRO_NO_STEPS;
+        std::copy_n(names[i], std::strlen(names[i]), macros[i].name.begin());
+    }
+    std::vector<BYTE> store(KRAM_MAGIC_SIZE);
+    platform::putU32(store, 0, KRAM_MAGIC);
+    const std::vector<BYTE> image = buildKramImage(macros);
+    store.insert(store.end(), image.begin(), image.end());
+    device.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, store);
+
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    chooseInPopup(kX2, ID_POPUP_FIRST_MACRO + 1);
+    ASSERT_TRUE(waitFlash(device, blockOf({record(kX2, false, {{16, 0x02}})})));
+    EXPECT_EQ(stateOf(shown, kX2).lowerText, QStringLiteral("second"));
+
+    chooseInPopup(kX2, ID_POPUP_FIRST_MACRO);
+    ASSERT_TRUE(waitFlash(device, blockOf({record(kX2, false, {{16, 0x01}})})));
+    // The name is the device's text: escaped in the tooltip's HTML.
+    EXPECT_TRUE(stateOf(shown, kX2).toolTip.contains(QStringLiteral("&lt;b&gt;first")));
+}
+
+TEST_F(KeyboardPageTest, ResetWritesAnEmptyMapAndGivesEveryKeyItsCaption) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idReset), Qt::LeftButton);
+    ASSERT_TRUE(waitFlash(device, EmptyReprogramBlock()));
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("B"));
+    EXPECT_EQ(stateOf(shown, kB).lowerColour, RGB(255, 255, 255));
+    EXPECT_EQ(stateOf(shown, 0).overlayId, 0u);
+}
+
+TEST_F(KeyboardPageTest, UnplugShowsDisconnectedAndReplugReadsTheMapAgain) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    device.unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.FirmwareText() == QStringLiteral("DISCONNECTED!"); },
+                                kPatienceMs));
+    EXPECT_FALSE(shown.IsLoaded());
+
+    storeMap(device, storedMap());
+    device.plugIn();
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_TRUE(shown.FirmwareText().startsWith(QStringLiteral("FW Ver")));
+    EXPECT_EQ(shown.RecordCount(), 2);
+}
+
+TEST_F(KeyboardPageTest, LayoutCode105GivesTheIsoPicture) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    auto info = device.infoBlock();
+    info[0] = 105;
+    device.setInfoBlock(info);
+    FullKeyboardPage& shown = openPage();
+    EXPECT_EQ(shown.LayoutCode(), 105);
+    EXPECT_EQ(shown.Layout(), KeyPictureLayout::Iso);
+    EXPECT_TRUE(shown.KeyTile(K45_KEY_INDEX)->isVisible());
+    EXPECT_EQ(shown.KeyTile(75)->geometry(), QRect(965, 216, 44, 127));
+    EXPECT_EQ(stateOf(shown, 79).imageId, 300u);
+    ASSERT_TRUE(waitLoaded());
+    saveScreenshot(shown, QStringLiteral("zephyk_page_iso.png"));
+}
+
+TEST_F(KeyboardPageTest, TheMinimisePromptAsksOnlyAboutUnappliedChanges) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, EmptyReprogramBlock());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idMin), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hub.count(IDC_HUB_TO_TRAY), 1);
+
+    // Unplugged, an edit cannot be written.
+    device.unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.IsConnected(); }, kPatienceMs));
+    pickFor(kA, {kPickerC});
+    QCoreApplication::processEvents();
+    prompts->allowMessages(false);
+    prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::Cancel);
+    prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::No);
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idMin), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hub.count(IDC_HUB_TO_TRAY), 1);
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idMin), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hub.count(IDC_HUB_TO_TRAY), 2);
+    EXPECT_TRUE(prompts->scriptDone());
+}
+
+TEST_F(KeyboardPageTest, AKeyMapFileGoesOutAndComesBackByteForByte) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    const QString path = bench.path(QStringLiteral("map.QXK"));
+    prompts->expectFileDialog(path);
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idSave), Qt::LeftButton);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const FullReprogramImage image = storedMap().encode();
+    EXPECT_EQ(bytes,
+              QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())));
+
+    // RESET empties the keyboard; the file brings the map back to it.
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idReset), Qt::LeftButton);
+    ASSERT_TRUE(waitFlash(device, EmptyReprogramBlock()));
+    prompts->expectFileDialog(path);
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idOpen), Qt::LeftButton);
+    ASSERT_TRUE(waitFlash(device, storedMap()));
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("A"));
+}
+
+TEST_F(KeyboardPageTest, AFileOf111RecordsOpensNothingAndAppliesNothing) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    FullReprogramBlock tooMany = storedMap();
+    tooMany.Count = 111;
+    const FullReprogramImage image = tooMany.encode();
+    const QString path = firmwaretest::writeFile(bench.path(QStringLiteral("bad.QXK")),
+                                                 std::vector<BYTE>(image.begin(), image.end()));
+    bench.simulator().clearTranscript();
+    prompts->expectFileDialog(path);
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idOpen), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(sent(HIDCMD_ERASE).empty());
+    EXPECT_EQ(shown.WorkBlock(), storedMap());
+    EXPECT_TRUE(prompts->texts().last().contains(QStringLiteral("111")));
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("A"));
+}
+
+struct Offer {
+    const char* listed;
+    bool shown;
+};
+
+class FirmwareOffer : public KeyboardPageTest, public ::testing::WithParamInterface<Offer> {};
+
+TEST_P(FirmwareOffer, ANewerFirmwareShowsTheUpdateButton) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    device.setFirmwareVersion(0x010209);
+    server.serve("/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt",
+                 QByteArray("Zephyk\t1C6CE002\t") + GetParam().listed + "\tZephyk_fw.suf\r\n");
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub.count(ID_TRAY_SWINFO) > 0; }, kPatienceMs));
+    EXPECT_EQ(shown.CommandButton(CZephykDlg::kSettings.idFwUpdate)->isVisible(), GetParam().shown);
+    EXPECT_EQ(shown.UpdateTarget().bUpdateAvailable, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FirmwareOffer,
+                         ::testing::Values(Offer{"1.2.10", true}, Offer{"1.2.9", false}));
+
+TEST_F(KeyboardPageTest, AKeyboardWaitingInItsBootLoaderLeadsToTheFirmwareDialog) {
+    bench.simulator().addDevice(Product::Zephyk, devsim::Mode::NanoBootLoader);
+    server.serve("/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt",
+                 QByteArray("Zephyk\t1C6CE002\t1.2.10\tZephyk_fw.suf\r\n"));
+    // The download fails (no file on the server); the dialog is closed as a user would.
+    int dialogsSeen = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!page().IsCreated())
+            return;
+        CUpdate* dialog = page().FirmwareDialog();
+        if (dialog == nullptr)
+            return;
+        ++dialogsSeen;
+        if (dialog->Failed() && dialog->CloseButton().isVisible())
+            dialog->CloseButton().click();
+    });
+    closer.start(5);
+    FullKeyboardPage& shown = openPage();
+    EXPECT_TRUE(shown.UpdateTarget().bUpdatePending);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialogsSeen > 0 && !shown.IsFirmwareDialogOpen(); }, kPatienceMs));
+    EXPECT_FALSE(shown.UpdateTarget().bUpdatePending);
+    // The update button stays for a retry.
+    EXPECT_TRUE(shown.CommandButton(CZephykDlg::kSettings.idFwUpdate)->isVisible());
+}
+
+TEST_F(KeyboardPageTest, AReadThatFailsPartWayLeavesTheKeyboardsMapAlone) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    devsim::Faults faults;
+    faults.silentAfterReports = 39;
+    device.setFaults(faults);
+    bench.simulator().clearTranscript();
+    platform::PostCommand(&shown, CZephykDlg::kSettings.idLoad);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.IsLoaded(); }, kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shown.IsWorkerRunning(FullKeyboardPage::kLoadWorker); }, kPatienceMs));
+
+    pickFor(kA, {kPickerC});
+    QTest::qWait(100);
+    EXPECT_TRUE(sent(HIDCMD_ERASE).empty());
+    EXPECT_EQ(flashBlock(device), storedMap().encode());
+    EXPECT_TRUE(prompts->texts().join(QLatin1Char('\n')).contains(QStringLiteral("nothing was written")));
+
+    // The keyboard answers again: the next poll reads it whole.
+    device.setFaults({});
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(shown.WorkBlock(), storedMap());
+}
+
+TEST_F(KeyboardPageTest, AWriteThatFailsAtPiece40SendsNoFinishAndSaysSo) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    devsim::Faults faults;
+    faults.refuseWritePiece = 40;
+    faults.refuseWritePieceCount = 0;
+    device.setFaults(faults);
+    bench.simulator().clearTranscript();
+    const int messagesBefore = static_cast<int>(prompts->texts().size());
+
+    pickFor(kA, {kPickerC});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->texts().size() > messagesBefore; }, kPatienceMs));
+    EXPECT_TRUE(prompts->texts().last().contains(QStringLiteral("not written")));
+    EXPECT_TRUE(sent(HIDCMD_APPLY).empty());
+    EXPECT_EQ(sent(HIDCMD_ERASE).size(), 1u);
+    // The page still knows the keyboard lacks the edit.
+    EXPECT_NE(shown.DeviceBlock(), shown.WorkBlock());
+}
+
+TEST_F(KeyboardPageTest, AMarrowinKeyRemappedThroughThePickerReachesItsFlash) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Marrowin);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage<CAmbrelFull>();
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("A"));
+    pickFor(kA, {kPickerC});
+    FullReprogramBlock expected = storedMap();
+    expected.Records[expected.Count++] = record(kA, false, {{6, 0x10}});
+    ASSERT_TRUE(waitFlash(device, expected));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent(HIDCMD_APPLY).size() == 1; }, kPatienceMs));
+}
+
+TEST_F(KeyboardPageTest, TheMarrowinLayoutFollowsTheLanguage) {
+    bench.simulator().addDevice(Product::Marrowin);
+    {
+        FullKeyboardPage& shown = openPage<CAmbrelFull>();
+        EXPECT_EQ(shown.Layout(), KeyPictureLayout::Ansi);
+        EXPECT_EQ(shown.KeyTile(55)->geometry(), QRect(949, 216, 11, 60));
+        EXPECT_EQ(stateOf(shown, 79).imageId, 300u);
+        ASSERT_TRUE(waitLoaded());
+        saveScreenshot(shown, QStringLiteral("marrowin_page_ansi.png"));
+        closePage();
+    }
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    FullKeyboardPage& shown = openPage<CAmbrelFull>();
+    EXPECT_EQ(shown.Layout(), KeyPictureLayout::Iso);
+    EXPECT_TRUE(shown.KeyTile(K45_KEY_INDEX)->isVisible());
+    EXPECT_EQ(stateOf(shown, 53).lowerText, QStringLiteral("Å"));
+    ASSERT_TRUE(waitLoaded());
+    saveScreenshot(shown, QStringLiteral("marrowin_page_iso.png"));
+}
+
+} // namespace
+} // namespace kbtest
