@@ -1,9 +1,9 @@
 #pragma once
 
-#include "devicepage/ui/placeholder_page.h"
+#include "keypads/ui/keypad_page.h"
 
-// The NumPad page; for now it shows the model's name and its device, and talks to the hub.
-class CNumPad : public PlaceholderPage {
+// The page of the wired NumPad: two key-map layers and an LED mode.
+class CNumPad : public KeypadPage {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 197;

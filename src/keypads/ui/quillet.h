@@ -1,11 +1,11 @@
 #pragma once
 
-#include "devicepage/ui/placeholder_page.h"
+#include "keypads/ui/keypad_page.h"
 
-// The BLE NumPad page; for now it shows the model's name and its device, and talks to the hub.
-class CQuillet : public PlaceholderPage {
+// The page of the wireless BLE NumPad: one key map.
+class CQuillet : public KeypadPage {
     Q_OBJECT
 public:
-    static constexpr UINT IDD = 197;
+    static constexpr UINT IDD = 846;
     explicit CQuillet(QWidget* hub);
 };
