@@ -1,0 +1,94 @@
+#include "keypad_fixture.h"
+#include "keypads/keypad_menu_commands.h"
+
+namespace keypadtest {
+namespace {
+
+using testing::HasSubstr;
+
+class KeypadDeviceTest : public KeypadPageTest, public testing::WithParamInterface<KeypadCase> {};
+
+TEST_P(KeypadDeviceTest, UnplugShowsDisconnectedAndReplugReadsAgain) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    KeypadPage& keypad = open(kind);
+    ASSERT_TRUE(waitForWrites(1));
+    const int loads = keypad.LoadCount();
+
+    device.unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keypad.StatusText() == "DISCONNECTED!"; }, kPatienceMs));
+    device.plugIn();
+    ASSERT_TRUE(waitForLoads(loads + 1));
+    EXPECT_EQ(keypad.StatusText(), "FW Ver 1.00");
+    // The map written before is read back: no repair this time.
+    EXPECT_FALSE(keypad.LoadFailed());
+    EXPECT_EQ(keypad.WriteCount(), 1);
+}
+
+// A keypad that does not answer its reads is never erased, and is read once it answers.
+TEST_P(KeypadDeviceTest, SilentReadChangesNothingAndIsRetried) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    const auto image = keyMap(kind, {{2, functionTarget(KeypadFunction::Web)}});
+    device.writeFlash(REGION_DATAFLASH, keypadModel(kind).layerAddresses[0], image);
+    devsim::Faults faults;
+    faults.noReply = true;
+    faults.noReplyCode = HIDCMD_READ;
+    device.setFaults(faults);
+
+    KeypadPage& keypad = open(kind, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.sent(HIDCMD_READ).size() >= 2; }, kPatienceMs));
+    QTest::qWait(300);
+    EXPECT_EQ(keypad.LoadCount(), 0);
+    EXPECT_TRUE(bench.sent(HIDCMD_ERASE).empty());
+    EXPECT_TRUE(bench.sent(HIDCMD_WRITE).empty());
+    EXPECT_EQ(flash(device, keypadModel(kind).layerAddresses[0]), bytes(image));
+
+    device.setFaults({});
+    ASSERT_TRUE(waitForLoads(1));
+    EXPECT_EQ(keypad.WorkingBlock().encode(), image);
+    EXPECT_EQ(keypad.KeyButton(2)->m_nOverlayId, 258u);
+    EXPECT_TRUE(bench.sent(HIDCMD_ERASE).empty());
+}
+
+// A write that fails at its tenth piece sends no finish, puts the page's copy of the
+// device's map back and tells the user; OK then still offers to apply.
+TEST_P(KeypadDeviceTest, WriteFailingAtPieceTenCommitsNothing) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    KeypadPage& keypad = open(kind);
+    ASSERT_TRUE(waitForWrites(1));
+    const KeypadReprogramBlock before = keypad.DeviceBlock();
+    bench.simulator().clearTranscript();
+
+    devsim::Faults faults;
+    faults.refuseWritePiece = 10;
+    faults.refuseWritePieceCount = 0;
+    device.setFaults(faults);
+    prompts->expectMessage(QStringLiteral("piece 10/"));
+    chooseFromMenu(0, ID_KEYPAD_MUTE);
+    ASSERT_TRUE(waitForWrites(2));
+    EXPECT_FALSE(keypad.LastWriteOk());
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_TRUE(bench.sent(HIDCMD_APPLY).empty());
+    EXPECT_EQ(keypad.DeviceBlock(), before);
+    EXPECT_NE(keypad.WorkingBlock(), before);
+
+    // OK asks; Yes tries again, fails again at the same piece, and the page stays.
+    device.setFaults(faults);
+    prompts->expectMessage(QStringLiteral("Do you want to apply?"), platform::PromptAnswer::Yes);
+    prompts->expectMessage(QStringLiteral("piece 10/"));
+    platform::SendCommand(&keypad, IDOK);
+    ASSERT_TRUE(waitForWrites(3));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(hub.count(ID_TRAY_EXIT), 0);
+    EXPECT_TRUE(keypad.isVisible());
+    EXPECT_TRUE(bench.sent(HIDCMD_APPLY).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypads, KeypadDeviceTest, testing::ValuesIn(kBothKeypads),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
+} // namespace keypadtest
