@@ -36,6 +36,11 @@ inline std::ostream& operator<<(std::ostream& out, const KeypadCase& keypad) {
     return out << keypad.name;
 }
 
+// Where the keypad waits for a firmware update.
+inline devsim::Mode bootLoaderOf(KeypadKind kind) {
+    return kind == KeypadKind::NumPad ? devsim::Mode::BootLoader : devsim::Mode::NanoBootLoader;
+}
+
 inline devsim::Product productOf(KeypadKind kind) {
     return kind == KeypadKind::NumPad ? devsim::Product::NumPad : devsim::Product::BleNumPad;
 }
