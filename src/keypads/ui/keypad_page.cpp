@@ -95,9 +95,10 @@ KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
       m_kind(kind), m_deviceBlock(emptyKeypadBlock(kind)),
       m_workingBlock(emptyKeypadBlock(kind)), m_layerBlocks{emptyKeypadBlock(kind), emptyKeypadBlock(kind)} {
     setObjectName(kind == KeypadKind::NumPad ? QStringLiteral("NumPad") : QStringLiteral("BLE NumPad"));
-    setWindowTitle(kind == KeypadKind::NumPad ? QStringLiteral("NUMPAD") : QStringLiteral("BLE NumPad"));
+    setWindowTitle(objectName());
     m_commands.on(IDOK, [this](UINT) { OnBnClickedOk(); });
-    m_commands.on(IDCANCEL, [](UINT) {});
+    // Closing the window sends everything to the tray, as it does for every page.
+    m_commands.on(IDCANCEL, [this](UINT) { PostToHub(IDC_HUB_TO_TRAY); });
     m_commands.on(IDC_MIN, [this](UINT) { OnMin(); });
     m_commands.on(IDC_OPEN, [this](UINT) { OnOpen(); });
     m_commands.on(IDC_SAVE, [this](UINT) { OnSave(); });
@@ -277,10 +278,12 @@ void KeypadPage::OnLinkChanged(const LinkChange& change) {
         StartPoll(change.initial ? (m_kind == KeypadKind::NumPad ? 500 : 1000) : 5000);
         break;
     case LinkState::BootLoader:
+        m_keyMapRead = false;
         KillTimer(IDT_DEVICE_POLL);
         CheckBootLoader();
         break;
     case LinkState::Absent:
+        m_keyMapRead = false;
         UpdateTarget().dwCurrentVersion = 0;
         KillTimer(IDT_DEVICE_POLL);
         KillTimer(IDT_POST_LOAD);
@@ -392,6 +395,7 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
         return;
     }
     ++m_loadCount;
+    m_keyMapRead = true;
     if (result.macrosRead)
         m_macroNames = result.macroNames;
     const KeypadModel& model = Model();
@@ -554,7 +558,7 @@ void KeypadPage::OnReset() {
 
 void KeypadPage::OnLayoutButton(UINT id) {
     const std::optional<BYTE> layout = layoutOfButton(id);
-    if (!layout)
+    if (!layout || !EditsAllowed())
         return;
     m_workingBlock.Layout = *layout;
     ShowLayout();
@@ -583,6 +587,7 @@ void KeypadPage::OnLayer(int layer) {
     if (m_kind != KeypadKind::NumPad)
         return;
     m_activeLayer = layer;
+    m_keyMapRead = false;
     m_deviceBlock = emptyKeypadBlock(m_kind);
     m_workingBlock = m_deviceBlock;
     ResetRemap();
@@ -706,7 +711,7 @@ void KeypadPage::OnMin() {
 // ---- Key edits.
 
 void KeypadPage::OnKeyButton(std::size_t keyIndex) {
-    if (keyIndex >= KEYPAD_KEY_COUNT)
+    if (keyIndex >= KEYPAD_KEY_COUNT || !EditsAllowed())
         return;
     m_popupKey = keyIndex;
     if (!keyOpensFunctionMenu(m_kind, keyIndex)) {
@@ -758,7 +763,7 @@ void KeypadPage::OnKeyButton(std::size_t keyIndex) {
 
 void KeypadPage::OnPopupCommand(UINT id) {
     const std::size_t key = m_popupKey;
-    if (key >= KEYPAD_KEY_COUNT)
+    if (key >= KEYPAD_KEY_COUNT || !EditsAllowed())
         return;
     const KeypadMenuCommand command = keypadMenuCommand(m_kind, id);
     switch (command.action) {

@@ -132,6 +132,7 @@ private:
     void ShowLayout();
     void ShowLayerButtons();
     void SetBusySign(bool busy);
+    bool EditsAllowed() const { return m_keyMapRead || !IsConnected(); }
 
     const KeypadKind m_kind;
     KeypadReprogramBlock m_deviceBlock;
@@ -140,6 +141,9 @@ private:
     std::optional<int> m_activeLayer;
     int m_ledMode = 0;
     bool m_loadFailed = false;
+    // The connected keypad's map was read (since it arrived or switched layers): until then
+    // an edit would write a map made from nothing over the keypad's own.
+    bool m_keyMapRead = false;
     int m_loadCount = 0;
     int m_writeCount = 0;
     bool m_lastWriteOk = false;

@@ -31,7 +31,7 @@ TEST_F(HubTest, ShowReopensTheLastPageAfterEverythingWentToTheTray) {
     EXPECT_FALSE(hub().isVisible());
 
     // The page sends everything to the tray through the hub.
-    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), PlaceholderPage::IDC_PAGE_TO_TRAY);
+    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), IDCANCEL);
     settle();
     EXPECT_THAT(visiblePages(), IsEmpty());
     EXPECT_FALSE(hub().isVisible());

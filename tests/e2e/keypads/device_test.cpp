@@ -43,6 +43,9 @@ TEST_P(KeypadDeviceTest, SilentReadChangesNothingAndIsRetried) {
     EXPECT_TRUE(bench.sent(HIDCMD_ERASE).empty());
     EXPECT_TRUE(bench.sent(HIDCMD_WRITE).empty());
     EXPECT_EQ(flash(device, keypadModel(kind).layerAddresses[0]), bytes(image));
+    // Until the map is read, a key edit would write a map made from nothing.
+    keypad.OnKeyButton(0);
+    EXPECT_EQ(keypad.FunctionMenu(), nullptr);
 
     device.setFaults({});
     ASSERT_TRUE(waitForLoads(1));
