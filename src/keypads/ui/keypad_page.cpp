@@ -3,6 +3,7 @@
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/menu_xp.h"
+#include "controls/ui/test_num_pad.h"
 #include "device/block_transfer.h"
 #include "device/device_macro.h"
 #include "device/id_block.h"
@@ -13,6 +14,7 @@
 #include "keypads/keypad_menu_commands.h"
 #include "keypads/keypad_record_edit.h"
 #include "keytables/key_label_choice.h"
+#include "keytables/key_names.h"
 #include "platform/language.h"
 #include "platform/macro_name_codec.h"
 #include "platform/prompts.h"
@@ -21,6 +23,7 @@
 #include "platform/web_site.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -108,6 +111,7 @@ KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
     m_commands.on(IDC_RESET, [this](UINT) { OnReset(); });
     m_commands.on(IDC_HOMEPAGE, [](UINT) { platform::OnHomePage(); });
     m_commands.on(IDC_UPDATE, [this](UINT) { OnApplyDone(); });
+    m_commands.on(IDC_UPDATE_TEXT, [this](UINT) { UpdatePressedKeysText(); });
     // The macro manager comes with the macros' own window.
     m_commands.on(IDC_MACRO, [](UINT) {});
     m_commands.onRange(IDC_KEYPAD_LAYOUT_FIRST, IDC_KEYPAD_LAYOUT_LAST,
@@ -143,6 +147,10 @@ bool KeypadPage::OnInitDialog() {
     setFixedSize(size);
     setGeometry(CentredOnWorkArea(size));
     PlaceButtons();
+    m_strip = new CTestNumPad(this);
+    m_strip->OnInitDialog();
+    m_strip->setGeometry(40, 676, 370, 42);
+    m_strip->show();
     ResetRemap();
     ShowLayout();
     ShowLayerButtons();
@@ -265,6 +273,37 @@ void KeypadPage::paintEvent(QPaintEvent*) {
         painter.setPen(QColor(129, 129, 129));
         painter.drawText(QPoint(216, 105 + font.pixelSize()), QStringLiteral("LED indicates"));
     }
+}
+
+// ---- Keys and mouse buttons held.
+
+void KeypadPage::PressKey(int usage, bool down) {
+    if (down)
+        m_pressedKeys.Press(usage);
+    else
+        m_pressedKeys.Release(usage);
+    platform::PostCommand(this, IDC_UPDATE_TEXT);
+}
+
+void KeypadPage::UpdatePressedKeysText() {
+    m_pressedKeysText = pressedKeysText(m_pressedKeys.Usages(),
+                                        {m_mouseButtons.left, m_mouseButtons.middle, m_mouseButtons.right},
+                                        [](std::uint32_t usage) { return GetKeyNameByUsage(usage); });
+    if (m_strip == nullptr)
+        return;
+    m_strip->m_bShowText = !m_pressedKeysText.isEmpty();
+    m_strip->m_strText = m_pressedKeysText;
+    m_strip->update();
+}
+
+// A press on the page's background starts a drag of the borderless window; it also
+// counts as the left button held.
+void KeypadPage::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_mouseButtons.left = true;
+        UpdatePressedKeysText();
+    }
+    DevicePage::mousePressEvent(event);
 }
 
 // ---- Device link, version and load.

@@ -4,7 +4,9 @@
 #include "devicepage/ui/device_page.h"
 #include "keypads/keypad_key_table.h"
 #include "keypads/keypad_model.h"
+#include "keypads/keypad_pressed_keys.h"
 #include "keypads/keypad_reprogram_block.h"
+#include "platform/raw_input_targets.h"
 
 #include <array>
 #include <functional>
@@ -16,11 +18,12 @@
 #include <QString>
 
 class CGdipButton;
+class CTestNumPad;
 
 // The page of a keypad: its 22 keys, their key maps (one, or one per layer), the layout,
 // the NumPad's layer and LED mode, data files and the firmware check. CQuillet and CNumPad
 // are this page with their keypad's parameters.
-class KeypadPage : public DevicePage {
+class KeypadPage : public DevicePage, public rawinput::MouseButtonTarget {
     Q_OBJECT
 public:
     // Page buttons and hidden commands.
@@ -34,6 +37,7 @@ public:
     static constexpr UINT IDC_RESET = 1116;
     static constexpr UINT IDC_HOMEPAGE = 1117;
     static constexpr UINT IDC_UPDATE = 1118;
+    static constexpr UINT IDC_UPDATE_TEXT = 1119;
     static constexpr UINT IDC_MACRO = 1120;
     static constexpr UINT IDC_LAYER1 = 1125;
     static constexpr UINT IDC_LAYER2 = 1126;
@@ -82,6 +86,11 @@ public:
     // A click on the key: its function menu, or the key picker.
     void OnKeyButton(std::size_t keyIndex);
 
+    // The keys and mouse buttons held, shown on the strip along the bottom.
+    rawinput::MouseButtonFlags& RawMouseButtons() override { return m_mouseButtons; }
+    void UpdatePressedKeysText() override;
+    QString PressedKeysText() const { return m_pressedKeysText; }
+
 protected:
     bool OnInitDialog() override;
     void OnDestroy() override;
@@ -90,6 +99,10 @@ protected:
     void OnLinkChanged(const LinkChange& change) override;
     void OnFirmwareUpdateEnded(int result) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+    // A key held (down) or let go, as its HID usage; the strip follows.
+    void PressKey(int usage, bool down);
 
 private:
     struct LoadResult;
@@ -154,6 +167,11 @@ private:
     PendingWrite m_pendingWrite = PendingWrite::None;
     std::size_t m_popupKey = KEYPAD_KEY_COUNT;
     std::vector<QString> m_macroNames;
+
+    KeypadPressedKeys m_pressedKeys;
+    rawinput::MouseButtonFlags m_mouseButtons;
+    QString m_pressedKeysText;
+    CTestNumPad* m_strip = nullptr;
 
     QImage m_background;
     std::array<CGdipButton*, KEYPAD_KEY_COUNT> m_keyButtons{};
