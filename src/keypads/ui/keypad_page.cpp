@@ -176,8 +176,9 @@ CGdipButton* KeypadPage::MakePageButton(UINT id, UINT face, UINT checkedFace, QR
     }
     button->setGeometry(geometry);
     if (!caption.isEmpty()) {
+        // The 20-pixel choice buttons take a smaller face than the command buttons.
         QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(12);
+        font.setPixelSize(geometry.height() < 24 ? 9 : 12);
         font.setBold(true);
         button->SetCaptionFont(caption, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kBlack);
     }
