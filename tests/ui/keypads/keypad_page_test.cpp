@@ -8,6 +8,7 @@
 #include "platform/commands.h"
 #include "support/scripted_prompts.h"
 
+#include <functional>
 #include <memory>
 
 #include <QCoreApplication>
@@ -49,8 +50,8 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    bool idle() {
-        return QTest::qWaitFor([&] { return !m_page->IsBusy(); }, 10000);
+    bool waitFor(const std::function<bool()>& done) {
+        return QTest::qWaitFor([&] { return done() && !m_page->IsBusy(); }, 10000);
     }
 
     firmwaretest::Bench bench;
@@ -87,8 +88,7 @@ TEST_F(KeypadPageWidgetTest, AFailedWriteIsToldAndMinimiseAsksBeforeLeaving) {
     prompts->expectMessage(QStringLiteral("0x1C6C:0xE001"));
     page.OnKeyButton(0);
     send(ID_KEYPAD_MUTE);
-    ASSERT_TRUE(idle());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return page.WriteCount() >= 1; }));
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_FALSE(page.LastWriteOk());
     EXPECT_NE(page.WorkingBlock(), page.DeviceBlock());
@@ -129,8 +129,7 @@ TEST_F(KeypadPageWidgetTest, FullKeyMapRefusesTheEdit) {
     prompts->expectFileDialog(path);
     prompts->expectMessage({}); // the keypad is not there to take the map
     send(KeypadPage::IDC_OPEN);
-    ASSERT_TRUE(idle());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return page.WriteCount() >= 1; }));
     const int writes = page.WriteCount();
     prompts->expectMessage({});
     page.OnKeyButton(0);
@@ -148,10 +147,9 @@ TEST_F(KeypadPageWidgetTest, LedButtonsSwapTheirLooks) {
     EXPECT_TRUE(page.PageButton(KeypadPage::IDC_LAYER_LED)->isEnabled());
     // No keypad to tell: the message says so and the buttons go back.
     prompts->expectMessage(QStringLiteral("did not answer"));
-    send(KeypadPage::IDC_LAYER_LED);
+    platform::SendCommand(&page, KeypadPage::IDC_LAYER_LED);
     EXPECT_TRUE(page.PageButton(KeypadPage::IDC_LAYER_LED)->m_bCheckedLook);
-    ASSERT_TRUE(idle());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return prompts->scriptDone(); }));
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_EQ(page.LedMode(), 0);
     EXPECT_TRUE(page.PageButton(KeypadPage::IDC_NUMLOCK_LED)->m_bCheckedLook);
