@@ -95,3 +95,44 @@ INSTANTIATE_TEST_SUITE_P(Keypads, KeypadDeviceTest, testing::ValuesIn(kBothKeypa
 
 } // namespace
 } // namespace keypadtest
+
+namespace keypadtest {
+namespace {
+
+struct DamagedMap {
+    const char* name;
+    KeypadKind kind;
+    KeypadKind magicOf; // whose magic the map on the keypad carries
+    WORD count;
+};
+
+class DamagedMapTest : public KeypadPageTest, public testing::WithParamInterface<DamagedMap> {};
+
+// Only a complete read of a foreign or damaged map is mended: the keypad gets an empty map
+// of its own, and no key shows anything of the damaged one.
+TEST_P(DamagedMapTest, CompleteReadOfADamagedMapIsMended) {
+    const DamagedMap& damaged = GetParam();
+    devsim::Device& device = plug(damaged.kind);
+    KeypadReprogramBlock block =
+        KeypadReprogramBlock::decode(keyMap(damaged.magicOf, {{0, functionTarget(KeypadFunction::Mute)},
+                                                              {1, functionTarget(KeypadFunction::Web)}}));
+    block.Count = damaged.count;
+    const DWORD address = keypadModel(damaged.kind).layerAddresses[0];
+    device.writeFlash(REGION_DATAFLASH, address, block.encode());
+
+    KeypadPage& keypad = open(damaged.kind);
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(keypad.KeyButton(0)->m_nOverlayId, 0u);
+    EXPECT_EQ(flash(device, address), bytes(keyMap(damaged.kind, {})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keypads, DamagedMapTest,
+    testing::Values(DamagedMap{"BleNumPadCount23", KeypadKind::BleNumPad, KeypadKind::BleNumPad, 23},
+                    DamagedMap{"NumPadCount23", KeypadKind::NumPad, KeypadKind::NumPad, 23},
+                    DamagedMap{"BleNumPadMapOnNumPad", KeypadKind::NumPad, KeypadKind::BleNumPad, 2},
+                    DamagedMap{"NumPadMapOnBleNumPad", KeypadKind::BleNumPad, KeypadKind::NumPad, 2}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
+} // namespace keypadtest
