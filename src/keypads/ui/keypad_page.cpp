@@ -271,8 +271,13 @@ void KeypadPage::paintEvent(QPaintEvent*) {
     painter.setPen(IsConnected() ? QColor(0, 0, 255) : QColor(255, 0, 0));
     painter.drawText(QPoint(50, 78 + font.pixelSize()), StatusText());
     if (m_kind == KeypadKind::NumPad) {
+        // The legend sits in the 70 pixels left of the LED buttons.
+        QFont legend = font;
+        legend.setPixelSize(9);
+        painter.setFont(legend);
         painter.setPen(QColor(129, 129, 129));
-        painter.drawText(QPoint(216, 105 + font.pixelSize()), QStringLiteral("LED indicates"));
+        painter.drawText(QRect(216, 102, 70, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("LED indicates"));
     }
 }
 
