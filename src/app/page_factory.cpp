@@ -32,11 +32,10 @@ void settleSplitKeyboard() {
     platform::Clock::sleepMs(kSplitKeyboardSettleMs);
 }
 
-// The wireless keypad's window is made from the NumPad's template.
 constexpr std::array<PageRow, 9> kPageRows{{
     {PAGE_INDEX_DORLANITE, make<CDorlaniteDlg>, CDorlaniteDlg::IDD, "Split Keyboard", settleSplitKeyboard},
     {PAGE_INDEX_NUMPAD, make<CNumPad>, CNumPad::IDD, "NumPad", nullptr},
-    {PAGE_INDEX_QUILLET, make<CQuillet>, CNumPad::IDD, "BLE NumPad", nullptr},
+    {PAGE_INDEX_QUILLET, make<CQuillet>, CQuillet::IDD, "BLE NumPad", nullptr},
     {PAGE_INDEX_AMBREL_FULL, make<CAmbrelFull>, CAmbrelFull::IDD, "Marrowin", nullptr},
     {PAGE_INDEX_ZEPHYK, make<CZephykDlg>, CZephykDlg::IDD, "Zephyk", nullptr},
     {PAGE_INDEX_JOSTREL, make<CJostrelDlg>, CJostrelDlg::IDD, "Jostrel", probe<CJostrelDlg>},

@@ -1,5 +1,11 @@
 #include "keypads/ui/quillet.h"
 
-CQuillet::CQuillet(QWidget* hub)
-    : PlaceholderPage(QStringLiteral("BLE NumPad"), makeDeviceId(HID_VID, PID_BLE_NUMPAD), UPDKIND_BLE_NUMPAD,
-                      QStringLiteral("/FW_SW_Download/Tolvarn/Quillet/QuilletUpdateInfo.txt"), hub) {}
+CQuillet::CQuillet(QWidget* hub) : KeypadPage(KeypadKind::BleNumPad, hub) {}
+
+void CQuillet::KeyDown(std::uint32_t virtualKey, std::uint32_t makeCode) {
+    PressKey(bleNumPadUsageOfVirtualKey(virtualKey, makeCode), true);
+}
+
+void CQuillet::KeyUp(std::uint32_t virtualKey, std::uint32_t makeCode) {
+    PressKey(bleNumPadUsageOfVirtualKey(virtualKey, makeCode), false);
+}

@@ -32,7 +32,7 @@ TEST_F(HubTest, ShowReopensTheLastPageAfterEverythingWentToTheTray) {
     EXPECT_FALSE(hub().isVisible());
 
     // The page sends everything to the tray through the hub.
-    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), PlaceholderPage::IDC_PAGE_TO_TRAY);
+    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), IDCANCEL);
     settle();
     EXPECT_THAT(visiblePages(), IsEmpty());
     EXPECT_FALSE(hub().isVisible());
@@ -127,7 +127,7 @@ TEST_F(HubTest, ExitDestroysThePagesInTheHubsOrder) {
                          [&destroyed, index] { destroyed.push_back(index); });
 
     // The page's own exit asks the hub to end the program.
-    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), PlaceholderPage::IDC_PAGE_EXIT);
+    platform::SendCommand(pageSlot(PAGE_INDEX_JOSTREL), PlaceholderPage::IDC_PAGE_EXIT);
     settle();
     EXPECT_THAT(destroyed, ElementsAre(PAGE_INDEX_ZEPHYK, PAGE_INDEX_DORLANITE, PAGE_INDEX_NUMPAD,
                                        PAGE_INDEX_QUILLET, PAGE_INDEX_AMBREL_FULL, PAGE_INDEX_JOSTREL,
@@ -250,10 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
                                mouseModelParams(MouseModel::Harvex3389).commands.exit, true}));
 
 TEST_F(HubTest, APageAsksTheHubForTheProgramUpdateCheck) {
-    plug(Product::NumPad);
+    plug(Product::Jostrel);
     startHub();
     ASSERT_EQ(updateChecks, 0);
-    platform::SendCommand(pageSlot(PAGE_INDEX_NUMPAD), PlaceholderPage::IDC_PAGE_SWINFO);
+    platform::SendCommand(pageSlot(PAGE_INDEX_JOSTREL), PlaceholderPage::IDC_PAGE_SWINFO);
     settle();
     EXPECT_EQ(updateChecks, 1);
 }

@@ -40,11 +40,10 @@ TEST_P(PageFactoryRow, BuildsThatModelsPage) {
               QString::fromLatin1(mouse != nullptr ? mouse->windowText : expected.modelName));
 }
 
-// The wireless keypad's window is made from the NumPad's template.
 INSTANTIATE_TEST_SUITE_P(Pages, PageFactoryRow,
                          ::testing::Values(Row{PAGE_INDEX_DORLANITE, 102, "Split Keyboard", PID_DORLANITE},
                                            Row{PAGE_INDEX_NUMPAD, 197, "NumPad", PID_NUMPAD},
-                                           Row{PAGE_INDEX_QUILLET, 197, "BLE NumPad", PID_BLE_NUMPAD},
+                                           Row{PAGE_INDEX_QUILLET, 846, "BLE NumPad", PID_BLE_NUMPAD},
                                            Row{PAGE_INDEX_AMBREL_FULL, 814, "Marrowin", PID_MARROWIN},
                                            Row{PAGE_INDEX_ZEPHYK, 848, "Zephyk", PID_ZEPHYK},
                                            Row{PAGE_INDEX_JOSTREL, 822, "Jostrel", PID_JOSTREL},

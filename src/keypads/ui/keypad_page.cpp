@@ -1,0 +1,961 @@
+#include "keypads/ui/keypad_page.h"
+
+#include "controls/draw_text.h"
+#include "controls/ui/gdip_button.h"
+#include "controls/ui/menu_xp.h"
+#include "controls/ui/test_num_pad.h"
+#include "device/block_transfer.h"
+#include "device/device_macro.h"
+#include "device/id_block.h"
+#include "keyentry/ui/key_picker.h"
+#include "keypads/keypad_captions.h"
+#include "keypads/keypad_data_file.h"
+#include "keypads/keypad_layout.h"
+#include "keypads/keypad_menu_commands.h"
+#include "keypads/keypad_record_edit.h"
+#include "keytables/key_label_choice.h"
+#include "keytables/key_names.h"
+#include "platform/language.h"
+#include "platform/macro_name_codec.h"
+#include "platform/prompts.h"
+#include "platform/resource_images.h"
+#include "platform/string_table.h"
+#include "platform/web_site.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr UINT kBackgroundImage = 199;
+constexpr UINT kKeyFace = 206;
+constexpr UINT kEnterFace = 207;
+constexpr UINT kZeroFace = 204;
+constexpr UINT kKeyCheckedFace = 281;
+constexpr UINT kEnterCheckedFace = 280;
+constexpr UINT kZeroCheckedFace = 279;
+constexpr UINT kChoiceFace = 282;
+constexpr UINT kChoiceCheckedFace = 283;
+
+constexpr std::size_t kEnterKey = 10;
+constexpr std::size_t kZeroKey = 20;
+
+// Key rectangles (left, top, right, bottom) in key-index order.
+constexpr std::array<std::array<int, 4>, KEYPAD_KEY_COUNT> kKeyRects{{
+    {39, 123, 120, 204},  {135, 123, 216, 204}, {233, 123, 314, 204}, {330, 123, 411, 204},
+    {330, 404, 411, 485}, {39, 217, 120, 297},  {135, 217, 216, 297}, {233, 217, 313, 297},
+    {330, 217, 411, 297}, {329, 311, 411, 391}, {329, 497, 411, 670}, {39, 497, 120, 578},
+    {135, 497, 216, 578}, {233, 497, 314, 578}, {39, 404, 120, 485},  {135, 404, 216, 485},
+    {233, 404, 314, 485}, {39, 311, 120, 391},  {135, 311, 216, 391}, {233, 311, 314, 391},
+    {39, 589, 218, 670},  {232, 589, 314, 670},
+}};
+
+constexpr UINT kFirstMenuCommand = 32779;
+constexpr UINT kLastMenuCommand = ID_KEYPAD_MACRO_FIRST + KEYPAD_MENU_MACROS_MAX - 1;
+
+constexpr COLORREF kBlack = 0x000000;
+
+const QString kVersionFormat = QStringLiteral("FW Ver %1.%2%3");
+
+QString fileFilter() {
+    return QStringLiteral("Keypad data (%1)")
+        .arg(QLatin1String(KEYPAD_FILE_PATTERN.data(), KEYPAD_FILE_PATTERN.size()));
+}
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString macroName(const DeviceMacro& macro) {
+    std::vector<QString> names =
+        deviceMacroNames(std::span<const DeviceMacro>(&macro, 1), platform::macroNameCodePage());
+    return names.empty() ? QString() : names.front();
+}
+
+} // namespace
+
+struct KeypadPage::LoadResult {
+    BlockResult read;       // the first failure, or success
+    bool layerKnown = true; // NumPad: the active layer was read
+    int activeLayer = 0;    // NumPad
+    int ledMode = 0;        // NumPad
+    std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX> layers{};
+    std::vector<QString> macroNames;
+    bool macrosRead = false;
+};
+
+struct KeypadPage::WriteRequest {
+    // The layers written (0-based) with their images, in order; one finish after the last.
+    std::vector<std::pair<std::size_t, KeypadBlockImage>> layers;
+    KeypadReprogramBlock deviceBlockBefore;
+    std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX> layerBlocksBefore{};
+};
+
+KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
+    : DevicePage(keypadModel(kind).applicationId,
+                 kind == KeypadKind::NumPad ? UPDKIND_NUMPAD : UPDKIND_BLE_NUMPAD, hub),
+      m_kind(kind), m_deviceBlock(emptyKeypadBlock(kind)),
+      m_workingBlock(emptyKeypadBlock(kind)), m_layerBlocks{emptyKeypadBlock(kind), emptyKeypadBlock(kind)} {
+    setObjectName(kind == KeypadKind::NumPad ? QStringLiteral("NumPad") : QStringLiteral("BLE NumPad"));
+    setWindowTitle(objectName());
+    m_commands.on(IDOK, [this](UINT) { OnBnClickedOk(); });
+    // Closing the window sends everything to the tray, as it does for every page.
+    m_commands.on(IDCANCEL, [this](UINT) { PostToHub(IDC_HUB_TO_TRAY); });
+    m_commands.on(IDC_MIN, [this](UINT) { OnMin(); });
+    m_commands.on(IDC_OPEN, [this](UINT) { OnOpen(); });
+    m_commands.on(IDC_SAVE, [this](UINT) { OnSave(); });
+    m_commands.on(IDC_LOAD, [this](UINT) { OnLoad(); });
+    m_commands.on(IDC_APPLY, [this](UINT) { OnApply(); });
+    m_commands.on(IDC_FWINFO, [this](UINT) { StartFirmwareInfoCheck(); });
+    m_commands.on(IDC_RESET, [this](UINT) { OnReset(); });
+    m_commands.on(IDC_HOMEPAGE, [](UINT) { platform::OnHomePage(); });
+    m_commands.on(IDC_UPDATE, [this](UINT) { OnApplyDone(); });
+    m_commands.on(IDC_UPDATE_TEXT, [this](UINT) { UpdatePressedKeysText(); });
+    // The macro manager comes with the macros' own window.
+    m_commands.on(IDC_MACRO, [](UINT) {});
+    m_commands.onRange(IDC_KEYPAD_LAYOUT_FIRST, IDC_KEYPAD_LAYOUT_LAST,
+                       [this](UINT id) { OnLayoutButton(id); });
+    if (kind == KeypadKind::NumPad) {
+        m_commands.on(IDC_MACRO2, [](UINT) {});
+        m_commands.on(IDC_LAYER1, [this](UINT) { OnLayer(0); });
+        m_commands.on(IDC_LAYER2, [this](UINT) { OnLayer(1); });
+        m_commands.on(IDC_APPLY2, [this](UINT) { OnApply2(); });
+        m_commands.on(IDC_NUMLOCK_LED, [this](UINT) { OnLedMode(0); });
+        m_commands.on(IDC_LAYER_LED, [this](UINT) { OnLedMode(1); });
+    }
+    m_commands.onRange(kFirstMenuCommand, kLastMenuCommand, [this](UINT id) { OnPopupCommand(id); });
+    SetFirmwareUpdateCommand(IDC_FWUPDATE);
+}
+
+KeypadPage::~KeypadPage() {
+    StopWorkers();
+}
+
+QString KeypadPage::FirmwareInfoPath() const {
+    return m_kind == KeypadKind::NumPad
+               ? QStringLiteral("/FW_SW_Download/TolvarnNumpad/TolvarnNumpadUpdateInfo.txt")
+               : QStringLiteral("/FW_SW_Download/Tolvarn/Quillet/QuilletUpdateInfo.txt");
+}
+
+bool KeypadPage::OnInitDialog() {
+    DevicePage::OnInitDialog();
+    setWindowFlag(Qt::FramelessWindowHint);
+    SetDragMoves(true);
+    m_background = platform::loadPngResource(kBackgroundImage);
+    const QSize size = m_background.isNull() ? QSize(450, 730) : m_background.size();
+    setFixedSize(size);
+    setGeometry(CentredOnWorkArea(size));
+    PlaceButtons();
+    m_strip = new CTestNumPad(this);
+    m_strip->OnInitDialog();
+    m_strip->setGeometry(40, 676, 370, 42);
+    m_strip->show();
+    ResetRemap();
+    ShowLayout();
+    ShowLayerButtons();
+    return true;
+}
+
+void KeypadPage::OnDestroy() {
+    if (m_menu)
+        m_menu->close();
+    DevicePage::OnDestroy();
+}
+
+CGdipButton* KeypadPage::MakePageButton(UINT id, UINT face, UINT checkedFace, QRect geometry,
+                                        const QString& caption) {
+    auto* button = new CGdipButton(this);
+    button->SetDlgCtrlID(id);
+    button->Look().imageId = face;
+    if (checkedFace != 0) {
+        button->Look().checkedImageId = checkedFace;
+        button->Look().hasCheckedImage = true;
+    }
+    button->setGeometry(geometry);
+    if (!caption.isEmpty()) {
+        // The 20-pixel choice buttons take a smaller face than the command buttons.
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(geometry.height() < 24 ? 9 : 12);
+        font.setBold(true);
+        button->SetCaptionFont(caption, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kBlack);
+    }
+    button->SetBackground(m_background);
+    BindButton(button, id);
+    m_pageButtons.push_back(button);
+    return button;
+}
+
+void KeypadPage::PlaceButtons() {
+    const bool numPad = m_kind == KeypadKind::NumPad;
+    MakePageButton(IDC_FWUPDATE, 213, 0, QRect(152, 72, 61, 28), QStringLiteral("UPDATE"))->hide();
+    MakePageButton(IDC_OPEN, 213, 0, QRect(224, 72, 61, 28), QStringLiteral("OPEN"));
+    MakePageButton(IDC_SAVE, 213, 0, QRect(287, 72, 61, 28), QStringLiteral("SAVE"));
+    MakePageButton(IDC_APPLY, 151, 0, QRect(350, 72, 61, 28), QStringLiteral("APPLY"))->hide();
+    MakePageButton(IDC_RESET, 213, 0, QRect(350, 72, 61, 28), QStringLiteral("RESET"));
+    MakePageButton(IDC_MIN, 177, 0, QRect(414, 6, 14, 14), {});
+    MakePageButton(IDOK, 150, 0, QRect(430, 6, 14, 14), {});
+    MakePageButton(IDC_HOMEPAGE, 211, 211, numPad ? QRect(36, 22, 150, 42) : QRect(38, 19, 173, 54), {});
+    MakePageButton(IDC_MACRO, numPad ? 371 : 240, 0,
+                   numPad ? QRect(264, 25, 158, 46) : QRect(294, 25, 46, 46), {});
+    MakePageButton(IDC_KEYPAD_LAYOUT_FIRST, kChoiceFace, kChoiceCheckedFace, QRect(224, 3, 61, 20),
+                   QStringLiteral("TOLVARN"));
+    MakePageButton(IDC_KEYPAD_LAYOUT_FIRST + 1, kChoiceFace, kChoiceCheckedFace, QRect(287, 3, 61, 20),
+                   QStringLiteral("AZERTY"))
+        ->hide();
+    MakePageButton(IDC_KEYPAD_LAYOUT_FIRST + 2, kChoiceFace, kChoiceCheckedFace, QRect(350, 3, 61, 20),
+                   QStringLiteral("STANDARD"));
+    MakePageButton(IDC_KEYPAD_LAYOUT_FIRST + 3, kChoiceFace, kChoiceCheckedFace, QRect(287, 3, 61, 20),
+                   QStringLiteral("AZERTY"));
+    if (numPad) {
+        MakePageButton(IDC_LAYER1, kChoiceFace, kChoiceCheckedFace, QRect(40, 102, 61, 20),
+                       QStringLiteral("Layer 1"));
+        MakePageButton(IDC_LAYER2, kChoiceFace, kChoiceCheckedFace, QRect(103, 102, 61, 20),
+                       QStringLiteral("Layer 2"));
+        MakePageButton(IDC_MACRO2, 371, 0, QRect(422, 38, 110, 20), {})->hide();
+        MakePageButton(IDC_NUMLOCK_LED, kChoiceFace, kChoiceCheckedFace, QRect(287, 102, 61, 20),
+                       QStringLiteral("NumLock"));
+        MakePageButton(IDC_LAYER_LED, kChoiceFace, kChoiceCheckedFace, QRect(350, 102, 61, 20),
+                       QStringLiteral("Layer"));
+    }
+    SetFirmwareUpdateButton(PageButton(IDC_FWUPDATE));
+
+    for (std::size_t key = 0; key < KEYPAD_KEY_COUNT; ++key) {
+        auto* button = new CGdipButton(this);
+        const auto& rect = kKeyRects[key];
+        const bool enter = key == kEnterKey;
+        const bool zero = key == kZeroKey;
+        button->SetDlgCtrlID(KeypadKeys[key].controlId);
+        button->Look().imageId = enter ? kEnterFace : zero ? kZeroFace : kKeyFace;
+        button->Look().checkedImageId = enter ? kEnterCheckedFace : zero ? kZeroCheckedFace : kKeyCheckedFace;
+        button->Look().hasCheckedImage = true;
+        button->setGeometry(QRect(QPoint(rect[0], rect[1]), QPoint(rect[2] - 1, rect[3] - 1)));
+        button->setObjectName(QStringLiteral("key%1").arg(key));
+        button->SetBackground(m_background);
+        connect(button, &QAbstractButton::clicked, this, [this, key] { OnKeyButton(key); });
+        m_keyButtons[key] = button;
+    }
+}
+
+CGdipButton* KeypadPage::PageButton(UINT id) const {
+    for (CGdipButton* button : m_pageButtons) {
+        if (button->GetDlgCtrlID() == id)
+            return button;
+    }
+    return nullptr;
+}
+
+bool KeypadPage::IsBusy() const {
+    return IsWorkerRunning(kVersionWorker) || IsWorkerRunning(kLoadWorker) || IsWorkerRunning(kWriteWorker) ||
+           IsWorkerRunning(kCommandWorker);
+}
+
+QString KeypadPage::StatusText() const {
+    const DWORD version = UpdateTarget().dwCurrentVersion;
+    if (!IsConnected())
+        return QStringLiteral("DISCONNECTED!");
+    return kVersionFormat.arg((version >> 16) & 0xFF).arg((version >> 8) & 0xFF).arg(version & 0xFF);
+}
+
+void KeypadPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_background);
+    QFont font(GetUiLangId() == 1042 ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial"));
+    font.setPixelSize(m_kind == KeypadKind::NumPad ? 12 : 16);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(IsConnected() ? QColor(0, 0, 255) : QColor(255, 0, 0));
+    painter.drawText(QPoint(50, 78 + font.pixelSize()), StatusText());
+    if (m_kind == KeypadKind::NumPad) {
+        // The legend sits in the 70 pixels left of the LED buttons.
+        QFont legend = font;
+        legend.setPixelSize(9);
+        painter.setFont(legend);
+        painter.setPen(QColor(129, 129, 129));
+        painter.drawText(QRect(216, 102, 70, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("LED indicates"));
+    }
+}
+
+// ---- Keys and mouse buttons held.
+
+void KeypadPage::PressKey(int usage, bool down) {
+    if (down)
+        m_pressedKeys.Press(usage);
+    else
+        m_pressedKeys.Release(usage);
+    platform::PostCommand(this, IDC_UPDATE_TEXT);
+}
+
+void KeypadPage::UpdatePressedKeysText() {
+    m_pressedKeysText = pressedKeysText(m_pressedKeys.Usages(),
+                                        {m_mouseButtons.left, m_mouseButtons.middle, m_mouseButtons.right},
+                                        [](std::uint32_t usage) { return GetKeyNameByUsage(usage); });
+    if (m_strip == nullptr)
+        return;
+    m_strip->m_bShowText = !m_pressedKeysText.isEmpty();
+    m_strip->m_strText = m_pressedKeysText;
+    m_strip->update();
+}
+
+// A press on the page's background starts a drag of the borderless window; it also
+// counts as the left button held.
+void KeypadPage::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_mouseButtons.left = true;
+        UpdatePressedKeysText();
+    }
+    DevicePage::mousePressEvent(event);
+}
+
+// ---- Device link, version and load.
+
+void KeypadPage::OnLinkChanged(const LinkChange& change) {
+    update();
+    switch (change.now) {
+    case LinkState::Application:
+        if (UpdateTarget().bUpdatePending)
+            return;
+        StartPoll(change.initial ? (m_kind == KeypadKind::NumPad ? 500 : 1000) : 5000);
+        break;
+    case LinkState::BootLoader:
+        m_keyMapRead = false;
+        KillTimer(IDT_DEVICE_POLL);
+        CheckBootLoader();
+        break;
+    case LinkState::Absent:
+        m_keyMapRead = false;
+        UpdateTarget().dwCurrentVersion = 0;
+        KillTimer(IDT_DEVICE_POLL);
+        KillTimer(IDT_POST_LOAD);
+        break;
+    }
+}
+
+void KeypadPage::StartPoll(int delayMs) {
+    if (!SetTimer(IDT_DEVICE_POLL, delayMs))
+        platform::prompts().message(QStringLiteral("ERROR: Failed to set timer!"));
+}
+
+void KeypadPage::OnTimer(UINT id) {
+    switch (id) {
+    case IDT_POST_UPDATE:
+        KillTimer(id);
+        OnApplyDone();
+        return;
+    case IDT_POST_LOAD:
+        KillTimer(id);
+        OnLoad();
+        return;
+    case IDT_DEVICE_POLL:
+        KillTimer(id);
+        if (IsConnected())
+            ReadVersion();
+        return;
+    default:
+        DevicePage::OnTimer(id);
+    }
+}
+
+void KeypadPage::ReadVersion() {
+    const bool started = RunDeviceJob(
+        kVersionWorker,
+        [id = ApplicationId()](CDeviceUpdate& device, platform::Worker&) -> DWORD {
+            device.SetTarget(id);
+            std::array<BYTE, 3> version{};
+            if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
+                return 0;
+            return versionFromBytes(version[0], version[1], version[2]);
+        },
+        [this](DWORD version) {
+            if (!IsConnected())
+                return;
+            UpdateTarget().dwCurrentVersion = version;
+            update();
+            if (version != 0)
+                SetTimer(IDT_POST_LOAD, 1000);
+            else
+                StartPoll(5000);
+        });
+    if (!started)
+        StartPoll(1000);
+}
+
+void KeypadPage::OnLoad() {
+    SetBusySign(true);
+    const KeypadKind kind = m_kind;
+    const bool started = RunDeviceJob(
+        kLoadWorker,
+        [kind](CDeviceUpdate& device, platform::Worker& worker) {
+            const KeypadModel& model = keypadModel(kind);
+            BlockOptions options;
+            options.cancelled = [&worker] { return worker.cancelled(); };
+            LoadResult result;
+            device.SetTarget(model.applicationId);
+            if (kind == KeypadKind::NumPad) {
+                std::array<BYTE, 1> value{};
+                result.layerKnown = device.Query(commandPacket(HIDCMD_GET_LAYER, 1), value);
+                result.activeLayer = value[0] != 0 ? 1 : 0;
+                value[0] = 0;
+                if (device.Query(commandPacket(HIDCMD_GET_LED_MODE, 1), value))
+                    result.ledMode = value[0] != 0 ? 1 : 0;
+                if (!result.layerKnown)
+                    return result;
+            }
+            // Every layer is read before any is used: CHANGE LAYER writes them all.
+            for (std::size_t layer = 0; layer < model.layerCount; ++layer) {
+                KeypadBlockImage image{};
+                result.read = ReadBlock(model.applicationId, REGION_DATAFLASH, model.layerAddresses[layer],
+                                        image, options);
+                if (!result.read)
+                    return result;
+                result.layers[layer] = KeypadReprogramBlock::decode(image);
+            }
+            const KramRead macros = device.ReadKramTable(model.loadMacroStoreLimit, options);
+            result.macrosRead = macros.status == KramReadStatus::Read ||
+                                macros.status == KramReadStatus::Partial ||
+                                macros.status == KramReadStatus::Empty;
+            if (result.macrosRead) {
+                for (const DeviceMacro& macro : theDeviceMacros)
+                    result.macroNames.push_back(macroName(macro));
+            }
+            return result;
+        },
+        [this](LoadResult result) { ApplyLoad(result); });
+    if (!started)
+        SetBusySign(IsBusy());
+}
+
+void KeypadPage::ApplyLoad(const LoadResult& result) {
+    SetBusySign(IsBusy());
+    if (!IsConnected())
+        return;
+    if (!result.layerKnown || !result.read) {
+        // Nothing changes; the next poll tries again.
+        StartPoll(5000);
+        return;
+    }
+    ++m_loadCount;
+    m_keyMapRead = true;
+    if (result.macrosRead)
+        m_macroNames = result.macroNames;
+    const KeypadModel& model = Model();
+    std::size_t layer = 0;
+    if (m_kind == KeypadKind::NumPad) {
+        m_activeLayer = result.activeLayer;
+        m_ledMode = result.ledMode;
+        layer = static_cast<std::size_t>(result.activeLayer);
+    }
+    for (std::size_t each = 0; each < model.layerCount; ++each)
+        m_layerBlocks[each] = validOrEmptyKeyMap(result.layers[each], m_kind);
+    m_deviceBlock = result.layers[layer];
+    m_workingBlock = m_deviceBlock;
+    m_loadFailed = !isValidKeyMap(m_deviceBlock, m_kind);
+    ResetRemap();
+    if (!m_loadFailed)
+        RefreshKeys(false);
+    ShowLayout();
+    ShowLayerButtons();
+    SetTimer(IDT_POST_UPDATE, 1000);
+    platform::PostCommand(this, IDC_FWINFO);
+}
+
+void KeypadPage::OnApplyDone() {
+    SetBusySign(IsBusy());
+    if (m_loadFailed) {
+        m_loadFailed = false;
+        OnReset();
+    }
+}
+
+void KeypadPage::CheckBootLoader() {
+    const IdBlockSource source = m_kind == KeypadKind::NumPad ? ID_BLOCK_SOURCE : NANO_ID_BLOCK_4K_SOURCE;
+    RunDeviceJob(
+        kBootLoaderWorker,
+        [source, id = ApplicationId()](CDeviceUpdate&, platform::Worker& worker) -> std::optional<bool> {
+            std::vector<BYTE> block(source.size, 0);
+            BlockOptions options;
+            options.cancelled = [&worker] { return worker.cancelled(); };
+            if (!ReadIdBlockFrom(source, block, options))
+                return std::nullopt;
+            return idBlockNames(block, id);
+        },
+        [this](std::optional<bool> ours) {
+            // An unreadable block says nothing about whose boot loader it is.
+            if (Link() != LinkState::BootLoader || !ours.value_or(false))
+                return;
+            UpdateTarget().bUpdatePending = true;
+            StartFirmwareInfoCheck();
+        });
+}
+
+void KeypadPage::OnFirmwareUpdateEnded(int) {
+    update();
+    if (IsConnected())
+        StartPoll(1000);
+}
+
+// ---- Writes.
+
+void KeypadPage::OnApply() {
+    if (m_kind == KeypadKind::NumPad && m_activeLayer.value_or(0) != 0) {
+        OnApply2();
+        return;
+    }
+    stampKeypadMagic(m_workingBlock, m_kind);
+    WriteRequest request;
+    request.deviceBlockBefore = m_deviceBlock;
+    request.layerBlocksBefore = m_layerBlocks;
+    m_deviceBlock = m_workingBlock;
+    m_layerBlocks[0] = m_workingBlock;
+    request.layers.emplace_back(0, m_workingBlock.encode());
+    StartWrite(std::move(request));
+}
+
+void KeypadPage::OnApply2() {
+    if (m_kind != KeypadKind::NumPad)
+        return;
+    stampKeypadMagic(m_workingBlock, m_kind);
+    WriteRequest request;
+    request.deviceBlockBefore = m_deviceBlock;
+    request.layerBlocksBefore = m_layerBlocks;
+    m_deviceBlock = m_workingBlock;
+    m_layerBlocks[1] = m_workingBlock;
+    request.layers.emplace_back(1, m_workingBlock.encode());
+    StartWrite(std::move(request));
+}
+
+void KeypadPage::ApplyBothLayers() {
+    stampKeypadMagic(m_workingBlock, m_kind);
+    WriteRequest request;
+    request.deviceBlockBefore = m_deviceBlock;
+    request.layerBlocksBefore = m_layerBlocks;
+    for (std::size_t layer = 0; layer < Model().layerCount; ++layer) {
+        stampKeypadMagic(m_layerBlocks[layer], m_kind);
+        request.layers.emplace_back(layer, m_layerBlocks[layer].encode());
+    }
+    m_deviceBlock = m_workingBlock;
+    StartWrite(std::move(request));
+}
+
+void KeypadPage::StartWrite(WriteRequest request) {
+    if (IsWorkerRunning(kWriteWorker)) {
+        // The blocks already hold the edit; it goes out once the running write ends.
+        if (m_pendingWrite != PendingWrite::BothLayers)
+            m_pendingWrite = request.layers.size() > 1 ? PendingWrite::BothLayers : PendingWrite::ActiveLayer;
+        return;
+    }
+    SetBusySign(true);
+    const KeypadKind kind = m_kind;
+    const auto layers = request.layers;
+    RunDeviceJob(
+        kWriteWorker,
+        [kind, layers](CDeviceUpdate&, platform::Worker& worker) {
+            BlockWritePlan plan;
+            for (const auto& [layer, image] : layers)
+                plan.append(keypadLayerWriteSequence(kind, layer), image);
+            BlockOptions options;
+            options.cancelled = [&worker] { return worker.cancelled(); };
+            return WriteBlock(keypadModel(kind).applicationId, plan, options);
+        },
+        [this, request = std::move(request)](BlockResult result) {
+            ++m_writeCount;
+            m_lastWriteOk = result.ok();
+            SetBusySign(IsBusy());
+            if (!result) {
+                // What the device holds is what it held before.
+                m_deviceBlock = request.deviceBlockBefore;
+                m_layerBlocks = request.layerBlocksBefore;
+                m_pendingWrite = PendingWrite::None;
+                m_exitAfterApply = false;
+                platform::prompts().message(result.message, platform::PromptButtons::Ok,
+                                            platform::PromptIcon::Error);
+                return;
+            }
+            if (m_pendingWrite != PendingWrite::None) {
+                const PendingWrite pending = m_pendingWrite;
+                m_pendingWrite = PendingWrite::None;
+                if (pending == PendingWrite::BothLayers)
+                    ApplyBothLayers();
+                else
+                    OnApply();
+                return;
+            }
+            if (m_exitAfterApply) {
+                m_exitAfterApply = false;
+                PostExitOnce();
+                hide();
+            }
+            SetTimer(IDT_POST_UPDATE, 1000);
+        });
+}
+
+void KeypadPage::OnReset() {
+    m_workingBlock = emptyKeypadBlock(m_kind);
+    ResetRemap();
+    ShowLayout();
+    OnApply();
+}
+
+void KeypadPage::OnLayoutButton(UINT id) {
+    const std::optional<BYTE> layout = layoutOfButton(id);
+    if (!layout || !EditsAllowed())
+        return;
+    m_workingBlock.Layout = *layout;
+    ShowLayout();
+    OnApply();
+}
+
+void KeypadPage::SendKeypadCommand(BYTE code, BYTE argument, std::function<void()> done) {
+    const bool started = RunDeviceJob(
+        kCommandWorker,
+        [id = ApplicationId(), code, argument](CDeviceUpdate& device, platform::Worker&) {
+            device.SetTarget(id);
+            return device.SendCommand(commandPacket(code, argument));
+        },
+        [done = std::move(done)](bool sent) {
+            if (!sent)
+                platform::prompts().message(
+                    QStringLiteral("The keypad did not answer. Check its cable and try again."),
+                    platform::PromptButtons::Ok, platform::PromptIcon::Error);
+            done();
+        });
+    if (!started)
+        done();
+}
+
+void KeypadPage::OnLayer(int layer) {
+    if (m_kind != KeypadKind::NumPad)
+        return;
+    m_activeLayer = layer;
+    m_keyMapRead = false;
+    m_deviceBlock = emptyKeypadBlock(m_kind);
+    m_workingBlock = m_deviceBlock;
+    ResetRemap();
+    ShowLayerButtons();
+    // The load that follows shows the layer the keypad really has.
+    SendKeypadCommand(HIDCMD_SET_LAYER, static_cast<BYTE>(layer), [this] { StartPoll(500); });
+}
+
+void KeypadPage::OnLedMode(int mode) {
+    if (m_kind != KeypadKind::NumPad)
+        return;
+    const int before = m_ledMode;
+    m_ledMode = mode;
+    ShowLayerButtons();
+    const bool started = RunDeviceJob(
+        kCommandWorker,
+        [id = ApplicationId(), mode](CDeviceUpdate& device, platform::Worker&) {
+            device.SetTarget(id);
+            return device.SendCommand(commandPacket(HIDCMD_SET_LED_MODE, static_cast<BYTE>(mode)));
+        },
+        [this, before](bool sent) {
+            if (sent)
+                return;
+            m_ledMode = before;
+            ShowLayerButtons();
+            platform::prompts().message(
+                QStringLiteral("The keypad did not answer. Check its cable and try again."),
+                platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        });
+    if (!started) {
+        m_ledMode = before;
+        ShowLayerButtons();
+    }
+}
+
+// ---- Files and leaving.
+
+void KeypadPage::OnOpen() {
+    const QString path = platform::prompts().openFileName(
+        QStringLiteral("Open"), QDir(DataFolder()).filePath(latin1(Model().openDefaultFileName)),
+        fileFilter());
+    if (path.isEmpty())
+        return;
+    const KeypadFileRead read = readKeypadDataFile(path);
+    if (!read) {
+        platform::prompts().message(read.message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        return;
+    }
+    m_workingBlock = read.block;
+    stampKeypadMagic(m_workingBlock, m_kind);
+    ShowLayout();
+    RefreshKeys(true);
+}
+
+void KeypadPage::OnSave() {
+    QString path = platform::prompts().saveFileName(
+        QStringLiteral("Save"), QDir(DataFolder()).filePath(latin1(Model().saveDefaultFileName)),
+        fileFilter());
+    if (path.isEmpty())
+        return;
+    const QString suffix = QLatin1Char('.') + latin1(KEYPAD_FILE_SUFFIX);
+    if (!path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    const KeypadFileWrite written = writeKeypadDataFile(path, m_workingBlock);
+    if (!written)
+        platform::prompts().message(written.message, platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Error);
+}
+
+void KeypadPage::PostExitOnce() {
+    if (m_exitPosted)
+        return;
+    m_exitPosted = true;
+    PostToHub(ID_TRAY_EXIT);
+}
+
+void KeypadPage::OnBnClickedOk() {
+    if (m_deviceBlock.encode() == m_workingBlock.encode()) {
+        PostExitOnce();
+        hide();
+        return;
+    }
+    switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
+                                        platform::PromptButtons::YesNoCancel,
+                                        platform::PromptIcon::Question)) {
+    case platform::PromptAnswer::Yes:
+        // The page leaves once the write went through; a failed one keeps it here.
+        m_exitAfterApply = true;
+        OnApply();
+        return;
+    case platform::PromptAnswer::No:
+        PostExitOnce();
+        hide();
+        return;
+    default:
+        hide();
+        return;
+    }
+}
+
+void KeypadPage::OnMin() {
+    if (m_deviceBlock.encode() == m_workingBlock.encode()) {
+        PostToHub(IDC_HUB_TO_TRAY);
+        return;
+    }
+    switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
+                                        platform::PromptButtons::YesNoCancel,
+                                        platform::PromptIcon::Question)) {
+    case platform::PromptAnswer::Yes:
+        platform::PostCommand(this, IDC_APPLY);
+        PostToHub(IDC_HUB_TO_TRAY);
+        return;
+    case platform::PromptAnswer::No:
+        PostToHub(IDC_HUB_TO_TRAY);
+        return;
+    default:
+        return;
+    }
+}
+
+// ---- Key edits.
+
+void KeypadPage::OnKeyButton(std::size_t keyIndex) {
+    if (keyIndex >= KEYPAD_KEY_COUNT || !EditsAllowed())
+        return;
+    m_popupKey = keyIndex;
+    if (!keyOpensFunctionMenu(m_kind, keyIndex)) {
+        EditKey(keyIndex);
+        return;
+    }
+    if (m_menu)
+        m_menu->close();
+    auto* outer = new CMenuXP(this);
+    outer->setAttribute(Qt::WA_DeleteOnClose);
+    const auto text = [](UINT id) { return platform::loadUiString(id); };
+    const auto add = [](CMenuXP* menu, UINT id, const QString& itemText, UINT icon) {
+        menu->AppendItem(new CMenuXPText(id, itemText, platform::loadIconResource(icon)));
+    };
+    const bool numPad = m_kind == KeypadKind::NumPad;
+    add(outer, ID_KEYPAD_DEFAULT, text(119), 606);
+    add(outer, ID_KEYPAD_KEYBOARD, text(120), 158);
+    if (numPad)
+        add(outer, ID_KEYPAD_CHANGE_LAYER, text(266), 158);
+    auto* mouse = new CMenuXP(outer);
+    add(mouse, ID_KEYPAD_MOUSE_LEFT, text(131), 587);
+    add(mouse, ID_KEYPAD_MOUSE_RIGHT, text(132), 593);
+    add(mouse, ID_KEYPAD_MOUSE_MIDDLE, text(134), 594);
+    outer->AppendPopup(new CMenuXPText(0, text(122)), mouse);
+    auto* media = new CMenuXP(outer);
+    if (numPad)
+        add(media, ID_KEYPAD_PAUSE, text(129), 591);
+    add(media, ID_KEYPAD_CALCULATOR, text(130), 581);
+    add(media, ID_KEYPAD_WEB, text(114), 250);
+    add(media, ID_KEYPAD_SEARCH, text(115), 249);
+    add(media, ID_KEYPAD_EMAIL, text(116), 247);
+    add(media, ID_KEYPAD_MEDIA, text(118), 248);
+    add(media, ID_KEYPAD_VOLUME_DOWN, text(124), 598);
+    add(media, ID_KEYPAD_MUTE, text(125), 588);
+    add(media, ID_KEYPAD_VOLUME_UP, text(123), 599);
+    outer->AppendPopup(new CMenuXPText(0, text(121)), media);
+    auto* macros = new CMenuXP(outer);
+    add(macros, ID_KEYPAD_MACRO_STOP, text(236), 802);
+    for (std::size_t i = 0; i < m_macroNames.size() && i < KEYPAD_MENU_MACROS_MAX; ++i)
+        add(macros, ID_KEYPAD_MACRO_FIRST + static_cast<UINT>(i), m_macroNames[i], 802);
+    outer->AppendPopup(new CMenuXPText(0, text(139)), macros);
+    add(outer, ID_KEYPAD_DISABLE, text(138), 157);
+    for (CMenuXP* menu : {outer, mouse, media, macros})
+        connect(menu, &CMenuXP::commandChosen, this, [this](UINT id) { platform::PostCommand(this, id); });
+    m_menu = outer;
+    CGdipButton* button = m_keyButtons[keyIndex];
+    outer->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void KeypadPage::OnPopupCommand(UINT id) {
+    const std::size_t key = m_popupKey;
+    if (key >= KEYPAD_KEY_COUNT || !EditsAllowed())
+        return;
+    const KeypadMenuCommand command = keypadMenuCommand(m_kind, id);
+    switch (command.action) {
+    case KeypadMenuAction::None:
+        return;
+    case KeypadMenuAction::RemoveRecord:
+        RemoveKey(key);
+        return;
+    case KeypadMenuAction::PickKeys:
+        EditKey(key);
+        return;
+    case KeypadMenuAction::StoreTarget:
+        StoreEdit(key, command.target);
+        return;
+    case KeypadMenuAction::StoreInLayers: {
+        const KeypadRemapRecord entry = makeKeypadRecord(key, command.target, m_kind);
+        auto layers = m_layerBlocks;
+        const KeypadRecordEdit edit = storeRecordInBothLayers(layers[0], layers[1], entry);
+        if (RefuseEdit(static_cast<int>(edit)))
+            return;
+        m_layerBlocks = layers;
+        m_workingBlock = m_layerBlocks[static_cast<std::size_t>(m_activeLayer.value_or(0))];
+        RefreshKeys(false);
+        ApplyBothLayers();
+        return;
+    }
+    }
+}
+
+bool KeypadPage::RefuseEdit(int edit) {
+    const auto result = static_cast<KeypadRecordEdit>(edit);
+    if (!isRefusedEdit(result))
+        return false;
+    platform::prompts().message(keypadRecordEditMessage(result), platform::PromptButtons::Ok,
+                                platform::PromptIcon::Warning);
+    return true;
+}
+
+void KeypadPage::RemoveKey(std::size_t keyIndex) {
+    const KeypadCaption caption = captionAfterEdit(QString(), keyIndex);
+    SetKeyCaption(keyIndex, caption.text, caption.isDefault);
+    m_keyButtons[keyIndex]->SetOverlayImage(0);
+    if (RefuseEdit(static_cast<int>(RemoveRecord(m_workingBlock, sourceKeysOf(keyIndex)))))
+        return;
+    RefreshKeys(true);
+}
+
+void KeypadPage::StoreEdit(std::size_t keyIndex, const KeypadTarget& target) {
+    KeypadReprogramBlock edited = m_workingBlock;
+    if (RefuseEdit(
+            static_cast<int>(AddOrReplaceRecord(edited, makeKeypadRecord(keyIndex, target, m_kind), m_kind))))
+        return;
+    m_workingBlock = edited;
+    RefreshKeys(true);
+}
+
+void KeypadPage::EditKey(std::size_t keyIndex) {
+    CKeyboard picker(this);
+    picker.m_KeyBitmap = {};
+    picker.m_nKeyCount = 0;
+    if (picker.DoModal() != static_cast<int>(IDOK))
+        return;
+    const KeypadTarget target = keypadTargetOf(picker.m_KeyBitmap);
+    const KeyLabelTable<108>& labels = KeypadTargetLabels(GetUiLangId());
+    const KeypadCaption caption =
+        captionAfterEdit(GetTargetText(target, m_kind, labels, m_macroNames), keyIndex);
+    SetKeyCaption(keyIndex, caption.text, caption.isDefault);
+    if (picker.m_nKeyCount != 0) {
+        StoreEdit(keyIndex, target);
+        return;
+    }
+    RemoveKey(keyIndex);
+}
+
+// ---- Captions.
+
+void KeypadPage::SetKeyCaption(std::size_t keyIndex, const QString& text, bool isDefault) {
+    CGdipButton* button = m_keyButtons.at(keyIndex);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(KEYPAD_CAPTION_FONT_HEIGHT);
+    font.setBold(true);
+    button->SetCaptionFont(text, font, keyCaptionFormat(text), keyCaptionColour(isDefault));
+    const QString toolTip = keyToolTipHtml(text, isDefault);
+    if (!toolTip.isEmpty())
+        button->SetToolTipText(toolTip, true);
+    button->update();
+}
+
+void KeypadPage::ResetRemap() {
+    for (std::size_t key = 0; key < KEYPAD_KEY_COUNT; ++key) {
+        m_keyButtons[key]->SetOverlayImage(0);
+        SetKeyCaption(key, KeypadKeys[key].ResetCaption(), true);
+    }
+}
+
+void KeypadPage::RefreshKeys(bool apply) {
+    ResetRemap();
+    const KeyLabelTable<108>& labels = KeypadTargetLabels(GetUiLangId());
+    for (const KeypadRemapRecord& record : recordsInUse(m_workingBlock)) {
+        const int key = GetKeyIndex(record.SourceKeys);
+        if (key < 0)
+            continue;
+        const std::optional<KeypadKeyFace> face =
+            keyFaceOf(targetOf(record, m_kind), m_kind, labels, m_macroNames);
+        if (!face)
+            continue;
+        CGdipButton* button = m_keyButtons[static_cast<std::size_t>(key)];
+        SetKeyCaption(static_cast<std::size_t>(key), face->caption, face->captionIsDefault);
+        button->SetOverlayImage(face->icon);
+        const QString tip =
+            face->toolTipStringId != 0 ? platform::loadUiString(face->toolTipStringId) : face->toolTipText;
+        const QString html = keyToolTipHtml(tip, false);
+        if (!html.isEmpty())
+            button->SetToolTipText(html, true);
+        button->update();
+    }
+    if (apply)
+        platform::PostCommand(this, IDC_APPLY);
+}
+
+void KeypadPage::ShowLayout() {
+    const std::optional<UINT> chosen = layoutButton(m_workingBlock.Layout);
+    if (!chosen)
+        return;
+    for (UINT id = IDC_KEYPAD_LAYOUT_FIRST; id <= IDC_KEYPAD_LAYOUT_LAST; ++id) {
+        if (CGdipButton* button = PageButton(id))
+            button->SetCheckedLook(id == *chosen);
+    }
+}
+
+void KeypadPage::ShowLayerButtons() {
+    if (m_kind != KeypadKind::NumPad)
+        return;
+    const bool second = m_activeLayer.value_or(0) != 0;
+    CGdipButton* layer1 = PageButton(IDC_LAYER1);
+    CGdipButton* layer2 = PageButton(IDC_LAYER2);
+    layer1->SetCheckedLook(!second);
+    layer1->setEnabled(second);
+    layer2->SetCheckedLook(second);
+    layer2->setEnabled(!second);
+    if (second)
+        return;
+    CGdipButton* numLock = PageButton(IDC_NUMLOCK_LED);
+    CGdipButton* layerLed = PageButton(IDC_LAYER_LED);
+    numLock->SetCheckedLook(m_ledMode == 0);
+    numLock->setEnabled(m_ledMode != 0);
+    layerLed->SetCheckedLook(m_ledMode != 0);
+    layerLed->setEnabled(m_ledMode == 0);
+}
+
+void KeypadPage::SetBusySign(bool busy) {
+    if (CGdipButton* logo = PageButton(IDC_HOMEPAGE))
+        logo->SetCheckedLook(busy);
+}

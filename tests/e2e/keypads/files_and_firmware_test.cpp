@@ -1,0 +1,136 @@
+#include "device/ui/update_dialog.h"
+#include "keypad_fixture.h"
+#include "keypads/keypad_menu_commands.h"
+
+#include <QFile>
+
+namespace keypadtest {
+namespace {
+
+class KeypadFileTest : public KeypadPageTest, public testing::WithParamInterface<KeypadCase> {};
+
+TEST_P(KeypadFileTest, SavedKeyMapOpensAgainAndARefusedFileChangesNothing) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    KeypadPage& keypad = open(kind);
+    ASSERT_TRUE(waitForWrites(1));
+    chooseFromMenu(2, ID_KEYPAD_SEARCH);
+    ASSERT_TRUE(waitForWrites(2));
+    const KeypadBlockImage saved = keypad.WorkingBlock().encode();
+
+    const QString path = bench.path(QStringLiteral("keys"));
+    prompts->expectFileDialog(path);
+    platform::SendCommand(&keypad, KeypadPage::IDC_SAVE);
+    QFile file(path + QStringLiteral(".QXN"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(reinterpret_cast<const char*>(saved.data()), saved.size()));
+    file.close();
+
+    chooseFromMenu(2, ID_KEYPAD_DEFAULT);
+    ASSERT_TRUE(waitForWrites(3));
+    prompts->expectFileDialog(file.fileName());
+    platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
+    ASSERT_TRUE(waitForWrites(4));
+    EXPECT_EQ(keypad.WorkingBlock().encode(), saved);
+    EXPECT_EQ(flash(device, keypadModel(kind).layerAddresses[0]), bytes(saved));
+
+    // A file with a count of 23 is refused: no block changes and nothing is written.
+    KeypadBlockImage damaged = saved;
+    damaged[12] = 23;
+    const QString bad = firmwaretest::writeFile(bench.path(QStringLiteral("bad.QXN")),
+                                                std::vector<BYTE>(damaged.begin(), damaged.end()));
+    prompts->expectFileDialog(bad);
+    prompts->expectMessage({});
+    platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
+    QTest::qWait(100);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(keypad.WorkingBlock().encode(), saved);
+    EXPECT_EQ(keypad.DeviceBlock().encode(), saved);
+    EXPECT_EQ(keypad.WriteCount(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypads, KeypadFileTest, testing::ValuesIn(kBothKeypads),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct OfferCase {
+    const char* name;
+    KeypadKind kind;
+    const char* listed;
+    bool offered;
+};
+
+class KeypadFirmwareOfferTest : public KeypadPageTest, public testing::WithParamInterface<OfferCase> {};
+
+QByteArray infoFor(KeypadKind kind, const char* version) {
+    const QByteArray id = kind == KeypadKind::NumPad ? "1C6CC001" : "1C6CE001";
+    return "Other\t1C6CE000\t9.9.9\tOther_fw.suf\r\nKeypad\t" + id + "\t" + version + "\tkeypad_fw.suf\r\n";
+}
+
+QByteArray infoPath(KeypadKind kind) {
+    return kind == KeypadKind::NumPad ? "/FW_SW_Download/TolvarnNumpad/TolvarnNumpadUpdateInfo.txt"
+                                      : "/FW_SW_Download/Tolvarn/Quillet/QuilletUpdateInfo.txt";
+}
+
+TEST_P(KeypadFirmwareOfferTest, NewerFirmwareIsOfferedAfterTheLoad) {
+    const OfferCase& offer = GetParam();
+    server.serve(infoPath(offer.kind).toStdString(), infoFor(offer.kind, offer.listed));
+    plug(offer.kind);
+    KeypadPage& keypad = open(offer.kind);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub.count(ID_TRAY_SWINFO) >= 1; }, kPatienceMs));
+    EXPECT_EQ(keypad.PageButton(KeypadPage::IDC_FWUPDATE)->isVisible(), offer.offered);
+    EXPECT_EQ(keypad.UpdateTarget().bUpdateAvailable, offer.offered);
+    EXPECT_TRUE(keypad.UpdateTarget().strFirmwareUrl.endsWith(QStringLiteral("/keypad_fw.suf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypads, KeypadFirmwareOfferTest,
+                         testing::Values(OfferCase{"BleNumPadNewer", KeypadKind::BleNumPad, "1.0.1", true},
+                                         OfferCase{"BleNumPadEqual", KeypadKind::BleNumPad, "1.0.0", false},
+                                         OfferCase{"NumPadNewer", KeypadKind::NumPad, "1.1.0", true},
+                                         OfferCase{"NumPadEqual", KeypadKind::NumPad, "1.0.0", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+class KeypadBootLoaderTest : public KeypadPageTest, public testing::WithParamInterface<KeypadCase> {};
+
+// A keypad waiting in its boot loader: the update is pending, and the listed firmware leads
+// to the firmware dialog. Whatever the dialog ends with, the update is no longer pending.
+TEST_P(KeypadBootLoaderTest, WaitingKeypadLeadsToTheFirmwareDialog) {
+    const KeypadKind kind = GetParam().kind;
+    server.serve(infoPath(kind).toStdString(), infoFor(kind, "1.0.1"));
+    plug(kind, bootLoaderOf(kind));
+    // The dialog runs modally: it is looked at, and cancelled, from inside its own loop.
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        CUpdate* dialog = page().FirmwareDialog();
+        if (dialog == nullptr || seen)
+            return;
+        seen = true;
+        EXPECT_TRUE(page().UpdateTarget().bUpdatePending);
+        EXPECT_EQ(page().LoadCount(), 0);
+        screenshot(QStringLiteral("keypad_boot_loader_%1.png").arg(QString::fromLatin1(GetParam().name)));
+        dialog->EndDialog(static_cast<int>(IDCANCEL));
+    });
+    watch.start();
+    KeypadPage& keypad = open(kind, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !keypad.IsFirmwareDialogOpen(); }, kPatienceMs));
+    EXPECT_FALSE(keypad.UpdateTarget().bUpdatePending);
+}
+
+// Another device's boot loader under the same ids is not this page's.
+TEST_P(KeypadBootLoaderTest, ABootLoaderOfAnotherDeviceIsNotPending) {
+    const KeypadKind kind = GetParam().kind;
+    server.serve(infoPath(kind).toStdString(), infoFor(kind, "1.0.1"));
+    devsim::Device& device = plug(kind, bootLoaderOf(kind));
+    device.setIdRecords({HID_VID, PID_MARROWIN});
+    KeypadPage& keypad = open(kind, false);
+    QTest::qWait(500);
+    EXPECT_FALSE(keypad.IsFirmwareDialogOpen());
+    EXPECT_FALSE(keypad.UpdateTarget().bUpdatePending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypads, KeypadBootLoaderTest, testing::ValuesIn(kBothKeypads),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
+} // namespace keypadtest

@@ -1,0 +1,87 @@
+#include "keypad_fixture.h"
+#include "keypads/keypad_layout.h"
+#include "keypads/keypad_menu_commands.h"
+
+namespace keypadtest {
+namespace {
+
+using testing::HasSubstr;
+
+class KeyMapTest : public KeypadPageTest, public testing::WithParamInterface<KeypadCase> {};
+
+// A fresh keypad has no key map: the page writes an empty one, and every edit after that
+// reaches the flash as the exact key map.
+TEST_P(KeyMapTest, EditsReachTheFlashAsTheExactKeyMap) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    KeypadPage& keypad = open(kind);
+    const DWORD address = keypadModel(kind).layerAddresses[0];
+    EXPECT_EQ(keypad.StatusText(), "FW Ver 1.00");
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(flash(device, address), bytes(keyMap(kind, {})));
+
+    chooseFromMenu(0, ID_KEYPAD_VOLUME_UP);
+    ASSERT_TRUE(waitForWrites(2));
+    const std::vector<BYTE> written = flash(device, address);
+    // Count 1, then key 0's source bit and the function flag with the VOLUME UP bit.
+    EXPECT_EQ(written[12], 1);
+    EXPECT_EQ(written[13], 0);
+    EXPECT_EQ(written[14 + KeypadKeys[0].sourceByte], KeypadKeys[0].sourceMask);
+    EXPECT_EQ(written[14 + 22 + 11], 0x40);
+    EXPECT_EQ(written[14 + 22 + 9], 0x01);
+    EXPECT_EQ(written, bytes(keyMap(kind, {{0, functionTarget(KeypadFunction::VolumeUp)}})));
+    EXPECT_EQ(keypad.KeyButton(0)->Look().overlayId, 257u);
+    EXPECT_THAT(keypad.KeyButton(0)->Look().toolTip.toStdString(), HasSubstr("Volume Up"));
+
+    // A key through the key picker: A with left Shift reads A+Shift.
+    pickKeysNext({{3, 0x08}, {2, 0x10}});
+    chooseFromMenu(1, ID_KEYPAD_KEYBOARD);
+    ASSERT_TRUE(waitForWrites(3));
+    KeypadTarget picked{};
+    picked[3] = 0x08;
+    picked[2] = 0x10;
+    EXPECT_EQ(flash(device, address),
+              bytes(keyMap(kind, {{0, functionTarget(KeypadFunction::VolumeUp)}, {1, picked}})));
+    EXPECT_EQ(keypad.KeyButton(1)->Look().fontCaption, "A+Shift");
+
+    chooseFromMenu(0, ID_KEYPAD_DEFAULT);
+    ASSERT_TRUE(waitForWrites(4));
+    EXPECT_EQ(flash(device, address), bytes(keyMap(kind, {{1, picked}})));
+    EXPECT_EQ(keypad.KeyButton(0)->Look().overlayId, 0u);
+
+    platform::SendCommand(&keypad, IDC_KEYPAD_LAYOUT_FIRST + LAYOUT_STANDARD);
+    ASSERT_TRUE(waitForWrites(5));
+    EXPECT_EQ(flash(device, address), bytes(keyMap(kind, {{1, picked}}, LAYOUT_STANDARD)));
+    EXPECT_TRUE(keypad.PageButton(IDC_KEYPAD_LAYOUT_FIRST + LAYOUT_STANDARD)->Look().checkedLook);
+    EXPECT_FALSE(keypad.PageButton(IDC_KEYPAD_LAYOUT_FIRST)->Look().checkedLook);
+    EXPECT_TRUE(device.protocolErrors().empty());
+    screenshot(QStringLiteral("keypad_page_%1.png").arg(QString::fromLatin1(GetParam().name)));
+
+    // Nothing is left to apply, so OK leaves at once, and only once.
+    platform::SendCommand(&keypad, IDOK);
+    platform::SendCommand(&keypad, IDOK);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(hub.count(ID_TRAY_EXIT), 1);
+}
+
+// A key map that is already on the keypad shows on its keys.
+TEST_P(KeyMapTest, ShowsTheKeyMapItReads) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    const auto image = keyMap(kind, {{4, calculatorTarget(kind)}, {6, mouseButtonTarget(KEYPAD_MOUSE_LEFT)}},
+                              LAYOUT_MODIFIED);
+    device.writeFlash(REGION_DATAFLASH, keypadModel(kind).layerAddresses[0], image);
+    KeypadPage& keypad = open(kind);
+    EXPECT_EQ(keypad.WorkingBlock().encode(), image);
+    EXPECT_EQ(keypad.KeyButton(4)->Look().overlayId, 272u);
+    EXPECT_THAT(keypad.KeyButton(4)->Look().toolTip.toStdString(), HasSubstr("Calculator"));
+    EXPECT_TRUE(keypad.PageButton(IDC_KEYPAD_LAYOUT_LAST)->Look().checkedLook);
+    // Nothing to repair: nothing is written.
+    EXPECT_TRUE(bench.sent(HIDCMD_ERASE).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypads, KeyMapTest, testing::ValuesIn(kBothKeypads),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
+} // namespace keypadtest
