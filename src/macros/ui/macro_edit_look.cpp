@@ -20,9 +20,19 @@ const QString kPngType = QStringLiteral("PNG");
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr COLORREF kCaptionColour = RGB(255, 255, 255);
 
-std::function<QPoint()>& pointerSource() {
-    static std::function<QPoint()> source;
-    return source;
+MacroPointer desktopPointer() {
+    MacroPointer pointer;
+    pointer.cursorPos = [] { return QCursor::pos(); };
+    pointer.virtualScreenLeft = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen != nullptr ? screen->virtualGeometry().left() : 0;
+    };
+    return pointer;
+}
+
+MacroPointer& currentPointer() {
+    static MacroPointer pointer = desktopPointer();
+    return pointer;
 }
 
 } // namespace
@@ -97,17 +107,18 @@ void DrawMacroLabel(QPainter& painter, const QString& text, const QRect& rect, b
     DrawTextFormat(painter, text, rect, (alignRight ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
 }
 
-QPoint MacroPointerPosition() {
-    if (pointerSource())
-        return pointerSource()();
-    const QPoint global = QCursor::pos();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int left = screen != nullptr ? screen->virtualGeometry().left() : 0;
-    return {global.x() - left, global.y()};
+void SetMacroPointer(MacroPointer pointer) {
+    currentPointer() = pointer.cursorPos && pointer.virtualScreenLeft ? std::move(pointer) : desktopPointer();
 }
 
-void SetMacroPointerSource(std::function<QPoint()> source) {
-    pointerSource() = std::move(source);
+QPoint MacroCursorPosition() {
+    return currentPointer().cursorPos();
+}
+
+QPoint MacroPointerPosition() {
+    const MacroPointer& pointer = currentPointer();
+    const QPoint screen = pointer.cursorPos();
+    return {screen.x() - pointer.virtualScreenLeft(), screen.y()};
 }
 
 QSize VirtualScreenSize() {

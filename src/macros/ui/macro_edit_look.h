@@ -48,10 +48,18 @@ QFont MacroPanelFont(int height);
 // Draws a label as the macro windows do: single line, vertically centred.
 void DrawMacroLabel(QPainter& painter, const QString& text, const QRect& rect, bool alignRight = false);
 
+// Where the pointer is: its screen position and the left edge of the virtual screen.
+struct MacroPointer {
+    std::function<QPoint()> cursorPos;
+    std::function<int()> virtualScreenLeft;
+};
+// The desktop's pointer, or the one a test installs (an empty one restores the desktop's).
+void SetMacroPointer(MacroPointer pointer);
+// The pointer's screen position.
+QPoint MacroCursorPosition();
 // The pointer as the macro routing measures it: x from the left edge of the virtual
-// screen, y the screen's own. Tests put their own source in (an empty one restores).
+// screen, y the screen's own.
 QPoint MacroPointerPosition();
-void SetMacroPointerSource(std::function<QPoint()> source);
 // The virtual screen's size (every monitor together) and the primary screen's.
 QSize VirtualScreenSize();
 QSize PrimaryScreenSize();
