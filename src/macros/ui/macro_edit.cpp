@@ -125,11 +125,7 @@ CMacroEdit::~CMacroEdit() {
 }
 
 CGdipButton* CMacroEdit::Button(UINT id) const {
-    for (CGdipButton* button : m_buttons) {
-        if (button->GetDlgCtrlID() == id)
-            return button;
-    }
-    return nullptr;
+    return FindMacroButton(m_buttons, id);
 }
 
 bool CMacroEdit::OnInitDialog() {

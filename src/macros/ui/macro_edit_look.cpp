@@ -84,6 +84,13 @@ CGdipButton* MakeMacroButton(platform::CommandDialog* dialog, UINT id, UINT face
     return button;
 }
 
+CGdipButton* FindMacroButton(const std::vector<CGdipButton*>& buttons, UINT id) {
+    for (CGdipButton* button : buttons)
+        if (button->GetDlgCtrlID() == id)
+            return button;
+    return nullptr;
+}
+
 void SetMacroButtonCaption(CGdipButton& button, const QString& caption) {
     button.setText(caption);
     button.SetCaption(caption, kCaptionFormat, kCaptionColour);
@@ -96,6 +103,17 @@ QImage LoadMacroBackground(UINT pngId, QSize fallbackSize) {
     QImage plain(fallbackSize, QImage::Format_ARGB32_Premultiplied);
     plain.fill(QColor(200, 200, 200));
     return plain;
+}
+
+QImage WhiteAsTransparent(const QImage& bitmap) {
+    QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                line[x] = 0;
+    }
+    return image;
 }
 
 QFont MacroPanelFont(int height) {

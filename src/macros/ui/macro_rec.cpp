@@ -166,11 +166,7 @@ CMacroRec::~CMacroRec() {
 }
 
 CGdipButton* CMacroRec::Button(UINT id) const {
-    for (CGdipButton* button : m_buttons) {
-        if (button->GetDlgCtrlID() == id)
-            return button;
-    }
-    return nullptr;
+    return FindMacroButton(m_buttons, id);
 }
 
 bool CMacroRec::OnInitDialog() {
