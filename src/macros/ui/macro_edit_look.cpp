@@ -121,6 +121,14 @@ QFont MacroPanelFont(int height) {
     return makeFont(height, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial"));
 }
 
+QImage PaintedMacroPanel(QSize size, const std::function<void(QPainter&)>& draw) {
+    QImage panel(size, QImage::Format_ARGB32_Premultiplied);
+    panel.fill(Qt::black);
+    QPainter painter(&panel);
+    draw(painter);
+    return panel;
+}
+
 void DrawMacroLabel(QPainter& painter, const QString& text, const QRect& rect, bool alignRight) {
     DrawTextFormat(painter, text, rect, (alignRight ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
 }

@@ -51,6 +51,8 @@ QImage WhiteAsTransparent(const QImage& bitmap);
 
 // The painted texts' font: bold, height pixels, "Arial" or the Korean face.
 QFont MacroPanelFont(int height);
+// A window's panel as draw paints it, on black, for a look at the window.
+QImage PaintedMacroPanel(QSize size, const std::function<void(QPainter&)>& draw);
 // Draws a label as the macro windows do: single line, vertically centred.
 void DrawMacroLabel(QPainter& painter, const QString& text, const QRect& rect, bool alignRight = false);
 

@@ -572,11 +572,7 @@ void CMacroRec::DrawPanel(QPainter& painter) {
 }
 
 QImage CMacroRec::PaintedPanel() {
-    QImage panel(size(), QImage::Format_ARGB32_Premultiplied);
-    panel.fill(Qt::black);
-    QPainter painter(&panel);
-    DrawPanel(painter);
-    return panel;
+    return PaintedMacroPanel(size(), [this](QPainter& painter) { DrawPanel(painter); });
 }
 
 void CMacroRec::paintEvent(QPaintEvent*) {
