@@ -2,6 +2,8 @@
 // key and mouse events, through the hub's raw input, then stored into the keyboard.
 
 #include "controls/ui/gdip_button.h"
+#include "keyentry/remap_target.h"
+#include "keyentry/ui/keyboard_add.h"
 #include "macro_page.h"
 #include "macro_test_support.h"
 #include "macros/ui/add_delay.h"
@@ -13,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -21,6 +24,8 @@ namespace {
 using namespace macrotest;
 
 constexpr int kKeyA = 0x1E41;
+constexpr UINT kLeftAltControl = 1079;
+constexpr int kLeftAlt = 0x3812;
 constexpr std::uint32_t kAbsoluteMove = MOUSE_MOVE | MOUSE_ABSOLUTE;
 
 class MacrosFromInput : public ManagerTest {
@@ -73,6 +78,11 @@ TEST_F(MacrosFromInput, TheEditorBuildsAMacroEventByEvent) {
             whenShown<CAddKeyboard>([](CAddKeyboard& keys) {
                 QTest::keyPress(keys.windowHandle(), Qt::Key_A);
                 QTest::keyRelease(keys.windowHandle(), Qt::Key_A);
+                // A key picked on the on-screen keyboard goes in the same way.
+                whenShown<CKeyboardAdd>([](CKeyboardAdd& picker) {
+                    picker.KeyControl(*KeyIndexOfControl(kLeftAltControl))->click();
+                });
+                keys.KeyButton().click();
                 keys.OnOK();
             });
             editor.Button(CMacroEdit::IDC_ADD_KEYBOARD)->click();
@@ -93,7 +103,9 @@ TEST_F(MacrosFromInput, TheEditorBuildsAMacroEventByEvent) {
     ASSERT_EQ(names(theMacros), (QStringList{"Alpha", "Beta", "Typed"}));
     EXPECT_EQ(theMacros[2].events,
               (std::vector<MacroEvent>{MacroEvent::start(), key(kKeyA, MACRO_KEY_PRESS), delay(33),
-                                       key(kKeyA, MACRO_KEY_RELEASE), delay(33), delay(250),
+                                       key(kKeyA, MACRO_KEY_RELEASE), delay(33),
+                                       // after a release the picker's key goes in as a release
+                                       key(kLeftAlt, MACRO_KEY_RELEASE), delay(33), delay(250),
                                        mouse(100, 200, kAbsoluteMove)}));
     EXPECT_EQ(fileMacros(m_macroFile)[2], theMacros[2]);
     expectKeyboardHoldsApplied(keyboard);
