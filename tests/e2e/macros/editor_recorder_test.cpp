@@ -93,7 +93,7 @@ TEST_F(MacrosFromInput, TheEditorBuildsAMacroEventByEvent) {
             editor.Button(CMacroEdit::IDC_ADD_DELAY)->click();
             // The position-capture key adds where the pointer is.
             QTest::keyClick(editor.windowHandle(), Qt::Key_F10);
-            editor.grab().save(screenshotPath(QStringLiteral("macro_editor_built.png")));
+            EXPECT_TRUE(saveScreenshot(editor.grab().toImage(), "macro_editor_built"));
             editor.Button(IDOK)->click();
         });
         manager.Button(CMacroDlg::IDC_MACRO_NEW)->click();
@@ -131,7 +131,7 @@ TEST_F(MacrosFromInput, TheRecorderRecordsKeysAndClicksWithTheirPauses) {
             EXPECT_FALSE(recorder.IsRecording());
             EXPECT_TRUE(manager.isVisible());
             recorder.RefreshList();
-            recorder.grab().save(screenshotPath(QStringLiteral("macro_recorder_recorded.png")));
+            EXPECT_TRUE(saveScreenshot(recorder.grab().toImage(), "macro_recorder_recorded"));
             recorder.Button(IDOK)->click();
         });
         manager.Button(CMacroDlg::IDC_MACRO_REC)->click();

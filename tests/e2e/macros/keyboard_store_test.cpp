@@ -67,7 +67,7 @@ TEST_F(KeyboardMacroStore, MacrosAppliedFromTheManagerAreHeldByTheKeyboard) {
         EXPECT_TRUE(lines.contains(QStringLiteral("Keyboard Down  V Down"))) << lines.join('|').toStdString();
 
         applied = theDeviceMacros;
-        manager.grab().save(screenshotPath(QStringLiteral("macro_manager_applied.png")));
+        EXPECT_TRUE(saveScreenshot(manager.grab().toImage(), "macro_manager_applied"));
         manager.Button(IDOK)->click();
     });
     ASSERT_EQ(result, static_cast<int>(IDOK));
