@@ -8,7 +8,7 @@
 #include "macros/macro_strings.h"
 #include "macros/mcr_import.h"
 #include "macros/ui/macro_edit.h"
-#include "macros/ui/macro_images.h"
+#include "macros/ui/macro_edit_look.h"
 #include "macros/ui/macro_rec.h"
 #include "macros/ui/macro_viewer.h"
 #include "platform/clock.h"
@@ -44,9 +44,6 @@ constexpr UINT IDS_MACRO_COPY = 183;
 constexpr UINT IDS_MACRO_SAVE_TITLE = 184;
 constexpr UINT IDS_MACRO_APPLY = 185;
 
-const QString kPngType = QStringLiteral("PNG");
-constexpr COLORREF kCaptionColour = RGB(255, 255, 255);
-constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr COLORREF kGaugeBar = 0x7F4E1F;
 constexpr COLORREF kGaugeBackground = 0x171717;
 constexpr COLORREF kGaugeText = 0xFFFFFF;
@@ -154,15 +151,8 @@ void CMacroDlg::MakeControls() {
     m_gauge->setGeometry(kGaugePlace);
 
     for (const ButtonPlace& entry : kButtons) {
-        auto* button = new CGdipButton(this);
-        button->SetDlgCtrlID(entry.id);
-        button->setObjectName(QLatin1String(entry.name));
-        ButtonLook look = button->Look();
-        look.imageId = entry.face;
-        button->SetLook(look);
-        button->setGeometry(entry.place);
-        BindButton(button, entry.id);
-        m_buttons.push_back(button);
+        m_buttons.push_back(
+            MakeMacroButton(this, entry.id, entry.face, 0, entry.place, QLatin1String(entry.name)));
     }
     Button(IDC_MACRO_HELP)->hide();
 
@@ -179,10 +169,7 @@ void CMacroDlg::MakeControls() {
 }
 
 CGdipButton* CMacroDlg::Button(UINT id) const {
-    for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        if (kButtons[i].id == id)
-            return m_buttons[i];
-    return nullptr;
+    return FindMacroButton(m_buttons, id);
 }
 
 UINT CMacroDlg::StoreLimit() const {
@@ -228,14 +215,8 @@ void CMacroDlg::OnDestroy() {
 }
 
 void CMacroDlg::LoadSkin() {
-    if (!m_skin.isNull())
-        return;
-    m_skin = platform::loadPngResource(PNG_SKIN);
-    if (m_skin.isNull()) {
-        // Without its picture the window still works, on black.
-        m_skin = QImage(kSkinWidth, kSkinHeight, QImage::Format_ARGB32_Premultiplied);
-        m_skin.fill(Qt::black);
-    }
+    if (m_skin.isNull())
+        m_skin = LoadMacroBackground(PNG_SKIN, QSize(kSkinWidth, kSkinHeight));
     setFixedSize(m_skin.size());
 }
 
@@ -243,9 +224,7 @@ void CMacroDlg::SetCaptions() {
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         if (kButtons[i].caption == 0)
             continue;
-        const QString caption = platform::loadUiString(kButtons[i].caption);
-        m_buttons[i]->setText(caption);
-        m_buttons[i]->SetCaption(caption, kCaptionFormat, kCaptionColour);
+        SetMacroButtonCaption(*m_buttons[i], platform::loadUiString(kButtons[i].caption));
     }
 }
 

@@ -125,11 +125,7 @@ CMacroEdit::~CMacroEdit() {
 }
 
 CGdipButton* CMacroEdit::Button(UINT id) const {
-    for (CGdipButton* button : m_buttons) {
-        if (button->GetDlgCtrlID() == id)
-            return button;
-    }
-    return nullptr;
+    return FindMacroButton(m_buttons, id);
 }
 
 bool CMacroEdit::OnInitDialog() {
@@ -664,11 +660,7 @@ void CMacroEdit::DrawPanel(QPainter& painter) {
 }
 
 QImage CMacroEdit::PaintedPanel() {
-    QImage panel(size(), QImage::Format_ARGB32_Premultiplied);
-    panel.fill(Qt::black);
-    QPainter painter(&panel);
-    DrawPanel(painter);
-    return panel;
+    return PaintedMacroPanel(size(), [this](QPainter& painter) { DrawPanel(painter); });
 }
 
 void CMacroEdit::paintEvent(QPaintEvent*) {

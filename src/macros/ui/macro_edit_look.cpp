@@ -20,9 +20,19 @@ const QString kPngType = QStringLiteral("PNG");
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr COLORREF kCaptionColour = RGB(255, 255, 255);
 
-std::function<QPoint()>& pointerSource() {
-    static std::function<QPoint()> source;
-    return source;
+MacroPointer desktopPointer() {
+    MacroPointer pointer;
+    pointer.cursorPos = [] { return QCursor::pos(); };
+    pointer.virtualScreenLeft = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen != nullptr ? screen->virtualGeometry().left() : 0;
+    };
+    return pointer;
+}
+
+MacroPointer& currentPointer() {
+    static MacroPointer pointer = desktopPointer();
+    return pointer;
 }
 
 } // namespace
@@ -74,6 +84,13 @@ CGdipButton* MakeMacroButton(platform::CommandDialog* dialog, UINT id, UINT face
     return button;
 }
 
+CGdipButton* FindMacroButton(const std::vector<CGdipButton*>& buttons, UINT id) {
+    for (CGdipButton* button : buttons)
+        if (button->GetDlgCtrlID() == id)
+            return button;
+    return nullptr;
+}
+
 void SetMacroButtonCaption(CGdipButton& button, const QString& caption) {
     button.setText(caption);
     button.SetCaption(caption, kCaptionFormat, kCaptionColour);
@@ -88,26 +105,46 @@ QImage LoadMacroBackground(UINT pngId, QSize fallbackSize) {
     return plain;
 }
 
+QImage WhiteAsTransparent(const QImage& bitmap) {
+    QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                line[x] = 0;
+    }
+    return image;
+}
+
 QFont MacroPanelFont(int height) {
     const bool korean = PRIMARYLANGID(GetUiLangId()) == platform::LANG_KOREAN;
     return makeFont(height, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial"));
+}
+
+QImage PaintedMacroPanel(QSize size, const std::function<void(QPainter&)>& draw) {
+    QImage panel(size, QImage::Format_ARGB32_Premultiplied);
+    panel.fill(Qt::black);
+    QPainter painter(&panel);
+    draw(painter);
+    return panel;
 }
 
 void DrawMacroLabel(QPainter& painter, const QString& text, const QRect& rect, bool alignRight) {
     DrawTextFormat(painter, text, rect, (alignRight ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
 }
 
-QPoint MacroPointerPosition() {
-    if (pointerSource())
-        return pointerSource()();
-    const QPoint global = QCursor::pos();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int left = screen != nullptr ? screen->virtualGeometry().left() : 0;
-    return {global.x() - left, global.y()};
+void SetMacroPointer(MacroPointer pointer) {
+    currentPointer() = pointer.cursorPos && pointer.virtualScreenLeft ? std::move(pointer) : desktopPointer();
 }
 
-void SetMacroPointerSource(std::function<QPoint()> source) {
-    pointerSource() = std::move(source);
+QPoint MacroCursorPosition() {
+    return currentPointer().cursorPos();
+}
+
+QPoint MacroPointerPosition() {
+    const MacroPointer& pointer = currentPointer();
+    const QPoint screen = pointer.cursorPos();
+    return {screen.x() - pointer.virtualScreenLeft(), screen.y()};
 }
 
 QSize VirtualScreenSize() {

@@ -3,6 +3,7 @@
 #include "platform/win_types.h"
 
 #include <functional>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
@@ -19,8 +20,8 @@ namespace platform {
 class CommandDialog;
 }
 
-// What the macro editor, its item dialogs and the recorder share: their skinned buttons,
-// their backgrounds, their painted texts and how they read numbers and the pointer.
+// What the macro windows share: their skinned buttons, their backgrounds and row pictures,
+// their painted texts and how they read numbers and the pointer.
 
 // A number as the dialogs read an edit: optional blanks and sign, then digits up to the
 // first other character; 0 when there are none. Saturates instead of overflowing.
@@ -37,21 +38,36 @@ QString ItemDelayRangeText();
 // face of its selected state; clicking it sends id to the dialog.
 CGdipButton* MakeMacroButton(platform::CommandDialog* dialog, UINT id, UINT face, UINT checkedFace,
                              const QRect& place, const QString& name);
+// The button of that control id among a window's buttons, or null.
+CGdipButton* FindMacroButton(const std::vector<CGdipButton*>& buttons, UINT id);
 // White caption centred on one line.
 void SetMacroButtonCaption(CGdipButton& button, const QString& caption);
 
 // The background PNG; a plain panel of fallbackSize when the image is missing.
 QImage LoadMacroBackground(UINT pngId, QSize fallbackSize);
 
+// The row pictures come as bitmaps in which white stands for "no colour".
+QImage WhiteAsTransparent(const QImage& bitmap);
+
 // The painted texts' font: bold, height pixels, "Arial" or the Korean face.
 QFont MacroPanelFont(int height);
+// A window's panel as draw paints it, on black, for a look at the window.
+QImage PaintedMacroPanel(QSize size, const std::function<void(QPainter&)>& draw);
 // Draws a label as the macro windows do: single line, vertically centred.
 void DrawMacroLabel(QPainter& painter, const QString& text, const QRect& rect, bool alignRight = false);
 
+// Where the pointer is: its screen position and the left edge of the virtual screen.
+struct MacroPointer {
+    std::function<QPoint()> cursorPos;
+    std::function<int()> virtualScreenLeft;
+};
+// The desktop's pointer, or the one a test installs (an empty one restores the desktop's).
+void SetMacroPointer(MacroPointer pointer);
+// The pointer's screen position.
+QPoint MacroCursorPosition();
 // The pointer as the macro routing measures it: x from the left edge of the virtual
-// screen, y the screen's own. Tests put their own source in (an empty one restores).
+// screen, y the screen's own.
 QPoint MacroPointerPosition();
-void SetMacroPointerSource(std::function<QPoint()> source);
 // The virtual screen's size (every monitor together) and the primary screen's.
 QSize VirtualScreenSize();
 QSize PrimaryScreenSize();

@@ -8,6 +8,7 @@
 #include "macros/macro_list.h"
 #include "macros/macro_strings.h"
 #include "macros/ui/macro_edit_look.h"
+#include "macros/ui/macro_routing.h"
 #include "macros/ui/rec_status.h"
 #include "platform/app_ini.h"
 #include "platform/clock.h"
@@ -57,23 +58,23 @@ std::function<DWORD()>& timeSource() {
 // Mouse flags of a button code: press and release.
 bool buttonFlags(BYTE code, std::uint32_t& press, std::uint32_t& release) {
     switch (code) {
-    case 1:
+    case MACRO_BUTTON_LEFT:
         press = MOUSE_LEFTDOWN;
         release = MOUSE_LEFTUP;
         return true;
-    case 2:
+    case MACRO_BUTTON_RIGHT:
         press = MOUSE_RIGHTDOWN;
         release = MOUSE_RIGHTUP;
         return true;
-    case 4:
+    case MACRO_BUTTON_MIDDLE:
         press = MOUSE_MIDDLEDOWN;
         release = MOUSE_MIDDLEUP;
         return true;
-    case 5:
+    case MACRO_BUTTON_X1:
         press = MOUSE_XBUTTON_BACK << 16 | MOUSE_XDOWN;
         release = MOUSE_XBUTTON_BACK << 16 | MOUSE_XUP;
         return true;
-    case 6:
+    case MACRO_BUTTON_X2:
         press = MOUSE_XBUTTON_FORWARD << 16 | MOUSE_XDOWN;
         release = MOUSE_XBUTTON_FORWARD << 16 | MOUSE_XUP;
         return true;
@@ -165,11 +166,7 @@ CMacroRec::~CMacroRec() {
 }
 
 CGdipButton* CMacroRec::Button(UINT id) const {
-    for (CGdipButton* button : m_buttons) {
-        if (button->GetDlgCtrlID() == id)
-            return button;
-    }
-    return nullptr;
+    return FindMacroButton(m_buttons, id);
 }
 
 bool CMacroRec::OnInitDialog() {
@@ -328,7 +325,11 @@ void CMacroRec::OnNameChange() {
     nameText = m_name->text();
 }
 
-void CMacroRec::TakeInput(const RecInput& input) {
+RecInput CMacroRec::Input() const {
+    return {inputCode, inputScan, inputDown, inputMoved, inputWheel, inputX, inputY};
+}
+
+void CMacroRec::SetInput(const RecInput& input) {
     inputCode = input.code;
     inputScan = input.scan;
     inputDown = input.down;
@@ -340,14 +341,14 @@ void CMacroRec::TakeInput(const RecInput& input) {
 
 void CMacroRec::PostRecKey(const RecInput& input) {
     platform::PostCall(this, [this, input] {
-        TakeInput(input);
+        SetInput(input);
         OnRecKey();
     });
 }
 
 void CMacroRec::PostRecMouse(const RecInput& input) {
     platform::PostCall(this, [this, input] {
-        TakeInput(input);
+        SetInput(input);
         OnRecMouse();
     });
 }
@@ -423,7 +424,8 @@ void CMacroRec::OnRecMouse() {
             AddMouseEvent(inputX, inputY, flags);
         }
     }
-    if ((g_AppIni.RecOptions & RECOPT_WHEEL) != 0 && (inputCode == 10 || inputCode == 11))
+    if ((g_AppIni.RecOptions & RECOPT_WHEEL) != 0 &&
+        (inputCode == MACRO_BUTTON_WHEEL_FORWARD || inputCode == MACRO_BUTTON_WHEEL_BACK))
         AddMouseEvent(inputX, inputY, static_cast<std::uint32_t>(inputWheel) << 16 | MOUSE_WHEEL);
 }
 
@@ -570,11 +572,7 @@ void CMacroRec::DrawPanel(QPainter& painter) {
 }
 
 QImage CMacroRec::PaintedPanel() {
-    QImage panel(size(), QImage::Format_ARGB32_Premultiplied);
-    panel.fill(Qt::black);
-    QPainter painter(&panel);
-    DrawPanel(painter);
-    return panel;
+    return PaintedMacroPanel(size(), [this](QPainter& painter) { DrawPanel(painter); });
 }
 
 void CMacroRec::paintEvent(QPaintEvent*) {

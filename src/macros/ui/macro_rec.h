@@ -96,6 +96,8 @@ public:
     std::int32_t inputY = 0;
 
     // The routing's way in: each record's values travel with its own queued command.
+    RecInput Input() const;
+    void SetInput(const RecInput& input);
     void PostRecKey(const RecInput& input);
     void PostRecMouse(const RecInput& input);
     bool IsRecording() const { return recording; }
@@ -144,7 +146,6 @@ private:
     void EnableOptions(bool enable);
     void RefreshOptionFaces();
     void SetRepeatMode(MacroRepeatMode mode);
-    void TakeInput(const RecInput& input);
     void DrawPanel(QPainter& painter);
 
     QImage m_background;

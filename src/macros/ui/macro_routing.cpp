@@ -1,31 +1,12 @@
 #include "macros/ui/macro_routing.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
-
-MacroKeyItemInput* g_pMacroKeyItemInput = nullptr;
-MacroMouseItemInput* g_pMacroMouseItemInput = nullptr;
-MacroEditInput* g_pMacroEditInput = nullptr;
-MacroRecorderInput* g_pMacroRecorderInput = nullptr;
-MacroRecStatusInput* g_pMacroRecStatusInput = nullptr;
+#include "macros/ui/add_keyboard.h"
+#include "macros/ui/add_mouse.h"
+#include "macros/ui/macro_edit.h"
+#include "macros/ui/macro_edit_look.h"
+#include "macros/ui/macro_rec.h"
 
 namespace {
-
-MacroPointer desktopPointer() {
-    MacroPointer pointer;
-    pointer.cursorPos = [] { return QCursor::pos(); };
-    pointer.virtualScreenLeft = [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen != nullptr ? screen->virtualGeometry().left() : 0;
-    };
-    return pointer;
-}
-
-MacroPointer& currentPointer() {
-    static MacroPointer pointer = desktopPointer();
-    return pointer;
-}
 
 struct ButtonBit {
     std::uint16_t flag;
@@ -47,10 +28,6 @@ constexpr ButtonBit kButtonBits[] = {
 
 } // namespace
 
-void SetMacroPointer(MacroPointer pointer) {
-    currentPointer() = pointer.cursorPos && pointer.virtualScreenLeft ? std::move(pointer) : desktopPointer();
-}
-
 MacroRawButton MacroRawButtonOf(std::uint16_t buttonFlags, std::uint16_t buttonData) {
     for (const ButtonBit& bit : kButtonBits)
         if ((buttonFlags & bit.flag) != 0)
@@ -64,57 +41,54 @@ MacroRawButton MacroRawButtonOf(std::uint16_t buttonFlags, std::uint16_t buttonD
 
 void RouteMacroRawKeyboard(const RAWKEYBOARD& record) {
     const RawKeyBytes key = rawKeyBytes(record);
-    if (g_pMacroKeyItemInput != nullptr) {
-        g_pMacroKeyItemInput->OnRawKeyboard(record);
+    if (g_pAddKeyboard != nullptr) {
+        g_pAddKeyboard->OnRawKeyboard(record);
         return;
     }
-    if (g_pMacroEditInput != nullptr) {
-        g_pMacroEditInput->OnRawKey(key.virtualKey, key.down != 0);
+    if (g_pMacroEdit != nullptr) {
+        CMacroEdit::OnRawKey(key.virtualKey, key.down != 0);
         return;
     }
-    if (g_pMacroRecorderInput != nullptr) {
-        MacroRecInput& input = g_pMacroRecorderInput->RecInput();
-        input.inputCode = key.virtualKey;
-        input.inputScan = key.makeCode;
-        input.inputDown = key.down;
-        // Every key goes to the recorder: it starts and stops on its own hot key.
-        g_pMacroRecorderInput->PostRecCommand(IDC_REC_KEY, input);
-    }
+    if (g_pMacroRec == nullptr)
+        return;
+    RecInput input = g_pMacroRec->Input();
+    input.code = key.virtualKey;
+    input.scan = key.makeCode;
+    input.down = key.down;
+    // Every key goes to the recorder: it starts and stops on its own hot key.
+    g_pMacroRec->PostRecKey(input);
 }
 
 void RouteMacroRawMouse(const RAWMOUSE& record) {
     if ((record.ulExtraInformation & kInjectedInputMark) != 0)
         return;
-    const MacroPointer& pointer = currentPointer();
-    const QPoint screen = pointer.cursorPos();
-    const std::int32_t x = screen.x() - pointer.virtualScreenLeft();
-    const std::int32_t y = screen.y();
+    const QPoint pointer = MacroPointerPosition();
     const MacroRawButton button = MacroRawButtonOf(record.usButtonFlags, record.usButtonData);
 
-    if (g_pMacroMouseItemInput != nullptr) {
-        g_pMacroMouseItemInput->ShowPointerPosition(x, y);
+    if (g_pAddMouse != nullptr) {
+        CAddMouse::ShowPointerPosition(pointer.x(), pointer.y());
         return;
     }
-    if (g_pMacroEditInput != nullptr) {
-        g_pMacroEditInput->OnRawKey(button.code, button.down);
+    if (g_pMacroEdit != nullptr) {
+        CMacroEdit::OnRawKey(button.code, button.down);
         return;
     }
-    if (g_pMacroRecorderInput == nullptr)
+    if (g_pMacroRec == nullptr)
         return;
-    MacroRecInput& input = g_pMacroRecorderInput->RecInput();
-    input.inputMoved = record.lLastX != 0 || record.lLastY != 0 ? 1 : 0;
-    input.inputCode = button.code;
-    input.inputDown = button.down ? 1 : 0;
-    input.inputWheel = record.usButtonData;
-    input.inputX = x;
-    input.inputY = y;
-    if (!g_pMacroRecorderInput->IsRecording())
+    RecInput input;
+    input.moved = record.lLastX != 0 || record.lLastY != 0 ? 1 : 0;
+    input.code = button.code;
+    input.scan = g_pMacroRec->Input().scan;
+    input.down = button.down ? 1 : 0;
+    input.wheel = record.usButtonData;
+    input.x = pointer.x();
+    input.y = pointer.y();
+    // Not recording, the recorder still follows the mouse.
+    g_pMacroRec->SetInput(input);
+    if (!g_pMacroRec->IsRecording())
         return;
     // A click on the buttons that stop the recording is not recorded.
-    const QPoint now = pointer.cursorPos();
-    if (g_pMacroRecorderInput->IsStartStopButtonAt(now))
+    if (g_pMacroRec->IsOverRecordButtons(MacroCursorPosition()))
         return;
-    if (g_pMacroRecStatusInput != nullptr && g_pMacroRecStatusInput->IsStopButtonAt(now))
-        return;
-    g_pMacroRecorderInput->PostRecCommand(IDC_REC_MOUSE, input);
+    g_pMacroRec->PostRecMouse(input);
 }

@@ -5,7 +5,7 @@
 #include "macros/device_macro_list.h"
 #include "macros/macro_event_text.h"
 #include "macros/macro_list.h"
-#include "macros/ui/macro_images.h"
+#include "macros/ui/macro_edit_look.h"
 #include "platform/language.h"
 #include "platform/resource_images.h"
 #include "platform/string_table.h"
@@ -29,11 +29,8 @@ constexpr UINT IDS_VIEW_WHEN_PRESSED = 221;
 constexpr UINT IDS_VIEW_LOOP_COUNT = 222;
 constexpr UINT IDS_VIEW_TITLE = 239;
 
-const QString kPngType = QStringLiteral("PNG");
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGrey = RGB(129, 129, 129);
-constexpr UINT kOkFormat = 37; // centred on one line
-static_assert(kOkFormat == (DT_CENTER | DT_VCENTER | DT_SINGLELINE));
 constexpr int kImageCount = 4;
 
 struct ButtonPlace {
@@ -87,14 +84,8 @@ CMacroViewer::CMacroViewer(QWidget* parent) : CommandDialog(parent) {
     setFixedSize(kWidth, kHeight);
 
     for (const ButtonPlace& entry : kButtons) {
-        auto* button = new CGdipButton(this);
-        button->SetDlgCtrlID(entry.id);
-        button->setObjectName(QLatin1String(entry.name));
-        ButtonLook look = button->Look();
-        look.imageId = entry.face;
-        button->SetLook(look);
-        button->setGeometry(entry.place);
-        BindButton(button, entry.id);
+        CGdipButton* button =
+            MakeMacroButton(this, entry.id, entry.face, 0, entry.place, QLatin1String(entry.name));
         button->installEventFilter(this);
         m_buttons.push_back(button);
     }
@@ -136,25 +127,16 @@ CMacroViewer::CMacroViewer(QWidget* parent) : CommandDialog(parent) {
 CMacroViewer::~CMacroViewer() = default;
 
 CGdipButton* CMacroViewer::Button(UINT id) const {
-    for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        if (kButtons[i].id == id)
-            return m_buttons[i];
-    return nullptr;
+    return FindMacroButton(m_buttons, id);
 }
 
 bool CMacroViewer::OnInitDialog() {
-    m_background = platform::loadPngResource(PNG_BACKGROUND);
-    if (m_background.isNull()) {
-        m_background = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        m_background.fill(Qt::black);
-    }
+    m_background = LoadMacroBackground(PNG_BACKGROUND, QSize(kWidth, kHeight));
     setFixedSize(m_background.size());
     setGeometry(CentredOnWorkArea(size()));
     setWindowTitle(QStringLiteral("Macro View"));
 
-    CGdipButton* ok = Button(IDOK);
-    ok->setText(QStringLiteral("OK"));
-    ok->SetCaption(QStringLiteral("OK"), kOkFormat, kWhite);
+    SetMacroButtonCaption(*Button(IDOK), QStringLiteral("OK"));
 
     m_images = imagesOf(BMP_ITEMS_LARGE);
     m_listItems->setIconSize(QSize(16, 16));

@@ -2,8 +2,8 @@
 // text export and a macro file, sends them to the keyboard and applies; the simulated
 // keyboard then holds them, and the next opening lists them from the keyboard.
 
+#include "macro_page.h"
 #include "macros/ui/macro_viewer.h"
-#include "manager_fixture.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -13,23 +13,9 @@ namespace {
 
 using namespace macrotest;
 
-// The page's side of the manager: on its stack, with itself as parent.
-class KeyboardPage : public platform::CommandDialog {
-public:
-    int RunMacroManager(const std::function<void(CMacroDlg&)>& user) {
-        CMacroDlg manager(this);
-        manager.m_DeviceUpdate.SetTarget(idOf(devsim::Product::Zephyk));
-        manager.m_DeviceUpdate.m_nEraseStep = MACRO_ERASE_BLOCK_KEYBOARD;
-        manager.m_nDeviceKind = MACRO_DEVICE_KEYBOARD;
-        theDeviceMacros.clear();
-        whenShown<CMacroDlg>([user](CMacroDlg& shown) { user(shown); });
-        return manager.DoModal();
-    }
-};
-
 class KeyboardMacroStore : public ManagerTest {
 protected:
-    KeyboardPage page;
+    MacroPage page;
 };
 
 TEST_F(KeyboardMacroStore, MacrosAppliedFromTheManagerAreHeldByTheKeyboard) {
@@ -44,7 +30,7 @@ TEST_F(KeyboardMacroStore, MacrosAppliedFromTheManagerAreHeldByTheKeyboard) {
     text.close();
 
     std::vector<DeviceMacro> applied;
-    const int result = page.RunMacroManager([&](CMacroDlg& manager) {
+    const int result = page.RunMacroManager(kZephyk, [&](CMacroDlg& manager) {
         EXPECT_EQ(rowTexts(manager.MacroList()), (QStringList{"Alpha", "Beta"}));
         EXPECT_EQ(manager.DeviceMacroList().count(), 0);
 
@@ -81,7 +67,7 @@ TEST_F(KeyboardMacroStore, MacrosAppliedFromTheManagerAreHeldByTheKeyboard) {
         EXPECT_TRUE(lines.contains(QStringLiteral("Keyboard Down  V Down"))) << lines.join('|').toStdString();
 
         applied = theDeviceMacros;
-        manager.grab().save(screenshotPath(QStringLiteral("macro_manager_applied.png")));
+        EXPECT_TRUE(saveScreenshot(manager.grab().toImage(), "macro_manager_applied"));
         manager.Button(IDOK)->click();
     });
     ASSERT_EQ(result, static_cast<int>(IDOK));
@@ -97,7 +83,7 @@ TEST_F(KeyboardMacroStore, MacrosAppliedFromTheManagerAreHeldByTheKeyboard) {
     EXPECT_EQ(names(fileMacros(m_macroFile)), (QStringList{"Alpha", "Beta", "Paste"}));
 
     // The next opening reads both lists again.
-    const int closed = page.RunMacroManager([&](CMacroDlg& manager) {
+    const int closed = page.RunMacroManager(kZephyk, [&](CMacroDlg& manager) {
         EXPECT_EQ(rowTexts(manager.MacroList()), (QStringList{"Alpha", "Beta", "Paste"}));
         EXPECT_EQ(rowTexts(manager.DeviceMacroList()), (QStringList{"Paste", "Alpha"}));
         EXPECT_EQ(theDeviceMacros, applied);

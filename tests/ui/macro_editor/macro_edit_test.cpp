@@ -25,7 +25,7 @@ protected:
         m_editor.skipIndex = 0;
         ASSERT_TRUE(m_editor.Create(CMacroEdit::IDD, nullptr));
     }
-    void TearDown() override { SetMacroPointerSource({}); }
+    void TearDown() override { SetMacroPointer({}); }
 
     // The list shows the macro row for row.
     void expectListMirrorsMacro() {
@@ -280,7 +280,7 @@ TEST_F(MacroEditTest, NameKeepsToTheDeviceNameField) {
 }
 
 TEST_F(MacroEditTest, CaptureKeyAddsThePointerPosition) {
-    SetMacroPointerSource([] { return QPoint(640, 400); });
+    SetMacroPointer({[] { return QPoint(640, 400); }, [] { return 0; }});
     CMacroEdit::OnRawKey(0x41, true); // not the capture key
     CMacroEdit::OnRawKey(121, false); // the capture key going up
     EXPECT_EQ(m_macro.events.size(), 1u);

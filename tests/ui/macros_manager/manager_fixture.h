@@ -4,6 +4,7 @@
 
 #include "controls/ui/gdip_button.h"
 #include "devsim/product.h"
+#include "macro_test_support.h"
 #include "macros/device_macro_list.h"
 #include "macros/device_macro_store.h"
 #include "macros/macro_file.h"
@@ -97,12 +98,6 @@ void whenShown(std::function<void(Dialog&)> action) {
         action(*dialog);
     });
     timer->start();
-}
-
-inline QString screenshotPath(const QString& name) {
-    const QString folder = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name;
 }
 
 struct Device {

@@ -49,7 +49,7 @@ TEST_F(ManagerTest, OpensWithThePcMacrosAndTheDeviceStore) {
     // The hub hands raw input to the macro dialogs through it while it exists.
     EXPECT_EQ(rawinput::macroRouting(), &dialog);
 
-    dialog.grab().save(screenshotPath(QStringLiteral("macro_manager.png")));
+    EXPECT_TRUE(saveScreenshot(dialog.grab().toImage(), "macro_manager"));
     m_dialog.reset();
     EXPECT_EQ(g_pMacroDlg, nullptr);
     EXPECT_EQ(rawinput::macroRouting(), nullptr);
@@ -394,7 +394,7 @@ TEST_F(ManagerTest, ADoubleClickedDeviceMacroIsShownInTheViewer) {
         EXPECT_FALSE(viewer.Button(CMacroViewer::IDC_VIEW_INFINITE)->Look().checkedLook);
         EXPECT_EQ(viewer.size(), QSize(CMacroViewer::kWidth, CMacroViewer::kHeight));
         EXPECT_EQ(viewer.ItemList().geometry(), QRect(158, 130, 427, 556));
-        viewer.grab().save(screenshotPath(QStringLiteral("macro_viewer.png")));
+        EXPECT_TRUE(saveScreenshot(viewer.grab().toImage(), "macro_viewer"));
         // Escape closes nothing; OK does.
         QTest::keyClick(&viewer.ItemList(), Qt::Key_Escape);
         EXPECT_FALSE(viewer.IsEnded());

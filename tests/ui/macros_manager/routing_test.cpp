@@ -1,65 +1,47 @@
+// The routing hands each raw record to the first open macro dialog, the real ones.
+
+#include "controls/ui/gdip_button.h"
+#include "macro_test_support.h"
+#include "macros/ui/add_keyboard.h"
+#include "macros/ui/add_mouse.h"
+#include "macros/ui/macro_edit.h"
+#include "macros/ui/macro_edit_look.h"
+#include "macros/ui/macro_rec.h"
 #include "macros/ui/macro_routing.h"
+#include "macros/ui/rec_status.h"
+#include "support/scripted_prompts.h"
 
-#include <vector>
+#include <algorithm>
+#include <optional>
 
-#include <QRect>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <gtest/gtest.h>
+
+using namespace macrotest;
 
 namespace {
 
-constexpr std::uint8_t VK_A = 0x41;
+constexpr std::uint16_t kVkA = 0x41;
+constexpr std::uint16_t kScanA = 0x1E;
+constexpr std::uint16_t kVkB = 0x42;
+constexpr std::uint16_t kScanB = 0x30;
+constexpr std::uint16_t kVkF10 = 121; // position capture
+constexpr std::uint16_t kVkF11 = 122; // recorder's hot key
+constexpr int kKeyA = 0x1E41;
+constexpr int kKeyB = 0x3042;
 
-struct KeyItem : MacroKeyItemInput {
-    KeyItem() { g_pMacroKeyItemInput = this; }
-    ~KeyItem() override { g_pMacroKeyItemInput = nullptr; }
-    void OnRawKeyboard(const RAWKEYBOARD& record) override { keys.push_back(record.VKey); }
-    std::vector<int> keys;
-};
-
-struct MouseItem : MacroMouseItemInput {
-    MouseItem() { g_pMacroMouseItemInput = this; }
-    ~MouseItem() override { g_pMacroMouseItemInput = nullptr; }
-    void ShowPointerPosition(std::int32_t x, std::int32_t y) override { positions.emplace_back(x, y); }
-    std::vector<QPoint> positions;
-};
-
-struct Editor : MacroEditInput {
-    Editor() { g_pMacroEditInput = this; }
-    ~Editor() override { g_pMacroEditInput = nullptr; }
-    void OnRawKey(BYTE code, bool down) override { codes.push_back({code, down}); }
-    std::vector<MacroRawButton> codes;
-};
-
-struct Recorder : MacroRecorderInput {
-    Recorder() { g_pMacroRecorderInput = this; }
-    ~Recorder() override { g_pMacroRecorderInput = nullptr; }
-    MacroRecInput& RecInput() override { return input; }
-    bool IsRecording() const override { return recording; }
-    bool IsStartStopButtonAt(QPoint screen) const override { return startStop.contains(screen); }
-    void PostRecCommand(UINT id, const MacroRecInput& values) override { posted.push_back({id, values}); }
-
-    MacroRecInput input;
-    bool recording = false;
-    QRect startStop{500, 500, 10, 10};
-    std::vector<std::pair<UINT, MacroRecInput>> posted;
-};
-
-struct Status : MacroRecStatusInput {
-    Status() { g_pMacroRecStatusInput = this; }
-    ~Status() override { g_pMacroRecStatusInput = nullptr; }
-    bool IsStopButtonAt(QPoint screen) const override { return stop.contains(screen); }
-    QRect stop{600, 600, 10, 10};
-};
-
-RAWKEYBOARD key(std::uint16_t vk, std::uint32_t message, std::uint16_t make = 0x1E) {
+RAWKEYBOARD key(std::uint16_t vk, std::uint32_t message, std::uint16_t make = kScanA) {
     RAWKEYBOARD record;
     record.VKey = vk;
     record.Message = message;
     record.MakeCode = make;
+    record.Flags = message == WM_KEYUP || message == WM_SYSKEYUP ? RI_KEY_BREAK : RI_KEY_MAKE;
     return record;
 }
 
-RAWMOUSE mouse(std::uint16_t flags, std::uint16_t data = 0, std::int32_t dx = 0, std::int32_t dy = 0) {
+RAWMOUSE mouseRecord(std::uint16_t flags, std::uint16_t data = 0, std::int32_t dx = 0, std::int32_t dy = 0) {
     RAWMOUSE record;
     record.usButtonFlags = flags;
     record.usButtonData = data;
@@ -68,15 +50,50 @@ RAWMOUSE mouse(std::uint16_t flags, std::uint16_t data = 0, std::int32_t dx = 0,
     return record;
 }
 
+// A recorder that records keys and buttons (no positions) behind an editor, with the
+// pointer on a desktop whose virtual screen begins left of the primary monitor.
 class MacroRouting : public testing::Test {
 protected:
-    MacroRouting() {
+    void SetUp() override {
+        resetMacroSettings();
+        g_AppIni.RecOptions = RECOPT_KEYS | RECOPT_BUTTONS | RECOPT_WHEEL;
+        g_AppIni.Exchange(true);
         SetMacroPointer({[this] { return pointer; }, [this] { return virtualLeft; }});
+        m_recorder.macro = &m_recorded;
+        ASSERT_TRUE(m_recorder.Create(CMacroRec::IDD, nullptr));
     }
-    ~MacroRouting() override { SetMacroPointer({}); }
+    void TearDown() override {
+        m_recorder.SetRecording(false);
+        SetMacroPointer({});
+    }
 
+    CMacroEdit& openEditor() {
+        m_editor.emplace();
+        m_editor->macro = &m_edited;
+        EXPECT_TRUE(m_editor->Create(CMacroEdit::IDD, nullptr));
+        return *m_editor;
+    }
+    // Records as the hub hands them over, then the recorder's queued commands.
+    static void route(std::initializer_list<RAWKEYBOARD> keys) {
+        for (const RAWKEYBOARD& record : keys)
+            RouteMacroRawKeyboard(record);
+        QApplication::processEvents();
+    }
+    static void route(const RAWMOUSE& record) {
+        RouteMacroRawMouse(record);
+        QApplication::processEvents();
+    }
+    std::vector<MacroEvent> recorded() const {
+        return std::vector<MacroEvent>(m_recorded.events.begin() + 1, m_recorded.events.end());
+    }
+
+    testsupport::ScopedScriptedPrompts m_prompts;
     QPoint pointer{100, -20};
     int virtualLeft = -1280;
+    CMacro m_recorded;
+    CMacro m_edited;
+    CMacroRec m_recorder;
+    std::optional<CMacroEdit> m_editor;
 };
 
 struct ButtonCase {
@@ -104,75 +121,97 @@ INSTANTIATE_TEST_SUITE_P(
                     ButtonCase{RI_MOUSE_WHEEL, 0, {0x0B, true}}, ButtonCase{0, 0, {0, false}}));
 
 TEST_F(MacroRouting, EachRecordReachesTheFirstOpenDialogOnly) {
-    Recorder recorder;
-    Editor editor;
+    m_recorder.SetRecording(true);
+    CMacroEdit& editor = openEditor();
+    const auto holds = [this](const MacroEvent& event) {
+        return std::find(m_edited.events.begin(), m_edited.events.end(), event) != m_edited.events.end();
+    };
     {
-        KeyItem keyItem;
-        RouteMacroRawKeyboard(key(VK_A, WM_KEYDOWN));
-        RouteMacroRawMouse(mouse(RI_MOUSE_LEFT_BUTTON_DOWN));
-        EXPECT_EQ(keyItem.keys, std::vector<int>{VK_A});
-        // Mouse records skip the key dialog.
-        EXPECT_EQ(editor.codes, (std::vector<MacroRawButton>{{1, true}}));
+        CAddKeyboard keyboard(&editor);
+        ASSERT_TRUE(keyboard.Create(CAddKeyboard::IDD, &editor));
+        route({key(kVkA, WM_KEYDOWN), key(kVkA, WM_KEYUP)});
+        EXPECT_EQ(m_edited.events, (std::vector<MacroEvent>{MacroEvent::start(), macrotest::key(kKeyA, 1),
+                                                            delay(33), macrotest::key(kKeyA, 2), delay(33)}));
+        // Mouse records pass the key dialog (to the editor, which has no use for a click).
+        route(mouseRecord(RI_MOUSE_LEFT_BUTTON_DOWN));
+        EXPECT_EQ(m_edited.events.size(), 5u);
     }
     {
-        MouseItem mouseItem;
-        RouteMacroRawMouse(mouse(0, 0, 3, 4));
-        EXPECT_EQ(mouseItem.positions, (std::vector<QPoint>{{100 + 1280, -20}}));
-        RouteMacroRawKeyboard(key(VK_A, WM_SYSKEYUP));
-        EXPECT_EQ(editor.codes.back(), (MacroRawButton{VK_A, false}));
+        CAddMouse mouseDialog(&editor);
+        ASSERT_TRUE(mouseDialog.Create(CAddMouse::IDD, &editor));
+        mouseDialog.Check(CAddMouse::IDC_INCLUDE_POSITION).setChecked(true);
+        mouseDialog.Check(CAddMouse::IDC_ABSOLUTE).setChecked(true);
+        route(mouseRecord(0, 0, 3, 4)); // movement alone updates the live position
+        EXPECT_EQ(mouseDialog.Field(CAddMouse::IDC_LIVE_X).text(), QStringLiteral("1380"));
+        EXPECT_EQ(mouseDialog.Field(CAddMouse::IDC_LIVE_Y).text(), QStringLiteral("-20"));
+        // Keys pass it and reach the editor, whose capture key hands the position to it.
+        route({key(kVkF10, WM_KEYDOWN, 0x44)});
+        EXPECT_TRUE(holds(mouse(1380, -20, MOUSE_MOVE | MOUSE_ABSOLUTE)));
     }
-    EXPECT_EQ(editor.codes.size(), 2u);
-    RouteMacroRawMouse(mouse(0, 0, 3, 4)); // movement: code 0, up
-    EXPECT_EQ(editor.codes.back(), (MacroRawButton{0, false}));
-    EXPECT_TRUE(recorder.posted.empty());
+    const std::size_t before = m_edited.events.size();
+    route({key(kVkF10, WM_KEYUP, 0x44)});
+    route(mouseRecord(RI_MOUSE_LEFT_BUTTON_DOWN));
+    EXPECT_EQ(m_edited.events.size(), before);
+    pointer = {300, 40};
+    route({key(kVkF10, WM_KEYDOWN, 0x44)});
+    EXPECT_EQ(m_edited.events.size(), before + 1);
+    EXPECT_TRUE(holds(mouse(1580, 40, MOUSE_MOVE | MOUSE_ABSOLUTE)));
+
+    // Behind all of them the recorder, recording all along, got nothing.
+    EXPECT_TRUE(recorded().empty());
+    m_editor.reset();
+    route({key(kVkB, WM_KEYDOWN, kScanB)});
+    EXPECT_EQ(recorded(), std::vector<MacroEvent>{macrotest::key(kKeyB, 1)});
 }
 
 TEST_F(MacroRouting, TheRecorderGetsEveryKeyButMouseRecordsOnlyWhileRecording) {
-    Recorder recorder;
-    RouteMacroRawKeyboard(key(VK_A, WM_KEYDOWN, 0x1E));
-    RouteMacroRawMouse(mouse(RI_MOUSE_RIGHT_BUTTON_DOWN, 0, 2, 0));
-    ASSERT_EQ(recorder.posted.size(), 1u);
-    EXPECT_EQ(recorder.posted[0].first, IDC_REC_KEY);
-    EXPECT_EQ(recorder.posted[0].second.inputCode, VK_A);
-    EXPECT_EQ(recorder.posted[0].second.inputScan, 0x1E);
-    EXPECT_EQ(recorder.posted[0].second.inputDown, 1);
-    // Not recording: the fields follow the mouse all the same.
-    EXPECT_EQ(recorder.input.inputCode, 2);
-    EXPECT_EQ(recorder.input.inputMoved, 1);
-    EXPECT_EQ(recorder.input.inputX, 1380);
+    route(mouseRecord(RI_MOUSE_RIGHT_BUTTON_DOWN, 0, 2, 0));
+    // Not recording: the input follows the mouse, nothing is recorded.
+    const RecInput followed = m_recorder.Input();
+    EXPECT_EQ(followed.code, MACRO_BUTTON_RIGHT);
+    EXPECT_EQ(followed.moved, 1);
+    EXPECT_EQ(followed.x, 1380);
+    EXPECT_EQ(followed.y, -20);
+    EXPECT_TRUE(recorded().empty());
 
-    recorder.recording = true;
-    RouteMacroRawMouse(mouse(RI_MOUSE_WHEEL, 0xFF88));
-    ASSERT_EQ(recorder.posted.size(), 2u);
-    const MacroRecInput wheel = recorder.posted[1].second;
-    EXPECT_EQ(wheel.inputCode, MACRO_BUTTON_WHEEL_BACK);
-    EXPECT_EQ(wheel.inputWheel, 0xFF88);
-    EXPECT_EQ(wheel.inputMoved, 0);
-    // A later record does not change what the earlier command carries.
-    RouteMacroRawMouse(mouse(RI_MOUSE_LEFT_BUTTON_DOWN));
-    EXPECT_EQ(recorder.posted[1].second, wheel);
+    // Keys arrive while idle: the hot key starts the recording.
+    route({key(kVkF11, WM_KEYDOWN, 0x57), key(kVkF11, WM_KEYUP, 0x57)});
+    ASSERT_TRUE(m_recorder.IsRecording());
+    // Two keys before either command runs keep their own values.
+    route({key(kVkA, WM_KEYDOWN, kScanA), key(kVkB, WM_KEYDOWN, kScanB)});
+    route(mouseRecord(RI_MOUSE_LEFT_BUTTON_DOWN));
+    route(mouseRecord(RI_MOUSE_WHEEL, 0xFF88));
+    RAWMOUSE injected = mouseRecord(RI_MOUSE_LEFT_BUTTON_UP);
+    injected.ulExtraInformation = kInjectedInputMark; // the program's own input
+    route(injected);
+    route({key(kVkB, WM_SYSKEYUP, kScanB), key(kVkA, WM_KEYUP, kScanA), key(kVkF11, WM_KEYDOWN, 0x57)});
+    EXPECT_FALSE(m_recorder.IsRecording());
 
-    // Records of the program's own input are dropped.
-    RAWMOUSE injected = mouse(RI_MOUSE_LEFT_BUTTON_UP);
-    injected.ulExtraInformation = kInjectedInputMark;
-    RouteMacroRawMouse(injected);
-    EXPECT_EQ(recorder.posted.size(), 3u);
+    EXPECT_EQ(recorded(),
+              (std::vector<MacroEvent>{macrotest::key(kKeyA, 1), macrotest::key(kKeyB, 1),
+                                       mouse(0, 0, MOUSE_LEFTDOWN), mouse(0, 0, 0xFF88u << 16 | MOUSE_WHEEL),
+                                       macrotest::key(kKeyB, 2), macrotest::key(kKeyA, 2)}));
 }
 
 TEST_F(MacroRouting, ClicksOnTheStopButtonsAreNotRecorded) {
-    Recorder recorder;
-    recorder.recording = true;
-    pointer = {505, 505};
-    RouteMacroRawMouse(mouse(RI_MOUSE_LEFT_BUTTON_DOWN));
-    EXPECT_TRUE(recorder.posted.empty());
-    {
-        Status status;
-        pointer = {605, 605};
-        RouteMacroRawMouse(mouse(RI_MOUSE_LEFT_BUTTON_DOWN));
-        EXPECT_TRUE(recorder.posted.empty());
-    }
-    RouteMacroRawMouse(mouse(RI_MOUSE_LEFT_BUTTON_DOWN));
-    EXPECT_EQ(recorder.posted.size(), 1u);
+    m_recorder.SetRecording(true);
+    ASSERT_NE(g_pRecStatus, nullptr);
+    CGdipButton& stop = g_pRecStatus->StopButton();
+    pointer = stop.mapToGlobal(stop.rect().center());
+    route(mouseRecord(RI_MOUSE_LEFT_BUTTON_DOWN));
+    route(mouseRecord(RI_MOUSE_LEFT_BUTTON_UP));
+    EXPECT_TRUE(recorded().empty());
+
+    // The recorder in view during a recording: its START/STOP button is not recorded either.
+    m_recorder.show();
+    CGdipButton& startStop = *m_recorder.Button(CMacroRec::IDC_START_STOP);
+    pointer = startStop.mapToGlobal(startStop.rect().center());
+    route(mouseRecord(RI_MOUSE_LEFT_BUTTON_DOWN));
+    EXPECT_TRUE(recorded().empty());
+
+    pointer = m_recorder.EventList().mapToGlobal(m_recorder.EventList().rect().center());
+    route(mouseRecord(RI_MOUSE_LEFT_BUTTON_DOWN));
+    EXPECT_EQ(recorded(), std::vector<MacroEvent>{mouse(0, 0, MOUSE_LEFTDOWN)});
 }
 
 } // namespace
