@@ -16,6 +16,7 @@
 #include "keytables/key_label_choice.h"
 #include "keytables/key_names.h"
 #include "keytables/ui/key_button_array.h"
+#include "macros/ui/macro_dlg.h"
 #include "platform/command_ids.h"
 #include "platform/language.h"
 #include "platform/macro_name_codec.h"
@@ -92,8 +93,7 @@ FullKeyboardPage::FullKeyboardPage(const FullPageSettings& settings, FullPageArr
     m_commands.on(settings.idFwInfo, [this](UINT) { StartFirmwareInfoCheck(); });
     m_commands.on(settings.idUpdateText, [this](UINT) { UpdatePressedKeysText(); });
     m_commands.on(settings.idReset, [this](UINT) { OnReset(); });
-    // The macro manager comes with the macros; until then MACRO does nothing.
-    m_commands.on(settings.idMacro, [](UINT) {});
+    m_commands.on(settings.idMacro, [this](UINT) { OnMacro(); });
     m_commands.on(settings.idHomePage, [](UINT) { platform::OnHomePage(); });
     m_commands.on(settings.idMin, [this](UINT) { OnMin(); });
     m_commands.on(settings.idOpen, [this](UINT) { OnOpenFile(); });
@@ -727,6 +727,17 @@ void FullKeyboardPage::OnApply() {
                 OnApply();
             }
         });
+}
+
+void FullKeyboardPage::OnMacro() {
+    CMacroDlg dialog(this);
+    dialog.m_DeviceUpdate.SetTarget(ApplicationId());
+    dialog.m_DeviceUpdate.m_nEraseStep = 512;
+    dialog.m_nDeviceKind = MACRO_DEVICE_KEYBOARD;
+    // The key map names macros by their place in the store: it is written again after they
+    // changed.
+    if (dialog.DoModal() == IDOK)
+        platform::PostCommand(this, m_settings.idApply);
 }
 
 void FullKeyboardPage::OnReset() {

@@ -153,6 +153,7 @@ private:
     void PollDevice();
     void OnLoad();
     void OnApply();
+    void OnMacro();
     void OnReset();
     void OnMin();
     void OnOpenFile();

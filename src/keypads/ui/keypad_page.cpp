@@ -15,6 +15,7 @@
 #include "keypads/keypad_record_edit.h"
 #include "keytables/key_label_choice.h"
 #include "keytables/key_names.h"
+#include "macros/ui/macro_dlg.h"
 #include "platform/language.h"
 #include "platform/macro_name_codec.h"
 #include "platform/prompts.h"
@@ -112,12 +113,11 @@ KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
     m_commands.on(IDC_HOMEPAGE, [](UINT) { platform::OnHomePage(); });
     m_commands.on(IDC_UPDATE, [this](UINT) { OnApplyDone(); });
     m_commands.on(IDC_UPDATE_TEXT, [this](UINT) { UpdatePressedKeysText(); });
-    // The macro manager comes with the macros' own window.
-    m_commands.on(IDC_MACRO, [](UINT) {});
+    m_commands.on(IDC_MACRO, [this](UINT) { OnMacro(); });
     m_commands.onRange(IDC_KEYPAD_LAYOUT_FIRST, IDC_KEYPAD_LAYOUT_LAST,
                        [this](UINT id) { OnLayoutButton(id); });
     if (kind == KeypadKind::NumPad) {
-        m_commands.on(IDC_MACRO2, [](UINT) {});
+        m_commands.on(IDC_MACRO2, [this](UINT) { OnMacro(); });
         m_commands.on(IDC_LAYER1, [this](UINT) { OnLayer(0); });
         m_commands.on(IDC_LAYER2, [this](UINT) { OnLayer(1); });
         m_commands.on(IDC_APPLY2, [this](UINT) { OnApply2(); });
@@ -588,6 +588,17 @@ void KeypadPage::StartWrite(WriteRequest request) {
             }
             SetTimer(IDT_POST_UPDATE, 1000);
         });
+}
+
+void KeypadPage::OnMacro() {
+    CMacroDlg dialog(this);
+    dialog.m_DeviceUpdate.SetTarget(ApplicationId());
+    dialog.m_DeviceUpdate.m_nEraseStep = Model().macroChunkSize;
+    dialog.m_nDeviceKind = Model().macroDeviceKind;
+    // The key map names macros by their place in the store: it is written again after they
+    // changed.
+    if (dialog.DoModal() == IDOK)
+        platform::PostCommand(this, IDC_APPLY);
 }
 
 void KeypadPage::OnReset() {

@@ -122,6 +122,7 @@ private:
     void OnApply2();
     void ApplyBothLayers();
     void StartWrite(WriteRequest request);
+    void OnMacro();
     void OnReset();
     void OnLayoutButton(UINT id);
     void OnLayer(int layer);

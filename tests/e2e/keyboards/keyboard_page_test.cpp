@@ -2,6 +2,7 @@
 #include "e2e/keyboards/keyboard_page_fixture.h"
 #include "keyboards/full_key_positions.h"
 #include "keyboards/function_popup.h"
+#include "macros/ui/macro_dlg.h"
 #include "platform/byte_order.h"
 
 #include <QFile>
@@ -399,6 +400,32 @@ TEST_F(KeyboardPageTest, TheMarrowinLayoutFollowsTheLanguage) {
     EXPECT_EQ(stateOf(shown, 53).lowerText, QStringLiteral("Å"));
     ASSERT_TRUE(waitLoaded());
     saveScreenshot(shown, QStringLiteral("marrowin_page_iso.png"));
+}
+
+// MACRO opens the macro manager for this keyboard's store; a manager closed without storing
+// anything leaves the key map alone.
+TEST_F(KeyboardPageTest, MacroOpensTheManagerForThisKeyboard) {
+    bench.simulator().addDevice(Product::Zephyk);
+    openPage();
+    ASSERT_TRUE(waitLoaded());
+    bench.simulator().clearTranscript();
+
+    QTimer timer;
+    bool seen = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        CMacroDlg* manager = g_pMacroDlg;
+        if (manager == nullptr || seen || !manager->isVisible())
+            return;
+        seen = true;
+        EXPECT_EQ(manager->m_nDeviceKind, MACRO_DEVICE_KEYBOARD);
+        EXPECT_EQ(manager->m_DeviceUpdate.Target(), makeDeviceId(HID_VID, PID_ZEPHYK));
+        platform::SendCommand(manager, IDCANCEL);
+    });
+    timer.start(10);
+    platform::SendCommand(&page(), 1221);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen && g_pMacroDlg == nullptr; }, kPatienceMs));
+    QTest::qWait(100);
+    EXPECT_TRUE(sent(HIDCMD_ERASE).empty()) << "no key map written after a cancelled manager";
 }
 
 } // namespace
