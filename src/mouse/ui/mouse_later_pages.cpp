@@ -20,7 +20,3 @@ MouseColorPage::MouseColorPage(MouseModelDlg& owner) : QLabel(&owner), m_owner(o
 void MouseColorPage::RefreshFromSettings() {
     m_owner.EditedSettings().WheelLightOn = m_owner.LoadedSettings().WheelLightOn;
 }
-
-MouseButtonPage::MouseButtonPage(MouseModelDlg& owner) : QLabel(&owner) {
-    styleLater(*this, "BUTTON");
-}

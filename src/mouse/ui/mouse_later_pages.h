@@ -4,7 +4,7 @@
 
 class MouseModelDlg;
 
-// The Color and Button tabs until their own pages come: each keeps what the window's refresh
+// The Color tab until its own page comes: each keeps what the window's refresh
 // asks of it, so that Apply and SAVE work on the whole record meanwhile.
 class MouseColorPage : public QLabel {
     Q_OBJECT
@@ -17,16 +17,6 @@ private:
     MouseModelDlg& m_owner;
 };
 
-class MouseButtonPage : public QLabel {
-    Q_OBJECT
-public:
-    explicit MouseButtonPage(MouseModelDlg& owner);
-    void RefreshFromSettings() {}
-};
-
 using CHarvex3389Color = MouseColorPage;
 using CHarvexColor = MouseColorPage;
 using CHarvexProColor = MouseColorPage;
-using CHarvex3389Button = MouseButtonPage;
-using CHarvexButton = MouseButtonPage;
-using CHarvexProButton = MouseButtonPage;

@@ -5,6 +5,7 @@
 #include "mouse/mouse_device_jobs.h"
 #include "mouse/mouse_family.h"
 #include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_button_page.h"
 #include "mouse/ui/mouse_later_pages.h"
 #include "mouse/ui/mouse_status_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
