@@ -7,8 +7,8 @@
 
 #include <array>
 
-#include <QPixmap>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
