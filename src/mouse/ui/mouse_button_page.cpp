@@ -86,6 +86,12 @@ MouseButtonPage::MouseButtonPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
     const int height = m_background.isNull() ? 413 : m_background.height();
     m_random = makeButton(this, IDC_RANDOM_CHECK, kCheckFace, {16, height - 32, 16, 16});
     m_random->hide();
+    connect(m_random, &CGdipButton::clicked, this, [this] {
+        // Kept by the page only.
+        m_randomChecked = !m_randomChecked;
+        m_random->SetCheckedLook(m_randomChecked);
+        Changed();
+    });
     m_macro = makeButton(this, IDC_MACRO, kMacroFace, {587, 298, 46, 46});
     m_macro->setVisible(owner.Params().deviceMacros);
     connect(m_macro, &CGdipButton::clicked, this, &MouseButtonPage::OnBnClickedMacro);
