@@ -1,5 +1,8 @@
 #include "mouse/button_functions.h"
 
+#include "mouse/button_function_caption.h"
+#include "platform/string_table.h"
+
 #include <algorithm>
 
 namespace {
@@ -45,6 +48,11 @@ std::optional<ButtonFunctionItem> buttonFunctionItem(UINT command) {
 
 const std::array<PageButton, PAGE_BUTTON_COUNT>& pageButtons() {
     return kButtons;
+}
+
+QString jostrelStatusCaption(BYTE code) {
+    constexpr UINT kDpiString = 245;
+    return code == BF_DPI_UP ? platform::loadUiString(kDpiString) : GetButtonFunctionCaption(code);
 }
 
 bool FunctionHasCheckOption(BYTE code) {

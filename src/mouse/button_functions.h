@@ -42,6 +42,9 @@ struct PageButton {
 inline constexpr std::size_t PAGE_BUTTON_COUNT = 9;
 const std::array<PageButton, PAGE_BUTTON_COUNT>& pageButtons();
 
+// The Jostrel's Status page names DPI UP plainly "DPI"; every other code as everywhere.
+QString jostrelStatusCaption(BYTE code);
+
 // Whether the function offers the check toggle.
 bool FunctionHasCheckOption(BYTE code);
 

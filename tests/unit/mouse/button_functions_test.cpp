@@ -104,3 +104,14 @@ TEST(PageButtons, NineButtonsCoverEverySlotOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JostrelStatusCaption, DpiUpIsNamedDpiAndEveryOtherCodeAsEverywhere) {
+    EXPECT_EQ(jostrelStatusCaption(BF_DPI_UP), QStringLiteral("DPI"));
+    for (const BYTE code : std::array<BYTE, 5>{BF_DISABLE, BF_DPI_DOWN, BF_MACRO, BF_MACRO_STOP, 24})
+        EXPECT_EQ(jostrelStatusCaption(code), GetButtonFunctionCaption(code)) << int(code);
+    EXPECT_EQ(jostrelStatusCaption(BF_MACRO), QStringLiteral("MACRO"));
+}
+
+} // namespace
