@@ -130,6 +130,41 @@ TEST_P(ButtonPageTest, AKeyCombinationRecordedWithInjectedKeysReachesTheMouse) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ButtonPageTest, ::testing::Values(kJostrel, kHarvex));
 
+// The toggles follow the loaded functions; a toggle click changes only the check bit.
+TEST_F(MouseTest, CheckTogglesFollowTheLoadedFunctionsAndSetTheCheckBit) {
+    devsim::Device& mouse = plug(devsim::Product::Jostrel);
+    ProfileTable table = tableOf(mouse);
+    MouseSettings& slot0 = table.slotRecords[0].settings;
+    slot0.ButtonMap = {};
+    slot0.ButtonMap[MB_FORWARD] = {BME_CUSTOM | BME_CHECK, BF_KEYBOARD, {0x02, 0x05, 0, 0, 0, 0}};
+    slot0.ButtonMap[MB_RIGHT] = {BME_CUSTOM, BF_MUTE, {}};
+    setTable(mouse, table);
+    MouseModelDlg& window = open(kJostrel);
+    showTab(window.Params().commands.tabButton);
+    MouseButtonPage& page = *window.ButtonPage();
+    EXPECT_TRUE(page.CheckToggle(0)->isVisible());  // Left, no function
+    EXPECT_FALSE(page.CheckToggle(1)->isVisible()); // Right, MUTE has no check
+    EXPECT_TRUE(page.CheckToggle(2)->isVisible());  // Side1, KEYBOARD has one
+    EXPECT_TRUE(page.CheckToggle(2)->Look().checkedLook);
+    EXPECT_FALSE(page.CheckToggle(3)->isVisible()); // Side2, no function
+    EXPECT_EQ(page.FunctionButton(2)->Look().caption, QStringLiteral("KEYBOARD"));
+    EXPECT_EQ(page.FunctionButton(1)->Look().caption, QStringLiteral("MUTE"));
+
+    page.CheckToggle(2)->click();
+    ASSERT_TRUE(
+        waitForEntry(window, MB_FORWARD, ButtonMapEntry{BME_CUSTOM, BF_KEYBOARD, {0x02, 0x05, 0, 0, 0, 0}}));
+    page.CheckToggle(2)->click();
+    ASSERT_TRUE(waitForEntry(window, MB_FORWARD,
+                             ButtonMapEntry{BME_CUSTOM | BME_CHECK, BF_KEYBOARD, {0x02, 0x05, 0, 0, 0, 0}}));
+    // A function without the option hides the toggle and drops the bit; the keys stay.
+    findCommand(page.OpenFunctionMenu(2), 32819)->trigger();
+    ASSERT_TRUE(
+        waitForEntry(window, MB_FORWARD, ButtonMapEntry{BME_CUSTOM, BF_MUTE, {0x02, 0x05, 0, 0, 0, 0}}));
+    EXPECT_FALSE(page.CheckToggle(2)->isVisible());
+    EXPECT_EQ(tableOf(mouse).slotRecords[0].settings.ButtonMap[MB_FORWARD],
+              (ButtonMapEntry{BME_CUSTOM, BF_MUTE, {0x02, 0x05, 0, 0, 0, 0}}));
+}
+
 // The Jostrel's window hands an empty combination back as DEFAULT.
 TEST_F(MouseTest, AnEmptyCombinationGivesTheJostrelButtonItsDefault) {
     devsim::Device& mouse = plug(devsim::Product::Jostrel);
