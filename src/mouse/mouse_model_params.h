@@ -78,6 +78,9 @@ struct MouseModelParams {
     const char* helpFolder;
     int versionTextX;
     MouseCommandIds commands;
+    int buttonBackground; // the Button and Color pages' pictures, 728 x 413
+    int colorBackground;
+    bool deviceMacros; // the Button page offers the device macros and the macro manager
 
     DeviceId deviceId() const { return makeDeviceId(HID_VID, productId); }
 };

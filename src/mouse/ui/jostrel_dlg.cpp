@@ -2,10 +2,9 @@
 
 #include "platform/ui/page_slots.h"
 
-CJostrelDlg::CJostrelDlg(QWidget* hub)
-    : MousePlaceholderDlg(QStringLiteral("Jostrel"), MouseFamilyIndex::Jostrel, PID_JOSTREL, UPDKIND_JOSTREL,
-                          QStringLiteral("/FW_SW_Download/Tolvarn/Jostrel/JostrelUpdateInfo.txt"), hub) {}
+CJostrelDlg::CJostrelDlg(QWidget* hub) : MouseModelDlg(mouseModelParams(MouseModel::Jostrel), hub) {}
 
 UINT CJostrelDlg::ProbeDevice(void*) {
-    return RunProbe(PAGE_INDEX_JOSTREL);
+    RunProbe(PAGE_INDEX_JOSTREL);
+    return 0;
 }

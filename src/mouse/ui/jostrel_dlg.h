@@ -1,13 +1,13 @@
 #pragma once
 
-#include "mouse/ui/mouse_placeholder_dlg.h"
+#include "mouse/ui/mouse_model_dlg.h"
 
-// The Jostrel mouse's model dialog.
-class CJostrelDlg : public MousePlaceholderDlg {
+// The Jostrel mouse's main window.
+class CJostrelDlg : public MouseModelDlg {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 822;
     explicit CJostrelDlg(QWidget* hub);
-    // The boot-mode check; finds the dialog through its page slot.
+    // The hub's check once after creating the window; finds it through its page slot.
     static UINT ProbeDevice(void* unused = nullptr);
 };

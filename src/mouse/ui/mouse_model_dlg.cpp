@@ -5,7 +5,8 @@
 #include "mouse/mouse_device_jobs.h"
 #include "mouse/mouse_family.h"
 #include "mouse/ui/mouse_advanced_page.h"
-#include "mouse/ui/mouse_later_pages.h"
+#include "mouse/ui/mouse_button_page.h"
+#include "mouse/ui/mouse_color_page.h"
 #include "mouse/ui/mouse_status_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/prompts.h"
@@ -301,7 +302,7 @@ void MouseModelDlg::OnTimer(UINT id) {
         break;
     case IDT_DPI_STATE:
         KillTimer(id);
-        if (m_pageIndex == MOUSE_PAGE_SUPERSPEED) {
+        if (m_pageIndex == MOUSE_PAGE_SUPERSPEED || m_pageIndex == MOUSE_PAGE_COLOR) {
             ReadCurrentDpiStage();
             SetTimer(IDT_DPI_STATE, kDpiStatePollEveryMs);
         }
@@ -322,6 +323,7 @@ void MouseModelDlg::ReadCurrentDpiStage() {
             m_loaded.DpiStage = *stage;
             m_status->update();
             m_superspeed->ShowCurrentStage(*stage);
+            m_color->ShowCurrentStage(*stage);
         });
 }
 
@@ -392,6 +394,7 @@ void MouseModelDlg::RefreshPages() {
         break;
     case MOUSE_PAGE_COLOR:
         m_color->RefreshFromSettings();
+        SetTimer(IDT_DPI_STATE, kDpiStatePollMs);
         break;
     case MOUSE_PAGE_UPDATE:
         Page(MOUSE_PAGE_UPDATE)->update();

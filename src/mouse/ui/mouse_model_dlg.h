@@ -81,6 +81,8 @@ public:
     MouseStatusPage* StatusPage() const { return m_status; }
     MouseSuperspeedPage* SuperspeedPage() const { return m_superspeed; }
     MouseAdvancedPage* AdvancedPage() const { return m_advanced; }
+    MouseColorPage* ColorPage() const { return m_color; }
+    MouseButtonPage* ButtonPage() const { return m_button; }
     QPushButton* CommandButton(UINT id) const;
 
     // The hub's check once after creating the window (ProbeDevice): which tab it starts on.

@@ -1,6 +1,7 @@
 #include "mouse/ui/mouse_status_page.h"
 
 #include "mouse/button_function_caption.h"
+#include "mouse/button_functions.h"
 #include "mouse/superspeed_values.h"
 #include "mouse/ui/mouse_model_dlg.h"
 #include "platform/string_table.h"
@@ -60,8 +61,18 @@ void MouseStatusPage::paintEvent(QPaintEvent*) {
         text(161, 92, QStringLiteral("OFF"));
     text(156, 171, buttonCaption(s.ButtonMap[MB_FORWARD], 136));
     text(156, 226, buttonCaption(s.ButtonMap[MB_BACK], 137));
-    text(486, 156, buttonCaption(s.ButtonMap[MB_DPI_UP], 246));
-    text(486, 182, buttonCaption(s.ButtonMap[MB_DPI_DOWN], 247));
+    if (m_owner.Params().model == MouseModel::Jostrel) {
+        // The Jostrel's DPI buttons sit in the right-hand column, DPI UP named "DPI".
+        const auto jostrelCaption = [](const ButtonMapEntry& entry, UINT defaultString) {
+            return entry.isCustom() ? jostrelStatusCaption(entry.function)
+                                    : platform::loadUiString(defaultString);
+        };
+        text(504, 186, jostrelCaption(s.ButtonMap[MB_DPI_UP], 245));
+        text(504, 182, jostrelCaption(s.ButtonMap[MB_DPI_DOWN], 247));
+    } else {
+        text(486, 156, buttonCaption(s.ButtonMap[MB_DPI_UP], 246));
+        text(486, 182, buttonCaption(s.ButtonMap[MB_DPI_DOWN], 247));
+    }
     text(554, 23, QStringLiteral("DPI : %1 DPI").arg(s.DpiX[stage]));
     text(554, 44, QStringLiteral("POLLING RATE : %1 Hz").arg(statusPollingRateHz(s.PollingRateIndex)));
     text(554, 63, QStringLiteral("POWER SAVE TIME : ") + statusPowerSaveText(s.PowerSaveMs));

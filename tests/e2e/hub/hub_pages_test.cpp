@@ -1,6 +1,6 @@
 #include "app/hub_tables.h"
 #include "controls/ui/gdip_button.h"
-#include "devicepage/ui/placeholder_page.h"
+#include "devicepage/ui/device_page.h"
 #include "hub_fixture.h"
 #include "keyboards/ui/full_keyboard_page.h"
 #include "mouse/ui/harvex_dlg.h"
@@ -127,7 +127,7 @@ TEST_F(HubTest, ExitDestroysThePagesInTheHubsOrder) {
                          [&destroyed, index] { destroyed.push_back(index); });
 
     // The page's own exit asks the hub to end the program.
-    platform::SendCommand(pageSlot(PAGE_INDEX_JOSTREL), PlaceholderPage::IDC_PAGE_EXIT);
+    platform::SendCommand(pageSlot(PAGE_INDEX_ZEPHYK), IDOK);
     settle();
     EXPECT_THAT(destroyed, ElementsAre(PAGE_INDEX_ZEPHYK, PAGE_INDEX_DORLANITE, PAGE_INDEX_NUMPAD,
                                        PAGE_INDEX_QUILLET, PAGE_INDEX_AMBREL_FULL, PAGE_INDEX_JOSTREL,
@@ -253,7 +253,7 @@ TEST_F(HubTest, APageAsksTheHubForTheProgramUpdateCheck) {
     plug(Product::Jostrel);
     startHub();
     ASSERT_EQ(updateChecks, 0);
-    platform::SendCommand(pageSlot(PAGE_INDEX_JOSTREL), PlaceholderPage::IDC_PAGE_SWINFO);
+    pageSlotAs<DevicePage>(PAGE_INDEX_JOSTREL)->PostToHub(ID_TRAY_SWINFO);
     settle();
     EXPECT_EQ(updateChecks, 1);
 }

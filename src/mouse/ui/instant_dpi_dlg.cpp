@@ -1,0 +1,159 @@
+#include "mouse/ui/instant_dpi_dlg.h"
+
+#include "controls/draw_text.h"
+#include "controls/ui/gdip_button.h"
+#include "mouse/button_functions.h"
+#include "platform/command_ids.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+
+namespace {
+
+CGdipButton* makeButton(QWidget* parent, UINT id, UINT face, QRect where, const char* name,
+                        const QString& text) {
+    auto* button = new CGdipButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->SetDlgCtrlID(id);
+    ButtonLook look;
+    look.imageId = face;
+    look.caption = text;
+    look.captionColour = 0xFFFFFF;
+    look.textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    button->SetLook(look);
+    button->setGeometry(where);
+    return button;
+}
+
+} // namespace
+
+CInstantDPI::CInstantDPI(QWidget* page)
+    : QWidget(page, Qt::Tool | Qt::FramelessWindowHint), m_value(INSTANT_DPI_DEFAULT) {
+    setObjectName(QStringLiteral("CInstantDPI"));
+    setFixedSize(kWidth, kHeight);
+    m_trackbar = new QSlider(Qt::Horizontal, this);
+    m_trackbar->setObjectName(QStringLiteral("trackbar"));
+    m_trackbar->setRange(static_cast<int>(INSTANT_DPI_MIN), static_cast<int>(INSTANT_DPI_MAX));
+    m_trackbar->setGeometry(26, 92, 245, 20);
+    connect(m_trackbar, &QSlider::sliderMoved, this, [this](int position) {
+        // The trackbar picks whole hundreds.
+        m_value = std::max<UINT>(INSTANT_DPI_MIN, static_cast<UINT>(position) / 100 * 100);
+        m_edit->setText(QString::number(m_value));
+    });
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("value"));
+    m_edit->setAlignment(Qt::AlignCenter);
+    m_edit->setMaxLength(6);
+    m_edit->setGeometry(123, 70, 50, 18);
+    m_edit->setStyleSheet(QStringLiteral("background: rgb(14, 29, 50); color: white; border: none;"));
+    auto* decrease = makeButton(this, IDC_DECREASE, 442, {110, 72, 11, 13}, "decrease", QString());
+    auto* increase = makeButton(this, IDC_INCREASE, 441, {175, 72, 11, 13}, "increase", QString());
+    for (CGdipButton* step : {decrease, increase}) {
+        ButtonLook look = step->Look();
+        look.autoRepeat = true;
+        step->SetLook(look);
+    }
+    connect(decrease, &CGdipButton::clicked, this, &CInstantDPI::OnBnClickedDecrease);
+    connect(increase, &CGdipButton::clicked, this, &CInstantDPI::OnBnClickedIncrease);
+    connect(makeButton(this, IDOK, 529, {26, 143, 85, 23}, "ok", QStringLiteral("OK")), &CGdipButton::clicked,
+            this, &CInstantDPI::OnBnClickedOk);
+    connect(makeButton(this, IDC_AGAIN, 600, {115, 143, 67, 23}, "again", QStringLiteral("AGAIN")),
+            &CGdipButton::clicked, this, &CInstantDPI::OnBnClickedAgain);
+    connect(makeButton(this, IDCANCEL, 528, {188, 143, 67, 23}, "cancel", QStringLiteral("Cancel")),
+            &CGdipButton::clicked, this, &CInstantDPI::OnBnClickedCancel);
+    ShowValue();
+    hide();
+}
+
+void CInstantDPI::ShowFor(QWidget* ownerPage, UINT stored) {
+    OwnerPage = ownerPage;
+    SetValue(stored);
+    show();
+    raise();
+    m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+void CInstantDPI::SetValue(UINT value) {
+    m_value = instantDpiShownValue(value);
+    ShowValue();
+}
+
+UINT CInstantDPI::ReadEditValue() {
+    m_value = instantDpiFromText(m_edit->text());
+    ShowValue();
+    return m_value;
+}
+
+void CInstantDPI::OnBnClickedOk() {
+    const UINT value = ReadEditValue();
+    if (auto* owner = dynamic_cast<IInstantDpiOwner*>(OwnerPage.data()))
+        owner->AssignInstantDpi(value);
+    hide();
+}
+
+void CInstantDPI::OnBnClickedCancel() {
+    hide();
+}
+
+void CInstantDPI::OnBnClickedAgain() {
+    m_value = INSTANT_DPI_DEFAULT;
+    ShowValue();
+}
+
+void CInstantDPI::OnBnClickedDecrease() {
+    if (m_value > INSTANT_DPI_MIN)
+        --m_value;
+    ShowValue();
+}
+
+void CInstantDPI::OnBnClickedIncrease() {
+    if (m_value < INSTANT_DPI_MAX)
+        ++m_value;
+    ShowValue();
+}
+
+void CInstantDPI::ShowValue() {
+    m_edit->setText(QString::number(m_value));
+    const QSignalBlocker quiet(m_trackbar);
+    m_trackbar->setValue(static_cast<int>(m_value));
+}
+
+void CInstantDPI::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPixmap panel(QStringLiteral(":/png/533.png"));
+    if (panel.isNull())
+        painter.fillRect(rect(), QColor(20, 24, 32));
+    else
+        painter.drawPixmap(rect(), panel);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(20);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(20, 14 + 20), QStringLiteral("INSTANT DPI"));
+}
+
+void CInstantDPI::keyPressEvent(QKeyEvent* event) {
+    // Enter brings the typed value into the range and keeps the popup open; Esc cancels.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ReadEditValue();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        OnBnClickedCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CInstantDPI::mousePressEvent(QMouseEvent* event) {
+    m_dragStart = event->globalPosition().toPoint() - pos();
+}
+
+void CInstantDPI::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragStart);
+}

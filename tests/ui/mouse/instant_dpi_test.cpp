@@ -1,0 +1,78 @@
+#include "controls/ui/gdip_button.h"
+#include "mouse/button_functions.h"
+#include "mouse/ui/instant_dpi_dlg.h"
+
+#include <vector>
+
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingPage : public QWidget, public IInstantDpiOwner {
+public:
+    void AssignInstantDpi(UINT value) override { values.push_back(value); }
+    std::vector<UINT> values;
+};
+
+class InstantDpiPopup : public ::testing::Test {
+protected:
+    RecordingPage page;
+    CInstantDPI* popup = new CInstantDPI(&page);
+
+    void click(const char* name) { popup->findChild<CGdipButton*>(QString::fromLatin1(name))->click(); }
+};
+
+TEST_F(InstantDpiPopup, OpensAtTheStoredValueBroughtIntoRange) {
+    for (const auto& [stored, shown] : {std::pair{0u, 400u}, {99u, 400u}, {2500u, 2500u}, {65535u, 4000u}}) {
+        popup->ShowFor(&page, stored);
+        EXPECT_EQ(popup->Value(), shown) << stored;
+        EXPECT_EQ(popup->Edit()->text(), QString::number(shown));
+        EXPECT_EQ(popup->Trackbar()->value(), static_cast<int>(shown));
+    }
+}
+
+TEST_F(InstantDpiPopup, StepsStopAtTheEndsAndAgainGoesBackTo400) {
+    popup->ShowFor(&page, 100);
+    click("decrease");
+    EXPECT_EQ(popup->Value(), 100u);
+    click("increase");
+    EXPECT_EQ(popup->Value(), 101u);
+    popup->SetValue(4000);
+    click("increase");
+    EXPECT_EQ(popup->Value(), 4000u);
+    click("again");
+    EXPECT_EQ(popup->Value(), 400u);
+}
+
+TEST_F(InstantDpiPopup, OkHandsTheClampedValueOverAndCancelNothing) {
+    const std::pair<const char*, UINT> cases[] = {
+        {"", 400}, {"50", 400}, {"4000", 4000}, {"4001", 4000}, {"1200", 1200}};
+    for (const auto& [text, value] : cases) {
+        popup->ShowFor(&page, 800);
+        popup->Edit()->setText(QString::fromLatin1(text));
+        click("ok");
+        EXPECT_FALSE(popup->isVisible());
+        ASSERT_FALSE(page.values.empty());
+        EXPECT_EQ(page.values.back(), value) << text;
+    }
+    const std::size_t handed = page.values.size();
+    popup->ShowFor(&page, 800);
+    popup->Edit()->setText(QStringLiteral("3000"));
+    click("cancel");
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(page.values.size(), handed);
+}
+
+TEST_F(InstantDpiPopup, EnterKeepsThePopupOpenWithTheValueInRange) {
+    popup->ShowFor(&page, 800);
+    popup->Edit()->setText(QStringLiteral("2500"));
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->Trackbar()->value(), 2500);
+    EXPECT_TRUE(page.values.empty());
+}
+
+} // namespace
