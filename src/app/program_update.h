@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/program_version.h"
 #include "platform/win_types.h"
 
 #include <optional>
@@ -10,7 +11,7 @@
 // The program's own version and what the update server says about newer ones.
 
 // major << 16 | minor << 8 | patch; reads 1.29.
-inline constexpr DWORD kProgramVersion = 0x010209;
+inline constexpr DWORD kProgramVersion = PROGRAM_VERSION;
 // Anything above does not fit the three version bytes.
 inline constexpr DWORD kMaxVersion = 0xFFFFFF;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tray_icon.h"
+#include "platform/program_version.h"
 #include "platform/ui/command_dialog.h"
 
 #include <array>
@@ -23,7 +24,7 @@ class CSplitKeyboardWare : public platform::CommandDialog {
 public:
     static constexpr UINT IDD = 159;
     // The program's own version: 1.29.
-    static constexpr DWORD kSwVersion = 0x010209;
+    static constexpr DWORD kSwVersion = PROGRAM_VERSION;
 
     explicit CSplitKeyboardWare(QString commandLine, QWidget* parent = nullptr);
     ~CSplitKeyboardWare() override;

@@ -4,6 +4,7 @@
 #include "keyboards/split_key_captions.h"
 #include "keyboards/split_reprogram_block.h"
 #include "keytables/ui/key_window_arrays.h"
+#include "platform/program_version.h"
 
 #include <array>
 #include <cstddef>
@@ -48,7 +49,7 @@ public:
     static constexpr UINT IDT_BUSY_CLEAR = 100;
     static constexpr int kBusyClearMs = 1000;
     // The program's version as the page draws it: 1.29.
-    static constexpr DWORD kProgramVersion = 0x10209;
+    static constexpr DWORD kProgramVersion = PROGRAM_VERSION;
 
     static constexpr WorkerKind kReadWorker = kFirstPageWorker;
     static constexpr WorkerKind kInfoWorker = kFirstPageWorker + 1;

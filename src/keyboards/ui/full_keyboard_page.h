@@ -9,6 +9,7 @@
 #include "keytables/key_label_array.h"
 #include "keytables/key_label_tables.h"
 #include "keytables/ui/key_button_array.h"
+#include "platform/program_version.h"
 #include "platform/raw_input_targets.h"
 
 #include <array>
@@ -74,7 +75,7 @@ struct FullPageArrays {
 class FullKeyboardPage : public DevicePage, public rawinput::KeyBytesTarget {
     Q_OBJECT
 public:
-    static constexpr DWORD kSwVersion = 0x010209;
+    static constexpr DWORD kSwVersion = PROGRAM_VERSION;
     static constexpr UINT IDT_POST_LOAD = 101;
     static constexpr UINT IDT_DEVICE_POLL = 102;
     static constexpr int kLayoutIso = 105;

@@ -18,6 +18,7 @@
 #include "macros/ui/macro_dlg.h"
 #include "platform/language.h"
 #include "platform/macro_name_codec.h"
+#include "platform/program_version.h"
 #include "platform/prompts.h"
 #include "platform/resource_images.h"
 #include "platform/string_table.h"
@@ -266,6 +267,11 @@ void KeypadPage::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(IsConnected() ? QColor(0, 0, 255) : QColor(255, 0, 0));
     painter.drawText(QPoint(50, 78 + font.pixelSize()), StatusText());
+    // The program's version, large and grey, beside the page's name.
+    painter.setFont(makeFont(42, 400, font.family()));
+    painter.setPen(QColor(129, 129, 129));
+    const QPoint versionAt = m_kind == KeypadKind::NumPad ? QPoint(187, 32) : QPoint(217, 26);
+    painter.drawText(QRect(versionAt, QSize(200, 60)), Qt::AlignLeft | Qt::AlignTop, programVersionText());
     if (m_kind == KeypadKind::NumPad) {
         // The legend sits in the 70 pixels left of the LED buttons.
         QFont legend = font;

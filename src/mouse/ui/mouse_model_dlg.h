@@ -6,6 +6,7 @@
 #include "mouse/profile_table.h"
 #include "mouse/settings_by_page.h"
 #include "platform/desktop_mouse_settings.h"
+#include "platform/program_version.h"
 
 #include <array>
 #include <optional>
@@ -38,7 +39,7 @@ public:
     static constexpr UINT IDT_SETTINGS_RETRY = 111;
     static constexpr UINT IDT_STATUS_POLL = 112;
     static constexpr UINT IDT_DPI_STATE = 113;
-    static constexpr int kProgramVersion = 0x010209;
+    static constexpr int kProgramVersion = PROGRAM_VERSION;
     static constexpr WorkerKind kDeviceWorker = kFirstPageWorker;
     static constexpr WorkerKind kPollWorker = kFirstPageWorker + 1;
     static constexpr WorkerKind kProbeWorker = kFirstPageWorker + 2;
