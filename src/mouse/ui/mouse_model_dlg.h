@@ -8,6 +8,8 @@
 #include "platform/desktop_mouse_settings.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,7 @@ class MouseSuperspeedPage;
 class MouseAdvancedPage;
 class MouseColorPage;
 class MouseButtonPage;
+class MouseUpdatePage;
 struct MouseWriteOutcome;
 struct MouseReadOutcome;
 
@@ -42,6 +45,7 @@ public:
     static constexpr WorkerKind kDeviceWorker = kFirstPageWorker;
     static constexpr WorkerKind kPollWorker = kFirstPageWorker + 1;
     static constexpr WorkerKind kProbeWorker = kFirstPageWorker + 2;
+    static constexpr WorkerKind kBannerWorker = kFirstPageWorker + 11;
 
     MouseModelDlg(const MouseModelParams& params, QWidget* hub);
     ~MouseModelDlg() override;
@@ -81,6 +85,10 @@ public:
     MouseStatusPage* StatusPage() const { return m_status; }
     MouseSuperspeedPage* SuperspeedPage() const { return m_superspeed; }
     MouseAdvancedPage* AdvancedPage() const { return m_advanced; }
+    MouseUpdatePage* UpdatePage() const { return m_updatePage; }
+    // The banner probe's answer: the maker's web server could be reached.
+    bool IsServerReachable() const { return m_serverReachable; }
+    bool IsBannerProbed() const { return m_bannerProbed; }
     QPushButton* CommandButton(UINT id) const;
 
     // The hub's check once after creating the window (ProbeDevice): which tab it starts on.
@@ -92,6 +100,8 @@ protected:
     void OnTimer(UINT id) override;
     QString FirmwareInfoPath() const override;
     void OnLinkChanged(const LinkChange& change) override;
+    void OnFirmwareInfo(const FirmwareInfoOffer& offer) override;
+    void OnFirmwareUpdateEnded(int result) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -152,6 +162,10 @@ private:
     MouseAdvancedPage* m_advanced = nullptr;
     MouseColorPage* m_color = nullptr;
     MouseButtonPage* m_button = nullptr;
+    MouseUpdatePage* m_updatePage = nullptr;
+    bool m_serverReachable = false;
+    bool m_bannerProbed = false;
+    std::shared_ptr<std::atomic<bool>> m_bannerCancel = std::make_shared<std::atomic<bool>>(false);
     std::array<QWidget*, 6> m_pages{};
     std::array<QPushButton*, 6> m_tabs{};
     std::array<QPushButton*, 3> m_profiles{};
