@@ -45,11 +45,11 @@ std::optional<std::vector<BYTE>> readWholeFile(const QString& path) {
 MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
     setObjectName(QStringLiteral("UPDATE"));
     m_background = QPixmap(QStringLiteral(":/png/352.png"));
-    m_update = AddButton(IDC_UPD_UPDATE, QStringLiteral("Update"), QRect(597, 275, 81, 33), 315);
+    m_update = AddButton(IDC_UPD_UPDATE, QStringLiteral("Update"), QRect(597, 275, 81, 33));
     m_update->hide();
     m_update->setEnabled(false);
-    m_open = AddButton(IDC_UPD_OPEN, QStringLiteral("OPEN"), QRect(597, 275, 81, 33), 317);
-    m_download = AddButton(IDC_UPD_DOWNLOAD, QStringLiteral("Download"), QRect(612, 105, 81, 33), 315);
+    m_open = AddButton(IDC_UPD_OPEN, QStringLiteral("OPEN"), QRect(597, 275, 81, 33));
+    m_download = AddButton(IDC_UPD_DOWNLOAD, QStringLiteral("Download"), QRect(612, 105, 81, 33));
     m_download->setVisible(m_owner.UpdateTarget().bUpdateAvailable);
     connect(m_update, &QPushButton::clicked, this, &MouseUpdatePage::OnBnClickedUpdate);
     connect(m_open, &QPushButton::clicked, this, &MouseUpdatePage::OnBnClickedOpen);
@@ -85,14 +85,12 @@ MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owne
 
 MouseUpdatePage::~MouseUpdatePage() = default;
 
-QPushButton* MouseUpdatePage::AddButton(UINT id, const QString& text, QRect where, int face) {
+QPushButton* MouseUpdatePage::AddButton(UINT id, const QString& text, QRect where) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(QStringLiteral("cmd%1").arg(id));
     button->setGeometry(where);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(QPixmap(QStringLiteral(":/png/%1.png").arg(face)));
-    button->setIconSize(where.size());
     return button;
 }
 

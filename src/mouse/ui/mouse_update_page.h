@@ -71,7 +71,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPushButton* AddButton(UINT id, const QString& text, QRect where, int face);
+    QPushButton* AddButton(UINT id, const QString& text, QRect where);
     void StartPrepare();
     void OnPrepared(const MousePrepareOutcome& outcome);
     void StartFlash();

@@ -13,7 +13,6 @@ CUpateInfo::CUpateInfo(QWidget* owner)
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
     m_ok->setGeometry(115, 143, 57, 23);
-    m_ok->setIcon(QPixmap(QStringLiteral(":/png/604.png")));
     connect(m_ok, &QPushButton::clicked, this, &QWidget::hide);
     hide();
 }
