@@ -128,10 +128,15 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
     firmwareLoader().APROMBuff = file;
     device.m_usFileVID = deviceVendorId(mouse);
     device.m_usFilePID = deviceProductId(mouse);
-    device.m_pProgressWnd = std::move(progress);
-    const bool written = device.WriteAprom();
-    device.m_pProgressWnd = nullptr;
+    bool written = device.DecFirmware(true);
+    if (written) {
+        device.m_pProgressWnd = std::move(progress);
+        written =
+            device.FlashApplicationImage(device.m_usBootPID, APROM_ERASE_LENGTH, MOUSE_APROM_ERASE_PAUSE_MS);
+        device.m_pProgressWnd = nullptr;
+    }
     firmwareLoader().Unload();
+    // Never a reset into an application that was not written whole.
     if (!written)
         return {false, QStringLiteral("WriteFirmwareData Verifyed Failed!")};
     platform::Clock::sleepMs(MOUSE_RESET_PAUSE_MS);

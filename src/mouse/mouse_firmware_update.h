@@ -46,5 +46,7 @@ struct MouseFlashOutcome {
 MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BYTE>& file, DeviceId mouse,
                                      std::function<void(int)> progress);
 
-// The pause between a complete write and the reset into the application.
+// The mouse's flash is erased after 1320 ms; a complete write waits 100 ms before the reset
+// into the application.
+inline constexpr int MOUSE_APROM_ERASE_PAUSE_MS = 1320;
 inline constexpr int MOUSE_RESET_PAUSE_MS = 100;
