@@ -36,7 +36,7 @@ void MouseFlashLargestBody(benchmark::State& state) {
     devsim::Simulator simulator(folder.path().toStdString());
     devsim::Device& mouse = simulator.addDevice(devsim::Product::Harvex);
     devsim::Faults faults;
-    faults.replyDelay = std::chrono::milliseconds(1);
+    faults.replyDelay = std::chrono::milliseconds(state.range(0));
     mouse.setFaults(faults);
     simulator.setTranscriptLimit(0);
     platform::setHidBackendForTesting(std::make_shared<platform::VirtualHidBus>(folder.path().toStdString()));
@@ -44,15 +44,21 @@ void MouseFlashLargestBody(benchmark::State& state) {
     CDeviceUpdate device;
     for (auto _ : state) {
         state.PauseTiming();
+        // The last write's reset first brings the mouse back to its application.
+        if (mouse.mode() != devsim::Mode::BootLoader || !mouse.present())
+            mouse.waitForMode(devsim::Mode::Application, std::chrono::seconds(5));
         mouse.setMode(devsim::Mode::BootLoader);
         mouse.waitForMode(devsim::Mode::BootLoader, std::chrono::seconds(5));
         state.ResumeTiming();
-        if (!flashMouseFirmware(device, file, kHarvex, {}).written)
-            state.SkipWithError("the write failed");
+        const MouseFlashOutcome outcome = flashMouseFirmware(device, file, kHarvex, {});
+        if (!outcome.written) {
+            state.SkipWithError(outcome.message.toStdString().c_str());
+            break;
+        }
     }
     platform::setHidBackendForTesting(nullptr);
-    state.counters["budget_ms"] = kBudgetFactor * kPieces * 1.0 + kPausesMs;
+    state.counters["budget_ms"] = kBudgetFactor * kPieces * static_cast<double>(state.range(0)) + kPausesMs;
 }
-BENCHMARK(MouseFlashLargestBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(MouseFlashLargestBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(0)->Arg(1);
 
 } // namespace
