@@ -9,6 +9,8 @@
 #include "platform/prompts.h"
 #include "platform/string_table.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -199,6 +201,7 @@ void MouseUpdatePage::StartFlash() {
     m_bootWait.stop();
     m_popup->ShowCentered(false);
     m_lastPercent = 0;
+    m_highestPercent = 0;
     m_progress->SetPos(0);
     const DeviceId mouse = m_owner.ApplicationId();
     const std::vector<BYTE> file = m_file;
@@ -225,6 +228,7 @@ void MouseUpdatePage::OnProgress(int percent) {
     if (percent == m_lastPercent)
         return;
     m_lastPercent = percent;
+    m_highestPercent = std::max(m_highestPercent, percent);
     m_progress->SetPos(percent);
     const int stage = percent < 25 ? 0 : percent < 50 ? 1 : percent < 75 ? 2 : 3;
     if (stage != m_progressStage) {

@@ -62,6 +62,8 @@ public:
     int UpdatesEnded() const { return m_updatesEnded; }
     bool LastUpdateSucceeded() const { return m_lastSucceeded; }
     int ProgressStage() const { return m_progressStage; }
+    // The highest percent the last write reached.
+    int HighestProgress() const { return m_highestPercent; }
     CUpateInfo* Popup() const { return m_popup; }
     QPushButton* Button(UINT id) const;
     QLineEdit* FileNameEdit() const { return m_fileName; }
@@ -101,6 +103,7 @@ private:
     bool m_lastSucceeded = false;
     int m_progressStage = 0;
     int m_lastPercent = 0;
+    int m_highestPercent = 0;
     int m_updatesEnded = 0;
     QTimer m_bootWait;
     QTimer m_deviceBack;

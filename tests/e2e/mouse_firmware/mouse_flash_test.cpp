@@ -46,6 +46,7 @@ TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
     EXPECT_EQ(popup().Message(), platform::loadUiString(110));
     EXPECT_TRUE(popup().IsOkShown());
+    EXPECT_EQ(page().HighestProgress(), 100);
     EXPECT_TRUE(dialog().IsConnected());
     EXPECT_EQ(mouse.mode(), Mode::Application);
     EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
@@ -107,6 +108,21 @@ TEST_F(MouseFirmwareTest, AMouseWaitingInItsBootLoaderIsFlashedFromTheUpdateTab)
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
     EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
     EXPECT_EQ(mouse.mode(), Mode::Application);
+}
+
+// A mouse that does not come back from its boot hold ends the wait with a message and OK.
+TEST_F(MouseFirmwareTest, AMouseThatDoesNotRestartEndsTheWait) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    open(kHarvex);
+    showUpdateTab();
+    mouse.setResetDelay(std::chrono::minutes(10));
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
+    EXPECT_FALSE(page().LastUpdateSucceeded());
+    EXPECT_TRUE(popup().isVisible());
+    EXPECT_TRUE(popup().IsOkShown());
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
+    EXPECT_FALSE(page().IsUpdateInProgress());
+    EXPECT_EQ(count(sentCodes(), HIDCMD_WRITE), 0);
 }
 
 struct Interruption {
