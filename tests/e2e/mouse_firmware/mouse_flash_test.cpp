@@ -173,7 +173,7 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     mouse.setFaults(GetParam().faults);
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
     EXPECT_FALSE(page().LastUpdateSucceeded());
-    EXPECT_FALSE(popup().Message().isEmpty());
+    EXPECT_EQ(popup().Message(), QStringLiteral("WriteFirmwareData Verifyed Failed!"));
     EXPECT_TRUE(popup().isVisible());
     EXPECT_TRUE(popup().IsOkShown());
     EXPECT_FALSE(page().IsUpdateInProgress());
@@ -237,6 +237,10 @@ TEST_P(MouseFileRefused, IsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(popup().IsOkShown());
     EXPECT_TRUE(popup().Message().startsWith(QStringLiteral("[Harvex 3360] ")))
         << popup().Message().toStdString();
+    if (GetParam().productId != PID_HARVEXPRO) {
+        EXPECT_EQ(popup().Message(),
+                  QStringLiteral("[Harvex 3360] This is a firmware file that does not fit on the device."));
+    }
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
     // Update does not start anything without an accepted file either.
     page().OnBnClickedUpdate();
