@@ -241,8 +241,10 @@ void MouseModelDlg::Probe() {
             [this](bool forModel) {
                 m_bootLoaderForModel = forModel;
                 // A mouse waiting in its boot loader is taken to its Update tab.
-                if (forModel)
+                if (forModel) {
+                    m_updateOnTab = true;
                     OnTab(MOUSE_PAGE_UPDATE);
+                }
             });
     }
     OnTab(MOUSE_PAGE_STATUS);
@@ -263,7 +265,9 @@ void MouseModelDlg::OnFirmwareInfo(const FirmwareInfoOffer& offer) {
     FirmwareUpdateTarget& target = UpdateTarget();
     if (target.bUpdatePending) {
         target.bUpdateAvailable = true;
-        platform::PostCommand(this, m_params.commands.tabUpdate);
+        // The Update tab starts a check of its own: never post it from there.
+        if (m_pageIndex != MOUSE_PAGE_UPDATE)
+            platform::PostCommand(this, m_params.commands.tabUpdate);
         return;
     }
     // Before the mouse's version is known nothing can be compared.
@@ -299,7 +303,9 @@ void MouseModelDlg::OnTab(int pageIndex) {
     if (update) {
         CommandButton(m_params.commands.load)->hide();
         CommandButton(m_params.commands.save)->hide();
-        if (m_bootLoaderForModel) {
+        // Once: the Update command for the mouse found waiting in its boot loader.
+        if (m_updateOnTab) {
+            m_updateOnTab = false;
             m_updatePage->OnBnClickedUpdate();
         } else {
             StartFirmwareInfoCheck();

@@ -165,6 +165,7 @@ private:
     MouseUpdatePage* m_updatePage = nullptr;
     bool m_serverReachable = false;
     bool m_bannerProbed = false;
+    bool m_updateOnTab = false;
     std::shared_ptr<std::atomic<bool>> m_bannerCancel = std::make_shared<std::atomic<bool>>(false);
     std::array<QWidget*, 6> m_pages{};
     std::array<QPushButton*, 6> m_tabs{};
