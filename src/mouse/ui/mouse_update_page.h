@@ -38,7 +38,7 @@ public:
     static constexpr int kBootWaitMs = 5000;
     static constexpr int kDeviceBackMs = 3000;
     // How long the mouse may take for a restart before the page gives up waiting.
-    static constexpr int kRestartPatienceMs = 30000;
+    static constexpr int kRestartPatienceMs = 60000;
     static constexpr DevicePage::WorkerKind kUpdateWorker = DevicePage::kFirstPageWorker + 10;
 
     explicit MouseUpdatePage(MouseModelDlg& owner);

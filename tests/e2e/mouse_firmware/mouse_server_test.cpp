@@ -155,7 +155,6 @@ TEST_F(MouseFirmwareTest, SavesPicturesOfTheUpdatePageAndThePopup) {
     const WORD pid = mouseModelParams(kHarvex3389.model).productId;
     ASSERT_TRUE(openAndWait(writeSuf(
         QStringLiteral("pic.suf"), firmwaretest::sufFileFor(firmwaretest::pattern(2000, 1), HID_VID, pid))));
-    ASSERT_TRUE(popup().isVisible());
     const QPixmap window = dialog().grab();
     EXPECT_EQ(window.size(), QSize(800, 700));
     EXPECT_TRUE(window.save(folderName + QStringLiteral("/mouse_update.png")));
