@@ -113,6 +113,10 @@ public:
     bool WriteApromNano();
     bool FlashAprom();
     bool FlashApromNano();
+    // Erases the application flash through the boot loader bootProductId, waits pauseMs, and
+    // writes the unscrambled body piece by piece. eraseLength 0 erases the body's length.
+    // For devices whose flash wants another pause than FlashAprom's.
+    bool FlashApplicationImage(WORD bootProductId, DWORD eraseLength, int pauseMs);
 
     // Receives the percentage of an application-image write as it changes.
     std::function<void(int percent)> m_pProgressWnd;
@@ -153,7 +157,4 @@ protected:
 
     bool BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd, std::span<BYTE> out);
     BootWriteResult BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd);
-    // Erases the application flash through the boot loader bootProductId, waits, and writes
-    // the unscrambled body piece by piece. eraseLength 0 erases the body's length.
-    bool FlashApplicationImage(WORD bootProductId, DWORD eraseLength, int pauseMs);
 };

@@ -2,6 +2,7 @@
 
 #include "device/id_block.h"
 #include "mouse/change_tracking.h"
+#include "mouse/mouse_banner_help.h"
 #include "mouse/mouse_device_jobs.h"
 #include "mouse/mouse_family.h"
 #include "mouse/ui/mouse_advanced_page.h"
@@ -9,9 +10,11 @@
 #include "mouse/ui/mouse_color_page.h"
 #include "mouse/ui/mouse_status_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
+#include "mouse/ui/mouse_update_page.h"
 #include "platform/prompts.h"
 #include "platform/string_table.h"
 #include "platform/ui/page_slots.h"
+#include "platform/web_site.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -95,9 +98,14 @@ MouseModelDlg::MouseModelDlg(const MouseModelParams& params, QWidget* hub)
         PostToHub(IDC_HUB_TO_TRAY);
     });
     m_commands.on(IDCANCEL, [this](UINT) { PostToHub(IDC_HUB_TO_TRAY); });
+    SetFirmwareUpdateCommand(ids.firmwareUpdate);
+    m_commands.on(ids.help, [this](UINT) { openMouseHelp(m_params, m_pageIndex); });
+    m_commands.on(ids.homePage, [](UINT) { platform::OnHomePage(); });
+    m_commands.on(ids.banner, [](UINT) { platform::OnHomePage(); });
 }
 
 MouseModelDlg::~MouseModelDlg() {
+    m_bannerCancel->store(true);
     StopWorkers();
 }
 
@@ -145,12 +153,8 @@ void MouseModelDlg::BuildPages() {
     m_button = new MouseButtonPage(*this);
     m_pages[MOUSE_PAGE_COLOR] = m_color;
     m_pages[MOUSE_PAGE_BUTTON] = m_button;
-    // The firmware page comes with the firmware update; until then it says so.
-    auto* update = new QLabel(tr("The firmware update comes with a later version."), this);
-    update->setObjectName(QStringLiteral("UPDATE"));
-    update->setAlignment(Qt::AlignCenter);
-    update->setStyleSheet(QStringLiteral("color: #e8e8e8; background: #1c1f26;"));
-    m_pages[MOUSE_PAGE_UPDATE] = update;
+    m_updatePage = new MouseUpdatePage(*this);
+    m_pages[MOUSE_PAGE_UPDATE] = m_updatePage;
     for (QWidget* page : m_pages) {
         page->setParent(this);
         page->setGeometry(QRect(kPageOrigin, kPageSize));
@@ -194,9 +198,17 @@ void MouseModelDlg::BuildPages() {
     }
     MarkProfileButtons();
     EnableDeviceControls(false);
+    RunJob(
+        kBannerWorker, [cancel = m_bannerCancel](platform::Worker&) { return probeBannerPage(cancel.get()); },
+        [this](bool reachable) {
+            m_serverReachable = reachable;
+            m_bannerProbed = true;
+            m_updatePage->update();
+        });
 }
 
 void MouseModelDlg::OnDestroy() {
+    m_bannerCancel->store(true);
     StopWorkers();
     DevicePage::OnDestroy();
 }
@@ -227,7 +239,14 @@ void MouseModelDlg::Probe() {
                     return false;
                 return ownerIdAt(block, PROFILE_TABLE_OWNER_OFFSET) == own;
             },
-            [this](bool forModel) { m_bootLoaderForModel = forModel; });
+            [this](bool forModel) {
+                m_bootLoaderForModel = forModel;
+                // A mouse waiting in its boot loader is taken to its Update tab.
+                if (forModel) {
+                    m_updateOnTab = true;
+                    OnTab(MOUSE_PAGE_UPDATE);
+                }
+            });
     }
     OnTab(MOUSE_PAGE_STATUS);
 }
@@ -239,7 +258,33 @@ void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
     } else {
         EnableDeviceControls(false);
     }
+    m_updatePage->OnLinkChanged(change);
     update();
+}
+
+void MouseModelDlg::OnFirmwareInfo(const FirmwareInfoOffer& offer) {
+    FirmwareUpdateTarget& target = UpdateTarget();
+    if (target.bUpdatePending) {
+        target.bUpdateAvailable = true;
+        // The Update tab starts a check of its own: never post it from there.
+        if (m_pageIndex != MOUSE_PAGE_UPDATE)
+            platform::PostCommand(this, m_params.commands.tabUpdate);
+        return;
+    }
+    // Before the mouse's version is known nothing can be compared.
+    if (m_firmwareVersion == 0)
+        return;
+    target.bUpdateAvailable = offer.newer;
+    target.dwAvailableVersion = offer.newer ? offer.line.version : 0;
+    if (offer.newer)
+        m_updatePage->ShowDownloadButton();
+}
+
+void MouseModelDlg::OnFirmwareUpdateEnded(int result) {
+    m_updatePage->OnFirmwareDialogEnded(result);
+    if (result == IDOK && IsConnected())
+        platform::PostCommand(this, m_params.commands.readData);
+    update(QRect(QPoint(54, 626), QPoint(224, 654)));
 }
 
 void MouseModelDlg::OnTab(int pageIndex) {
@@ -259,6 +304,13 @@ void MouseModelDlg::OnTab(int pageIndex) {
     if (update) {
         CommandButton(m_params.commands.load)->hide();
         CommandButton(m_params.commands.save)->hide();
+        // Once: the Update command for the mouse found waiting in its boot loader.
+        if (m_updateOnTab) {
+            m_updateOnTab = false;
+            m_updatePage->OnBnClickedUpdate();
+        } else {
+            StartFirmwareInfoCheck();
+        }
         this->update();
         return;
     }

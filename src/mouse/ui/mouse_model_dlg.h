@@ -9,6 +9,8 @@
 #include "platform/program_version.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +24,7 @@ class MouseSuperspeedPage;
 class MouseAdvancedPage;
 class MouseColorPage;
 class MouseButtonPage;
+class MouseUpdatePage;
 struct MouseWriteOutcome;
 struct MouseReadOutcome;
 
@@ -43,6 +46,7 @@ public:
     static constexpr WorkerKind kDeviceWorker = kFirstPageWorker;
     static constexpr WorkerKind kPollWorker = kFirstPageWorker + 1;
     static constexpr WorkerKind kProbeWorker = kFirstPageWorker + 2;
+    static constexpr WorkerKind kBannerWorker = kFirstPageWorker + 11;
 
     MouseModelDlg(const MouseModelParams& params, QWidget* hub);
     ~MouseModelDlg() override;
@@ -84,6 +88,10 @@ public:
     MouseAdvancedPage* AdvancedPage() const { return m_advanced; }
     MouseColorPage* ColorPage() const { return m_color; }
     MouseButtonPage* ButtonPage() const { return m_button; }
+    MouseUpdatePage* UpdatePage() const { return m_updatePage; }
+    // The banner probe's answer: the maker's web server could be reached.
+    bool IsServerReachable() const { return m_serverReachable; }
+    bool IsBannerProbed() const { return m_bannerProbed; }
     QPushButton* CommandButton(UINT id) const;
 
     // The hub's check once after creating the window (ProbeDevice): which tab it starts on.
@@ -95,6 +103,8 @@ protected:
     void OnTimer(UINT id) override;
     QString FirmwareInfoPath() const override;
     void OnLinkChanged(const LinkChange& change) override;
+    void OnFirmwareInfo(const FirmwareInfoOffer& offer) override;
+    void OnFirmwareUpdateEnded(int result) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -155,6 +165,11 @@ private:
     MouseAdvancedPage* m_advanced = nullptr;
     MouseColorPage* m_color = nullptr;
     MouseButtonPage* m_button = nullptr;
+    MouseUpdatePage* m_updatePage = nullptr;
+    bool m_serverReachable = false;
+    bool m_bannerProbed = false;
+    bool m_updateOnTab = false;
+    std::shared_ptr<std::atomic<bool>> m_bannerCancel = std::make_shared<std::atomic<bool>>(false);
     std::array<QWidget*, 6> m_pages{};
     std::array<QPushButton*, 6> m_tabs{};
     std::array<QPushButton*, 3> m_profiles{};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "device/device_update.h"
+#include "mouse/mouse_model_params.h"
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+// A mouse's firmware update from a ".suf" file through its boot loader: the file check at
+// OPEN, the hand-over to the boot loader and the write. The exchanges run on a device job.
+
+// The file must be for this mouse before anything is sent to it.
+enum class MouseFileCheck { Accepted, Unreadable, TooShort, EmptyBody, TooLarge, WrongTag, OtherDevice };
+MouseFileCheck checkMouseFirmwareFile(std::span<const BYTE> file, DeviceId mouse);
+
+// "[Harvex 3360] %s" and the like: the model's prefix of the refused-file text.
+QString mouseRefusalPrefix(MouseModel model);
+// The text the page shows for a refused file; empty for an accepted one.
+QString mouseFileRefusalText(MouseModel model, MouseFileCheck check);
+
+// Where the prepare step left the mouse.
+enum class MousePrepareResult {
+    BootLoaderWaiting, // the mouse already waits in its boot loader: write now
+    HandedOver,        // its boot loader was checked and it was told to restart into it
+    Failed,
+};
+struct MousePrepareOutcome {
+    MousePrepareResult result = MousePrepareResult::Failed;
+    QString message; // why it failed, or a note (the boot-loader image is not installed)
+};
+// With the mouse in application mode its boot-loader area is compared with the installed
+// image and rewritten when it differs (bounded), then it restarts into its boot loader.
+// With its boot loader present, the id block must name this mouse.
+MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse);
+
+struct MouseFlashOutcome {
+    bool written = false;
+    QString message; // why it failed
+};
+// Through the waiting boot loader: the id block must name the file's mouse; the body is
+// checked, unscrambled and written; only after a complete write is the mouse reset into
+// its application. progress gets whole percents as they change.
+MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BYTE>& file, DeviceId mouse,
+                                     std::function<void(int)> progress);
+
+// The mouse's flash is erased after 1320 ms; a complete write waits 100 ms before the reset
+// into the application.
+inline constexpr int MOUSE_APROM_ERASE_PAUSE_MS = 1320;
+inline constexpr int MOUSE_RESET_PAUSE_MS = 100;

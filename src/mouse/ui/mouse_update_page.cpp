@@ -1,0 +1,354 @@
+#include "mouse/ui/mouse_update_page.h"
+
+#include "controls/ui/text_progress_ctrl.h"
+#include "device/suf_file.h"
+#include "mouse/ui/mouse_model_dlg.h"
+#include "mouse/ui/mouse_update_popup.h"
+#include "platform/clock.h"
+#include "platform/commands.h"
+#include "platform/prompts.h"
+#include "platform/string_table.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QString versionText(DWORD version) {
+    return QStringLiteral("%1.%2%3")
+        .arg((version >> 16) & 0xFF)
+        .arg((version >> 8) & 0xFF)
+        .arg(version & 0xFF);
+}
+
+void arm(QTimer& timer, int ms) {
+    timer.start(platform::Clock::scaledMs(ms));
+}
+
+// At most one byte more than the largest file, so that a larger one is seen as such.
+std::optional<std::vector<BYTE>> readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(static_cast<qint64>(SUF_MAX_FILE_SIZE) + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
+    setObjectName(QStringLiteral("UPDATE"));
+    m_background = QPixmap(QStringLiteral(":/png/352.png"));
+    m_update = AddButton(IDC_UPD_UPDATE, QStringLiteral("Update"), QRect(597, 275, 81, 33));
+    m_update->hide();
+    m_update->setEnabled(false);
+    m_open = AddButton(IDC_UPD_OPEN, QStringLiteral("OPEN"), QRect(597, 275, 81, 33));
+    m_download = AddButton(IDC_UPD_DOWNLOAD, QStringLiteral("Download"), QRect(612, 105, 81, 33));
+    m_download->setVisible(m_owner.UpdateTarget().bUpdateAvailable);
+    connect(m_update, &QPushButton::clicked, this, &MouseUpdatePage::OnBnClickedUpdate);
+    connect(m_open, &QPushButton::clicked, this, &MouseUpdatePage::OnBnClickedOpen);
+    connect(m_download, &QPushButton::clicked, this, &MouseUpdatePage::OnBnClickedDownload);
+
+    m_fileName = new QLineEdit(this);
+    m_fileName->setObjectName(QStringLiteral("ctl%1").arg(IDC_UPD_FILENAME));
+    m_fileName->setReadOnly(true);
+    m_fileName->setFocusPolicy(Qt::NoFocus);
+    m_fileName->setGeometry(329, 280, 250, 20);
+    m_fileName->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #0093C2; color: #FFFFFF; border: none; }"));
+    m_progress = new CTextProgressCtrl(this);
+    m_progress->setObjectName(QStringLiteral("ctl%1").arg(IDC_UPD_PROGRESS));
+    m_progress->setGeometry(326, 320, 342, 38);
+    m_progress->SetBarColor(0x7F4E1F);
+    m_progress->SetBkColor(0x171717);
+    m_progress->SetTextColor(0xFFFFFF);
+    m_progress->SetBarTextColor(0x171717);
+    m_progress->SetRange(0, 100);
+    m_progress->SetPos(0);
+
+    m_popup = new CUpateInfo(&owner);
+    for (QTimer* timer : {&m_bootWait, &m_deviceBack, &m_restartWatch})
+        timer->setSingleShot(true);
+    connect(&m_bootWait, &QTimer::timeout, this, &MouseUpdatePage::StartFlash);
+    connect(&m_deviceBack, &QTimer::timeout, this, &MouseUpdatePage::OnDeviceBack);
+    connect(&m_restartWatch, &QTimer::timeout, this, [this] {
+        EndUpdate(QStringLiteral("The mouse did not come back after its restart. Unplug it, plug it in "
+                                 "again and retry the update."));
+    });
+}
+
+MouseUpdatePage::~MouseUpdatePage() = default;
+
+QPushButton* MouseUpdatePage::AddButton(UINT id, const QString& text, QRect where) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QStringLiteral("cmd%1").arg(id));
+    button->setGeometry(where);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QPushButton* MouseUpdatePage::Button(UINT id) const {
+    return findChild<QPushButton*>(QStringLiteral("cmd%1").arg(id));
+}
+
+void MouseUpdatePage::InvalidateVersionArea() {
+    update(QRect(QPoint(289, 180), QPoint(707, 360)));
+}
+
+void MouseUpdatePage::OnBnClickedOpen() {
+    if (m_inProgress)
+        return;
+    m_downloadPending = false;
+    m_open->setEnabled(false);
+    m_download->setEnabled(false);
+    const QString path =
+        platform::prompts().openFileName({}, {}, QStringLiteral("Safety Update Files(suf) (*.suf)"));
+    if (path.isEmpty()) {
+        m_open->setEnabled(true);
+        m_download->setEnabled(true);
+        m_fileAccepted = false;
+        m_popup->ShowCentered(false);
+        return;
+    }
+    const std::optional<std::vector<BYTE>> bytes = readWholeFile(path);
+    const MouseFileCheck check =
+        bytes ? checkMouseFirmwareFile(*bytes, m_owner.ApplicationId()) : MouseFileCheck::Unreadable;
+    m_download->setEnabled(true);
+    if (check != MouseFileCheck::Accepted) {
+        m_fileAccepted = false;
+        m_file.clear();
+        m_popup->SetMessage(mouseFileRefusalText(m_owner.Params().model, check), true);
+        m_popup->ShowCentered(true);
+        m_open->setEnabled(true);
+        return;
+    }
+    m_file = *bytes;
+    m_fileAccepted = true;
+    m_fileName->setText(QFileInfo(path).fileName());
+    StartPrepare();
+}
+
+void MouseUpdatePage::OnBnClickedUpdate() {
+    m_update->setEnabled(false);
+    // Without an accepted file there is nothing to write.
+    if (!m_fileAccepted || m_inProgress)
+        return;
+    StartPrepare();
+}
+
+void MouseUpdatePage::StartPrepare() {
+    m_inProgress = true;
+    m_lastSucceeded = false;
+    m_open->setEnabled(false);
+    m_update->setEnabled(false);
+    InvalidateVersionArea();
+    m_popup->SetMessage(platform::loadUiString(261), false);
+    m_popup->ShowCentered(true);
+    const DeviceId mouse = m_owner.ApplicationId();
+    const bool started = m_owner.RunDeviceJob(
+        kUpdateWorker,
+        [mouse](CDeviceUpdate& device, platform::Worker&) { return prepareMouseUpdate(device, mouse); },
+        [page = QPointer<MouseUpdatePage>(this)](MousePrepareOutcome outcome) {
+            if (page)
+                page->OnPrepared(outcome);
+        });
+    if (!started)
+        EndUpdate(QStringLiteral("The mouse is busy. Try the update again in a moment."));
+}
+
+void MouseUpdatePage::OnPrepared(const MousePrepareOutcome& outcome) {
+    switch (outcome.result) {
+    case MousePrepareResult::Failed:
+        EndUpdate(outcome.message);
+        return;
+    case MousePrepareResult::BootLoaderWaiting:
+        arm(m_bootWait, kBootWaitMs);
+        return;
+    case MousePrepareResult::HandedOver:
+        if (!outcome.message.isEmpty())
+            m_popup->SetMessage(outcome.message, false);
+        m_waitingForBootLoader = true;
+        arm(m_restartWatch, kRestartPatienceMs);
+        // The boot loader may be there before this runs.
+        if (m_owner.Link() == LinkState::BootLoader)
+            OnLinkChanged({LinkState::Absent, LinkState::BootLoader, false});
+        return;
+    }
+}
+
+void MouseUpdatePage::OnLinkChanged(const LinkChange& change) {
+    if (m_downloadPending || !m_inProgress)
+        return;
+    if (change.now == LinkState::BootLoader && m_waitingForBootLoader) {
+        m_waitingForBootLoader = false;
+        m_restartWatch.stop();
+        arm(m_bootWait, kBootWaitMs);
+    } else if (change.now == LinkState::Application && m_waitingForMouse) {
+        Completed();
+    }
+}
+
+void MouseUpdatePage::StartFlash() {
+    m_bootWait.stop();
+    m_popup->ShowCentered(false);
+    m_lastPercent = 0;
+    m_highestPercent = 0;
+    m_progress->SetPos(0);
+    const DeviceId mouse = m_owner.ApplicationId();
+    const std::vector<BYTE> file = m_file;
+    const bool started = m_owner.RunDeviceJob(
+        kUpdateWorker,
+        [mouse, file, page = QPointer<MouseUpdatePage>(this)](CDeviceUpdate& device,
+                                                              platform::Worker& worker) {
+            return flashMouseFirmware(device, file, mouse, [&worker, page](int percent) {
+                worker.post([page, percent] {
+                    if (page)
+                        page->OnProgress(percent);
+                });
+            });
+        },
+        [page = QPointer<MouseUpdatePage>(this)](MouseFlashOutcome outcome) {
+            if (page)
+                page->OnFlashed(outcome);
+        });
+    if (!started)
+        EndUpdate(QStringLiteral("The mouse is busy. Try the update again in a moment."));
+}
+
+void MouseUpdatePage::OnProgress(int percent) {
+    if (percent == m_lastPercent)
+        return;
+    m_lastPercent = percent;
+    m_highestPercent = std::max(m_highestPercent, percent);
+    m_progress->SetPos(percent);
+    const int stage = percent < 25 ? 0 : percent < 50 ? 1 : percent < 75 ? 2 : 3;
+    if (stage != m_progressStage) {
+        m_progressStage = stage;
+        update(QRect(QPoint(96, 220), QPoint(161, 280)));
+    }
+}
+
+void MouseUpdatePage::OnFlashed(const MouseFlashOutcome& outcome) {
+    m_progressStage = 0;
+    update(QRect(QPoint(96, 220), QPoint(161, 280)));
+    if (!outcome.written) {
+        // The mouse stays in its boot loader; Update tries again with the same file.
+        EndUpdate(outcome.message);
+        return;
+    }
+    m_progress->SetPos(100);
+    m_waitingForMouse = true;
+    arm(m_restartWatch, kRestartPatienceMs);
+    if (m_owner.Link() == LinkState::Application)
+        Completed();
+}
+
+void MouseUpdatePage::Completed() {
+    m_restartWatch.stop();
+    m_waitingForMouse = false;
+    m_inProgress = false;
+    m_lastSucceeded = true;
+    ++m_updatesEnded;
+    InvalidateVersionArea();
+    m_file.clear();
+    m_fileAccepted = false;
+    m_fileName->clear();
+    m_update->setEnabled(false);
+    m_update->hide();
+    m_progress->SetPos(0);
+    m_popup->SetMessage(platform::loadUiString(110), true);
+    m_popup->ShowCentered(true);
+    ShowDownloadButton();
+    arm(m_deviceBack, kDeviceBackMs);
+}
+
+void MouseUpdatePage::EndUpdate(const QString& message) {
+    m_bootWait.stop();
+    m_restartWatch.stop();
+    m_waitingForBootLoader = false;
+    m_waitingForMouse = false;
+    m_inProgress = false;
+    m_lastSucceeded = false;
+    ++m_updatesEnded;
+    m_progress->SetPos(0);
+    m_popup->SetMessage(message, true);
+    m_popup->ShowCentered(true);
+    m_open->setEnabled(true);
+    // The same file may be tried again.
+    if (m_fileAccepted) {
+        m_update->show();
+        m_update->setEnabled(true);
+    }
+    InvalidateVersionArea();
+}
+
+void MouseUpdatePage::OnDeviceBack() {
+    m_popup->ShowCentered(false);
+    m_open->setEnabled(true);
+    ShowDownloadButton();
+    m_owner.StartFirmwareInfoCheck();
+}
+
+void MouseUpdatePage::ShowDownloadButton() {
+    const FirmwareUpdateTarget& target = m_owner.UpdateTarget();
+    m_newerFirmware = target.dwCurrentVersion < target.dwAvailableVersion;
+    m_download->setEnabled(m_newerFirmware);
+    m_download->setVisible(m_newerFirmware);
+    update();
+}
+
+void MouseUpdatePage::OnBnClickedDownload() {
+    if (m_inProgress)
+        return;
+    m_download->setEnabled(false);
+    m_update->setEnabled(false);
+    m_open->setEnabled(false);
+    m_downloadPending = true;
+    platform::PostCommand(&m_owner, m_owner.Params().commands.firmwareUpdate);
+}
+
+void MouseUpdatePage::OnFirmwareDialogEnded(int result) {
+    m_downloadPending = false;
+    m_open->setEnabled(true);
+    if (result == IDOK) {
+        m_download->hide();
+        m_newerFirmware = false;
+    } else {
+        m_download->setEnabled(true);
+    }
+    update();
+}
+
+void MouseUpdatePage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
+    painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(52, 170, QPixmap(QStringLiteral(":/png/%1.png").arg(610 + m_progressStage)));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 181, 241));
+    painter.drawText(QPoint(440, 78 + 12), QStringLiteral("Harvex"));
+    const FirmwareUpdateTarget& target = m_owner.UpdateTarget();
+    const DWORD version = m_owner.FirmwareVersion();
+    if (m_newerFirmware) {
+        painter.drawPixmap(344, 105, QPixmap(QStringLiteral(":/png/755.png")));
+        painter.drawText(QPoint(442, 105 + 12), versionText(version));
+        painter.drawText(QPoint(549, 105 + 12), versionText(target.dwAvailableVersion));
+    } else {
+        painter.drawPixmap(344, 105, QPixmap(QStringLiteral(":/png/757.png")));
+        painter.drawText(QPoint(442, 105 + 12), m_owner.IsServerReachable()
+                                                    ? versionText(version) + QStringLiteral(" Latest Version")
+                                                    : versionText(version));
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+
+// The Update page's message window: one line over its picture, with an OK button when the
+// page gives the user a way to close it. The page decides what it says and when it shows.
+class CUpateInfo : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 296;
+    static constexpr int kHeight = 184;
+
+    explicit CUpateInfo(QWidget* owner);
+
+    // Centred on the window that holds the page, on top.
+    void ShowCentered(bool show);
+    // Changes the text and the OK button only; the popup stays shown or hidden.
+    void SetMessage(const QString& text, bool showOk);
+
+    const QString& Message() const { return m_message; }
+    bool IsOkShown() const;
+    QPushButton* OkButton() const { return m_ok; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* m_owner;
+    QPushButton* m_ok = nullptr;
+    QString m_message;
+    QPixmap m_background;
+    QPoint m_dragStart;
+};

@@ -1,0 +1,64 @@
+// A mouse's largest firmware written through its boot loader at a USB frame's reply delay:
+// the id block, the erase with its pause, every piece, the pause before the reset.
+#include "device/hid_protocol.h"
+#include "device/suf_file.h"
+#include "devsim/simulator.h"
+#include "mouse/mouse_firmware_update.h"
+#include "platform/virtual_hid_bus.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr DeviceId kHarvex = makeDeviceId(HID_VID, PID_HARVEX);
+constexpr double kPieces = flashPieceCount(APROM_MAX_SIZE) + flashPieceCount(ID_BLOCK_SIZE);
+constexpr double kPausesMs = MOUSE_APROM_ERASE_PAUSE_MS + MOUSE_RESET_PAUSE_MS;
+constexpr double kBudgetFactor = 1.1;
+
+std::vector<BYTE> largestFile() {
+    std::vector<BYTE> file(SUF_HEADER_SIZE + APROM_MAX_SIZE, 0x3C);
+    const SufTag& tag = SufFamilyTags[SUF_COMPARED_TAG];
+    std::copy(tag.begin(), tag.end(), file.begin());
+    file[SUF_PRODUCT_ID_OFFSET] = static_cast<BYTE>(PID_HARVEX);
+    file[SUF_PRODUCT_ID_OFFSET + 1] = static_cast<BYTE>(PID_HARVEX >> 8);
+    file[SUF_VENDOR_ID_OFFSET] = static_cast<BYTE>(HID_VID);
+    file[SUF_VENDOR_ID_OFFSET + 1] = static_cast<BYTE>(HID_VID >> 8);
+    return file;
+}
+
+void MouseFlashLargestBody(benchmark::State& state) {
+    QTemporaryDir folder;
+    devsim::Simulator simulator(folder.path().toStdString());
+    devsim::Device& mouse = simulator.addDevice(devsim::Product::Harvex);
+    devsim::Faults faults;
+    faults.replyDelay = std::chrono::milliseconds(state.range(0));
+    mouse.setFaults(faults);
+    simulator.setTranscriptLimit(0);
+    platform::setHidBackendForTesting(std::make_shared<platform::VirtualHidBus>(folder.path().toStdString()));
+    const std::vector<BYTE> file = largestFile();
+    CDeviceUpdate device;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The last write's reset first brings the mouse back to its application.
+        if (mouse.mode() != devsim::Mode::BootLoader || !mouse.present())
+            mouse.waitForMode(devsim::Mode::Application, std::chrono::seconds(5));
+        mouse.setMode(devsim::Mode::BootLoader);
+        mouse.waitForMode(devsim::Mode::BootLoader, std::chrono::seconds(5));
+        state.ResumeTiming();
+        const MouseFlashOutcome outcome = flashMouseFirmware(device, file, kHarvex, {});
+        if (!outcome.written) {
+            state.SkipWithError(outcome.message.toStdString().c_str());
+            break;
+        }
+    }
+    platform::setHidBackendForTesting(nullptr);
+    state.counters["budget_ms"] = kBudgetFactor * kPieces * static_cast<double>(state.range(0)) + kPausesMs;
+}
+BENCHMARK(MouseFlashLargestBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(0)->Arg(1);
+
+} // namespace

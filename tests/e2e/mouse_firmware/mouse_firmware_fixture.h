@@ -1,0 +1,77 @@
+#pragma once
+
+// A mouse window with its Update page against a simulated mouse, the maker's servers on a
+// loopback port and boot-loader images in a folder of the test's own.
+
+#include "e2e/firmware/firmware_fixture.h"
+#include "e2e/firmware/update_server.h"
+#include "e2e/mouse/mouse_fixture.h"
+#include "mouse/ui/mouse_update_page.h"
+#include "mouse/ui/mouse_update_popup.h"
+
+#include <QTemporaryDir>
+
+namespace mousefwtest {
+
+using firmwaretest::ScopedEnvironment;
+using mousetest::kPatienceMs;
+using mousetest::MouseRow;
+
+inline constexpr MouseRow kHarvex{devsim::Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX,
+                                  PAGE_INDEX_HARVEX};
+inline constexpr MouseRow kHarvexPro{devsim::Product::HarvexPro, MouseModel::HarvexPro, IDC_HUB_HARVEXPRO,
+                                     PAGE_INDEX_HARVEXPRO};
+inline constexpr MouseRow kHarvex3389{devsim::Product::Harvex3389, MouseModel::Harvex3389, IDC_HUB_HARVEX3389,
+                                      PAGE_INDEX_HARVEX3389};
+
+class MouseFirmwareTest : public mousetest::MouseTest {
+protected:
+    MouseFirmwareTest()
+        : m_update("TOLVARN_UPDATE_BASE", server.base().toUtf8()),
+          m_web("TOLVARN_WEB_BASE", server.base().toUtf8()),
+          m_ldrom("TOLVARN_LDROM_DIR", folder.filePath(QStringLiteral("ldrom")).toUtf8()) {}
+
+    MouseUpdatePage& page() { return *dialog().UpdatePage(); }
+    CUpateInfo& popup() { return *page().Popup(); }
+
+    void showUpdateTab() {
+        click(dialog().Params().commands.tabUpdate);
+        ASSERT_TRUE(page().isVisible());
+    }
+
+    QString writeSuf(const QString& name, const std::vector<BYTE>& bytes) {
+        return firmwaretest::writeFile(folder.filePath(name), bytes);
+    }
+    std::vector<BYTE> sufFor(const std::vector<BYTE>& body, WORD productId) {
+        return firmwaretest::sufFileFor(body, HID_VID, productId);
+    }
+    void installLdrom(WORD productId) {
+        firmwaretest::installLdromImage(folder.filePath(QStringLiteral("ldrom")), productId);
+    }
+
+    // OPEN with this file; the update runs to its end, good or bad.
+    bool openAndWait(const QString& path) {
+        const int before = page().UpdatesEnded();
+        prompts->expectFileDialog(path);
+        page().Button(MouseUpdatePage::IDC_UPD_OPEN)->click();
+        return waitEnded(before);
+    }
+    bool waitEnded(int before) {
+        return QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return page().UpdatesEnded() > before;
+            },
+            kPatienceMs);
+    }
+
+    QTemporaryDir folder;
+    firmwaretest::UpdateServer server;
+
+private:
+    ScopedEnvironment m_update;
+    ScopedEnvironment m_web;
+    ScopedEnvironment m_ldrom;
+};
+
+} // namespace mousefwtest

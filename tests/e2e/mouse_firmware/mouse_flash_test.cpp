@@ -1,0 +1,283 @@
+#include "e2e/mouse_firmware/mouse_firmware_fixture.h"
+#include "platform/string_table.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+
+namespace mousefwtest {
+namespace {
+
+using devsim::Mode;
+
+constexpr std::size_t kBodySize = 5000; // not a multiple of 56 nor of 512
+constexpr DWORD kOldVersion = 0x010203;
+constexpr DWORD kNewVersion = 0x010300;
+
+std::vector<BYTE> body() {
+    return firmwaretest::pattern(kBodySize, 3);
+}
+
+std::size_t firstIndexOf(const std::vector<mousetest::Sent>& packets, BYTE code, int region = -1) {
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        // An erase names its region in its second byte, a read or write in its third.
+        const BYTE named = code == HIDCMD_ERASE ? packets[i].rest[0] : packets[i].rest[1];
+        if (packets[i].code == code && (region < 0 || named == region))
+            return i;
+    }
+    return packets.size();
+}
+
+class MouseFlashing : public MouseFirmwareTest, public ::testing::WithParamInterface<MouseRow> {};
+
+// From application mode: the boot-loader area first, the boot hold, the write through the
+// boot loader, the reset, and the mouse back with its new version.
+TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
+    const WORD pid = mouseModelParams(GetParam().model).productId;
+    devsim::Device& mouse = plug(GetParam().product);
+    mouse.setFirmwareVersion(kOldVersion);
+    mouse.setVersionAfterFlash(kNewVersion);
+    installLdrom(pid);
+    open(GetParam());
+    showUpdateTab();
+    bus.simulator().clearTranscript();
+
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("mouse.suf"), sufFor(body(), pid))));
+    EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    EXPECT_EQ(popup().Message(), platform::loadUiString(110));
+    EXPECT_TRUE(popup().IsOkShown());
+    EXPECT_EQ(page().HighestProgress(), 100);
+    EXPECT_TRUE(dialog().IsConnected());
+    EXPECT_EQ(mouse.mode(), Mode::Application);
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
+    EXPECT_EQ(mouse.readFlash(REGION_LDROM, 0x100000,
+                              static_cast<std::uint32_t>(firmwaretest::ldromImageFor(pid).size())),
+              firmwaretest::ldromImageFor(pid));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().FirmwareVersion() == kNewVersion;
+        },
+        kPatienceMs));
+
+    // The boot-loader area is read before the boot hold; the write comes after it.
+    const std::vector<mousetest::Sent> packets = sent();
+    const std::size_t ldromRead = firstIndexOf(packets, HIDCMD_READ, REGION_LDROM);
+    const std::size_t hold = firstIndexOf(packets, HIDCMD_RESET);
+    const std::size_t apromErase = firstIndexOf(packets, HIDCMD_ERASE, REGION_APROM);
+    ASSERT_LT(hold, packets.size());
+    EXPECT_LT(ldromRead, hold);
+    EXPECT_LT(hold, apromErase);
+    ASSERT_LT(apromErase, packets.size());
+    EXPECT_TRUE(mouse.protocolErrors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, MouseFlashing, ::testing::Values(kHarvex, kHarvexPro));
+
+// Without an installed boot-loader image the mouse keeps its own, is told so, and is flashed.
+TEST_F(MouseFirmwareTest, WithoutABootLoaderImageTheMouseKeepsItsOwn) {
+    devsim::Device& mouse = plug(kHarvex3389.product);
+    const WORD pid = mouseModelParams(kHarvex3389.model).productId;
+    const std::vector<BYTE> ownLoader = mouse.readFlash(REGION_LDROM, 0x100000, 256);
+    open(kHarvex3389);
+    showUpdateTab();
+    bus.simulator().clearTranscript();
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("m.suf"), sufFor(body(), pid))));
+    EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    EXPECT_EQ(mouse.readFlash(REGION_LDROM, 0x100000, 256), ownLoader);
+    for (const mousetest::Sent& packet : sent())
+        EXPECT_FALSE((packet.code == HIDCMD_ERASE || packet.code == HIDCMD_WRITE) &&
+                     packet.rest[1] == REGION_LDROM);
+}
+
+// Found waiting in its boot loader at opening: the window shows the Update tab, and the
+// file is written at once.
+TEST_F(MouseFirmwareTest, AMouseWaitingInItsBootLoaderIsFlashedFromTheUpdateTab) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    mouse.setVersionAfterFlash(kNewVersion);
+    mouse.setMode(Mode::BootLoader);
+    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
+    open(kHarvex);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
+        },
+        kPatienceMs));
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
+    EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
+    EXPECT_EQ(mouse.mode(), Mode::Application);
+}
+
+// A mouse that does not come back from its boot hold ends the wait with a message and OK.
+TEST_F(MouseFirmwareTest, AMouseThatDoesNotRestartEndsTheWait) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    open(kHarvex);
+    showUpdateTab();
+    mouse.setResetDelay(std::chrono::minutes(10));
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
+    EXPECT_FALSE(page().LastUpdateSucceeded());
+    EXPECT_TRUE(popup().isVisible());
+    EXPECT_TRUE(popup().IsOkShown());
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
+    EXPECT_FALSE(page().IsUpdateInProgress());
+    EXPECT_EQ(count(sentCodes(), HIDCMD_WRITE), 0);
+}
+
+struct Interruption {
+    const char* name;
+    devsim::Faults faults;
+};
+
+devsim::Faults refusedPiece() {
+    devsim::Faults faults;
+    faults.refuseWritePiece = 20;
+    return faults;
+}
+devsim::Faults silentWrite() {
+    devsim::Faults faults;
+    faults.noReplyCode = HIDCMD_WRITE;
+    faults.noReply = true;
+    return faults;
+}
+devsim::Faults shortReply() {
+    devsim::Faults faults;
+    faults.truncatedReplySize = 4;
+    faults.truncatedReplyCode = HIDCMD_WRITE;
+    return faults;
+}
+devsim::Faults refusedErase() {
+    devsim::Faults faults;
+    faults.zeroStatus = true;
+    faults.zeroStatusCode = HIDCMD_ERASE;
+    return faults;
+}
+
+class MouseWriteInterrupted : public MouseFirmwareTest, public ::testing::WithParamInterface<Interruption> {};
+
+// Each fault ends the update with a message and OK, the mouse waits in its boot loader, no
+// second attempt starts by itself, and Update with the same file then completes.
+TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
+    prompts->allowMessages();
+    devsim::Device& mouse = plug(kHarvex.product);
+    mouse.setMode(Mode::BootLoader);
+    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
+    open(kHarvex);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
+        },
+        kPatienceMs));
+    mouse.setFaults(GetParam().faults);
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
+    EXPECT_FALSE(page().LastUpdateSucceeded());
+    EXPECT_EQ(popup().Message(), QStringLiteral("WriteFirmwareData Verifyed Failed!"));
+    EXPECT_TRUE(popup().isVisible());
+    EXPECT_TRUE(popup().IsOkShown());
+    EXPECT_FALSE(page().IsUpdateInProgress());
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
+    EXPECT_EQ(mouse.mode(), Mode::BootLoader);
+
+    // Nothing more is sent while the user has not asked again.
+    bus.simulator().clearTranscript();
+    QTest::qWait(platform::Clock::scaledMs(MouseUpdatePage::kBootWaitMs * 2));
+    hubtest::settle();
+    EXPECT_EQ(sentCodes(), std::vector<BYTE>{});
+    EXPECT_EQ(page().UpdatesEnded(), 1);
+
+    mouse.setFaults({});
+    const int before = page().UpdatesEnded();
+    QPushButton* update = page().Button(MouseUpdatePage::IDC_UPD_UPDATE);
+    ASSERT_TRUE(update->isEnabled());
+    update->click();
+    ASSERT_TRUE(waitEnded(before));
+    EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
+    EXPECT_EQ(mouse.mode(), Mode::Application);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MouseWriteInterrupted,
+                         ::testing::Values(Interruption{"RefusedPiece", refusedPiece()},
+                                           Interruption{"SilentWrite", silentWrite()},
+                                           Interruption{"ShortReply", shortReply()},
+                                           Interruption{"RefusedErase", refusedErase()}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct Refusal {
+    const char* name;
+    std::size_t bodySize;
+    bool wrongTag;
+    WORD productId;
+};
+
+class MouseFileRefused : public MouseFirmwareTest, public ::testing::WithParamInterface<Refusal> {};
+
+// A file that does not fit is refused at OPEN with the model's text, before anything is sent.
+TEST_P(MouseFileRefused, IsRefusedBeforeAnythingIsSent) {
+    devsim::Device& mouse = plug(kHarvexPro.product);
+    open(kHarvexPro);
+    showUpdateTab();
+    ASSERT_TRUE(waitIdle());
+    bus.simulator().clearTranscript();
+    SufTag tag = SufFamilyTags[SUF_COMPARED_TAG];
+    if (GetParam().wrongTag)
+        tag = SufFamilyTags[0];
+    std::vector<BYTE> file = firmwaretest::sufFileFor(firmwaretest::pattern(GetParam().bodySize, 1), HID_VID,
+                                                      GetParam().productId, tag);
+    if (GetParam().bodySize == 0 && std::string(GetParam().name) == "Short")
+        file.resize(SUF_HEADER_SIZE - 1);
+    prompts->expectFileDialog(writeSuf(QStringLiteral("bad.suf"), file));
+    page().Button(MouseUpdatePage::IDC_UPD_OPEN)->click();
+    hubtest::settle();
+    EXPECT_FALSE(page().IsFileAccepted());
+    EXPECT_FALSE(page().IsUpdateInProgress());
+    EXPECT_TRUE(popup().isVisible());
+    EXPECT_TRUE(popup().IsOkShown());
+    EXPECT_TRUE(popup().Message().startsWith(QStringLiteral("[Harvex 3360] ")))
+        << popup().Message().toStdString();
+    if (GetParam().productId != PID_HARVEXPRO) {
+        EXPECT_EQ(popup().Message(),
+                  QStringLiteral("[Harvex 3360] This is a firmware file that does not fit on the device."));
+    }
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
+    // Update does not start anything without an accepted file either.
+    page().OnBnClickedUpdate();
+    QTest::qWait(platform::Clock::scaledMs(MouseUpdatePage::kBootWaitMs));
+    hubtest::settle();
+    for (const mousetest::Sent& packet : sent())
+        EXPECT_TRUE(packet.code == HIDCMD_GET_VERSION || packet.code == HIDCMD_GET_REG ||
+                    packet.code == HIDCMD_READ)
+            << int(packet.code);
+    EXPECT_EQ(mouse.mode(), Mode::Application);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MouseFileRefused,
+                         ::testing::Values(Refusal{"Short", 0, false, PID_HARVEXPRO},
+                                           Refusal{"EmptyBody", 0, false, PID_HARVEXPRO},
+                                           Refusal{"TooLarge", APROM_MAX_SIZE + 1, false, PID_HARVEXPRO},
+                                           Refusal{"WrongTag", 100, true, PID_HARVEXPRO},
+                                           Refusal{"OtherMouse", 100, false, PID_HARVEX3389}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The largest body is accepted and written whole.
+TEST_F(MouseFirmwareTest, TheLargestBodyIsWrittenWhole) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    mouse.setMode(Mode::BootLoader);
+    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
+    open(kHarvex);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
+        },
+        kPatienceMs));
+    const std::vector<BYTE> largest = firmwaretest::pattern(APROM_MAX_SIZE, 9);
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("big.suf"), sufFor(largest, PID_HARVEX))));
+    EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, APROM_MAX_SIZE), largest);
+}
+
+} // namespace
+} // namespace mousefwtest

@@ -1,0 +1,172 @@
+#include "e2e/mouse_firmware/mouse_firmware_fixture.h"
+#include "mouse/mouse_banner_help.h"
+#include "platform/string_table.h"
+
+#include <QDir>
+#include <QPixmap>
+
+namespace mousefwtest {
+namespace {
+
+constexpr DWORD kOldVersion = 0x010203;
+constexpr DWORD kNewVersion = 0x010300;
+
+QByteArray bytesOf(const std::vector<BYTE>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+class MouseFromServer : public MouseFirmwareTest, public ::testing::WithParamInterface<MouseRow> {
+protected:
+    std::string folderPath(const char* file) const {
+        const MouseModelParams& params = mouseModelParams(GetParam().model);
+        return std::string("/FW_SW_Download/Tolvarn/") + params.updateFolder + "/" + file;
+    }
+    void serveInfo(const char* version) {
+        const MouseModelParams& params = mouseModelParams(GetParam().model);
+        const QByteArray line = QByteArray("Mouse\t1C6C") +
+                                QByteArray::number(params.productId, 16).toUpper() + "\t" + version +
+                                "\tmouse_fw.suf\r\n";
+        server.serve(folderPath(params.updateInfoFile),
+                     QByteArray("Other\t1C6C0001\t9.9.9\tother.suf\r\n") + line);
+    }
+};
+
+// The update server offers a newer firmware: Download shows, and the firmware dialog brings
+// the mouse through its boot loader back with the new version.
+TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
+    const WORD pid = mouseModelParams(GetParam().model).productId;
+    devsim::Device& mouse = plug(GetParam().product);
+    mouse.setFirmwareVersion(kOldVersion);
+    mouse.setVersionAfterFlash(kNewVersion);
+    const std::vector<BYTE> image = firmwaretest::pattern(3000, 5);
+    server.serve(folderPath("mouse_fw.suf"), bytesOf(firmwaretest::sufFileFor(image, HID_VID, pid)));
+    serveInfo("1.3.0");
+    open(GetParam());
+    showUpdateTab();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return page().HasNewerFirmware();
+        },
+        kPatienceMs));
+    EXPECT_EQ(dialog().UpdateTarget().dwAvailableVersion, kNewVersion);
+    QPushButton* download = page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD);
+    ASSERT_FALSE(download->isHidden());
+    if (GetParam().model == MouseModel::Harvex) {
+        const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        EXPECT_TRUE(dialog().grab().save(pictures + QStringLiteral("/mouse_update_offer.png")));
+    }
+
+    download->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return !page().IsDownloadPending() && !dialog().IsFirmwareDialogOpen();
+        },
+        kPatienceMs));
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, static_cast<std::uint32_t>(image.size())), image);
+    EXPECT_FALSE(dialog().UpdateTarget().bUpdatePending);
+    EXPECT_TRUE(download->isHidden());
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().FirmwareVersion() == kNewVersion;
+        },
+        kPatienceMs));
+}
+
+// An offer no newer than the mouse's firmware shows nothing.
+TEST_P(MouseFromServer, AnEqualVersionOffersNothing) {
+    devsim::Device& mouse = plug(GetParam().product);
+    mouse.setFirmwareVersion(kOldVersion);
+    serveInfo("1.2.3");
+    open(GetParam());
+    const int before = server.requests();
+    showUpdateTab();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return server.requests() > before && !dialog().IsWorkerRunning(DevicePage::kFirmwareInfoWorker);
+        },
+        kPatienceMs));
+    hubtest::settle();
+    EXPECT_FALSE(page().HasNewerFirmware());
+    EXPECT_EQ(dialog().UpdateTarget().dwAvailableVersion, 0u);
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD)->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, MouseFromServer, ::testing::Values(kHarvex, kHarvex3389));
+
+// The banner probe asks the web server once, on a worker; its answer selects the version
+// line of the Update page.
+TEST_F(MouseFirmwareTest, TheBannerProbeFindsTheServer) {
+    server.serve("/vantor/ct/mu/brelko-bn-728x75.htm", QByteArray("<html></html>"));
+    plug(kHarvex.product);
+    open(kHarvex);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().IsBannerProbed();
+        },
+        kPatienceMs));
+    EXPECT_TRUE(dialog().IsServerReachable());
+}
+
+TEST_F(MouseFirmwareTest, WithoutTheBannerTheServerCountsAsUnreachable) {
+    plug(kHarvex.product);
+    open(kHarvex);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().IsBannerProbed();
+        },
+        kPatienceMs));
+    EXPECT_FALSE(dialog().IsServerReachable());
+}
+
+// Help opens the shown tab's page in the model's help folder.
+TEST_F(MouseFirmwareTest, HelpOpensTheShownTabsPage) {
+    plug(kHarvexPro.product);
+    open(kHarvexPro);
+    showUpdateTab();
+    prompts->expectMessage(QStringLiteral("url: ") + server.base() +
+                           QStringLiteral("/vantor/mw/en/CHarvexPro/Update.htm"));
+    platform::PostCommand(&dialog(), dialog().Params().commands.help);
+    hubtest::settle();
+    EXPECT_TRUE(prompts->scriptDone());
+}
+
+TEST(MouseHelpUrl, TakesTheLanguageFolderAndThePageName) {
+    const MouseModelParams& params = mouseModelParams(MouseModel::Harvex3389);
+    EXPECT_TRUE(mouseHelpUrl(params, MOUSE_PAGE_BUTTON, 0x0412)
+                    .endsWith(QStringLiteral("/mw/kr/CHarvex3389/Button.htm")));
+    EXPECT_TRUE(mouseHelpUrl(params, MOUSE_PAGE_STATUS, 0x0407)
+                    .endsWith(QStringLiteral("/mw/en/CHarvex3389/Status.htm")));
+    EXPECT_TRUE(mouseHelpUrl(params, MOUSE_PAGE_COLOR, 0x0804)
+                    .endsWith(QStringLiteral("/mw/cn/CHarvex3389/Color.htm")));
+    EXPECT_TRUE(mouseHelpUrl(params, 9, 0x0409).endsWith(QStringLiteral("/mw/en/CHarvex3389/Status.htm")));
+}
+
+// Pictures of the Update page while it writes and of the popup at the end.
+TEST_F(MouseFirmwareTest, SavesPicturesOfTheUpdatePageAndThePopup) {
+    devsim::Device& mouse = plug(kHarvex3389.product);
+    mouse.setFirmwareVersion(kOldVersion);
+    open(kHarvex3389);
+    showUpdateTab();
+    const QString folderName = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folderName));
+    const WORD pid = mouseModelParams(kHarvex3389.model).productId;
+    ASSERT_TRUE(openAndWait(writeSuf(
+        QStringLiteral("pic.suf"), firmwaretest::sufFileFor(firmwaretest::pattern(2000, 1), HID_VID, pid))));
+    const QPixmap window = dialog().grab();
+    EXPECT_EQ(window.size(), QSize(800, 700));
+    EXPECT_TRUE(window.save(folderName + QStringLiteral("/mouse_update.png")));
+    const QPixmap message = popup().grab();
+    EXPECT_EQ(message.size(), QSize(CUpateInfo::kWidth, CUpateInfo::kHeight));
+    EXPECT_TRUE(message.save(folderName + QStringLiteral("/mouse_update_popup.png")));
+}
+
+} // namespace
+} // namespace mousefwtest
