@@ -8,7 +8,7 @@
 class CDoubleClickTest;
 class MouseModelDlg;
 class QLabel;
-class QPushButton;
+class CGdipButton;
 class QSlider;
 
 // The Advanced tab: lift-off distance, angle snap, wheel acceleration and power save in the
@@ -31,13 +31,13 @@ protected:
 private:
     void ShowValues();
     void Changed();
-    QPushButton* Arrow(int id, bool up, QRect where);
+    CGdipButton* Arrow(int id, bool up, QRect where);
 
     MouseModelDlg& m_owner;
     bool m_refreshing = false;
-    QPushButton* m_liftOff = nullptr;
-    QPushButton* m_angleSnap = nullptr;
-    QPushButton* m_wheelAcceleration = nullptr;
+    CGdipButton* m_liftOff = nullptr;
+    CGdipButton* m_angleSnap = nullptr;
+    CGdipButton* m_wheelAcceleration = nullptr;
     QLabel* m_powerSave = nullptr;
     QLabel* m_wheelLines = nullptr;
     QLabel* m_pointerSpeed = nullptr;

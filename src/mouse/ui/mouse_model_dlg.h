@@ -14,7 +14,7 @@
 #include <QPixmap>
 #include <QString>
 
-class QPushButton;
+class CGdipButton;
 class QWidget;
 class MouseStatusPage;
 class MouseSuperspeedPage;
@@ -83,7 +83,7 @@ public:
     MouseAdvancedPage* AdvancedPage() const { return m_advanced; }
     MouseColorPage* ColorPage() const { return m_color; }
     MouseButtonPage* ButtonPage() const { return m_button; }
-    QPushButton* CommandButton(UINT id) const;
+    CGdipButton* CommandButton(UINT id) const;
 
     // The hub's check once after creating the window (ProbeDevice): which tab it starts on.
     void Probe();
@@ -102,7 +102,7 @@ protected:
 
 private:
     void BuildPages();
-    QPushButton* AddButton(UINT id, const QString& text, int x, int y, int w, int h);
+    CGdipButton* AddButton(UINT id, UINT face, UINT checkedFace, QRect where);
     void OnTab(int pageIndex);
     void OnBnClickedUpdateData();
     void RedetectDevice();
@@ -155,6 +155,6 @@ private:
     MouseColorPage* m_color = nullptr;
     MouseButtonPage* m_button = nullptr;
     std::array<QWidget*, 6> m_pages{};
-    std::array<QPushButton*, 6> m_tabs{};
-    std::array<QPushButton*, 3> m_profiles{};
+    std::array<CGdipButton*, 6> m_tabs{};
+    std::array<CGdipButton*, 3> m_profiles{};
 };

@@ -1,3 +1,4 @@
+#include "controls/ui/gdip_button.h"
 #include "mouse/advanced_values.h"
 #include "mouse/button_function_caption.h"
 #include "mouse/ui/double_click_test.h"
@@ -14,7 +15,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ TEST_F(MousePagesTest, TheLastStageStaysOnAndAStageOffCannotBeSelected) {
     for (std::size_t stage = 0; stage < DPI_STAGE_COUNT; ++stage)
         page.StageSwitch(stage)->click();
     EXPECT_EQ(window->EditedSettings().DpiStageMask, 1u << 4);
-    EXPECT_TRUE(page.StageSwitch(4)->isChecked());
+    EXPECT_TRUE(page.StageSwitch(4)->Look().checkedLook);
     EXPECT_TRUE(page.StageSelect(4)->isEnabled());
     EXPECT_FALSE(page.StageSelect(0)->isEnabled());
     page.StageSwitch(0)->click();
@@ -98,11 +98,11 @@ TEST_F(MousePagesTest, TheLastStageStaysOnAndAStageOffCannotBeSelected) {
 TEST_F(MousePagesTest, AStageOutsideTheFiveHighlightsNothing) {
     MouseSuperspeedPage& page = superspeed();
     page.ShowCurrentStage(2);
-    EXPECT_TRUE(page.StageSelect(2)->isChecked());
+    EXPECT_TRUE(page.StageSelect(2)->Look().checkedLook);
     EXPECT_EQ(page.MarkerStage(), 2u);
     page.ShowCurrentStage(0xFFFFFFFF);
     for (std::size_t stage = 0; stage < DPI_STAGE_COUNT; ++stage)
-        EXPECT_FALSE(page.StageSelect(stage)->isChecked()) << stage;
+        EXPECT_FALSE(page.StageSelect(stage)->Look().checkedLook) << stage;
     EXPECT_EQ(page.MarkerStage(), 2u);
     window->grab();
 }
@@ -144,12 +144,12 @@ TEST_F(MousePagesTest, TheHarvexProStopsAtItsOwnMaximum) {
 TEST_F(MousePagesTest, WheelLinesShowAScreenPerNotchAsPageAndStepToTheEnds) {
     MouseAdvancedPage& page = *window->AdvancedPage();
     auto* lines = page.findChild<QLabel*>(QStringLiteral("WheelLines"));
-    auto* down = page.findChild<QPushButton*>(QStringLiteral("arrow1316"));
-    auto* up = page.findChild<QPushButton*>(QStringLiteral("arrow1315"));
+    auto* down = page.findChild<CGdipButton*>(QStringLiteral("arrow1316"));
+    auto* up = page.findChild<CGdipButton*>(QStringLiteral("arrow1315"));
     ASSERT_TRUE(lines && down && up);
     struct Case {
         DWORD start;
-        QPushButton* arrow;
+        CGdipButton* arrow;
         DWORD wanted;
         const char* shown;
     };
@@ -166,16 +166,16 @@ TEST_F(MousePagesTest, WheelLinesShowAScreenPerNotchAsPageAndStepToTheEnds) {
 
 TEST_F(MousePagesTest, TheLiftOffButtonShowsTheModelsDistance) {
     MouseAdvancedPage& page = *window->AdvancedPage();
-    auto* button = page.findChild<QPushButton*>(QStringLiteral("LOD"));
+    auto* button = page.findChild<CGdipButton*>(QStringLiteral("LOD"));
     ASSERT_NE(button, nullptr);
     page.OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
     EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[1]);
-    EXPECT_TRUE(button->text().startsWith(QStringLiteral("1.2mm")));
+    EXPECT_TRUE(button->Look().caption.trimmed().startsWith(QStringLiteral("1.2mm")));
     page.OnLiftOffCommand(32842); // no lift-off command
     EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[1]);
     page.OnLiftOffCommand(ID_LOD_OFF);
     EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODE_OFF);
-    EXPECT_TRUE(button->text().startsWith(QStringLiteral("OFF")));
+    EXPECT_TRUE(button->Look().caption.trimmed().startsWith(QStringLiteral("OFF")));
 }
 
 TEST_F(MousePagesTest, TheTestTileFlipsOnEachDoubleClick) {

@@ -1,0 +1,25 @@
+#include "mouse/ui/skinned_button.h"
+
+#include "controls/ui/gdip_button.h"
+
+#include <QImage>
+
+CGdipButton* makeSkinnedButton(QWidget* parent, const QString& name, UINT face, UINT checkedFace,
+                               QRect where) {
+    auto* button = new CGdipButton(parent);
+    button->setObjectName(name);
+    ButtonLook look;
+    look.imageId = face;
+    look.checkedImageId = checkedFace;
+    look.hasCheckedImage = checkedFace != 0;
+    button->SetLook(look);
+    button->setGeometry(where);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void setSkinnedBackgrounds(QWidget& page, UINT picture) {
+    const QImage image(QStringLiteral(":/png/%1.png").arg(picture));
+    for (CGdipButton* button : page.findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
+        button->SetBackground(image);
+}
