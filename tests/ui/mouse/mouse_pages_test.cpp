@@ -5,6 +5,7 @@
 #include "mouse/ui/harvex3389_dlg.h"
 #include "mouse/ui/harvex_pro_dlg.h"
 #include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_status_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/clock.h"
 #include "support/recording_mouse_settings.h"
@@ -218,6 +219,24 @@ TEST(MouseTexts, PowerSaveTimesOfTheStatusPage) {
         {1800000, "30min"}, {3600000, "1hour"}, {10800000, "3hour"}, {12345, "3hour"}};
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(statusPowerSaveText(ms), QString::fromLatin1(text)) << ms;
+}
+
+TEST(MouseStatusPageCaptions, OnlyTheJostrelsDpiColumnMovesLeftForKorean) {
+    struct Case {
+        MouseModel model;
+        bool up;
+        LANGID language;
+        QPoint at;
+    };
+    for (const Case& c : {Case{MouseModel::Jostrel, true, 0x0409, {504, 186}},
+                          Case{MouseModel::Jostrel, false, 0x0409, {504, 182}},
+                          Case{MouseModel::Jostrel, true, 0x0412, {498, 186}},
+                          Case{MouseModel::Jostrel, false, 0x0412, {498, 182}},
+                          Case{MouseModel::Harvex, true, 0x0412, {486, 156}},
+                          Case{MouseModel::HarvexPro, false, 0x0412, {486, 182}}}) {
+        EXPECT_EQ(MouseStatusPage::DpiCaptionPosition(c.model, c.up, c.language), c.at)
+            << static_cast<int>(c.model) << c.up << c.language;
+    }
 }
 
 } // namespace
