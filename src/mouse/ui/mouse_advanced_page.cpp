@@ -2,6 +2,7 @@
 
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/my_slider_control.h"
 #include "mouse/advanced_values.h"
 #include "mouse/button_function_caption.h"
 #include "mouse/ui/double_click_test.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QSlider>
 
 namespace {
 
@@ -35,6 +35,7 @@ constexpr UINT kOnFace = 444;
 constexpr UINT kOffFace = 443;
 constexpr UINT kStepUpFace = 441;
 constexpr UINT kStepDownFace = 442;
+constexpr UINT kChannelPicture = 496;
 
 } // namespace
 
@@ -124,22 +125,23 @@ MouseAdvancedPage::MouseAdvancedPage(MouseModelDlg& owner) : QWidget(&owner), m_
     for (CGdipButton* repeating : {linesDown, linesUp, speedDown, speedUp})
         repeating->Look().autoRepeat = true;
 
-    m_doubleClick = new QSlider(Qt::Horizontal, this);
+    m_doubleClick = new CMySliderControl(this);
     m_doubleClick->setObjectName(QStringLiteral("DoubleClickTime"));
-    m_doubleClick->setRange(0, DOUBLE_CLICK_TRACKBAR_MAX);
+    m_doubleClick->SetChannelImage(kChannelPicture);
+    m_doubleClick->SetRange(0, DOUBLE_CLICK_TRACKBAR_MAX);
     m_doubleClick->setGeometry(391, 340, 245, 20);
     // The time is tried at once, on the program's own windows and for this session only, so
-    // that the test tile uses it; Apply keeps it.
-    connect(m_doubleClick, &QSlider::valueChanged, this, [this](int position) {
+    // that the test tile uses it; Apply keeps it once the move ends.
+    connect(m_doubleClick, &CMySliderControl::hScroll, this, [this](UINT code, int position) {
         if (m_refreshing)
             return;
         const UINT time = doubleClickTimeFromTrackbar(position);
         m_owner.WantedDesktopValues().doubleClickTime = time;
         platform::desktopMouseSettings().setDoubleClickTime(time, platform::DesktopChangeScope::Session);
-        if (!m_doubleClick->isSliderDown())
+        if (code == TB_ENDTRACK)
             Changed();
     });
-    connect(m_doubleClick, &QSlider::sliderReleased, this, [this] { Changed(); });
+    connect(m_doubleClick, &CMySliderControl::releasedCapture, this, [this] { Changed(); });
 
     m_tile = new CDoubleClickTest(this);
     m_tile->setGeometry(647, 335, 53, 37);
@@ -190,7 +192,7 @@ void MouseAdvancedPage::RefreshFromSettings() {
     const platform::DesktopMouseValues& current = m_owner.CurrentDesktopValues();
     m_wheelLines->setText(wheelLinesText(current.wheelScrollLines));
     m_pointerSpeed->setText(QString::number(pointerSpeedShown(current.pointerSpeed)));
-    m_doubleClick->setValue(doubleClickTrackbarPosition(current.doubleClickTime));
+    m_doubleClick->SetPos(doubleClickTrackbarPosition(current.doubleClickTime));
     m_refreshing = false;
 }
 

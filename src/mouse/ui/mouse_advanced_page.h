@@ -9,7 +9,7 @@ class CDoubleClickTest;
 class MouseModelDlg;
 class QLabel;
 class CGdipButton;
-class QSlider;
+class CMySliderControl;
 
 // The Advanced tab: lift-off distance, angle snap, wheel acceleration and power save in the
 // mouse's record, and the desktop's double-click time, wheel lines and pointer speed that the
@@ -41,7 +41,7 @@ private:
     QLabel* m_powerSave = nullptr;
     QLabel* m_wheelLines = nullptr;
     QLabel* m_pointerSpeed = nullptr;
-    QSlider* m_doubleClick = nullptr;
+    CMySliderControl* m_doubleClick = nullptr;
     CDoubleClickTest* m_tile = nullptr;
     QPixmap m_background;
 };

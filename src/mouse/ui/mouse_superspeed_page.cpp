@@ -1,6 +1,7 @@
 #include "mouse/ui/mouse_superspeed_page.h"
 
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/my_slider_control.h"
 #include "mouse/ui/mouse_model_dlg.h"
 #include "mouse/ui/skinned_button.h"
 #include "platform/prompts.h"
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSlider>
 
 namespace {
 
@@ -25,6 +25,7 @@ constexpr UINT kStepUpFace = 441;
 constexpr UINT kStepDownFace = 442;
 constexpr UINT kBoxFace = 268;
 constexpr UINT kTickedBoxFace = 269;
+constexpr UINT kChannelPicture = 445;
 
 QRect markerFrame(std::size_t stage) {
     const int top = 69 + 41 * static_cast<int>(stage);
@@ -55,9 +56,10 @@ MouseSuperspeedPage::MouseSuperspeedPage(MouseModelDlg& owner)
         for (const bool y : {false, true}) {
             const int row = (y ? kRowY : kRowX)[i];
             const QString axis = y ? QStringLiteral("Y") : QStringLiteral("X");
-            auto* track = new QSlider(Qt::Horizontal, this);
+            auto* track = new CMySliderControl(this);
             track->setObjectName(QStringLiteral("Track") + axis + n);
-            track->setRange(static_cast<int>(DPI_MINIMUM), static_cast<int>(m_maximum));
+            track->SetChannelImage(kChannelPicture);
+            track->SetRange(static_cast<int>(DPI_MINIMUM), static_cast<int>(m_maximum));
             track->setGeometry(350, row, 255, 20);
             auto* edit = new QLineEdit(QString::number(DEFAULT_BUTTON_DPI[i]), this);
             edit->setObjectName(QStringLiteral("Dpi") + axis + n);
@@ -78,8 +80,13 @@ MouseSuperspeedPage::MouseSuperspeedPage(MouseModelDlg& owner)
                 connect(steps[up ? 1 : 0], &CGdipButton::clicked, this, [this, y, up, i] { Step(y, up, i); });
             }
             // The page moves its trackbars with their signals blocked: this is the user.
-            connect(track, &QSlider::valueChanged, this, [this, y, i](int) { OnTrackbar(y, i); });
-            connect(track, &QSlider::sliderReleased, this, [this] { Changed(); });
+            // Only the user's moves are heard; the record follows when the move ends.
+            connect(track, &CMySliderControl::hScroll, this, [this, y, i](UINT code, int position) {
+                OnTrackbar(y, i, position);
+                if (code == TB_ENDTRACK)
+                    Changed();
+            });
+            connect(track, &CMySliderControl::releasedCapture, this, [this] { Changed(); });
         }
         const UINT selectFace = 515 + 2 * static_cast<UINT>(i + 1);
         m_select[i] = button(QStringLiteral("StageSelect") + n, selectFace, selectFace + 1,
@@ -136,8 +143,7 @@ void MouseSuperspeedPage::SetDpi(bool y, std::size_t stage, DWORD value) {
             break;
         (axis ? edited.DpiY : edited.DpiX)[stage] = value;
         (axis ? m_editY : m_editX)[stage]->setText(QString::number(value));
-        const QSignalBlocker blocker((axis ? m_trackY : m_trackX)[stage]);
-        (axis ? m_trackY : m_trackX)[stage]->setValue(static_cast<int>(value));
+        (axis ? m_trackY : m_trackX)[stage]->SetPos(static_cast<int>(value));
         if (axis)
             break;
     }
@@ -152,13 +158,11 @@ void MouseSuperspeedPage::Step(bool y, bool up, std::size_t stage) {
         ArmCommit();
 }
 
-void MouseSuperspeedPage::OnTrackbar(bool y, std::size_t stage) {
+void MouseSuperspeedPage::OnTrackbar(bool y, std::size_t stage, int position) {
     if (m_refreshing)
         return;
     const DWORD shown = commitDpiText((y ? m_editY : m_editX)[stage]->text(), m_maximum).value;
-    SetDpi(y, stage, dpiFromTrackbar((y ? m_trackY : m_trackX)[stage]->value(), shown, m_maximum));
-    if (!(y ? m_trackY : m_trackX)[stage]->isSliderDown())
-        ArmCommit();
+    SetDpi(y, stage, dpiFromTrackbar(position, shown, m_maximum));
 }
 
 DWORD MouseSuperspeedPage::CommitDpi(bool y, std::size_t stage) {
@@ -171,8 +175,7 @@ DWORD MouseSuperspeedPage::CommitDpi(bool y, std::size_t stage) {
     if (commit.limited)
         target->setText(QString::number(commit.value));
     (y ? edited.DpiY : edited.DpiX)[stage] = commit.value;
-    const QSignalBlocker blocker((y ? m_trackY : m_trackX)[stage]);
-    (y ? m_trackY : m_trackX)[stage]->setValue(static_cast<int>(commit.value));
+    (y ? m_trackY : m_trackX)[stage]->SetPos(static_cast<int>(commit.value));
     return commit.value;
 }
 
@@ -283,8 +286,7 @@ void MouseSuperspeedPage::RefreshFromSettings() {
     edited.DpiStageMask = loaded.DpiStageMask;
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
         m_editX[i]->setText(QString::number(loaded.DpiX[i]));
-        const QSignalBlocker blocker(m_trackX[i]);
-        m_trackX[i]->setValue(static_cast<int>(limitDpi(loaded.DpiX[i], m_maximum)));
+        m_trackX[i]->SetPos(static_cast<int>(limitDpi(loaded.DpiX[i], m_maximum)));
     }
     m_shownStage = loaded.DpiStage;
     ColourRows();
@@ -295,8 +297,7 @@ void MouseSuperspeedPage::RefreshFromSettings() {
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
         const DWORD y = separate ? edited.DpiY[i] : loaded.DpiX[i];
         m_editY[i]->setText(QString::number(y));
-        const QSignalBlocker blocker(m_trackY[i]);
-        m_trackY[i]->setValue(static_cast<int>(limitDpi(y, m_maximum)));
+        m_trackY[i]->SetPos(static_cast<int>(limitDpi(y, m_maximum)));
     }
     m_protection->SetCheckedLook(edited.DoubleClickProtection != 0);
     update();

@@ -12,7 +12,7 @@
 class MouseModelDlg;
 class QLineEdit;
 class CGdipButton;
-class QSlider;
+class CMySliderControl;
 
 namespace platform {
 class WindowTimers;
@@ -43,7 +43,9 @@ public:
     void ShowCurrentStage(DWORD stage);
 
     QLineEdit* DpiEdit(bool y, std::size_t stage) const { return (y ? m_editY : m_editX)[stage]; }
-    QSlider* DpiTrackbar(bool y, std::size_t stage) const { return (y ? m_trackY : m_trackX)[stage]; }
+    CMySliderControl* DpiTrackbar(bool y, std::size_t stage) const {
+        return (y ? m_trackY : m_trackX)[stage];
+    }
     CGdipButton* StepButton(bool y, bool up, std::size_t stage) const;
     CGdipButton* StageSwitch(std::size_t stage) const { return m_stageOn[stage]; }
     CGdipButton* StageSelect(std::size_t stage) const { return m_select[stage]; }
@@ -62,7 +64,7 @@ private:
     // separation the Y axis follows X.
     void SetDpi(bool y, std::size_t stage, DWORD value);
     void Step(bool y, bool up, std::size_t stage);
-    void OnTrackbar(bool y, std::size_t stage);
+    void OnTrackbar(bool y, std::size_t stage, int position);
     // Enter in the edit of axis y of stage.
     void OnEnter(bool y, std::size_t stage);
     void ToggleStage(std::size_t stage);
@@ -82,8 +84,8 @@ private:
     DWORD m_markerStage = 0;
     std::array<QLineEdit*, DPI_STAGE_COUNT> m_editX{};
     std::array<QLineEdit*, DPI_STAGE_COUNT> m_editY{};
-    std::array<QSlider*, DPI_STAGE_COUNT> m_trackX{};
-    std::array<QSlider*, DPI_STAGE_COUNT> m_trackY{};
+    std::array<CMySliderControl*, DPI_STAGE_COUNT> m_trackX{};
+    std::array<CMySliderControl*, DPI_STAGE_COUNT> m_trackY{};
     std::array<std::array<CGdipButton*, 2>, DPI_STAGE_COUNT> m_stepX{};
     std::array<std::array<CGdipButton*, 2>, DPI_STAGE_COUNT> m_stepY{};
     std::array<CGdipButton*, DPI_STAGE_COUNT> m_select{};

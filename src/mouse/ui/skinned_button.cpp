@@ -1,6 +1,7 @@
 #include "mouse/ui/skinned_button.h"
 
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/my_slider_control.h"
 
 #include <QImage>
 
@@ -22,4 +23,8 @@ void setSkinnedBackgrounds(QWidget& page, UINT picture) {
     const QImage image(QStringLiteral(":/png/%1.png").arg(picture));
     for (CGdipButton* button : page.findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
         button->SetBackground(image);
+    if (image.isNull())
+        return;
+    for (CMySliderControl* trackbar : page.findChildren<CMySliderControl*>(Qt::FindDirectChildrenOnly))
+        trackbar->m_dcBackground = image.copy(trackbar->geometry());
 }

@@ -12,5 +12,5 @@ class QWidget;
 CGdipButton* makeSkinnedButton(QWidget* parent, const QString& name, UINT face, UINT checkedFace,
                                QRect where);
 
-// Gives the buttons of page their area of picture as background.
+// Gives the buttons and trackbars of page their area of picture as background.
 void setSkinnedBackgrounds(QWidget& page, UINT picture);

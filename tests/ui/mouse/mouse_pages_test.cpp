@@ -1,4 +1,5 @@
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/my_slider_control.h"
 #include "mouse/advanced_values.h"
 #include "mouse/button_function_caption.h"
 #include "mouse/ui/double_click_test.h"
@@ -16,7 +17,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,10 +64,25 @@ TEST_F(MousePagesTest, AnXStepMovesYAlongAndReachesThePendingRecordOnce) {
     EXPECT_EQ(window->EditedSettings().DpiX[1], 102u);
     EXPECT_EQ(window->EditedSettings().DpiY[1], 102u);
     EXPECT_EQ(page.DpiEdit(true, 1)->text(), QStringLiteral("102"));
-    EXPECT_EQ(page.DpiTrackbar(true, 1)->value(), 102);
+    EXPECT_EQ(page.DpiTrackbar(true, 1)->GetPos(), 102);
     // The burst is taken after a pause.
     EXPECT_NE(window->PendingSettings().DpiX[1], 102u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->PendingSettings().DpiX[1] == 102u; }, 5000));
+}
+
+TEST_F(MousePagesTest, ADraggedTrackbarReachesThePendingRecordWhenReleased) {
+    MouseSuperspeedPage& page = superspeed();
+    CMySliderControl* track = page.DpiTrackbar(false, 2);
+    const DWORD before = window->EditedSettings().DpiX[2];
+    emit track->hScroll(TB_THUMBPOSITION, 3050);
+    const DWORD dragged = window->EditedSettings().DpiX[2];
+    EXPECT_NE(dragged, before);
+    EXPECT_EQ(dragged % 100, 0u);
+    EXPECT_EQ(page.DpiEdit(false, 2)->text(), QString::number(dragged));
+    QTest::qWait(300);
+    EXPECT_NE(window->PendingSettings().DpiX[2], dragged);
+    emit track->releasedCapture();
+    EXPECT_EQ(window->PendingSettings().DpiX[2], dragged);
 }
 
 TEST_F(MousePagesTest, SeparationOffCopiesXIntoY) {
@@ -122,7 +137,7 @@ TEST_F(MousePagesTest, EnterTakesOnlyAValidDpi) {
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(window->EditedSettings().DpiX[2], 5000u);
     EXPECT_EQ(window->EditedSettings().DpiY[2], 5000u);
-    EXPECT_EQ(page.DpiTrackbar(true, 2)->value(), 5000);
+    EXPECT_EQ(page.DpiTrackbar(true, 2)->GetPos(), 5000);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -138,7 +153,7 @@ TEST_F(MousePagesTest, TheHarvexProStopsAtItsOwnMaximum) {
     EXPECT_EQ(page.DpiEdit(false, 0)->text(), QStringLiteral("12000"));
     page.StepButton(false, true, 0)->click();
     EXPECT_EQ(pro.EditedSettings().DpiX[0], 12000u);
-    EXPECT_EQ(page.DpiTrackbar(false, 0)->maximum(), 12000);
+    EXPECT_EQ(page.DpiTrackbar(false, 0)->GetRangeMax(), 12000);
     pro.DestroyWindow();
 }
 
