@@ -175,7 +175,7 @@ void MouseModelDlg::BuildPages() {
                                                     {ids.tabUpdate, 647}}};
     const std::array<int, 6> tabPage{MOUSE_PAGE_STATUS, MOUSE_PAGE_SUPERSPEED, MOUSE_PAGE_ADVANCED,
                                      MOUSE_PAGE_COLOR,  MOUSE_PAGE_BUTTON,     MOUSE_PAGE_UPDATE};
-    // Tabs alternate between the two tab faces in pairs, as the window picture expects.
+    // Status, Superspeed and Button share one tab face; Advanced, Color and Update the other.
     const std::array<UINT, 6> tabFace{306, 306, 308, 308, 306, 308};
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         CGdipButton* tab =
