@@ -2,6 +2,7 @@
 
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/menu_xp.h"
 #include "controls/ui/my_slider_control.h"
 #include "mouse/advanced_values.h"
 #include "mouse/button_function_caption.h"
@@ -10,7 +11,6 @@
 #include "mouse/ui/skinned_button.h"
 
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 
 namespace {
@@ -51,15 +51,10 @@ MouseAdvancedPage::MouseAdvancedPage(MouseModelDlg& owner) : QWidget(&owner), m_
     title(this, QStringLiteral("DOUBLE CLICK SPEED   slow / fast"), {391, 318});
 
     m_liftOff = makeSkinnedButton(this, QStringLiteral("LOD"), kDropDownFace, 0, {336, 73, 109, 42});
-    auto* menu = new QMenu(m_liftOff);
-    const MouseModelParams& params = owner.Params();
-    for (std::size_t i = 0; i < LIFT_OFF_DISTANCE_COUNT; ++i) {
-        const UINT command = LIFT_OFF_COMMANDS[i];
-        menu->addAction(QString::fromLatin1(params.liftOffLabels[i].menuText),
-                        [this, command] { OnLiftOffCommand(command); });
-    }
-    connect(m_liftOff, &CGdipButton::clicked, this,
-            [this, menu] { menu->popup(m_liftOff->mapToGlobal(QPoint(0, m_liftOff->height()))); });
+    connect(m_liftOff, &CGdipButton::clicked, this, [this] {
+        CMenuXP* menu = BuildLiftOffMenu();
+        menu->popup(m_liftOff->mapToGlobal(QPoint(0, m_liftOff->height())));
+    });
 
     m_angleSnap = makeSkinnedButton(this, QStringLiteral("AngleSnap"), kOnFace, kOffFace, {555, 74, 105, 37});
     connect(m_angleSnap, &CGdipButton::clicked, this, [this] {
@@ -155,6 +150,28 @@ CGdipButton* MouseAdvancedPage::Arrow(int id, bool up, QRect where) {
     return button;
 }
 
+CMenuXP* MouseAdvancedPage::BuildLiftOffMenu() {
+    // Built for each opening; the outer menu carries the list that is shown.
+    if (m_liftOffMenu != nullptr)
+        delete m_liftOffMenu->parentWidget();
+    auto* outer = new CMenuXP(this);
+    outer->setAttribute(Qt::WA_DeleteOnClose);
+    auto* menu = new CMenuXP;
+    menu->setObjectName(QStringLiteral("liftOffMenu"));
+    const MouseModelParams& params = m_owner.Params();
+    const DWORD code = m_owner.EditedSettings().LiftOffCode;
+    for (std::size_t i = 0; i < LIFT_OFF_DISTANCE_COUNT; ++i) {
+        menu->AppendItem(
+            new CMenuXPText(LIFT_OFF_COMMANDS[i], QString::fromLatin1(params.liftOffLabels[i].menuText)));
+        if (liftOffDistance(code) == i)
+            menu->CheckMenuItem(LIFT_OFF_COMMANDS[i], true);
+    }
+    outer->AppendPopup(new CMenuXPText(0, QStringLiteral("&LOD")), menu);
+    connect(menu, &CMenuXP::commandChosen, this, [this](UINT id) { OnLiftOffCommand(id); });
+    m_liftOffMenu = menu;
+    return menu;
+}
+
 void MouseAdvancedPage::Changed() {
     if (!m_refreshing)
         m_owner.OnSettingsChanged();
@@ -172,10 +189,18 @@ void MouseAdvancedPage::OnLiftOffCommand(UINT command) {
 void MouseAdvancedPage::ShowValues() {
     const MouseSettings& edited = m_owner.EditedSettings();
     const std::optional<std::size_t> distance = liftOffDistance(edited.LiftOffCode);
-    // The drop-down face has the arrow; the caption's leading blanks keep the text left of it.
+    // The row's picture stands in for its caption while it exists.
     m_liftOff->SetCaption(distance ? QString::fromLatin1(m_owner.Params().liftOffLabels[*distance].caption)
                                    : QString::fromLatin1(LIFT_OFF_CAPTION_OFF),
-                          DT_LEFT | DT_VCENTER | DT_SINGLELINE, kWhite);
+                          DT_VCENTER | DT_SINGLELINE, kWhite);
+    ButtonLook& look = m_liftOff->Look();
+    look.overlayId = static_cast<UINT>(distance ? m_owner.Params().liftOffLabels[*distance].picture
+                                                : LIFT_OFF_PICTURE_OFF);
+    look.overlayX = 12;
+    look.overlayY = 12;
+    look.overlayWidth = 55;
+    look.overlayHeight = 16;
+    m_liftOff->update();
     m_angleSnap->SetCheckedLook(edited.AngleSnap == 0);
     m_wheelAcceleration->SetCheckedLook(edited.WheelAcceleration == 0);
     m_powerSave->setText(statusPowerSaveText(edited.PowerSaveMs));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "controls/ui/menu_xp.h"
 #include "platform/win_types.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 class CDoubleClickTest;
@@ -23,6 +25,8 @@ public:
 
     // The lift-off popup's commands, as its items send them.
     void OnLiftOffCommand(UINT command);
+    // The lift-off list, with the distance in use ticked; shown by the LOD button.
+    CMenuXP* BuildLiftOffMenu();
     CDoubleClickTest* TestTile() const { return m_tile; }
 
 protected:
@@ -32,6 +36,8 @@ private:
     void ShowValues();
     void Changed();
     CGdipButton* Arrow(int id, bool up, QRect where);
+
+    QPointer<CMenuXP> m_liftOffMenu;
 
     MouseModelDlg& m_owner;
     bool m_refreshing = false;

@@ -1,4 +1,5 @@
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/menu_xp.h"
 #include "controls/ui/my_slider_control.h"
 #include "mouse/advanced_values.h"
 #include "mouse/button_function_caption.h"
@@ -187,6 +188,13 @@ TEST_F(MousePagesTest, TheLiftOffButtonShowsTheModelsDistance) {
     page.OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
     EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[1]);
     EXPECT_TRUE(button->Look().caption.trimmed().startsWith(QStringLiteral("1.2mm")));
+    EXPECT_EQ(button->Look().overlayId, static_cast<UINT>(window->Params().liftOffLabels[1].picture));
+    CMenuXP* menu = page.BuildLiftOffMenu();
+    EXPECT_TRUE(menu->FindAction(LIFT_OFF_COMMANDS[1])->isChecked());
+    EXPECT_FALSE(menu->FindAction(LIFT_OFF_COMMANDS[0])->isChecked());
+    menu->FindAction(LIFT_OFF_COMMANDS[2])->trigger();
+    EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[2]);
+    page.OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
     page.OnLiftOffCommand(32842); // no lift-off command
     EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[1]);
     page.OnLiftOffCommand(ID_LOD_OFF);
