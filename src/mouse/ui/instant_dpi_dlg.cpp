@@ -41,7 +41,7 @@ CInstantDPI::CInstantDPI(QWidget* page)
     : QWidget(page, Qt::Tool | Qt::FramelessWindowHint), m_value(INSTANT_DPI_DEFAULT) {
     setObjectName(QStringLiteral("CInstantDPI"));
     setFixedSize(kWidth, kHeight);
-    // The popup takes the shape of the opaque part of its shape picture.
+    // The popup takes the shape of the opaque area of its shape picture.
     const QPixmap shape(picturePath(kShapePicture));
     if (!shape.isNull())
         setMask(shape.mask());
