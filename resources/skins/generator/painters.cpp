@@ -1,5 +1,6 @@
 #include "painters.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -367,6 +368,32 @@ QImage dialogButton(const SkinEntry& entry) {
     return image;
 }
 
+// A button face that carries its own word or digit; the lit one marks the choice in use.
+QImage labelledButton(const SkinEntry& entry, bool lit) {
+    QImage image = dialogButton(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!lit)
+        painter.fillRect(QRect(QPoint(0, 0), entry.size), QColor(0x1A, 0x20, 0x2B, 150));
+    painter.setPen(lit ? QColor(Qt::white) : QColor(0xC4, 0xC4, 0xC4));
+    painter.setFont(font(std::max(8, static_cast<int>(entry.size.height() * 0.55)), true));
+    painter.drawText(QRect(QPoint(0, 0), entry.size), Qt::AlignCenter, entry.text);
+    return image;
+}
+
+// A colour swatch is painted by its page; the face only frames it, brightly when chosen.
+QImage swatchFrame(const SkinEntry& entry, bool selected) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    const int width = selected ? 2 : 1;
+    painter.setPen(QPen(selected ? QColor(Qt::white) : QColor(0x0A, 0x0E, 0x14), width, Qt::SolidLine,
+                        Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = width / 2.0;
+    painter.drawRect(QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(inset, inset, -inset, -inset));
+    return image;
+}
+
 QImage closeButton(const SkinEntry& entry) {
     QImage image = blank(entry);
     QPainter painter(&image);
@@ -570,6 +597,12 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("mouse-right-lit"),
          [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Right, true); }},
         {QStringLiteral("dialog-button"), dialogButton},
+        {QStringLiteral("labelled-button"),
+         [](const SkinEntry& entry) { return labelledButton(entry, false); }},
+        {QStringLiteral("labelled-button-lit"),
+         [](const SkinEntry& entry) { return labelledButton(entry, true); }},
+        {QStringLiteral("swatch-frame"), [](const SkinEntry& entry) { return swatchFrame(entry, false); }},
+        {QStringLiteral("swatch-frame-lit"), [](const SkinEntry& entry) { return swatchFrame(entry, true); }},
         {QStringLiteral("close-button"), closeButton},
         {QStringLiteral("mouse-window"), mouseWindow},
         {QStringLiteral("mouse-page"), mousePage},

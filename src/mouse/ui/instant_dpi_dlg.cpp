@@ -2,27 +2,34 @@
 
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/my_slider_control.h"
 #include "mouse/button_functions.h"
 #include "platform/command_ids.h"
 
+#include <QBitmap>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSlider>
 
 namespace {
 
-CGdipButton* makeButton(QWidget* parent, UINT id, UINT face, QRect where, const char* name,
-                        const QString& text) {
+constexpr UINT kShapePicture = 554;
+constexpr UINT kPanelPicture = 533;
+constexpr UINT kChannelPicture = 535;
+
+QString picturePath(UINT id) {
+    return QStringLiteral(":/png/%1.png").arg(id);
+}
+
+// The faces carry their words.
+CGdipButton* makeButton(QWidget* parent, UINT id, UINT face, QRect where, const char* name) {
     auto* button = new CGdipButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->SetDlgCtrlID(id);
     ButtonLook look;
     look.imageId = face;
-    look.caption = text;
-    look.captionColour = 0xFFFFFF;
-    look.textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     button->SetLook(look);
     button->setGeometry(where);
     return button;
@@ -34,13 +41,19 @@ CInstantDPI::CInstantDPI(QWidget* page)
     : QWidget(page, Qt::Tool | Qt::FramelessWindowHint), m_value(INSTANT_DPI_DEFAULT) {
     setObjectName(QStringLiteral("CInstantDPI"));
     setFixedSize(kWidth, kHeight);
-    m_trackbar = new QSlider(Qt::Horizontal, this);
+    // The popup takes the shape of the opaque area of its shape picture.
+    const QPixmap shape(picturePath(kShapePicture));
+    if (!shape.isNull())
+        setMask(shape.mask());
+    m_trackbar = new CMySliderControl(this);
     m_trackbar->setObjectName(QStringLiteral("trackbar"));
-    m_trackbar->setRange(static_cast<int>(INSTANT_DPI_MIN), static_cast<int>(INSTANT_DPI_MAX));
+    m_trackbar->SetChannelImage(kChannelPicture);
+    m_trackbar->SetRange(static_cast<int>(INSTANT_DPI_MIN), static_cast<int>(INSTANT_DPI_MAX));
     m_trackbar->setGeometry(26, 92, 245, 20);
-    connect(m_trackbar, &QSlider::sliderMoved, this, [this](int position) {
-        // The trackbar picks whole hundreds.
-        m_value = std::max<UINT>(INSTANT_DPI_MIN, static_cast<UINT>(position) / 100 * 100);
+    // Only the user moves the trackbar with a notice; it picks whole hundreds and stays
+    // where it was put.
+    connect(m_trackbar, &CMySliderControl::hScroll, this, [this](UINT, int position) {
+        m_value = std::max<UINT>(INSTANT_DPI_MIN, static_cast<UINT>(std::max(position, 0)) / 100 * 100);
         m_edit->setText(QString::number(m_value));
     });
     m_edit = new QLineEdit(this);
@@ -49,8 +62,8 @@ CInstantDPI::CInstantDPI(QWidget* page)
     m_edit->setMaxLength(6);
     m_edit->setGeometry(123, 70, 50, 18);
     m_edit->setStyleSheet(QStringLiteral("background: rgb(14, 29, 50); color: white; border: none;"));
-    auto* decrease = makeButton(this, IDC_DECREASE, 442, {110, 72, 11, 13}, "decrease", QString());
-    auto* increase = makeButton(this, IDC_INCREASE, 441, {175, 72, 11, 13}, "increase", QString());
+    auto* decrease = makeButton(this, IDC_DECREASE, 442, {110, 72, 11, 13}, "decrease");
+    auto* increase = makeButton(this, IDC_INCREASE, 441, {175, 72, 11, 13}, "increase");
     for (CGdipButton* step : {decrease, increase}) {
         ButtonLook look = step->Look();
         look.autoRepeat = true;
@@ -58,12 +71,17 @@ CInstantDPI::CInstantDPI(QWidget* page)
     }
     connect(decrease, &CGdipButton::clicked, this, &CInstantDPI::OnBnClickedDecrease);
     connect(increase, &CGdipButton::clicked, this, &CInstantDPI::OnBnClickedIncrease);
-    connect(makeButton(this, IDOK, 529, {26, 143, 85, 23}, "ok", QStringLiteral("OK")), &CGdipButton::clicked,
-            this, &CInstantDPI::OnBnClickedOk);
-    connect(makeButton(this, IDC_AGAIN, 600, {115, 143, 67, 23}, "again", QStringLiteral("AGAIN")),
-            &CGdipButton::clicked, this, &CInstantDPI::OnBnClickedAgain);
-    connect(makeButton(this, IDCANCEL, 528, {188, 143, 67, 23}, "cancel", QStringLiteral("Cancel")),
-            &CGdipButton::clicked, this, &CInstantDPI::OnBnClickedCancel);
+    connect(makeButton(this, IDOK, 529, {26, 143, 85, 23}, "ok"), &CGdipButton::clicked, this,
+            &CInstantDPI::OnBnClickedOk);
+    connect(makeButton(this, IDC_AGAIN, 600, {115, 143, 67, 23}, "again"), &CGdipButton::clicked, this,
+            &CInstantDPI::OnBnClickedAgain);
+    connect(makeButton(this, IDCANCEL, 528, {188, 143, 67, 23}, "cancel"), &CGdipButton::clicked, this,
+            &CInstantDPI::OnBnClickedCancel);
+    const QImage panel(picturePath(kPanelPicture));
+    for (CGdipButton* button : findChildren<CGdipButton*>())
+        button->SetBackground(panel);
+    if (!panel.isNull())
+        m_trackbar->m_dcBackground = panel.copy(m_trackbar->geometry());
     ShowValue();
     hide();
 }
@@ -117,13 +135,12 @@ void CInstantDPI::OnBnClickedIncrease() {
 
 void CInstantDPI::ShowValue() {
     m_edit->setText(QString::number(m_value));
-    const QSignalBlocker quiet(m_trackbar);
-    m_trackbar->setValue(static_cast<int>(m_value));
+    m_trackbar->SetPos(static_cast<int>(m_value));
 }
 
 void CInstantDPI::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPixmap panel(QStringLiteral(":/png/533.png"));
+    const QPixmap panel(picturePath(kPanelPicture));
     if (panel.isNull())
         painter.fillRect(rect(), QColor(20, 24, 32));
     else
@@ -133,7 +150,8 @@ void CInstantDPI::paintEvent(QPaintEvent*) {
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QPoint(20, 14 + 20), QStringLiteral("INSTANT DPI"));
+    for (const int x : {20, 151})
+        painter.drawText(QPoint(x, 14 + 20), QStringLiteral("INSTANT DPI"));
 }
 
 void CInstantDPI::keyPressEvent(QKeyEvent* event) {

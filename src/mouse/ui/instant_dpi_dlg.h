@@ -7,7 +7,7 @@
 
 class CGdipButton;
 class QLineEdit;
-class QSlider;
+class CMySliderControl;
 
 // The page that shows the INSTANT DPI popup receives the value on OK.
 class IInstantDpiOwner {
@@ -49,7 +49,7 @@ public:
     void OnBnClickedIncrease();
 
     QLineEdit* Edit() const { return m_edit; }
-    QSlider* Trackbar() const { return m_trackbar; }
+    CMySliderControl* Trackbar() const { return m_trackbar; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +61,7 @@ private:
     void ShowValue();
 
     UINT m_value;
-    QSlider* m_trackbar;
+    CMySliderControl* m_trackbar;
     QLineEdit* m_edit;
     QPoint m_dragStart;
 };

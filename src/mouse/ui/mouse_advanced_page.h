@@ -1,15 +1,17 @@
 #pragma once
 
+#include "controls/ui/menu_xp.h"
 #include "platform/win_types.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 class CDoubleClickTest;
 class MouseModelDlg;
 class QLabel;
-class QPushButton;
-class QSlider;
+class CGdipButton;
+class CMySliderControl;
 
 // The Advanced tab: lift-off distance, angle snap, wheel acceleration and power save in the
 // mouse's record, and the desktop's double-click time, wheel lines and pointer speed that the
@@ -23,6 +25,8 @@ public:
 
     // The lift-off popup's commands, as its items send them.
     void OnLiftOffCommand(UINT command);
+    // The lift-off list, with the distance in use ticked; shown by the LOD button.
+    CMenuXP* BuildLiftOffMenu();
     CDoubleClickTest* TestTile() const { return m_tile; }
 
 protected:
@@ -31,17 +35,19 @@ protected:
 private:
     void ShowValues();
     void Changed();
-    QPushButton* Arrow(int id, bool up, QRect where);
+    CGdipButton* Arrow(int id, bool up, QRect where);
+
+    QPointer<CMenuXP> m_liftOffMenu;
 
     MouseModelDlg& m_owner;
     bool m_refreshing = false;
-    QPushButton* m_liftOff = nullptr;
-    QPushButton* m_angleSnap = nullptr;
-    QPushButton* m_wheelAcceleration = nullptr;
+    CGdipButton* m_liftOff = nullptr;
+    CGdipButton* m_angleSnap = nullptr;
+    CGdipButton* m_wheelAcceleration = nullptr;
     QLabel* m_powerSave = nullptr;
     QLabel* m_wheelLines = nullptr;
     QLabel* m_pointerSpeed = nullptr;
-    QSlider* m_doubleClick = nullptr;
+    CMySliderControl* m_doubleClick = nullptr;
     CDoubleClickTest* m_tile = nullptr;
     QPixmap m_background;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/menu_xp.h"
 #include "device/device_macro.h"
 #include "keyentry/ui/button_keyboard.h"
 #include "macros/device_macro_list.h"
@@ -11,7 +12,6 @@
 #include "platform/command_ids.h"
 #include "platform/string_table.h"
 
-#include <QMenu>
 #include <QPainter>
 
 namespace {
@@ -47,10 +47,24 @@ CGdipButton* makeButton(QWidget* parent, UINT id, UINT face, QRect where) {
     return button;
 }
 
-QAction* addItem(QMenu* menu, UINT command, const QString& text) {
-    QAction* action = menu->addAction(text);
-    action->setData(command);
-    return action;
+constexpr UINT kDefaultIcon = 606;
+constexpr UINT kKeyboardIcon = 158;
+constexpr UINT kMacroIcon = 802;
+constexpr UINT kMacroInUseIcon = 804;
+constexpr UINT kInstantDpiIcon = 585;
+
+QIcon menuIcon(UINT id) {
+    return QIcon(QStringLiteral(":/icon/%1.png").arg(id));
+}
+
+void addItem(CMenuXP* menu, UINT command, const QString& text, UINT icon) {
+    menu->AppendItem(new CMenuXPText(command, text, menuIcon(icon)));
+}
+
+void addFunction(CMenuXP* menu, UINT command) {
+    const std::optional<ButtonFunctionItem> item = buttonFunctionItem(command);
+    if (item)
+        addItem(menu, command, platform::loadUiString(item->caption), item->icon);
 }
 
 } // namespace
@@ -63,7 +77,7 @@ MouseButtonPage::MouseButtonPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
         m_functions[i] = makeButton(this, button.control, kFunctionFace, {button.x, button.y, 114, 30});
         const int index = static_cast<int>(i);
         connect(m_functions[i], &CGdipButton::clicked, this, [this, index] {
-            QMenu* menu = OpenFunctionMenu(index);
+            CMenuXP* menu = OpenFunctionMenu(index);
             const QWidget* clicked = m_functions[static_cast<std::size_t>(index)];
             menu->popup(clicked->mapToGlobal(QPoint(0, clicked->height())));
         });
@@ -117,49 +131,56 @@ MouseButtonPage::MouseButtonPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
 
 MouseButtonPage::~MouseButtonPage() = default;
 
-QMenu* MouseButtonPage::OpenFunctionMenu(int index) {
+CMenuXP* MouseButtonPage::OpenFunctionMenu(int index) {
     m_currentButton = std::clamp(index, 0, static_cast<int>(PAGE_BUTTON_COUNT) - 1);
-    delete m_menu;
-    auto* menu = new QMenu(this);
+    // The root holds the BUTTON menu, which is the one shown; deleting the root takes all.
+    if (m_menu != nullptr)
+        delete m_menu->parentWidget();
+    auto* root = new CMenuXP(this);
+    root->setAttribute(Qt::WA_DeleteOnClose);
+    auto* menu = new CMenuXP;
     menu->setObjectName(QStringLiteral("functionMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    root->AppendPopup(new CMenuXPText(0, QStringLiteral("&BUTTON")), menu);
     m_menu = menu;
-    const auto caption = [](UINT command) {
-        return platform::loadUiString(buttonFunctionItem(command)->caption);
-    };
-    addItem(menu, ID_BUTTON_DEFAULT, platform::loadUiString(kDefaultString));
-    addItem(menu, ID_BUTTON_KEYBOARD, platform::loadUiString(120));
-    QMenu* mouse = menu->addMenu(platform::loadUiString(kMouseString));
+    auto* mouse = new CMenuXP;
+    auto* media = new CMenuXP;
+    auto* dpi = new CMenuXP;
+    addItem(menu, ID_BUTTON_DEFAULT, platform::loadUiString(kDefaultString), kDefaultIcon);
+    addItem(menu, ID_BUTTON_KEYBOARD, platform::loadUiString(120), kKeyboardIcon);
     for (UINT command : kMouseItems)
-        addItem(mouse, command, caption(command));
-    QMenu* media = menu->addMenu(platform::loadUiString(kMultimediaString));
+        addFunction(mouse, command);
+    menu->AppendPopup(new CMenuXPText(0, platform::loadUiString(kMouseString)), mouse);
     for (UINT command : kMultimediaItems)
-        addItem(media, command, caption(command));
-    QMenu* dpi = menu->addMenu(platform::loadUiString(kDpiString));
+        addFunction(media, command);
+    menu->AppendPopup(new CMenuXPText(0, platform::loadUiString(kMultimediaString)), media);
     for (UINT command : kDpiItems)
-        addItem(dpi, command, caption(command));
-    addItem(menu, ID_BUTTON_INSTANT_DPI, platform::loadUiString(244));
-    addItem(menu, 32846, caption(32846));
-    addItem(menu, 32882, caption(32882));
+        addFunction(dpi, command);
+    menu->AppendPopup(new CMenuXPText(0, platform::loadUiString(kDpiString)), dpi);
+    addItem(menu, ID_BUTTON_INSTANT_DPI, platform::loadUiString(244), kInstantDpiIcon);
+    addFunction(menu, 32846);
+    addFunction(menu, 32882);
     if (m_owner.Params().deviceMacros) {
-        QMenu* macros = menu->addMenu(platform::loadUiString(kMacroString));
+        auto* macros = new CMenuXP;
         const ButtonMapEntry& entry = CurrentEntry();
-        QAction* stop = addItem(macros, ID_BUTTON_MACRO_STOP, caption(ID_BUTTON_MACRO_STOP));
-        stop->setCheckable(true);
-        stop->setChecked(entry.isCustom() && entry.function == BF_MACRO_STOP);
+        const auto addMacroItem = [macros](UINT command, const QString& text, bool inUse) {
+            addItem(macros, command, text, inUse ? kMacroInUseIcon : kMacroIcon);
+            macros->CheckMenuItem(command, inUse);
+        };
+        addMacroItem(ID_BUTTON_MACRO_STOP, platform::loadUiString(251),
+                     entry.isCustom() && entry.function == BF_MACRO_STOP);
         const std::size_t count = std::min(theDeviceMacros.size(), BUTTON_MACRO_COMMAND_COUNT);
         for (std::size_t i = 0; i < count; ++i) {
-            QAction* item = addItem(macros, ID_BUTTON_FIRST_MACRO + static_cast<UINT>(i),
-                                    DeviceMacroName(theDeviceMacros[i]));
-            item->setCheckable(true);
-            item->setChecked(entry.isCustom() && entry.function == BF_MACRO && entry.parameter[0] == i);
+            addMacroItem(ID_BUTTON_FIRST_MACRO + static_cast<UINT>(i), DeviceMacroName(theDeviceMacros[i]),
+                         entry.isCustom() && entry.function == BF_MACRO && entry.parameter[0] == i);
         }
+        menu->AppendPopup(new CMenuXPText(0, platform::loadUiString(kMacroString)), macros);
     }
-    addItem(menu, 32844, caption(32844));
-    for (QMenu* each : {menu, mouse, media, dpi}) {
-        connect(each, &QMenu::triggered, this, [this](QAction* action) {
-            if (action->data().isValid())
-                OnCommand(action->data().toUInt());
+    addFunction(menu, 32844);
+    // Each menu reports only its own items, so every one of them is heard.
+    for (CMenuXP* each : root->findChildren<CMenuXP*>()) {
+        connect(each, &CMenuXP::commandChosen, this, [this](UINT id) {
+            if (id != 0)
+                OnCommand(id);
         });
     }
     return menu;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/menu_xp.h"
 #include "keyentry/key_combination_owner.h"
 #include "mouse/button_functions.h"
 #include "mouse/ui/instant_dpi_dlg.h"
@@ -7,7 +8,6 @@
 
 #include <array>
 
-#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -35,8 +35,8 @@ public:
     void RefreshFromSettings();
 
     // The function menu of page button index (0 to 8), built afresh; shown by a click.
-    QMenu* OpenFunctionMenu(int index);
-    QMenu* FunctionMenu() const { return m_menu; }
+    CMenuXP* OpenFunctionMenu(int index);
+    CMenuXP* FunctionMenu() const { return m_menu; }
     int CurrentButton() const { return m_currentButton; }
 
     void AssignKeyboardKey(const QString& text, const BYTE* sixBytes) override;
@@ -75,7 +75,7 @@ private:
     CGdipButton* m_random = nullptr;
     CGdipButton* m_macro = nullptr;
     CInstantDPI* m_instantDpi = nullptr;
-    QPointer<QMenu> m_menu;
+    QPointer<CMenuXP> m_menu;
     QPixmap m_background;
 };
 

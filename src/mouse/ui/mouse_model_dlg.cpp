@@ -1,5 +1,7 @@
 #include "mouse/ui/mouse_model_dlg.h"
 
+#include "controls/draw_text.h"
+#include "controls/ui/gdip_button.h"
 #include "device/id_block.h"
 #include "mouse/change_tracking.h"
 #include "mouse/mouse_banner_help.h"
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 
 namespace {
 
@@ -54,10 +55,14 @@ QString versionText(DWORD version) {
         .toUpper();
 }
 
-const char* kButtonStyle = "QPushButton { background: #2b2f38; color: #e8e8e8; border: 1px solid #59606e;"
-                           " font: bold 12px 'Arial'; }"
-                           "QPushButton:checked { background: #c8102e; color: #000000; }"
-                           "QPushButton:disabled { color: #6a6a6a; }";
+constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+
+QFont captionFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
 
 } // namespace
 
@@ -119,23 +124,26 @@ bool MouseModelDlg::OnInitDialog() {
     SetDragMoves(true);
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(800, 700);
-    setStyleSheet(QString::fromLatin1(kButtonStyle));
     BuildPages();
     return true;
 }
 
-QPushButton* MouseModelDlg::AddButton(UINT id, const QString& text, int x, int y, int w, int h) {
-    auto* button = new QPushButton(text, this);
+CGdipButton* MouseModelDlg::AddButton(UINT id, UINT face, UINT checkedFace, QRect where) {
+    auto* button = new CGdipButton(this);
     button->setObjectName(QStringLiteral("cmd%1").arg(id));
-    button->setGeometry(x, y, w, h);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->SetDlgCtrlID(id);
+    ButtonLook look;
+    look.imageId = face;
+    look.checkedImageId = checkedFace;
+    look.hasCheckedImage = checkedFace != 0;
+    button->SetLook(look);
+    button->setGeometry(where);
     BindButton(button, id);
     return button;
 }
 
-QPushButton* MouseModelDlg::CommandButton(UINT id) const {
-    return findChild<QPushButton*>(QStringLiteral("cmd%1").arg(id));
+CGdipButton* MouseModelDlg::CommandButton(UINT id) const {
+    return findChild<CGdipButton*>(QStringLiteral("cmd%1").arg(id));
 }
 
 QWidget* MouseModelDlg::Page(int pageIndex) const {
@@ -171,31 +179,43 @@ void MouseModelDlg::BuildPages() {
                                                     {ids.tabUpdate, 647}}};
     const std::array<int, 6> tabPage{MOUSE_PAGE_STATUS, MOUSE_PAGE_SUPERSPEED, MOUSE_PAGE_ADVANCED,
                                      MOUSE_PAGE_COLOR,  MOUSE_PAGE_BUTTON,     MOUSE_PAGE_UPDATE};
+    // Status, Superspeed and Button share one tab face; Advanced, Color and Update the other.
+    const std::array<UINT, 6> tabFace{306, 306, 308, 308, 306, 308};
     for (std::size_t i = 0; i < tabs.size(); ++i) {
-        QPushButton* tab = AddButton(tabs[i].first, platform::loadUiString(253 + static_cast<UINT>(i)),
-                                     tabs[i].second, 82, 117, 48);
-        tab->setCheckable(true);
+        CGdipButton* tab =
+            AddButton(tabs[i].first, tabFace[i], tabFace[i] + 1, {tabs[i].second, 82, 117, 48});
+        tab->SetLowerText(platform::loadUiString(253 + static_cast<UINT>(i)), captionFont(), kCaptionFormat,
+                          0);
         m_tabs[static_cast<std::size_t>(tabPage[i])] = tab;
     }
-    m_tabs[MOUSE_PAGE_STATUS]->setChecked(true);
-    AddButton(ids.load, QStringLiteral("LOAD"), 221, 630, 67, 23)->hide();
-    AddButton(ids.save, QStringLiteral("SAVE"), 221, 630, 92, 23)->hide();
-    AddButton(ids.defaults, platform::loadUiString(259), 457, 631, 108, 23);
-    AddButton(IDOK, QStringLiteral("OK"), 561, 660, 85, 23)->hide();
-    QPushButton* apply = AddButton(ids.apply, QStringLiteral("APPLY"), 650, 660, 67, 23);
+    m_tabs[MOUSE_PAGE_STATUS]->SetCheckedLook(true);
+    const auto captioned = [](CGdipButton* button, const QString& caption) {
+        button->SetCaption(caption, kCaptionFormat, 0);
+        return button;
+    };
+    captioned(AddButton(ids.load, 151, 0, {221, 630, 67, 23}), QStringLiteral("LOAD"))->hide();
+    captioned(AddButton(ids.save, 343, 0, {221, 630, 92, 23}), QStringLiteral("SAVE"))->hide();
+    AddButton(ids.defaults, 310, 0, {457, 631, 108, 23})
+        ->SetCaptionFont(platform::loadUiString(259), captionFont(), kCaptionFormat, 0);
+    captioned(AddButton(IDOK, 151, 0, {561, 660, 85, 23}), QStringLiteral("OK"))->hide();
+    CGdipButton* apply =
+        captioned(AddButton(ids.apply, 151, 151, {650, 660, 67, 23}), QStringLiteral("APPLY"));
     apply->hide();
     apply->setEnabled(false);
-    AddButton(IDCANCEL, QStringLiteral("Cancel"), 722, 660, 67, 23)->hide();
-    AddButton(ids.minimize, QStringLiteral("_"), 747, 28, 15, 14);
-    AddButton(ids.exit, QStringLiteral("x"), 768, 28, 14, 14);
-    AddButton(ids.help, QStringLiteral("?"), 775, 637, 14, 14)->hide();
-    AddButton(ids.homePage, QString::fromLatin1(m_params.windowText).toUpper(), 42, 26, 173, 54);
+    apply->SetCheckedLook(true);
+    captioned(AddButton(IDCANCEL, 151, 0, {722, 660, 67, 23}), QStringLiteral("Cancel"))->hide();
+    AddButton(ids.minimize, 312, 0, {747, 28, 15, 14});
+    AddButton(ids.exit, 311, 0, {768, 28, 14, 14});
+    AddButton(ids.help, 151, 0, {775, 637, 14, 14})->hide();
+    AddButton(ids.homePage, 320, 0, {42, 26, 173, 54});
     for (int n = 0; n < 3; ++n) {
-        QPushButton* profile = AddButton(ids.profile1 + static_cast<UINT>(n), QString::number(n + 1),
-                                         116 + 34 * n + (n == 2 ? 1 : 0), 633, 14, 14);
-        profile->setCheckable(true);
-        m_profiles[static_cast<std::size_t>(n)] = profile;
+        m_profiles[static_cast<std::size_t>(n)] = AddButton(ids.profile1 + static_cast<UINT>(n), 340, 341,
+                                                            {116 + 34 * n + (n == 2 ? 1 : 0), 633, 14, 14});
     }
+    // The faces' transparent corners show the window picture.
+    const QImage picture(QStringLiteral(":/png/%1.png").arg(m_params.backgroundPicture));
+    for (CGdipButton* button : findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
+        button->SetBackground(picture);
     MarkProfileButtons();
     EnableDeviceControls(false);
     RunJob(
@@ -295,11 +315,11 @@ void MouseModelDlg::OnTab(int pageIndex) {
     m_pageIndex = pageIndex;
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
         m_pages[i]->setVisible(static_cast<int>(i) == pageIndex);
-        m_tabs[i]->setChecked(static_cast<int>(i) == pageIndex);
+        m_tabs[i]->SetCheckedLook(static_cast<int>(i) == pageIndex);
     }
     const bool update = pageIndex == MOUSE_PAGE_UPDATE;
     CommandButton(m_params.commands.defaults)->setVisible(!update);
-    for (QPushButton* profile : m_profiles)
+    for (CGdipButton* profile : m_profiles)
         profile->setVisible(!update);
     if (update) {
         CommandButton(m_params.commands.load)->hide();
@@ -470,8 +490,8 @@ void MouseModelDlg::RefreshPages() {
 
 void MouseModelDlg::ShowLoadSave() {
     const bool usable = m_firmwareVersion > 0xFFFF && IsConnected();
-    QPushButton* load = CommandButton(m_params.commands.load);
-    QPushButton* save = CommandButton(m_params.commands.save);
+    CGdipButton* load = CommandButton(m_params.commands.load);
+    CGdipButton* save = CommandButton(m_params.commands.save);
     load->setEnabled(usable);
     save->setEnabled(usable);
     save->setVisible(usable && m_pageIndex != MOUSE_PAGE_UPDATE);
@@ -581,7 +601,7 @@ void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
 void MouseModelDlg::MarkProfileButtons() {
     // A register value beyond the three profiles marks none of them.
     for (int n = 0; n < 3; ++n)
-        m_profiles[static_cast<std::size_t>(n)]->setChecked(n + 1 == m_activeProfile);
+        m_profiles[static_cast<std::size_t>(n)]->SetCheckedLook(n + 1 == m_activeProfile);
 }
 
 void MouseModelDlg::OnProfile(int profile) {
@@ -619,7 +639,7 @@ void MouseModelDlg::OnBnClickedLoad() {
 }
 
 void MouseModelDlg::OnBnClickedSave() {
-    QPushButton* save = CommandButton(m_params.commands.save);
+    CGdipButton* save = CommandButton(m_params.commands.save);
     save->setEnabled(false);
     if (!IsConnected()) {
         save->setEnabled(true);
@@ -688,10 +708,10 @@ void MouseModelDlg::OnBnClickedDefault() {
 void MouseModelDlg::EnableDeviceControls(bool enable) {
     const MouseCommandIds& ids = m_params.commands;
     for (UINT id : {ids.defaults, ids.load, ids.save, static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL)}) {
-        if (QPushButton* button = CommandButton(id))
+        if (CGdipButton* button = CommandButton(id))
             button->setEnabled(enable);
     }
-    for (QPushButton* tab : m_tabs) {
+    for (CGdipButton* tab : m_tabs) {
         if (tab != nullptr)
             tab->setEnabled(enable);
     }

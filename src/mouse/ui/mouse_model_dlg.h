@@ -17,7 +17,7 @@
 #include <QPixmap>
 #include <QString>
 
-class QPushButton;
+class CGdipButton;
 class QWidget;
 class MouseStatusPage;
 class MouseSuperspeedPage;
@@ -92,7 +92,7 @@ public:
     // The banner probe's answer: the maker's web server could be reached.
     bool IsServerReachable() const { return m_serverReachable; }
     bool IsBannerProbed() const { return m_bannerProbed; }
-    QPushButton* CommandButton(UINT id) const;
+    CGdipButton* CommandButton(UINT id) const;
 
     // The hub's check once after creating the window (ProbeDevice): which tab it starts on.
     void Probe();
@@ -113,7 +113,7 @@ protected:
 
 private:
     void BuildPages();
-    QPushButton* AddButton(UINT id, const QString& text, int x, int y, int w, int h);
+    CGdipButton* AddButton(UINT id, UINT face, UINT checkedFace, QRect where);
     void OnTab(int pageIndex);
     void OnBnClickedUpdateData();
     void RedetectDevice();
@@ -171,6 +171,6 @@ private:
     bool m_updateOnTab = false;
     std::shared_ptr<std::atomic<bool>> m_bannerCancel = std::make_shared<std::atomic<bool>>(false);
     std::array<QWidget*, 6> m_pages{};
-    std::array<QPushButton*, 6> m_tabs{};
-    std::array<QPushButton*, 3> m_profiles{};
+    std::array<CGdipButton*, 6> m_tabs{};
+    std::array<CGdipButton*, 3> m_profiles{};
 };

@@ -1,9 +1,11 @@
 #include "mouse/ui/mouse_status_page.h"
 
+#include "controls/draw_text.h"
 #include "mouse/button_function_caption.h"
 #include "mouse/button_functions.h"
 #include "mouse/superspeed_values.h"
 #include "mouse/ui/mouse_model_dlg.h"
+#include "platform/language.h"
 #include "platform/string_table.h"
 
 #include <QPainter>
@@ -26,6 +28,15 @@ MouseStatusPage::MouseStatusPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
     setObjectName(QStringLiteral("STATUS"));
 }
 
+QPoint MouseStatusPage::DpiCaptionPosition(MouseModel model, bool up, LANGID language) {
+    if (model != MouseModel::Jostrel)
+        return up ? QPoint(486, 156) : QPoint(486, 182);
+    // The Jostrel's DPI buttons sit in the right-hand column; the Korean face runs wider,
+    // so that column starts 6 pixels further left.
+    const int x = language == platform::LANGID_KOREAN ? 498 : 504;
+    return up ? QPoint(x, 186) : QPoint(x, 182);
+}
+
 void MouseStatusPage::paintEvent(QPaintEvent*) {
     const MouseSettings& s = m_owner.LoadedSettings();
     QPainter painter(this);
@@ -44,7 +55,7 @@ void MouseStatusPage::paintEvent(QPaintEvent*) {
     painter.drawText(QPoint(486, 150), QStringLiteral("DPI BUTTONS"));
     painter.drawRect(QRect(544, 14, 176, 70));
 
-    QFont font(QStringLiteral("Arial"));
+    QFont font(uiFontFace());
     font.setPixelSize(12);
     font.setBold(true);
     painter.setFont(font);
@@ -61,17 +72,21 @@ void MouseStatusPage::paintEvent(QPaintEvent*) {
         text(161, 92, QStringLiteral("OFF"));
     text(156, 171, buttonCaption(s.ButtonMap[MB_FORWARD], 136));
     text(156, 226, buttonCaption(s.ButtonMap[MB_BACK], 137));
-    if (m_owner.Params().model == MouseModel::Jostrel) {
-        // The Jostrel's DPI buttons sit in the right-hand column, DPI UP named "DPI".
+    const MouseModel model = m_owner.Params().model;
+    const LANGID language = GetUiLangId();
+    const QPoint up = DpiCaptionPosition(model, true, language);
+    const QPoint down = DpiCaptionPosition(model, false, language);
+    if (model == MouseModel::Jostrel) {
+        // The Jostrel names DPI UP plainly "DPI".
         const auto jostrelCaption = [](const ButtonMapEntry& entry, UINT defaultString) {
             return entry.isCustom() ? jostrelStatusCaption(entry.function)
                                     : platform::loadUiString(defaultString);
         };
-        text(504, 186, jostrelCaption(s.ButtonMap[MB_DPI_UP], 245));
-        text(504, 182, jostrelCaption(s.ButtonMap[MB_DPI_DOWN], 247));
+        text(up.x(), up.y(), jostrelCaption(s.ButtonMap[MB_DPI_UP], 245));
+        text(down.x(), down.y(), jostrelCaption(s.ButtonMap[MB_DPI_DOWN], 247));
     } else {
-        text(486, 156, buttonCaption(s.ButtonMap[MB_DPI_UP], 246));
-        text(486, 182, buttonCaption(s.ButtonMap[MB_DPI_DOWN], 247));
+        text(up.x(), up.y(), buttonCaption(s.ButtonMap[MB_DPI_UP], 246));
+        text(down.x(), down.y(), buttonCaption(s.ButtonMap[MB_DPI_DOWN], 247));
     }
     text(554, 23, QStringLiteral("DPI : %1 DPI").arg(s.DpiX[stage]));
     text(554, 44, QStringLiteral("POLLING RATE : %1 Hz").arg(statusPollingRateHz(s.PollingRateIndex)));

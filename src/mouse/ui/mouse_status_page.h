@@ -1,6 +1,10 @@
 #pragma once
 
+#include "mouse/mouse_model_params.h"
+#include "platform/win_types.h"
+
 #include <QPixmap>
+#include <QPoint>
 #include <QWidget>
 
 class MouseModelDlg;
@@ -11,6 +15,9 @@ class MouseStatusPage : public QWidget {
     Q_OBJECT
 public:
     explicit MouseStatusPage(MouseModelDlg& owner);
+
+    // Where the caption of the DPI UP or DPI DOWN button starts, for a model and a language.
+    static QPoint DpiCaptionPosition(MouseModel model, bool up, LANGID language);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

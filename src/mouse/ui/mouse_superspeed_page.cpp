@@ -1,14 +1,15 @@
 #include "mouse/ui/mouse_superspeed_page.h"
 
+#include "controls/ui/gdip_button.h"
+#include "controls/ui/my_slider_control.h"
 #include "mouse/ui/mouse_model_dlg.h"
+#include "mouse/ui/skinned_button.h"
 #include "platform/prompts.h"
 #include "platform/window_timers.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
-#include <QSlider>
 
 namespace {
 
@@ -20,6 +21,11 @@ constexpr std::array<int, DPI_STAGE_COUNT> kSelectRow{70, 111, 152, 194, 235};
 const QColor kEditText(0xC4, 0xC4, 0xC4);
 const QColor kCurrentStageText(0xFF, 0xC7, 0x00);
 const QColor kMarker(0x06, 0xC7, 0xFF);
+constexpr UINT kStepUpFace = 441;
+constexpr UINT kStepDownFace = 442;
+constexpr UINT kBoxFace = 268;
+constexpr UINT kTickedBoxFace = 269;
+constexpr UINT kChannelPicture = 445;
 
 QRect markerFrame(std::size_t stage) {
     const int top = 69 + 41 * static_cast<int>(stage);
@@ -42,21 +48,18 @@ MouseSuperspeedPage::MouseSuperspeedPage(MouseModelDlg& owner)
           Changed();
       })) {
     setObjectName(QStringLiteral("SUPERSPEED"));
-    const auto button = [this](const QString& text, const QString& name, QRect where) {
-        auto* made = new QPushButton(text, this);
-        made->setObjectName(name);
-        made->setGeometry(where);
-        made->setFocusPolicy(Qt::NoFocus);
-        return made;
+    const auto button = [this](const QString& name, UINT face, UINT checkedFace, QRect where) {
+        return makeSkinnedButton(this, name, face, checkedFace, where);
     };
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
         const QString n = QString::number(i + 1);
         for (const bool y : {false, true}) {
             const int row = (y ? kRowY : kRowX)[i];
             const QString axis = y ? QStringLiteral("Y") : QStringLiteral("X");
-            auto* track = new QSlider(Qt::Horizontal, this);
+            auto* track = new CMySliderControl(this);
             track->setObjectName(QStringLiteral("Track") + axis + n);
-            track->setRange(static_cast<int>(DPI_MINIMUM), static_cast<int>(m_maximum));
+            track->SetChannelImage(kChannelPicture);
+            track->SetRange(static_cast<int>(DPI_MINIMUM), static_cast<int>(m_maximum));
             track->setGeometry(350, row, 255, 20);
             auto* edit = new QLineEdit(QString::number(DEFAULT_BUTTON_DPI[i]), this);
             edit->setObjectName(QStringLiteral("Dpi") + axis + n);
@@ -68,57 +71,56 @@ MouseSuperspeedPage::MouseSuperspeedPage(MouseModelDlg& owner)
             (y ? m_editY : m_editX)[i] = edit;
             const int stepRow = (y ? kStepRowY : kStepRowX)[i];
             auto& steps = (y ? m_stepY : m_stepX)[i];
-            steps[0] = button(QStringLiteral("◀"), QStringLiteral("Dpi%1%2Down").arg(axis, n),
-                              {618, stepRow, 11, 13});
+            steps[0] =
+                button(QStringLiteral("Dpi%1%2Down").arg(axis, n), kStepDownFace, 0, {618, stepRow, 11, 13});
             steps[1] =
-                button(QStringLiteral("▶"), QStringLiteral("Dpi%1%2Up").arg(axis, n), {681, stepRow, 11, 13});
+                button(QStringLiteral("Dpi%1%2Up").arg(axis, n), kStepUpFace, 0, {681, stepRow, 11, 13});
             for (const bool up : {false, true}) {
-                steps[up ? 1 : 0]->setAutoRepeat(true);
-                connect(steps[up ? 1 : 0], &QPushButton::clicked, this, [this, y, up, i] { Step(y, up, i); });
+                steps[up ? 1 : 0]->Look().autoRepeat = true;
+                connect(steps[up ? 1 : 0], &CGdipButton::clicked, this, [this, y, up, i] { Step(y, up, i); });
             }
             // The page moves its trackbars with their signals blocked: this is the user.
-            connect(track, &QSlider::valueChanged, this, [this, y, i](int) { OnTrackbar(y, i); });
-            connect(track, &QSlider::sliderReleased, this, [this] { Changed(); });
+            // Only the user's moves are heard; the record follows when the move ends.
+            connect(track, &CMySliderControl::hScroll, this, [this, y, i](UINT code, int position) {
+                OnTrackbar(y, i, position);
+                if (code == TB_ENDTRACK)
+                    Changed();
+            });
+            connect(track, &CMySliderControl::releasedCapture, this, [this] { Changed(); });
         }
-        m_select[i] = button(n, QStringLiteral("StageSelect") + n, {329, kSelectRow[i], 17, 17});
-        m_select[i]->setCheckable(true);
+        const UINT selectFace = 515 + 2 * static_cast<UINT>(i + 1);
+        m_select[i] = button(QStringLiteral("StageSelect") + n, selectFace, selectFace + 1,
+                             {329, kSelectRow[i], 17, 17});
         m_select[i]->setEnabled(false);
-        connect(m_select[i], &QPushButton::clicked, this, [this, i] { SelectStage(i); });
-        m_stageOn[i] = button(QString(), QStringLiteral("StageOn") + n, {307, kSelectRow[i], 16, 16});
-        m_stageOn[i]->setCheckable(true);
-        connect(m_stageOn[i], &QPushButton::clicked, this, [this, i] { ToggleStage(i); });
+        connect(m_select[i], &CGdipButton::clicked, this, [this, i] { SelectStage(i); });
+        m_stageOn[i] =
+            button(QStringLiteral("StageOn") + n, kBoxFace, kTickedBoxFace, {307, kSelectRow[i], 16, 16});
+        connect(m_stageOn[i], &CGdipButton::clicked, this, [this, i] { ToggleStage(i); });
     }
-    m_pollingDown = button(QStringLiteral("◀"), QStringLiteral("PollingDown"), {348, 341, 11, 13});
-    m_pollingUp = button(QStringLiteral("▶"), QStringLiteral("PollingUp"), {423, 341, 11, 13});
+    m_pollingDown = button(QStringLiteral("PollingDown"), kStepDownFace, 0, {348, 341, 11, 13});
+    m_pollingUp = button(QStringLiteral("PollingUp"), kStepUpFace, 0, {423, 341, 11, 13});
     for (const bool up : {false, true}) {
-        connect(up ? m_pollingUp : m_pollingDown, &QPushButton::clicked, this, [this, up] {
+        connect(up ? m_pollingUp : m_pollingDown, &CGdipButton::clicked, this, [this, up] {
             DWORD& index = m_owner.EditedSettings().PollingRateIndex;
             index = up ? pollingIndexUp(index) : pollingIndexDown(index);
             update(QRect(340, 334, 100, 30));
             ArmCommit();
         });
     }
-    m_separation = button(QString(), QStringLiteral("XySeparation"), {686, 54, 16, 16});
-    m_separation->setCheckable(true);
-    connect(m_separation, &QPushButton::clicked, this, [this] { ToggleSeparation(); });
-    m_protection = button(QString(), QStringLiteral("DbClickProtection"), {665, 299, 16, 16});
-    m_protection->setCheckable(true);
-    m_protection->setChecked(true);
-    connect(m_protection, &QPushButton::clicked, this, [this] {
+    m_separation = button(QStringLiteral("XySeparation"), kBoxFace, kTickedBoxFace, {686, 54, 16, 16});
+    connect(m_separation, &CGdipButton::clicked, this, [this] { ToggleSeparation(); });
+    m_protection = button(QStringLiteral("DbClickProtection"), kBoxFace, kTickedBoxFace, {665, 299, 16, 16});
+    m_protection->SetCheckedLook(true);
+    connect(m_protection, &CGdipButton::clicked, this, [this] {
         DWORD& protection = m_owner.EditedSettings().DoubleClickProtection;
         protection = protection != 0 ? 0 : 1;
-        m_protection->setChecked(protection != 0);
+        m_protection->SetCheckedLook(protection != 0);
         Changed();
     });
-    setStyleSheet(QStringLiteral("QPushButton { background: #2b2f38; color: #8a8f99; border: 1px solid "
-                                 "#59606e; font: bold 9px 'Arial';"
-                                 " padding: 0px; }"
-                                 "QPushButton:checked { color: #00a0ff; }"
-                                 "QPushButton#XySeparation:checked, QPushButton#DbClickProtection:checked,"
-                                 " QPushButton[objectName^=\"StageOn\"]:checked { background: #c8102e; }"));
+    setSkinnedBackgrounds(*this, static_cast<UINT>(owner.Params().superspeedBackground));
 }
 
-QPushButton* MouseSuperspeedPage::StepButton(bool y, bool up, std::size_t stage) const {
+CGdipButton* MouseSuperspeedPage::StepButton(bool y, bool up, std::size_t stage) const {
     return (y ? m_stepY : m_stepX)[stage][up ? 1 : 0];
 }
 
@@ -141,8 +143,7 @@ void MouseSuperspeedPage::SetDpi(bool y, std::size_t stage, DWORD value) {
             break;
         (axis ? edited.DpiY : edited.DpiX)[stage] = value;
         (axis ? m_editY : m_editX)[stage]->setText(QString::number(value));
-        const QSignalBlocker blocker((axis ? m_trackY : m_trackX)[stage]);
-        (axis ? m_trackY : m_trackX)[stage]->setValue(static_cast<int>(value));
+        (axis ? m_trackY : m_trackX)[stage]->SetPos(static_cast<int>(value));
         if (axis)
             break;
     }
@@ -157,13 +158,11 @@ void MouseSuperspeedPage::Step(bool y, bool up, std::size_t stage) {
         ArmCommit();
 }
 
-void MouseSuperspeedPage::OnTrackbar(bool y, std::size_t stage) {
+void MouseSuperspeedPage::OnTrackbar(bool y, std::size_t stage, int position) {
     if (m_refreshing)
         return;
     const DWORD shown = commitDpiText((y ? m_editY : m_editX)[stage]->text(), m_maximum).value;
-    SetDpi(y, stage, dpiFromTrackbar((y ? m_trackY : m_trackX)[stage]->value(), shown, m_maximum));
-    if (!(y ? m_trackY : m_trackX)[stage]->isSliderDown())
-        ArmCommit();
+    SetDpi(y, stage, dpiFromTrackbar(position, shown, m_maximum));
 }
 
 DWORD MouseSuperspeedPage::CommitDpi(bool y, std::size_t stage) {
@@ -176,8 +175,7 @@ DWORD MouseSuperspeedPage::CommitDpi(bool y, std::size_t stage) {
     if (commit.limited)
         target->setText(QString::number(commit.value));
     (y ? edited.DpiY : edited.DpiX)[stage] = commit.value;
-    const QSignalBlocker blocker((y ? m_trackY : m_trackX)[stage]);
-    (y ? m_trackY : m_trackX)[stage]->setValue(static_cast<int>(commit.value));
+    (y ? m_trackY : m_trackX)[stage]->SetPos(static_cast<int>(commit.value));
     return commit.value;
 }
 
@@ -247,13 +245,13 @@ void MouseSuperspeedPage::ToggleSeparation() {
     } else {
         edited.XySeparation = 1;
     }
-    m_separation->setChecked(edited.XySeparation != 0);
+    m_separation->SetCheckedLook(edited.XySeparation != 0);
     Changed();
 }
 
 void MouseSuperspeedPage::ShowSwitches() {
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
-        m_stageOn[i]->setChecked(m_switches.on[i]);
+        m_stageOn[i]->SetCheckedLook(m_switches.on[i]);
         m_select[i]->setEnabled(m_switches.on[i]);
     }
 }
@@ -265,7 +263,7 @@ void MouseSuperspeedPage::ColourRows() {
         const QString style = editStyle(current == i ? kCurrentStageText : kEditText);
         m_editX[i]->setStyleSheet(style);
         m_editY[i]->setStyleSheet(style);
-        m_select[i]->setChecked(current == i);
+        m_select[i]->SetCheckedLook(current == i);
     }
 }
 
@@ -288,22 +286,20 @@ void MouseSuperspeedPage::RefreshFromSettings() {
     edited.DpiStageMask = loaded.DpiStageMask;
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
         m_editX[i]->setText(QString::number(loaded.DpiX[i]));
-        const QSignalBlocker blocker(m_trackX[i]);
-        m_trackX[i]->setValue(static_cast<int>(limitDpi(loaded.DpiX[i], m_maximum)));
+        m_trackX[i]->SetPos(static_cast<int>(limitDpi(loaded.DpiX[i], m_maximum)));
     }
     m_shownStage = loaded.DpiStage;
     ColourRows();
     m_switches = stageSwitchesFromMask(loaded.DpiStageMask);
     ShowSwitches();
     const bool separate = edited.XySeparation != 0;
-    m_separation->setChecked(separate);
+    m_separation->SetCheckedLook(separate);
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
         const DWORD y = separate ? edited.DpiY[i] : loaded.DpiX[i];
         m_editY[i]->setText(QString::number(y));
-        const QSignalBlocker blocker(m_trackY[i]);
-        m_trackY[i]->setValue(static_cast<int>(limitDpi(y, m_maximum)));
+        m_trackY[i]->SetPos(static_cast<int>(limitDpi(y, m_maximum)));
     }
-    m_protection->setChecked(edited.DoubleClickProtection != 0);
+    m_protection->SetCheckedLook(edited.DoubleClickProtection != 0);
     update();
     m_refreshing = false;
 }

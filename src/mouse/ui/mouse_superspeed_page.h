@@ -11,8 +11,8 @@
 
 class MouseModelDlg;
 class QLineEdit;
-class QPushButton;
-class QSlider;
+class CGdipButton;
+class CMySliderControl;
 
 namespace platform {
 class WindowTimers;
@@ -43,12 +43,14 @@ public:
     void ShowCurrentStage(DWORD stage);
 
     QLineEdit* DpiEdit(bool y, std::size_t stage) const { return (y ? m_editY : m_editX)[stage]; }
-    QSlider* DpiTrackbar(bool y, std::size_t stage) const { return (y ? m_trackY : m_trackX)[stage]; }
-    QPushButton* StepButton(bool y, bool up, std::size_t stage) const;
-    QPushButton* StageSwitch(std::size_t stage) const { return m_stageOn[stage]; }
-    QPushButton* StageSelect(std::size_t stage) const { return m_select[stage]; }
-    QPushButton* PollingButton(bool up) const { return up ? m_pollingUp : m_pollingDown; }
-    QPushButton* XySeparationButton() const { return m_separation; }
+    CMySliderControl* DpiTrackbar(bool y, std::size_t stage) const {
+        return (y ? m_trackY : m_trackX)[stage];
+    }
+    CGdipButton* StepButton(bool y, bool up, std::size_t stage) const;
+    CGdipButton* StageSwitch(std::size_t stage) const { return m_stageOn[stage]; }
+    CGdipButton* StageSelect(std::size_t stage) const { return m_select[stage]; }
+    CGdipButton* PollingButton(bool up) const { return up ? m_pollingUp : m_pollingDown; }
+    CGdipButton* XySeparationButton() const { return m_separation; }
     DWORD ShownStage() const { return m_shownStage; }
     DWORD MarkerStage() const { return m_markerStage; }
 
@@ -62,7 +64,7 @@ private:
     // separation the Y axis follows X.
     void SetDpi(bool y, std::size_t stage, DWORD value);
     void Step(bool y, bool up, std::size_t stage);
-    void OnTrackbar(bool y, std::size_t stage);
+    void OnTrackbar(bool y, std::size_t stage, int position);
     // Enter in the edit of axis y of stage.
     void OnEnter(bool y, std::size_t stage);
     void ToggleStage(std::size_t stage);
@@ -82,16 +84,16 @@ private:
     DWORD m_markerStage = 0;
     std::array<QLineEdit*, DPI_STAGE_COUNT> m_editX{};
     std::array<QLineEdit*, DPI_STAGE_COUNT> m_editY{};
-    std::array<QSlider*, DPI_STAGE_COUNT> m_trackX{};
-    std::array<QSlider*, DPI_STAGE_COUNT> m_trackY{};
-    std::array<std::array<QPushButton*, 2>, DPI_STAGE_COUNT> m_stepX{};
-    std::array<std::array<QPushButton*, 2>, DPI_STAGE_COUNT> m_stepY{};
-    std::array<QPushButton*, DPI_STAGE_COUNT> m_select{};
-    std::array<QPushButton*, DPI_STAGE_COUNT> m_stageOn{};
-    QPushButton* m_pollingDown = nullptr;
-    QPushButton* m_pollingUp = nullptr;
-    QPushButton* m_separation = nullptr;
-    QPushButton* m_protection = nullptr;
+    std::array<CMySliderControl*, DPI_STAGE_COUNT> m_trackX{};
+    std::array<CMySliderControl*, DPI_STAGE_COUNT> m_trackY{};
+    std::array<std::array<CGdipButton*, 2>, DPI_STAGE_COUNT> m_stepX{};
+    std::array<std::array<CGdipButton*, 2>, DPI_STAGE_COUNT> m_stepY{};
+    std::array<CGdipButton*, DPI_STAGE_COUNT> m_select{};
+    std::array<CGdipButton*, DPI_STAGE_COUNT> m_stageOn{};
+    CGdipButton* m_pollingDown = nullptr;
+    CGdipButton* m_pollingUp = nullptr;
+    CGdipButton* m_separation = nullptr;
+    CGdipButton* m_protection = nullptr;
     QPixmap m_background;
 };
 

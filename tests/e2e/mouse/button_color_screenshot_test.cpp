@@ -35,6 +35,8 @@ TEST_P(ButtonColorPictures, SavesTheButtonAndColorPages) {
     }
     showTab(ids.tabButton);
     QMenu* menu = window.ButtonPage()->OpenFunctionMenu(0);
+    menu->adjustSize();
+    EXPECT_TRUE(menu->grab().save(prefix + QStringLiteral("_function_menu.png")));
     for (QAction* action : menu->actions()) {
         if (action->data().toUInt() == ID_BUTTON_KEYBOARD)
             action->trigger();

@@ -1,3 +1,4 @@
+#include "controls/ui/gdip_button.h"
 #include "device/kram_table.h"
 #include "e2e/mouse/mouse_fixture.h"
 #include "mouse/advanced_values.h"
@@ -235,7 +236,7 @@ TEST_F(MouseTest, AnAdvancedApplySetsTheWantedDesktopValues) {
     devsim::Device& mouse = plug(Product::Harvex);
     MouseModelDlg& window = open(kHarvex);
     showTab(ids(kHarvex).tabAdvanced);
-    auto* speedUp = window.AdvancedPage()->findChild<QPushButton*>(QStringLiteral("arrow1330"));
+    auto* speedUp = window.AdvancedPage()->findChild<CGdipButton*>(QStringLiteral("arrow1330"));
     ASSERT_NE(speedUp, nullptr);
     speedUp->click();
     ASSERT_TRUE(waitForWrites(1));

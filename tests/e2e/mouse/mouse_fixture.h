@@ -3,6 +3,7 @@
 // A mouse window opened by the hub against a simulated mouse, with the desktop's mouse
 // values recorded instead of set.
 
+#include "controls/ui/gdip_button.h"
 #include "e2e/hub/hub_fixture.h"
 #include "mouse/profile_table.h"
 #include "mouse/ui/mouse_model_dlg.h"
@@ -12,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include <QPushButton>
 #include <QTest>
 
 namespace mousetest {
@@ -56,7 +56,7 @@ protected:
     MouseModelDlg& dialog() { return *m_dialog; }
 
     void click(UINT id) {
-        QPushButton* button = dialog().CommandButton(id);
+        CGdipButton* button = dialog().CommandButton(id);
         ASSERT_NE(button, nullptr) << id;
         button->click();
         hubtest::settle();

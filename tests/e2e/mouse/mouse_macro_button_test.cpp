@@ -2,6 +2,7 @@
 // a macro, and a macro that is gone afterwards releases its button.
 
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/menu_xp.h"
 #include "device/device_macro.h"
 #include "e2e/mouse/mouse_fixture.h"
 #include "macros/macro.h"
@@ -77,6 +78,11 @@ TEST_F(MouseTest, AMacroFromTheManagerIsBoundAndReleasedWhenItIsGone) {
     item->trigger();
     const ButtonMapEntry bound{BME_CUSTOM, BF_MACRO, {0, 0, 0, 0, 0, 0}};
     ASSERT_TRUE(waitForEntry(window, MB_RIGHT, bound));
+    // Reopened, the menu marks the macro the button now runs, and only it.
+    CMenuXP* menu = page.OpenFunctionMenu(1);
+    EXPECT_TRUE(findCommand(menu, ID_BUTTON_FIRST_MACRO)->isChecked());
+    EXPECT_FALSE(findCommand(menu, ID_BUTTON_MACRO_STOP)->isChecked());
+    EXPECT_FALSE(findCommand(menu, ID_BUTTON_FIRST_MACRO)->icon().isNull());
 
     // The manager empties the store: the button gets its built-in function back.
     whenManagerShown([](CMacroDlg& manager) {

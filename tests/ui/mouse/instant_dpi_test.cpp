@@ -1,11 +1,11 @@
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/my_slider_control.h"
 #include "mouse/button_functions.h"
 #include "mouse/ui/instant_dpi_dlg.h"
 
 #include <vector>
 
 #include <QLineEdit>
-#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST_F(InstantDpiPopup, OpensAtTheStoredValueBroughtIntoRange) {
         popup->ShowFor(&page, stored);
         EXPECT_EQ(popup->Value(), shown) << stored;
         EXPECT_EQ(popup->Edit()->text(), QString::number(shown));
-        EXPECT_EQ(popup->Trackbar()->value(), static_cast<int>(shown));
+        EXPECT_EQ(popup->Trackbar()->GetPos(), static_cast<int>(shown));
     }
 }
 
@@ -71,8 +71,19 @@ TEST_F(InstantDpiPopup, EnterKeepsThePopupOpenWithTheValueInRange) {
     popup->Edit()->setText(QStringLiteral("2500"));
     QTest::keyClick(popup, Qt::Key_Return);
     EXPECT_TRUE(popup->isVisible());
-    EXPECT_EQ(popup->Trackbar()->value(), 2500);
+    EXPECT_EQ(popup->Trackbar()->GetPos(), 2500);
     EXPECT_TRUE(page.values.empty());
+}
+
+TEST_F(InstantDpiPopup, TheTrackbarPicksWholeHundredsAndStaysWhereItWasPut) {
+    popup->ShowFor(&page, 800);
+    for (const auto& [position, value] : {std::pair{3999, 3900u}, {150, 100u}, {100, 100u}, {4000, 4000u}}) {
+        popup->Trackbar()->SetPos(position);
+        emit popup->Trackbar()->hScroll(TB_THUMBPOSITION, position);
+        EXPECT_EQ(popup->Value(), value) << position;
+        EXPECT_EQ(popup->Edit()->text(), QString::number(value));
+        EXPECT_EQ(popup->Trackbar()->GetPos(), position);
+    }
 }
 
 } // namespace

@@ -1,9 +1,13 @@
+#include "controls/ui/gdip_button.h"
+#include "controls/ui/menu_xp.h"
+#include "controls/ui/my_slider_control.h"
 #include "mouse/advanced_values.h"
 #include "mouse/button_function_caption.h"
 #include "mouse/ui/double_click_test.h"
 #include "mouse/ui/harvex3389_dlg.h"
 #include "mouse/ui/harvex_pro_dlg.h"
 #include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_status_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/clock.h"
 #include "support/recording_mouse_settings.h"
@@ -14,8 +18,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -63,10 +65,25 @@ TEST_F(MousePagesTest, AnXStepMovesYAlongAndReachesThePendingRecordOnce) {
     EXPECT_EQ(window->EditedSettings().DpiX[1], 102u);
     EXPECT_EQ(window->EditedSettings().DpiY[1], 102u);
     EXPECT_EQ(page.DpiEdit(true, 1)->text(), QStringLiteral("102"));
-    EXPECT_EQ(page.DpiTrackbar(true, 1)->value(), 102);
+    EXPECT_EQ(page.DpiTrackbar(true, 1)->GetPos(), 102);
     // The burst is taken after a pause.
     EXPECT_NE(window->PendingSettings().DpiX[1], 102u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->PendingSettings().DpiX[1] == 102u; }, 5000));
+}
+
+TEST_F(MousePagesTest, ADraggedTrackbarReachesThePendingRecordWhenReleased) {
+    MouseSuperspeedPage& page = superspeed();
+    CMySliderControl* track = page.DpiTrackbar(false, 2);
+    const DWORD before = window->EditedSettings().DpiX[2];
+    emit track->hScroll(TB_THUMBPOSITION, 3050);
+    const DWORD dragged = window->EditedSettings().DpiX[2];
+    EXPECT_NE(dragged, before);
+    EXPECT_EQ(dragged % 100, 0u);
+    EXPECT_EQ(page.DpiEdit(false, 2)->text(), QString::number(dragged));
+    QTest::qWait(300);
+    EXPECT_NE(window->PendingSettings().DpiX[2], dragged);
+    emit track->releasedCapture();
+    EXPECT_EQ(window->PendingSettings().DpiX[2], dragged);
 }
 
 TEST_F(MousePagesTest, SeparationOffCopiesXIntoY) {
@@ -87,7 +104,7 @@ TEST_F(MousePagesTest, TheLastStageStaysOnAndAStageOffCannotBeSelected) {
     for (std::size_t stage = 0; stage < DPI_STAGE_COUNT; ++stage)
         page.StageSwitch(stage)->click();
     EXPECT_EQ(window->EditedSettings().DpiStageMask, 1u << 4);
-    EXPECT_TRUE(page.StageSwitch(4)->isChecked());
+    EXPECT_TRUE(page.StageSwitch(4)->Look().checkedLook);
     EXPECT_TRUE(page.StageSelect(4)->isEnabled());
     EXPECT_FALSE(page.StageSelect(0)->isEnabled());
     page.StageSwitch(0)->click();
@@ -98,11 +115,11 @@ TEST_F(MousePagesTest, TheLastStageStaysOnAndAStageOffCannotBeSelected) {
 TEST_F(MousePagesTest, AStageOutsideTheFiveHighlightsNothing) {
     MouseSuperspeedPage& page = superspeed();
     page.ShowCurrentStage(2);
-    EXPECT_TRUE(page.StageSelect(2)->isChecked());
+    EXPECT_TRUE(page.StageSelect(2)->Look().checkedLook);
     EXPECT_EQ(page.MarkerStage(), 2u);
     page.ShowCurrentStage(0xFFFFFFFF);
     for (std::size_t stage = 0; stage < DPI_STAGE_COUNT; ++stage)
-        EXPECT_FALSE(page.StageSelect(stage)->isChecked()) << stage;
+        EXPECT_FALSE(page.StageSelect(stage)->Look().checkedLook) << stage;
     EXPECT_EQ(page.MarkerStage(), 2u);
     window->grab();
 }
@@ -121,7 +138,7 @@ TEST_F(MousePagesTest, EnterTakesOnlyAValidDpi) {
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(window->EditedSettings().DpiX[2], 5000u);
     EXPECT_EQ(window->EditedSettings().DpiY[2], 5000u);
-    EXPECT_EQ(page.DpiTrackbar(true, 2)->value(), 5000);
+    EXPECT_EQ(page.DpiTrackbar(true, 2)->GetPos(), 5000);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -137,19 +154,19 @@ TEST_F(MousePagesTest, TheHarvexProStopsAtItsOwnMaximum) {
     EXPECT_EQ(page.DpiEdit(false, 0)->text(), QStringLiteral("12000"));
     page.StepButton(false, true, 0)->click();
     EXPECT_EQ(pro.EditedSettings().DpiX[0], 12000u);
-    EXPECT_EQ(page.DpiTrackbar(false, 0)->maximum(), 12000);
+    EXPECT_EQ(page.DpiTrackbar(false, 0)->GetRangeMax(), 12000);
     pro.DestroyWindow();
 }
 
 TEST_F(MousePagesTest, WheelLinesShowAScreenPerNotchAsPageAndStepToTheEnds) {
     MouseAdvancedPage& page = *window->AdvancedPage();
     auto* lines = page.findChild<QLabel*>(QStringLiteral("WheelLines"));
-    auto* down = page.findChild<QPushButton*>(QStringLiteral("arrow1316"));
-    auto* up = page.findChild<QPushButton*>(QStringLiteral("arrow1315"));
+    auto* down = page.findChild<CGdipButton*>(QStringLiteral("arrow1316"));
+    auto* up = page.findChild<CGdipButton*>(QStringLiteral("arrow1315"));
     ASSERT_TRUE(lines && down && up);
     struct Case {
         DWORD start;
-        QPushButton* arrow;
+        CGdipButton* arrow;
         DWORD wanted;
         const char* shown;
     };
@@ -166,16 +183,23 @@ TEST_F(MousePagesTest, WheelLinesShowAScreenPerNotchAsPageAndStepToTheEnds) {
 
 TEST_F(MousePagesTest, TheLiftOffButtonShowsTheModelsDistance) {
     MouseAdvancedPage& page = *window->AdvancedPage();
-    auto* button = page.findChild<QPushButton*>(QStringLiteral("LOD"));
+    auto* button = page.findChild<CGdipButton*>(QStringLiteral("LOD"));
     ASSERT_NE(button, nullptr);
     page.OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
     EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[1]);
-    EXPECT_TRUE(button->text().startsWith(QStringLiteral("1.2mm")));
+    EXPECT_TRUE(button->Look().caption.trimmed().startsWith(QStringLiteral("1.2mm")));
+    EXPECT_EQ(button->Look().overlayId, static_cast<UINT>(window->Params().liftOffLabels[1].picture));
+    CMenuXP* menu = page.BuildLiftOffMenu();
+    EXPECT_TRUE(menu->FindAction(LIFT_OFF_COMMANDS[1])->isChecked());
+    EXPECT_FALSE(menu->FindAction(LIFT_OFF_COMMANDS[0])->isChecked());
+    menu->FindAction(LIFT_OFF_COMMANDS[2])->trigger();
+    EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[2]);
+    page.OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
     page.OnLiftOffCommand(32842); // no lift-off command
     EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODES[1]);
     page.OnLiftOffCommand(ID_LOD_OFF);
     EXPECT_EQ(window->EditedSettings().LiftOffCode, LIFT_OFF_CODE_OFF);
-    EXPECT_TRUE(button->text().startsWith(QStringLiteral("OFF")));
+    EXPECT_TRUE(button->Look().caption.trimmed().startsWith(QStringLiteral("OFF")));
 }
 
 TEST_F(MousePagesTest, TheTestTileFlipsOnEachDoubleClick) {
@@ -218,6 +242,24 @@ TEST(MouseTexts, PowerSaveTimesOfTheStatusPage) {
         {1800000, "30min"}, {3600000, "1hour"}, {10800000, "3hour"}, {12345, "3hour"}};
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(statusPowerSaveText(ms), QString::fromLatin1(text)) << ms;
+}
+
+TEST(MouseStatusPageCaptions, OnlyTheJostrelsDpiColumnMovesLeftForKorean) {
+    struct Case {
+        MouseModel model;
+        bool up;
+        LANGID language;
+        QPoint at;
+    };
+    for (const Case& c : {Case{MouseModel::Jostrel, true, 0x0409, {504, 186}},
+                          Case{MouseModel::Jostrel, false, 0x0409, {504, 182}},
+                          Case{MouseModel::Jostrel, true, 0x0412, {498, 186}},
+                          Case{MouseModel::Jostrel, false, 0x0412, {498, 182}},
+                          Case{MouseModel::Harvex, true, 0x0412, {486, 156}},
+                          Case{MouseModel::HarvexPro, false, 0x0412, {486, 182}}}) {
+        EXPECT_EQ(MouseStatusPage::DpiCaptionPosition(c.model, c.up, c.language), c.at)
+            << static_cast<int>(c.model) << c.up << c.language;
+    }
 }
 
 } // namespace
