@@ -5,10 +5,13 @@
 // was accepted, and sends nothing after a packet that was not.
 #include "app/led_switches.h"
 #include "device/block_transfer.h"
+#include "device/device_update.h"
+#include "device/kram_table.h"
 #include "fuzz_input.h"
 #include "scripted_hid_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -164,6 +167,115 @@ void fuzzLeds(FuzzInput& input, const std::shared_ptr<ScriptedHidBackend>& backe
                             sends(exchanges.back(), ledSetPacket(states), LED_SET_PACKET_SIZE)));
 }
 
+// The command layer: a reply is used only when it echoes the command and is long enough for
+// what it must carry, and then byte for byte.
+void fuzzCommands(FuzzInput& input, const std::shared_ptr<ScriptedHidBackend>& backend) {
+    CDeviceUpdate update;
+    update.SetTarget(kTarget);
+    const BYTE kind = input.byte() % 5;
+    if (kind == 4) {
+        std::array<BYTE, DEVICE_INFO_SIZE> info{};
+        info.fill(0xA5);
+        const DeviceInfoRead read = update.ReadDeviceInfo(info);
+        const auto& exchanges = backend->exchanges();
+        const bool answered = !exchanges.empty() && exchanges.back().writeOk && exchanges.back().readOk;
+        FUZZ_CHECK(static_cast<bool>(read) == answered);
+        if (read) {
+            const Exchange& reply = exchanges.back();
+            for (std::size_t i = 0; i < info.size(); ++i)
+                FUZZ_CHECK(info[i] == (i < reply.received ? reply.reply[1 + i] : 0));
+        }
+        return;
+    }
+    const BYTE code = input.byte();
+    const BYTE length = input.byte() % 80;
+    HID_CMD_PACKET command = commandPacket(code, length);
+    command[2] = length; // ReadRegister's length
+    std::vector<BYTE> out(input.byte() % 70, 0xA5);
+    // Where each kind takes its bytes from and how many.
+    std::size_t offset = 0;
+    std::size_t wanted = 0;
+    bool got = false;
+    switch (kind) {
+    case 0:
+        got = update.GetVersion(command, out);
+        offset = 1;
+        wanted = 3;
+        break;
+    case 1:
+        got = update.ReadData(command, out);
+        offset = 2;
+        wanted = length;
+        break;
+    case 2:
+        got = update.Query(command, out);
+        offset = 1;
+        wanted = length;
+        break;
+    default:
+        got = update.ReadRegister(command, out);
+        offset = 3;
+        wanted = length;
+    }
+    wanted = std::min(wanted, HID_REPLY_PACKET_SIZE - offset);
+    const auto& exchanges = backend->exchanges();
+    FUZZ_CHECK(exchanges.size() <= 1);
+    const bool usable = exchanges.size() == 1 && sends(exchanges[0], command) && exchanges[0].writeOk &&
+                        exchanges[0].readOk && exchanges[0].received >= 1 &&
+                        replyByte(exchanges[0], 0) == code && exchanges[0].received >= offset + wanted &&
+                        out.size() >= wanted;
+    FUZZ_CHECK(got == usable);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const BYTE expected = got && i < wanted ? replyByte(exchanges[0], offset + i) : BYTE{0xA5};
+        FUZZ_CHECK(out[i] == expected);
+    }
+}
+
+// The macro store read: the macros come from the bytes the device's accepted replies carried,
+// and a store that could not be read leaves the program's macros as they were.
+void fuzzKramRead(FuzzInput& input, const std::shared_ptr<ScriptedHidBackend>& backend) {
+    BlockOptions options;
+    options.resendLimit = static_cast<int>(input.byte() % 4);
+    const UINT capacity = KRAM_READ_HEAD_SIZE + input.u16() % 2000;
+    theDeviceMacros.assign(2, DeviceMacro{});
+    theDeviceMacros[1].repeat = 9;
+    const std::vector<DeviceMacro> before = theDeviceMacros;
+    CDeviceUpdate update;
+    update.SetTarget(kTarget);
+    const KramRead read = update.ReadKramTable(capacity, options);
+
+    // The store as the device gave it, from the last reply to every read packet.
+    std::vector<BYTE> table;
+    bool whole = true;
+    const auto& exchanges = backend->exchanges();
+    for (std::size_t i = 0; i < exchanges.size(); ++i) {
+        const Exchange& exchange = exchanges[i];
+        if (i + 1 < exchanges.size() && exchanges[i + 1].written == exchange.written)
+            continue; // resent
+        const BYTE length = exchange.written[2];
+        const DWORD address = exchange.written[5] | exchange.written[6] << 8 | exchange.written[7] << 16 |
+                              static_cast<DWORD>(exchange.written[8]) << 24;
+        const bool accepted = exchange.writeOk && exchange.readOk && replyByte(exchange, 0) == HIDCMD_READ &&
+                              exchange.received >= 2u + length;
+        if (!accepted || address != KRAM_TABLE_ADDR + table.size()) {
+            whole = false;
+            break;
+        }
+        table.insert(table.end(), exchange.reply.begin() + 3, exchange.reply.begin() + 3 + length);
+    }
+    if (read.status == KramReadStatus::Read || read.status == KramReadStatus::Partial) {
+        FUZZ_CHECK(whole);
+        std::vector<DeviceMacro> expected;
+        const KramParseStatus status = parseKramTable(table, expected);
+        FUZZ_CHECK(status == (read.status == KramReadStatus::Read ? KramParseStatus::Complete
+                                                                  : KramParseStatus::Partial));
+        FUZZ_CHECK(theDeviceMacros == expected);
+    } else {
+        FUZZ_CHECK(theDeviceMacros == before);
+        FUZZ_CHECK(read.status == KramReadStatus::Empty || !read.message.isEmpty());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -173,15 +285,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ForgetHidDevicePath(kTarget);
     const auto backend = std::make_shared<ScriptedHidBackend>(input, HID_VID, PID_DORLANITE);
     platform::setHidBackendForTesting(backend);
-    switch (mode % 3) {
+    switch (mode % 5) {
     case 0:
         fuzzRead(input, backend);
         break;
     case 1:
         fuzzWrite(input, backend);
         break;
-    default:
+    case 2:
         fuzzLeds(input, backend);
+        break;
+    case 3:
+        fuzzCommands(input, backend);
+        break;
+    default:
+        fuzzKramRead(input, backend);
     }
     platform::setHidBackendForTesting(nullptr);
     return 0;
