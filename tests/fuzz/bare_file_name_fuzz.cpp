@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QChar c : name)
         FUZZ_CHECK(c != QLatin1Char('/') && c != QLatin1Char('\\') && c != QLatin1Char(':') &&
                    c.unicode() >= 0x20 && c.unicode() != 0x7F && c.category() != QChar::Other_Control);
+    FUZZ_CHECK(QStringView(name).isValidUtf16());
+    for (const char32_t c : name.toUcs4())
+        FUZZ_CHECK(!QChar::isNonCharacter(c));
     // Kept in the folder, under its own name.
     FUZZ_CHECK(QDir::cleanPath(*path) == QStringLiteral("/firmware/") + name);
     const QUrl address(*url);
