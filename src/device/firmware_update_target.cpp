@@ -62,6 +62,14 @@ bool isBareFileName(const QString& name) {
             c.category() == QChar::Other_Format)
             return false;
     }
+    // A URL does not carry noncharacters back (QUrl decodes them to U+FFFD): the file asked
+    // for would not be the file kept.
+    if (!QStringView(name).isValidUtf16())
+        return false;
+    for (const char32_t c : name.toUcs4()) {
+        if (QChar::isNonCharacter(c))
+            return false;
+    }
     return true;
 }
 

@@ -43,7 +43,7 @@ std::optional<DeviceId> deviceIdForUpdateKind(int kind);
 QString firmwareDownloadFolder(int kind);
 
 // Whether a file name from an update-information line may be used: a bare name, no
-// separators, no "..", no control characters.
+// separators, no "..", no control characters, no noncharacters or broken surrogate pairs.
 bool isBareFileName(const QString& name);
 // base + "/" + folder + the name, percent-encoded; nullopt for a name that is not bare.
 std::optional<QString> firmwareDownloadUrl(const QString& base, const QString& folder, const QString& name);

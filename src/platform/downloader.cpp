@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include <mutex>
+#include <string_view>
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -39,7 +40,39 @@ struct Transfer {
     QByteArray* memory = nullptr;
     bool tooLarge = false;
     bool writeFailed = false;
+    // The code in the status line of the last answer, -1 when that line is garbled.
+    long statusLineCode = 0;
 };
+
+long statusLineCode(std::string_view line) {
+    const auto digit = [&line](std::size_t at) {
+        return at < line.size() && line[at] >= '0' && line[at] <= '9';
+    };
+    std::size_t at = 5; // after "HTTP/"
+    if (!digit(at))
+        return -1;
+    ++at;
+    if (at < line.size() && line[at] == '.') {
+        if (!digit(at + 1))
+            return -1;
+        at += 2;
+    }
+    if (at >= line.size() || line[at] != ' ' || !digit(at + 1) || !digit(at + 2) || !digit(at + 3))
+        return -1;
+    if (at + 4 < line.size() && line[at + 4] != ' ' && line[at + 4] != '\r' && line[at + 4] != '\n')
+        return -1;
+    return (line[at + 1] - '0') * 100 + (line[at + 2] - '0') * 10 + (line[at + 3] - '0');
+}
+
+// curl takes a garbled status line ("HTTP/x ...") for a 200: the code counts only when the
+// line itself carries it.
+size_t readHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/"))
+        transfer->statusLineCode = statusLineCode(line);
+    return size * count;
+}
 
 size_t writeBytes(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
@@ -118,6 +151,8 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
                      static_cast<long>(Clock::scaled(std::chrono::milliseconds(kLaterDeadline)).count()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
@@ -132,7 +167,11 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
     // Only a 2xx answer carries the file. curl reports success for a 304, a redirect
     // without a location or an error answer cut off in its headers, so the status decides.
     const bool answered = status != 0;
-    const bool fileSent = status >= 200 && status <= 299;
+    const bool fileSent = status >= 200 && status <= 299 && transfer.statusLineCode == status;
+    if (answered && transfer.statusLineCode != status && !transfer.cancelled && !transfer.stalled) {
+        result.error = QStringLiteral("The update server %1 sent an answer that is not HTTP.").arg(host);
+        return result;
+    }
     if (answered && !fileSent && !transfer.cancelled && !transfer.stalled) {
         if (status == 404)
             result.error =

@@ -1,0 +1,97 @@
+// The settings store: any file loads without harm, a save after the load is reported as done
+// when it is, and a load after the save gives the values saved. The number rule is checked
+// against strtoll.
+#include "fuzz_input.h"
+#include "platform/app_ini.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+std::array<std::int32_t, 23> valuesOf(const CAppIni& ini) {
+    return {ini.MacroOptions,
+            ini.RecOptions,
+            ini.EditOptions,
+            ini.HangulKeyboard,
+            ini.GameWidth,
+            ini.GameHeight,
+            ini.WindowSX,
+            ini.WindowSY,
+            ini.DebugSX,
+            ini.DebugSY,
+            ini.StatusSX,
+            ini.StatusSY,
+            ini.EventDelay,
+            ini.KeyMacroRun,
+            ini.KeyMacroRecord,
+            ini.KeyMousePosCapture,
+            ini.KeyMacroColorStart,
+            ini.KeyMacroColorStop,
+            ini.RecMouseDistance,
+            ini.RecEventTimeInterval,
+            ini.DelayTime,
+            ini.SequenceStart,
+            ini.MacroSel};
+}
+
+void checkNumberRule(const QByteArray& text) {
+    std::int32_t value = 0;
+    const bool parsed = CIni::ParseDword(QString::fromLatin1(text), value);
+    const QByteArray trimmed = text.trimmed();
+    // strtoll takes leading blanks and a "+"; the rule takes the same, and nothing after the digits.
+    bool expected = !trimmed.isEmpty() && !trimmed.contains('\0');
+    for (qsizetype i = 0; expected && i < trimmed.size(); ++i)
+        expected =
+            (trimmed[i] >= '0' && trimmed[i] <= '9') || (i == 0 && (trimmed[i] == '-' || trimmed[i] == '+'));
+    long long number = 0;
+    if (expected) {
+        errno = 0;
+        number = std::strtoll(trimmed.constData(), nullptr, 10);
+        expected = errno == 0 && trimmed.size() > (trimmed[0] == '-' || trimmed[0] == '+' ? 1 : 0) &&
+                   number >= std::numeric_limits<std::int32_t>::min() &&
+                   number <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max());
+    }
+    FUZZ_CHECK(parsed == expected);
+    if (parsed)
+        FUZZ_CHECK(value == static_cast<std::int32_t>(static_cast<std::uint32_t>(number)));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray contents(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (size <= 40 && std::all_of(contents.begin(), contents.end(), [](char c) { return c > 0 && c < 0x7F; }))
+        checkNumberRule(contents);
+
+    // A folder of its own for every run: QSettings keeps what it read of a file by its name.
+    QTemporaryDir folder;
+    FUZZ_CHECK(folder.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    const QString fileName = folder.filePath(QStringLiteral("TOLVARN/TolvarnControlCenter.conf"));
+    FUZZ_CHECK(QDir().mkpath(folder.filePath(QStringLiteral("TOLVARN"))));
+    {
+        QFile file(fileName);
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly));
+        FUZZ_CHECK(file.write(contents) == contents.size());
+    }
+
+    CAppIni loaded;
+    loaded.Exchange(false);
+    // What was loaded is saved, and the save says whether it worked.
+    const bool saved = loaded.Exchange(true);
+    CAppIni again;
+    const bool readAgain = again.Exchange(false);
+    FUZZ_CHECK(saved);
+    FUZZ_CHECK(readAgain);
+    FUZZ_CHECK(valuesOf(again) == valuesOf(loaded));
+    return 0;
+}
