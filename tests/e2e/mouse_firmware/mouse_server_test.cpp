@@ -77,6 +77,26 @@ TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
         kPatienceMs));
 }
 
+// The firmware dialog closing with OK hides Download; only the Jostrel keeps the version
+// pair until the next look at the server.
+TEST_P(MouseFromServer, TheFirmwareDialogsOkHidesDownload) {
+    devsim::Device& mouse = plug(GetParam().product);
+    mouse.setFirmwareVersion(kOldVersion);
+    serveInfo("1.3.0");
+    open(GetParam());
+    showUpdateTab();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return page().HasNewerFirmware() && !dialog().IsWorkerRunning(DevicePage::kFirmwareInfoWorker);
+        },
+        kPatienceMs));
+    page().OnFirmwareDialogEnded(IDOK);
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD)->isHidden());
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
+    EXPECT_EQ(page().HasNewerFirmware(), GetParam().model == MouseModel::Jostrel);
+}
+
 // An offer no newer than the mouse's firmware shows nothing.
 TEST_P(MouseFromServer, AnEqualVersionOffersNothing) {
     devsim::Device& mouse = plug(GetParam().product);
