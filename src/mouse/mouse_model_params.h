@@ -57,8 +57,8 @@ struct MouseModelParams {
     const char* dialogClass;
     WORD productId;
     UINT mainTemplate;
-    const char* windowText;
-    int backgroundPicture; // 800 x 700
+    const char* windowText; // the model's name, also on its Update page
+    int backgroundPicture;  // 800 x 700
     MousePageTemplate statusPage;
     MousePageTemplate superspeedPage;
     MousePageTemplate advancedPage;
@@ -80,7 +80,12 @@ struct MouseModelParams {
     MouseCommandIds commands;
     int buttonBackground; // the Button and Color pages' pictures, 728 x 413
     int colorBackground;
-    bool deviceMacros; // the Button page offers the device macros and the macro manager
+    bool deviceMacros;    // the Button page offers the device macros and the macro manager
+    int updateBackground; // the Update page's picture, 728 x 413
+    int progressPictureX; // where the Update page shows how far the write is
+    int progressPictureY;
+    // Whether the version pair stays after the firmware-update dialog closed with OK.
+    bool keepsNewerAfterDownload;
 
     DeviceId deviceId() const { return makeDeviceId(HID_VID, productId); }
 };

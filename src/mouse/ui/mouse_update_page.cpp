@@ -27,6 +27,9 @@ QString versionText(DWORD version) {
         .arg(version & 0xFF);
 }
 
+// The progress pictures' size.
+constexpr QSize kProgressPictureSize(65, 60);
+
 void arm(QTimer& timer, int ms) {
     timer.start(platform::Clock::scaledMs(ms));
 }
@@ -46,7 +49,7 @@ std::optional<std::vector<BYTE>> readWholeFile(const QString& path) {
 
 MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
     setObjectName(QStringLiteral("UPDATE"));
-    m_background = QPixmap(QStringLiteral(":/png/352.png"));
+    m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(owner.Params().updateBackground));
     m_update = AddButton(IDC_UPD_UPDATE, QStringLiteral("Update"), QRect(597, 275, 81, 33));
     m_update->hide();
     m_update->setEnabled(false);
@@ -98,6 +101,11 @@ QPushButton* MouseUpdatePage::AddButton(UINT id, const QString& text, QRect wher
 
 QPushButton* MouseUpdatePage::Button(UINT id) const {
     return findChild<QPushButton*>(QStringLiteral("cmd%1").arg(id));
+}
+
+QRect MouseUpdatePage::ProgressPictureRect() const {
+    const MouseModelParams& params = m_owner.Params();
+    return QRect(QPoint(params.progressPictureX, params.progressPictureY), kProgressPictureSize);
 }
 
 void MouseUpdatePage::InvalidateVersionArea() {
@@ -233,13 +241,13 @@ void MouseUpdatePage::OnProgress(int percent) {
     const int stage = percent < 25 ? 0 : percent < 50 ? 1 : percent < 75 ? 2 : 3;
     if (stage != m_progressStage) {
         m_progressStage = stage;
-        update(QRect(QPoint(96, 220), QPoint(161, 280)));
+        update(ProgressPictureRect());
     }
 }
 
 void MouseUpdatePage::OnFlashed(const MouseFlashOutcome& outcome) {
     m_progressStage = 0;
-    update(QRect(QPoint(96, 220), QPoint(161, 280)));
+    update(ProgressPictureRect());
     if (!outcome.written) {
         // The mouse stays in its boot loader; Update tries again with the same file.
         EndUpdate(outcome.message);
@@ -321,7 +329,8 @@ void MouseUpdatePage::OnFirmwareDialogEnded(int result) {
     m_open->setEnabled(true);
     if (result == IDOK) {
         m_download->hide();
-        m_newerFirmware = false;
+        if (!m_owner.Params().keepsNewerAfterDownload)
+            m_newerFirmware = false;
     } else {
         m_download->setEnabled(true);
     }
@@ -332,13 +341,14 @@ void MouseUpdatePage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
     painter.drawPixmap(0, 0, m_background);
-    painter.drawPixmap(52, 170, QPixmap(QStringLiteral(":/png/%1.png").arg(610 + m_progressStage)));
+    painter.drawPixmap(ProgressPictureRect().topLeft(),
+                       QPixmap(QStringLiteral(":/png/%1.png").arg(610 + m_progressStage)));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(QColor(0, 181, 241));
-    painter.drawText(QPoint(440, 78 + 12), QStringLiteral("Harvex"));
+    painter.drawText(QPoint(440, 78 + 12), QString::fromLatin1(m_owner.Params().windowText));
     const FirmwareUpdateTarget& target = m_owner.UpdateTarget();
     const DWORD version = m_owner.FirmwareVersion();
     if (m_newerFirmware) {

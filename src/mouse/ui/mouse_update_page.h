@@ -16,10 +16,10 @@ class MouseModelDlg;
 class QLineEdit;
 class QPushButton;
 
-// The Update tab of the Harvex3389, Harvex and HarvexPro windows, one code with the model's
-// values: a ".suf" file chosen with OPEN is checked against the mouse, the mouse gets its
-// boot-loader area checked and restarts into its boot loader, the firmware is written there
-// and the mouse is followed back into its application. Download hands a newer firmware on
+// The Update tab of every mouse window, one code with the model's values: a ".suf" file
+// chosen with OPEN is checked against the mouse, the mouse gets its boot-loader area checked
+// and restarts into its boot loader, the firmware is written there and the mouse is followed
+// back into its application. Download hands a newer firmware on
 // the update server to the window's firmware-update dialog.
 //
 // Every end of an update, good or bad, leaves the popup with its OK button, OPEN enabled and
@@ -83,6 +83,7 @@ private:
     void EndUpdate(const QString& message);
     void OnDeviceBack();
     void InvalidateVersionArea();
+    QRect ProgressPictureRect() const;
 
     MouseModelDlg& m_owner;
     QPushButton* m_update = nullptr;
@@ -113,3 +114,4 @@ private:
 using CHarvex3389Update = MouseUpdatePage;
 using CHarvexUpdate = MouseUpdatePage;
 using CHarvexProUpdate = MouseUpdatePage;
+using CJostrelUpdate = MouseUpdatePage;

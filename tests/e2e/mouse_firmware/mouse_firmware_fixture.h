@@ -24,6 +24,8 @@ inline constexpr MouseRow kHarvexPro{devsim::Product::HarvexPro, MouseModel::Har
                                      PAGE_INDEX_HARVEXPRO};
 inline constexpr MouseRow kHarvex3389{devsim::Product::Harvex3389, MouseModel::Harvex3389, IDC_HUB_HARVEX3389,
                                       PAGE_INDEX_HARVEX3389};
+inline constexpr MouseRow kJostrel{devsim::Product::Jostrel, MouseModel::Jostrel, IDC_HUB_JOSTREL,
+                                   PAGE_INDEX_JOSTREL};
 
 class MouseFirmwareTest : public mousetest::MouseTest {
 protected:

@@ -70,9 +70,14 @@ TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
     EXPECT_LT(hold, apromErase);
     ASSERT_LT(apromErase, packets.size());
     EXPECT_TRUE(mouse.protocolErrors().empty());
+    if (GetParam().model == MouseModel::Jostrel) {
+        const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        EXPECT_TRUE(dialog().grab().save(pictures + QStringLiteral("/jostrel_update.png")));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, MouseFlashing, ::testing::Values(kHarvex, kHarvexPro));
+INSTANTIATE_TEST_SUITE_P(Models, MouseFlashing, ::testing::Values(kHarvex, kHarvexPro, kJostrel));
 
 // Without an installed boot-loader image the mouse keeps its own, is told so, and is flashed.
 TEST_F(MouseFirmwareTest, WithoutABootLoaderImageTheMouseKeepsItsOwn) {
@@ -210,14 +215,17 @@ struct Refusal {
     std::size_t bodySize;
     bool wrongTag;
     WORD productId;
+    MouseRow mouse = kHarvexPro;
+    const char* prefix = "[Harvex 3360] ";
 };
 
 class MouseFileRefused : public MouseFirmwareTest, public ::testing::WithParamInterface<Refusal> {};
 
 // A file that does not fit is refused at OPEN with the model's text, before anything is sent.
 TEST_P(MouseFileRefused, IsRefusedBeforeAnythingIsSent) {
-    devsim::Device& mouse = plug(kHarvexPro.product);
-    open(kHarvexPro);
+    const MouseRow& row = GetParam().mouse;
+    devsim::Device& mouse = plug(row.product);
+    open(row);
     showUpdateTab();
     ASSERT_TRUE(waitIdle());
     bus.simulator().clearTranscript();
@@ -235,11 +243,11 @@ TEST_P(MouseFileRefused, IsRefusedBeforeAnythingIsSent) {
     EXPECT_FALSE(page().IsUpdateInProgress());
     EXPECT_TRUE(popup().isVisible());
     EXPECT_TRUE(popup().IsOkShown());
-    EXPECT_TRUE(popup().Message().startsWith(QStringLiteral("[Harvex 3360] ")))
-        << popup().Message().toStdString();
-    if (GetParam().productId != PID_HARVEXPRO) {
+    const QString prefix = QString::fromLatin1(GetParam().prefix);
+    EXPECT_TRUE(popup().Message().startsWith(prefix)) << popup().Message().toStdString();
+    if (GetParam().productId != mouseModelParams(row.model).productId) {
         EXPECT_EQ(popup().Message(),
-                  QStringLiteral("[Harvex 3360] This is a firmware file that does not fit on the device."));
+                  prefix + QStringLiteral("This is a firmware file that does not fit on the device."));
     }
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
     // Update does not start anything without an accepted file either.
@@ -253,13 +261,16 @@ TEST_P(MouseFileRefused, IsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(mouse.mode(), Mode::Application);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MouseFileRefused,
-                         ::testing::Values(Refusal{"Short", 0, false, PID_HARVEXPRO},
-                                           Refusal{"EmptyBody", 0, false, PID_HARVEXPRO},
-                                           Refusal{"TooLarge", APROM_MAX_SIZE + 1, false, PID_HARVEXPRO},
-                                           Refusal{"WrongTag", 100, true, PID_HARVEXPRO},
-                                           Refusal{"OtherMouse", 100, false, PID_HARVEX3389}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, MouseFileRefused,
+    ::testing::Values(Refusal{"Short", 0, false, PID_HARVEXPRO},
+                      Refusal{"EmptyBody", 0, false, PID_HARVEXPRO},
+                      Refusal{"TooLarge", APROM_MAX_SIZE + 1, false, PID_HARVEXPRO},
+                      Refusal{"WrongTag", 100, true, PID_HARVEXPRO},
+                      Refusal{"OtherMouse", 100, false, PID_HARVEX3389},
+                      Refusal{"JostrelGivenAHarvexFile", 100, false, PID_HARVEX, kJostrel, "[Jostrel] "},
+                      Refusal{"JostrelWrongTag", 100, true, PID_JOSTREL, kJostrel, "[Jostrel] "}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The largest body is accepted and written whole.
 TEST_F(MouseFirmwareTest, TheLargestBodyIsWrittenWhole) {

@@ -77,6 +77,26 @@ TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
         kPatienceMs));
 }
 
+// The firmware dialog closing with OK hides Download; only the Jostrel keeps the version
+// pair until the next look at the server.
+TEST_P(MouseFromServer, TheFirmwareDialogsOkHidesDownload) {
+    devsim::Device& mouse = plug(GetParam().product);
+    mouse.setFirmwareVersion(kOldVersion);
+    serveInfo("1.3.0");
+    open(GetParam());
+    showUpdateTab();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return page().HasNewerFirmware() && !dialog().IsWorkerRunning(DevicePage::kFirmwareInfoWorker);
+        },
+        kPatienceMs));
+    page().OnFirmwareDialogEnded(IDOK);
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD)->isHidden());
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
+    EXPECT_EQ(page().HasNewerFirmware(), GetParam().model == MouseModel::Jostrel);
+}
+
 // An offer no newer than the mouse's firmware shows nothing.
 TEST_P(MouseFromServer, AnEqualVersionOffersNothing) {
     devsim::Device& mouse = plug(GetParam().product);
@@ -97,7 +117,7 @@ TEST_P(MouseFromServer, AnEqualVersionOffersNothing) {
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD)->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, MouseFromServer, ::testing::Values(kHarvex, kHarvex3389));
+INSTANTIATE_TEST_SUITE_P(Models, MouseFromServer, ::testing::Values(kHarvex, kHarvex3389, kJostrel));
 
 // The banner probe asks the web server once, on a worker; its answer selects the version
 // line of the Update page.
@@ -147,6 +167,8 @@ TEST(MouseHelpUrl, TakesTheLanguageFolderAndThePageName) {
     EXPECT_TRUE(mouseHelpUrl(params, MOUSE_PAGE_COLOR, 0x0804)
                     .endsWith(QStringLiteral("/mw/cn/CHarvex3389/Color.htm")));
     EXPECT_TRUE(mouseHelpUrl(params, 9, 0x0409).endsWith(QStringLiteral("/mw/en/CHarvex3389/Status.htm")));
+    EXPECT_TRUE(mouseHelpUrl(mouseModelParams(MouseModel::Jostrel), MOUSE_PAGE_UPDATE, 0x0409)
+                    .endsWith(QStringLiteral("/mw/en/CJostrel/Update.htm")));
 }
 
 // Pictures of the Update page while it writes and of the popup at the end.
