@@ -7,6 +7,8 @@
 #include "platform/clock.h"
 #include "platform/string_table.h"
 
+#include <algorithm>
+
 MouseFileCheck checkMouseFirmwareFile(std::span<const BYTE> file, DeviceId mouse) {
     switch (checkSufFile(file, true)) {
     case SufProblem::None:
@@ -113,8 +115,7 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse) {
                 QStringLiteral("The mouse's boot loader could not be updated. The mouse keeps running its "
                                "firmware; do not unplug it, and try the update again.")};
     }
-    // The boot hold: the mouse restarts into its boot loader at once and need not answer.
-    device.SendCommand(resetPacket());
+    sendMouseBootHold(device, mouse);
     return {MousePrepareResult::HandedOver, note};
 }
 
@@ -140,6 +141,67 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
     if (!written)
         return {false, QStringLiteral("WriteFirmwareData Verifyed Failed!")};
     platform::Clock::sleepMs(MOUSE_RESET_PAUSE_MS);
-    device.BootReset(device.m_usBootPID);
+    sendMouseResetToApplication(device);
     return {true, {}};
+}
+
+void sendMouseBootHold(CDeviceUpdate& device, DeviceId mouse) {
+    device.SetTarget(mouse);
+    device.SendCommand(resetPacket());
+}
+
+void sendMouseResetToApplication(CDeviceUpdate& device) {
+    device.BootReset(device.m_usBootPID);
+}
+
+namespace {
+
+bool waitForBootLoader(const CDeviceUpdate& device) {
+    constexpr int kStepMs = 100;
+    const DeviceId bootLoader = makeDeviceId(device.m_usBootVID, device.m_usBootPID);
+    for (int waited = 0; waited <= MOUSE_BOOT_HOLD_WAIT_MS; waited += kStepMs) {
+        if (FindHidDevice(bootLoader))
+            return true;
+        platform::Clock::sleepMs(kStepMs);
+    }
+    return false;
+}
+
+// The unscrambled body of an accepted file; empty when it cannot be had.
+std::vector<BYTE> decodedBody(CDeviceUpdate& device, const std::vector<BYTE>& file, DeviceId mouse) {
+    if (checkMouseFirmwareFile(file, mouse) != MouseFileCheck::Accepted)
+        return {};
+    firmwareLoader().APROMBuff = file;
+    device.m_usFileVID = deviceVendorId(mouse);
+    device.m_usFilePID = deviceProductId(mouse);
+    std::vector<BYTE> body;
+    if (device.DecFirmware(true))
+        body = firmwareLoader().APROMData;
+    firmwareLoader().Unload();
+    return body;
+}
+
+} // namespace
+
+MouseReadBack checkMouseFirmwareReadBack(CDeviceUpdate& device, const std::vector<BYTE>& file,
+                                         DeviceId mouse) {
+    const std::vector<BYTE> body = decodedBody(device, file, mouse);
+    if (body.empty())
+        return MouseReadBack::FileUnusable;
+    if (!FindHidDevice(makeDeviceId(device.m_usBootVID, device.m_usBootPID))) {
+        sendMouseBootHold(device, mouse);
+        if (!waitForBootLoader(device))
+            return MouseReadBack::NoBootLoader;
+    }
+    std::vector<BYTE> readBack(body.size());
+    bool read = true;
+    for (std::size_t at = 0; read && at < body.size(); at += FLASH_PIECE_MAX) {
+        const std::size_t length = std::min(FLASH_PIECE_MAX, body.size() - at);
+        read = device.BootRead(readPacket(REGION_APROM, static_cast<DWORD>(at), static_cast<BYTE>(length)),
+                               std::span<BYTE>(readBack).subspan(at, length));
+    }
+    sendMouseResetToApplication(device);
+    if (!read)
+        return MouseReadBack::Unreadable;
+    return readBack == body ? MouseReadBack::Matches : MouseReadBack::Differs;
 }

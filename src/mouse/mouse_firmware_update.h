@@ -46,7 +46,20 @@ struct MouseFlashOutcome {
 MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BYTE>& file, DeviceId mouse,
                                      std::function<void(int)> progress);
 
+// The two restarts: the mouse in its application restarts into its boot loader and stays
+// there (the boot hold); the boot loader starts the application. Neither needs an answer.
+void sendMouseBootHold(CDeviceUpdate& device, DeviceId mouse);
+void sendMouseResetToApplication(CDeviceUpdate& device);
+
+enum class MouseReadBack { Matches, Differs, NoBootLoader, Unreadable, FileUnusable };
+// The service check: the mouse is held in its boot loader, its application flash is read
+// back and compared with the file's body, and it is sent back into its application.
+MouseReadBack checkMouseFirmwareReadBack(CDeviceUpdate& device, const std::vector<BYTE>& file,
+                                         DeviceId mouse);
+
 // The mouse's flash is erased after 1320 ms; a complete write waits 100 ms before the reset
 // into the application.
 inline constexpr int MOUSE_APROM_ERASE_PAUSE_MS = 1320;
 inline constexpr int MOUSE_RESET_PAUSE_MS = 100;
+// How long the read-back check waits for the boot loader after the boot hold.
+inline constexpr int MOUSE_BOOT_HOLD_WAIT_MS = 5000;

@@ -1,9 +1,13 @@
 #include "mouse/ui/mouse_update_page.h"
 
+#include "controls/draw_text.h"
+#include "controls/ui/gdip_button.h"
 #include "controls/ui/text_progress_ctrl.h"
 #include "device/suf_file.h"
 #include "mouse/ui/mouse_model_dlg.h"
+#include "mouse/ui/mouse_superspeed_page.h"
 #include "mouse/ui/mouse_update_popup.h"
+#include "mouse/ui/skinned_button.h"
 #include "platform/clock.h"
 #include "platform/commands.h"
 #include "platform/prompts.h"
@@ -16,7 +20,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 
 namespace {
 
@@ -50,21 +53,28 @@ std::optional<std::vector<BYTE>> readWholeFile(const QString& path) {
 MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
     setObjectName(QStringLiteral("UPDATE"));
     m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(owner.Params().updateBackground));
-    m_update = AddButton(IDC_UPD_UPDATE, QStringLiteral("Update"), QRect(597, 275, 81, 33));
+    m_update = AddButton(IDC_UPD_UPDATE, 315, 316, QRect(597, 275, 81, 33));
     m_update->hide();
     m_update->setEnabled(false);
-    m_open = AddButton(IDC_UPD_OPEN, QStringLiteral("OPEN"), QRect(597, 275, 81, 33));
-    m_download = AddButton(IDC_UPD_DOWNLOAD, QStringLiteral("Download"), QRect(612, 105, 81, 33));
+    m_update->SetCheckedLook(true);
+    m_open = AddButton(IDC_UPD_OPEN, 317, 0, QRect(597, 275, 81, 33));
+    m_download = AddButton(IDC_UPD_DOWNLOAD, 315, 316, QRect(612, 105, 81, 33));
     m_download->setVisible(m_owner.UpdateTarget().bUpdateAvailable);
-    connect(m_update, &QPushButton::clicked, this, &MouseUpdatePage::OnBnClickedUpdate);
-    connect(m_open, &QPushButton::clicked, this, &MouseUpdatePage::OnBnClickedOpen);
-    connect(m_download, &QPushButton::clicked, this, &MouseUpdatePage::OnBnClickedDownload);
+    setSkinnedBackgrounds(*this, owner.Params().updateBackground);
+    connect(m_update, &QAbstractButton::clicked, this, &MouseUpdatePage::OnBnClickedUpdate);
+    connect(m_open, &QAbstractButton::clicked, this, &MouseUpdatePage::OnBnClickedOpen);
+    connect(m_download, &QAbstractButton::clicked, this, &MouseUpdatePage::OnBnClickedDownload);
+    m_commands.on(IDC_UPD_OPENENABLE, [this](UINT) { OnBnClickedOpenEnable(); });
+    m_commands.on(IDC_UPD_CHECK, [this](UINT) { OnBnClickedCheck(); });
+    m_commands.on(IDC_UPD_APROM, [this](UINT) { SetReset(); });
+    m_commands.on(IDC_UPD_LDROM, [this](UINT) { BootHold(); });
 
     m_fileName = new QLineEdit(this);
     m_fileName->setObjectName(QStringLiteral("ctl%1").arg(IDC_UPD_FILENAME));
     m_fileName->setReadOnly(true);
     m_fileName->setFocusPolicy(Qt::NoFocus);
     m_fileName->setGeometry(329, 280, 250, 20);
+    m_fileName->setFont(makeFont(16, 700, uiFontFace()));
     m_fileName->setStyleSheet(
         QStringLiteral("QLineEdit { background: #0093C2; color: #FFFFFF; border: none; }"));
     m_progress = new CTextProgressCtrl(this);
@@ -90,17 +100,12 @@ MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owne
 
 MouseUpdatePage::~MouseUpdatePage() = default;
 
-QPushButton* MouseUpdatePage::AddButton(UINT id, const QString& text, QRect where) {
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(QStringLiteral("cmd%1").arg(id));
-    button->setGeometry(where);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
+CGdipButton* MouseUpdatePage::AddButton(UINT id, UINT face, UINT checkedFace, QRect where) {
+    return makeSkinnedButton(this, QStringLiteral("cmd%1").arg(id), face, checkedFace, where);
 }
 
-QPushButton* MouseUpdatePage::Button(UINT id) const {
-    return findChild<QPushButton*>(QStringLiteral("cmd%1").arg(id));
+CGdipButton* MouseUpdatePage::Button(UINT id) const {
+    return findChild<CGdipButton*>(QStringLiteral("cmd%1").arg(id));
 }
 
 QRect MouseUpdatePage::ProgressPictureRect() const {
@@ -118,31 +123,91 @@ void MouseUpdatePage::OnBnClickedOpen() {
     m_downloadPending = false;
     m_open->setEnabled(false);
     m_download->setEnabled(false);
+    const bool chosen = BrowseSufFile();
+    m_download->setEnabled(true);
+    if (!chosen) {
+        m_open->setEnabled(true);
+        return;
+    }
+    StartPrepare();
+}
+
+bool MouseUpdatePage::BrowseSufFile() {
     const QString path =
         platform::prompts().openFileName({}, {}, QStringLiteral("Safety Update Files(suf) (*.suf)"));
     if (path.isEmpty()) {
-        m_open->setEnabled(true);
-        m_download->setEnabled(true);
         m_fileAccepted = false;
         m_popup->ShowCentered(false);
-        return;
+        return false;
     }
     const std::optional<std::vector<BYTE>> bytes = readWholeFile(path);
     const MouseFileCheck check =
         bytes ? checkMouseFirmwareFile(*bytes, m_owner.ApplicationId()) : MouseFileCheck::Unreadable;
-    m_download->setEnabled(true);
     if (check != MouseFileCheck::Accepted) {
         m_fileAccepted = false;
         m_file.clear();
         m_popup->SetMessage(mouseFileRefusalText(m_owner.Params().model, check), true);
         m_popup->ShowCentered(true);
-        m_open->setEnabled(true);
-        return;
+        return false;
     }
     m_file = *bytes;
     m_fileAccepted = true;
     m_fileName->setText(QFileInfo(path).fileName());
-    StartPrepare();
+    return true;
+}
+
+void MouseUpdatePage::OnBnClickedOpenEnable() {
+    arm(m_deviceBack, kDeviceBackMs);
+}
+
+void MouseUpdatePage::OnBnClickedCheck() {
+    if (m_inProgress || !BrowseSufFile())
+        return;
+    m_inProgress = true;
+    m_open->setEnabled(false);
+    const DeviceId mouse = m_owner.ApplicationId();
+    const bool started = m_owner.RunDeviceJob(
+        kUpdateWorker,
+        [mouse, file = m_file](CDeviceUpdate& device, platform::Worker&) {
+            return checkMouseFirmwareReadBack(device, file, mouse);
+        },
+        [page = QPointer<MouseUpdatePage>(this)](MouseReadBack result) {
+            if (page)
+                page->CheckEnded(result);
+        });
+    if (!started) {
+        m_inProgress = false;
+        m_open->setEnabled(true);
+    }
+}
+
+void MouseUpdatePage::CheckEnded(MouseReadBack result) {
+    m_inProgress = false;
+    m_open->setEnabled(true);
+    m_lastCheck = result;
+    ++m_checksEnded;
+}
+
+void MouseUpdatePage::SetReset() {
+    RunServiceJob([](CDeviceUpdate& device) { sendMouseResetToApplication(device); });
+}
+
+void MouseUpdatePage::BootHold() {
+    RunServiceJob(
+        [mouse = m_owner.ApplicationId()](CDeviceUpdate& device) { sendMouseBootHold(device, mouse); });
+}
+
+// A restart sent while an update runs would break it.
+void MouseUpdatePage::RunServiceJob(std::function<void(CDeviceUpdate&)> work) {
+    if (m_inProgress)
+        return;
+    m_owner.RunDeviceJob(
+        kUpdateWorker,
+        [work](CDeviceUpdate& device, platform::Worker&) {
+            work(device);
+            return true;
+        },
+        [](bool) {});
 }
 
 void MouseUpdatePage::OnBnClickedUpdate() {
@@ -300,6 +365,11 @@ void MouseUpdatePage::EndUpdate(const QString& message) {
 }
 
 void MouseUpdatePage::OnDeviceBack() {
+    if (m_owner.PageIndex() == MOUSE_PAGE_SUPERSPEED) {
+        m_owner.SuperspeedPage()->StartDpiStatePoll();
+        if (!m_owner.SetTimer(MouseModelDlg::IDT_DPI_STATE, kDeviceBackMs))
+            platform::prompts().message(QStringLiteral("ERROR: Failed to set timer!"));
+    }
     m_popup->ShowCentered(false);
     m_open->setEnabled(true);
     ShowDownloadButton();
@@ -310,6 +380,7 @@ void MouseUpdatePage::ShowDownloadButton() {
     const FirmwareUpdateTarget& target = m_owner.UpdateTarget();
     m_newerFirmware = target.dwCurrentVersion < target.dwAvailableVersion;
     m_download->setEnabled(m_newerFirmware);
+    m_download->SetCheckedLook(false);
     m_download->setVisible(m_newerFirmware);
     update();
 }
@@ -318,6 +389,7 @@ void MouseUpdatePage::OnBnClickedDownload() {
     if (m_inProgress)
         return;
     m_download->setEnabled(false);
+    m_download->SetCheckedLook(true);
     m_update->setEnabled(false);
     m_open->setEnabled(false);
     m_downloadPending = true;
@@ -327,6 +399,7 @@ void MouseUpdatePage::OnBnClickedDownload() {
 void MouseUpdatePage::OnFirmwareDialogEnded(int result) {
     m_downloadPending = false;
     m_open->setEnabled(true);
+    m_download->SetCheckedLook(false);
     if (result == IDOK) {
         m_download->hide();
         if (!m_owner.Params().keepsNewerAfterDownload)
@@ -343,10 +416,7 @@ void MouseUpdatePage::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, m_background);
     painter.drawPixmap(ProgressPictureRect().topLeft(),
                        QPixmap(QStringLiteral(":/png/%1.png").arg(610 + m_progressStage)));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(makeFont(12, 700, uiFontFace()));
     painter.setPen(QColor(0, 181, 241));
     painter.drawText(QPoint(440, 78 + 12), QString::fromLatin1(m_owner.Params().windowText));
     const FirmwareUpdateTarget& target = m_owner.UpdateTarget();

@@ -2,7 +2,10 @@
 
 #include "devicepage/ui/device_page.h"
 #include "mouse/mouse_firmware_update.h"
+#include "platform/commands.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <QPixmap>
@@ -10,11 +13,11 @@
 #include <QTimer>
 #include <QWidget>
 
+class CGdipButton;
 class CTextProgressCtrl;
 class CUpateInfo;
 class MouseModelDlg;
 class QLineEdit;
-class QPushButton;
 
 // The Update tab of every mouse window, one code with the model's values: a ".suf" file
 // chosen with OPEN is checked against the mouse, the mouse gets its boot-loader area checked
@@ -24,13 +27,22 @@ class QPushButton;
 //
 // Every end of an update, good or bad, leaves the popup with its OK button, OPEN enabled and
 // nothing running; a failed update is never started again by itself.
-class MouseUpdatePage : public QWidget {
+//
+// Service commands, reached only by their ids: CHECK reads the written firmware back through
+// the boot loader and compares it with the chosen file, APROM sends the boot loader's mouse
+// into its application, LDROM holds the mouse in its boot loader, and OPENENABLE re-reads the
+// mouse as after its return.
+class MouseUpdatePage : public QWidget, public platform::CommandReceiver {
     Q_OBJECT
 public:
     // Command ids of the page's controls.
     static constexpr UINT IDC_UPD_UPDATE = 4;
     static constexpr UINT IDC_UPD_OPEN = 5;
+    static constexpr UINT IDC_UPD_OPENENABLE = 6;
     static constexpr UINT IDC_UPD_DOWNLOAD = 8;
+    static constexpr UINT IDC_UPD_CHECK = 12;
+    static constexpr UINT IDC_UPD_APROM = 1166;
+    static constexpr UINT IDC_UPD_LDROM = 1167;
     static constexpr UINT IDC_UPD_FILENAME = 1336;
     static constexpr UINT IDC_UPD_PROGRESS = 1334;
     static constexpr UINT IDT_BOOT_WAIT = 101;
@@ -47,6 +59,10 @@ public:
     void OnBnClickedOpen();
     void OnBnClickedUpdate();
     void OnBnClickedDownload();
+    void OnBnClickedOpenEnable();
+    void OnBnClickedCheck();
+    void SetReset();
+    void BootHold();
     // The window's firmware-update dialog ended with result.
     void OnFirmwareDialogEnded(int result);
     // From the window: its mouse changed its link state.
@@ -64,8 +80,11 @@ public:
     int ProgressStage() const { return m_progressStage; }
     // The highest percent the last write reached.
     int HighestProgress() const { return m_highestPercent; }
+    // Read-back checks that ended, and the last one's result.
+    int ChecksEnded() const { return m_checksEnded; }
+    std::optional<MouseReadBack> LastCheck() const { return m_lastCheck; }
     CUpateInfo* Popup() const { return m_popup; }
-    QPushButton* Button(UINT id) const;
+    CGdipButton* Button(UINT id) const;
     QLineEdit* FileNameEdit() const { return m_fileName; }
     CTextProgressCtrl* ProgressBar() const { return m_progress; }
 
@@ -73,7 +92,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPushButton* AddButton(UINT id, const QString& text, QRect where);
+    CGdipButton* AddButton(UINT id, UINT face, UINT checkedFace, QRect where);
+    void RunServiceJob(std::function<void(CDeviceUpdate&)> work);
+    // The file dialog and the file's check; true with an accepted file.
+    bool BrowseSufFile();
+    void CheckEnded(MouseReadBack result);
     void StartPrepare();
     void OnPrepared(const MousePrepareOutcome& outcome);
     void StartFlash();
@@ -86,9 +109,9 @@ private:
     QRect ProgressPictureRect() const;
 
     MouseModelDlg& m_owner;
-    QPushButton* m_update = nullptr;
-    QPushButton* m_open = nullptr;
-    QPushButton* m_download = nullptr;
+    CGdipButton* m_update = nullptr;
+    CGdipButton* m_open = nullptr;
+    CGdipButton* m_download = nullptr;
     QLineEdit* m_fileName = nullptr;
     CTextProgressCtrl* m_progress = nullptr;
     CUpateInfo* m_popup = nullptr;
@@ -106,6 +129,8 @@ private:
     int m_lastPercent = 0;
     int m_highestPercent = 0;
     int m_updatesEnded = 0;
+    int m_checksEnded = 0;
+    std::optional<MouseReadBack> m_lastCheck;
     QTimer m_bootWait;
     QTimer m_deviceBack;
     QTimer m_restartWatch;

@@ -9,7 +9,7 @@
 #include "mouse/ui/mouse_update_page.h"
 #include "mouse/ui/mouse_update_popup.h"
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTemporaryDir>
 
 namespace mousefwtest {

@@ -1,4 +1,5 @@
 #include "e2e/mouse_firmware/mouse_firmware_fixture.h"
+#include "platform/commands.h"
 #include "platform/string_table.h"
 
 #include <QDir>
@@ -194,7 +195,7 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
 
     mouse.setFaults({});
     const int before = page().UpdatesEnded();
-    QPushButton* update = page().Button(MouseUpdatePage::IDC_UPD_UPDATE);
+    QAbstractButton* update = page().Button(MouseUpdatePage::IDC_UPD_UPDATE);
     ASSERT_TRUE(update->isEnabled());
     update->click();
     ASSERT_TRUE(waitEnded(before));
@@ -289,6 +290,53 @@ TEST_F(MouseFirmwareTest, TheLargestBodyIsWrittenWhole) {
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
     EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, APROM_MAX_SIZE), largest);
 }
+
+// The service restarts: LDROM holds the mouse in its boot loader, APROM sends it back.
+TEST_F(MouseFirmwareTest, ServiceCommandsRestartTheMouseBothWays) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    open(kHarvex);
+    showUpdateTab();
+    platform::SendCommand(&page(), MouseUpdatePage::IDC_UPD_LDROM);
+    EXPECT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(10)));
+    platform::SendCommand(&page(), MouseUpdatePage::IDC_UPD_APROM);
+    EXPECT_TRUE(mouse.waitForMode(Mode::Application, std::chrono::seconds(10)));
+}
+
+struct ReadBackCase {
+    const char* name;
+    BYTE checkedSeed; // the body of the file given to CHECK; 0: the written one
+    MouseReadBack expected;
+};
+
+class MouseReadBackCheck : public MouseFirmwareTest, public ::testing::WithParamInterface<ReadBackCase> {};
+
+// CHECK holds the flashed mouse in its boot loader, compares its flash with the chosen file
+// and sends it back into its application.
+TEST_P(MouseReadBackCheck, ComparesTheFlashWithTheFile) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    open(kHarvex);
+    showUpdateTab();
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
+    ASSERT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    const std::vector<BYTE> checked =
+        GetParam().checkedSeed ? firmwaretest::pattern(kBodySize, GetParam().checkedSeed) : body();
+    prompts->expectFileDialog(writeSuf(QStringLiteral("c.suf"), sufFor(checked, PID_HARVEX)));
+    platform::SendCommand(&page(), MouseUpdatePage::IDC_UPD_CHECK);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return page().ChecksEnded() == 1;
+        },
+        kPatienceMs));
+    EXPECT_EQ(page().LastCheck(), GetParam().expected);
+    EXPECT_TRUE(mouse.waitForMode(Mode::Application, std::chrono::seconds(10)));
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MouseReadBackCheck,
+                         ::testing::Values(ReadBackCase{"SameBody", 0, MouseReadBack::Matches},
+                                           ReadBackCase{"OtherBody", 77, MouseReadBack::Differs}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace mousefwtest

@@ -50,7 +50,7 @@ TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
         },
         kPatienceMs));
     EXPECT_EQ(dialog().UpdateTarget().dwAvailableVersion, kNewVersion);
-    QPushButton* download = page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD);
+    QAbstractButton* download = page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD);
     ASSERT_FALSE(download->isHidden());
     if (GetParam().model == MouseModel::Harvex) {
         const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
