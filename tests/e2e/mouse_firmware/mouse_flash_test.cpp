@@ -1,4 +1,5 @@
 #include "e2e/mouse_firmware/mouse_firmware_fixture.h"
+#include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/commands.h"
 #include "platform/string_table.h"
 
@@ -300,6 +301,39 @@ TEST_F(MouseFirmwareTest, ServiceCommandsRestartTheMouseBothWays) {
     EXPECT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(10)));
     platform::SendCommand(&page(), MouseUpdatePage::IDC_UPD_APROM);
     EXPECT_TRUE(mouse.waitForMode(Mode::Application, std::chrono::seconds(10)));
+}
+
+// OPENENABLE re-reads the mouse as after its return: with the Superspeed tab up, the stopped
+// DPI-stage poll starts again and shows the mouse's stage.
+TEST_F(MouseFirmwareTest, TheMouseBackRestartsTheDpiStagePoll) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    open(kHarvex);
+    const auto readsAbove = [&](int reads) {
+        return QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return dialog().ReadsDone() > reads;
+            },
+            kPatienceMs);
+    };
+    ASSERT_TRUE(readsAbove(0));
+    // The tab's own read starts the poll; stopped after it.
+    const int reads = dialog().ReadsDone();
+    click(dialog().Params().commands.tabSuperspeed);
+    MouseSuperspeedPage& superspeed = *dialog().SuperspeedPage();
+    ASSERT_TRUE(readsAbove(reads));
+    dialog().KillTimer(MouseModelDlg::IDT_DPI_STATE);
+    hubtest::settle();
+    const DWORD next = superspeed.ShownStage() == 3 ? 1 : 3;
+    mouse.setRegister(MOUSEREG_DPI_STAGE, next);
+    platform::SendCommand(&page(), MouseUpdatePage::IDC_UPD_OPENENABLE);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return superspeed.ShownStage() == next;
+        },
+        kPatienceMs));
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
 }
 
 struct ReadBackCase {
