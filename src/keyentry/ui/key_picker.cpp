@@ -26,22 +26,15 @@ CKeyboard::CKeyboard(QWidget* pParent) : CKeyPictureDialog(KEY_PICKER_KEY_COUNT,
 CKeyboard::~CKeyboard() {
     if (rawinput::openKeyPicker() == this)
         rawinput::setOpenKeyPicker(nullptr);
-    // The key-button array keeps what the keys hold while no picker exists.
-    KeyboardKeyArrays* arrays = KeyboardKeyArrays::Current();
-    if (arrays != nullptr && arrays->buttons.IsBound() && arrays->buttons.Button(0) == KeyControl(0))
-        arrays->buttons.Release();
+    ReleasePickerArrays<KeyboardKeyArrays>();
 }
 
 KeyButtonArray& CKeyboard::KeyButtons() {
-    // The program builds the arrays at start; a picker run without them brings its own.
-    if (KeyboardKeyArrays::Current() == nullptr)
-        m_ownArrays = std::make_unique<KeyboardKeyArrays>(KeyLabelsUs108);
-    return KeyboardKeyArrays::Current()->buttons;
+    return PickerArrays(m_ownArrays, KeyLabelsUs108).buttons;
 }
 
 std::span<QString> CKeyboard::KeyLabels() {
-    KeyButtons();
-    return KeyboardKeyArrays::Current()->labels;
+    return PickerArrays(m_ownArrays, KeyLabelsUs108).labels;
 }
 
 void CKeyboard::DoDataExchange() {

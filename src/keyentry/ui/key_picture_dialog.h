@@ -5,6 +5,7 @@
 #include "platform/ui/command_dialog.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,23 @@ public:
     ~CKeyPictureDialog() override;
 
     std::size_t KeyCount() const { return m_keyControls.size(); }
+
+    // The program-wide key arrays of the picker's kind (Arrays::Current()), or the picker's
+    // own, made from defaultLabels, when the program built none.
+    template <class Arrays, class Labels>
+    static Arrays& PickerArrays(std::unique_ptr<Arrays>& own, const Labels& defaultLabels) {
+        if (Arrays::Current() == nullptr)
+            own = std::make_unique<Arrays>(defaultLabels);
+        return *Arrays::Current();
+    }
+    // The key-button array keeps what the keys hold while no picker exists: it lets go of
+    // this picker's keys when it holds them.
+    template <class Arrays>
+    void ReleasePickerArrays() const {
+        Arrays* arrays = Arrays::Current();
+        if (arrays != nullptr && arrays->buttons.IsBound() && arrays->buttons.Button(0) == KeyControl(0))
+            arrays->buttons.Release();
+    }
     // The dialog's control of key index; nullptr outside the picture.
     CGdipButton* KeyControl(std::size_t index) const;
     CGdipButton& OkButton() const { return *m_btnOk; }

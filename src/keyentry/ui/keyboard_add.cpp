@@ -69,21 +69,15 @@ CKeyboardAdd::CKeyboardAdd(QWidget* pParent) : CKeyPictureDialog(KEYBOARD_ADD_KE
 }
 
 CKeyboardAdd::~CKeyboardAdd() {
-    KeyboardAddKeyArrays* arrays = KeyboardAddKeyArrays::Current();
-    if (arrays != nullptr && arrays->buttons.IsBound() && arrays->buttons.Button(0) == KeyControl(0))
-        arrays->buttons.Release();
+    ReleasePickerArrays<KeyboardAddKeyArrays>();
 }
 
 KeyButtonArray& CKeyboardAdd::KeyButtons() {
-    // The program builds the arrays at start; a picker run without them brings its own.
-    if (KeyboardAddKeyArrays::Current() == nullptr)
-        m_ownArrays = std::make_unique<KeyboardAddKeyArrays>(KeyLabelsUs105);
-    return KeyboardAddKeyArrays::Current()->buttons;
+    return PickerArrays(m_ownArrays, KeyLabelsUs105).buttons;
 }
 
 std::span<QString> CKeyboardAdd::KeyLabels() {
-    KeyButtons();
-    return KeyboardAddKeyArrays::Current()->labels;
+    return PickerArrays(m_ownArrays, KeyLabelsUs105).labels;
 }
 
 void CKeyboardAdd::DoDataExchange() {

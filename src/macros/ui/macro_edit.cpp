@@ -77,16 +77,7 @@ CMacroEdit::CMacroEdit(QWidget* parent) : CommandDialog(parent) {
     m_percent->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_percent));
 
-    const struct {
-        UINT id;
-        QPoint at;
-        const char* name;
-    } radios[] = {{IDC_REPEAT_INFINITE, {24, 190}, "repeatInfinite"},
-                  {IDC_REPEAT_WHILE_PRESSED, {24, 230}, "repeatWhilePressed"},
-                  {IDC_REPEAT_COUNT, {24, 270}, "repeatCount"}};
-    for (const auto& radio : radios)
-        m_buttons.push_back(MakeMacroButton(this, radio.id, PNG_RADIO, PNG_RADIO_ON,
-                                            QRect(radio.at, QSize(16, 16)), QLatin1String(radio.name)));
+    MakeRepeatRadios(this, m_buttons);
     for (const ButtonPlace& button : kCommandButtons)
         m_buttons.push_back(
             MakeMacroButton(this, button.id, PNG_BUTTON, 0, button.place, QLatin1String(button.name)));
@@ -368,33 +359,29 @@ void CMacroEdit::EditRow(int row) {
         return;
     const MacroEvent event = macro->events[static_cast<std::size_t>(row)];
     const QPoint place = ItemDialogPlace();
-    switch (event.type) {
-    case MACRO_EVENT_KEY: {
-        CAddKeyboard dialog(this);
+    // Each item dialog opens at the same place on the row's event and replaces it on OK.
+    const auto editWith = [&](auto& dialog) {
         dialog.x = place.x();
         dialog.y = place.y();
-        dialog.editMode = true;
         dialog.event = event;
         if (dialog.DoModal() == static_cast<int>(IDOK))
             ReplaceEvent(row, dialog.event);
+    };
+    switch (event.type) {
+    case MACRO_EVENT_KEY: {
+        CAddKeyboard dialog(this);
+        dialog.editMode = true;
+        editWith(dialog);
         break;
     }
     case MACRO_EVENT_MOUSE: {
         CAddMouse dialog(this);
-        dialog.x = place.x();
-        dialog.y = place.y();
-        dialog.event = event;
-        if (dialog.DoModal() == static_cast<int>(IDOK))
-            ReplaceEvent(row, dialog.event);
+        editWith(dialog);
         break;
     }
     case MACRO_EVENT_DELAY: {
         CAddDelay dialog(this);
-        dialog.x = place.x();
-        dialog.y = place.y();
-        dialog.event = event;
-        if (dialog.DoModal() == static_cast<int>(IDOK))
-            ReplaceEvent(row, dialog.event);
+        editWith(dialog);
         break;
     }
     default:

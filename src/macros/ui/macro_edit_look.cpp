@@ -84,6 +84,21 @@ CGdipButton* MakeMacroButton(platform::CommandDialog* dialog, UINT id, UINT face
     return button;
 }
 
+void MakeRepeatRadios(platform::CommandDialog* dialog, std::vector<CGdipButton*>& buttons) {
+    constexpr UINT kRadioFace = 261;
+    constexpr UINT kRadioChosenFace = 262;
+    const struct {
+        UINT id;
+        QPoint at;
+        const char* name;
+    } radios[] = {{1536, {24, 190}, "repeatInfinite"},
+                  {1537, {24, 230}, "repeatWhilePressed"},
+                  {1538, {24, 270}, "repeatCount"}};
+    for (const auto& radio : radios)
+        buttons.push_back(MakeMacroButton(dialog, radio.id, kRadioFace, kRadioChosenFace,
+                                          QRect(radio.at, QSize(16, 16)), QLatin1String(radio.name)));
+}
+
 CGdipButton* FindMacroButton(const std::vector<CGdipButton*>& buttons, UINT id) {
     for (CGdipButton* button : buttons)
         if (button->GetDlgCtrlID() == id)

@@ -38,6 +38,9 @@ QString ItemDelayRangeText();
 // face of its selected state; clicking it sends id to the dialog.
 CGdipButton* MakeMacroButton(platform::CommandDialog* dialog, UINT id, UINT face, UINT checkedFace,
                              const QRect& place, const QString& name);
+// The editor's and the recorder's three repeat radios (infinite 1536, while pressed 1537,
+// count 1538) at their common places, with the radio faces; appended to buttons.
+void MakeRepeatRadios(platform::CommandDialog* dialog, std::vector<CGdipButton*>& buttons);
 // The button of that control id among a window's buttons, or null.
 CGdipButton* FindMacroButton(const std::vector<CGdipButton*>& buttons, UINT id);
 // White caption centred on one line.

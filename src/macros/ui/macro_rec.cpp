@@ -121,16 +121,7 @@ CMacroRec::CMacroRec(QWidget* parent) : CommandDialog(parent) {
     m_list->setObjectName(QStringLiteral("events"));
     m_list->setGeometry(227, 129, 346, 553);
 
-    const struct {
-        UINT id;
-        QPoint at;
-        const char* name;
-    } radios[] = {{IDC_REPEAT_INFINITE, {24, 190}, "repeatInfinite"},
-                  {IDC_REPEAT_WHILE_PRESSED, {24, 230}, "repeatWhilePressed"},
-                  {IDC_REPEAT_COUNT, {24, 270}, "repeatCount"}};
-    for (const auto& radio : radios)
-        m_buttons.push_back(MakeMacroButton(this, radio.id, PNG_RADIO, PNG_RADIO_ON,
-                                            QRect(radio.at, QSize(16, 16)), QLatin1String(radio.name)));
+    MakeRepeatRadios(this, m_buttons);
     for (const OptionBox& option : kOptionBoxes) {
         CGdipButton* box = MakeMacroButton(this, option.id, PNG_OPTION, PNG_OPTION_ON,
                                            QRect(option.at, QSize(16, 16)), QLatin1String(option.name));
