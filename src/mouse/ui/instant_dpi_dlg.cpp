@@ -1,10 +1,12 @@
 #include "mouse/ui/instant_dpi_dlg.h"
 
 #include "controls/draw_text.h"
+#include "controls/ui/digits_only.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/my_slider_control.h"
 #include "mouse/button_functions.h"
 #include "platform/command_ids.h"
+#include "platform/ui/command_dialog.h"
 
 #include <QBitmap>
 #include <QImage>
@@ -40,6 +42,8 @@ CGdipButton* makeButton(QWidget* parent, UINT id, UINT face, QRect where, const 
 CInstantDPI::CInstantDPI(QWidget* page)
     : QWidget(page, Qt::Tool | Qt::FramelessWindowHint), m_value(INSTANT_DPI_DEFAULT) {
     setObjectName(QStringLiteral("CInstantDPI"));
+    // Placed once, in the middle of the work area; where the user drags it, it stays.
+    setGeometry(platform::CommandDialog::CentredOnWorkArea(QSize(kWidth, kHeight)));
     setFixedSize(kWidth, kHeight);
     // The popup takes the shape of the opaque area of its shape picture.
     const QPixmap shape(picturePath(kShapePicture));
@@ -60,6 +64,7 @@ CInstantDPI::CInstantDPI(QWidget* page)
     m_edit->setObjectName(QStringLiteral("value"));
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setMaxLength(6);
+    setDigitsOnly(m_edit);
     m_edit->setGeometry(123, 70, 50, 18);
     m_edit->setStyleSheet(QStringLiteral("background: rgb(14, 29, 50); color: white; border: none;"));
     auto* decrease = makeButton(this, IDC_DECREASE, 442, {110, 72, 11, 13}, "decrease");

@@ -1,5 +1,6 @@
 #include "mouse/ui/mouse_superspeed_page.h"
 
+#include "controls/ui/digits_only.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/my_slider_control.h"
 #include "mouse/ui/mouse_model_dlg.h"
@@ -64,6 +65,7 @@ MouseSuperspeedPage::MouseSuperspeedPage(MouseModelDlg& owner)
             auto* edit = new QLineEdit(QString::number(DEFAULT_BUTTON_DPI[i]), this);
             edit->setObjectName(QStringLiteral("Dpi") + axis + n);
             edit->setAlignment(Qt::AlignCenter);
+            setDigitsOnly(edit);
             edit->setGeometry(630, row, 50, 20);
             edit->setStyleSheet(editStyle(kEditText));
             connect(edit, &QLineEdit::returnPressed, this, [this, y, i] { OnEnter(y, i); });

@@ -66,6 +66,13 @@ TEST_F(InstantDpiPopup, OkHandsTheClampedValueOverAndCancelNothing) {
     EXPECT_EQ(page.values.size(), handed);
 }
 
+TEST_F(InstantDpiPopup, TheValueEditTakesDigitsOnly) {
+    popup->ShowFor(&page, 800);
+    popup->Edit()->clear();
+    QTest::keyClicks(popup->Edit(), QStringLiteral("-1x5+0 0"));
+    EXPECT_EQ(popup->Edit()->text(), QStringLiteral("1500"));
+}
+
 TEST_F(InstantDpiPopup, EnterKeepsThePopupOpenWithTheValueInRange) {
     popup->ShowFor(&page, 800);
     popup->Edit()->setText(QStringLiteral("2500"));

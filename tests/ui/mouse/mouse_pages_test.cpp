@@ -142,6 +142,19 @@ TEST_F(MousePagesTest, EnterTakesOnlyAValidDpi) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// As the numeric edits they stand for: letters, signs and blanks never get in.
+TEST_F(MousePagesTest, TheDpiEditsTakeDigitsOnly) {
+    MouseSuperspeedPage& page = superspeed();
+    for (const bool y : {false, true}) {
+        for (std::size_t stage = 0; stage < DPI_STAGE_COUNT; ++stage) {
+            QLineEdit* edit = page.DpiEdit(y, stage);
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("1a2-3 .4e"));
+            EXPECT_EQ(edit->text(), QStringLiteral("1234")) << y << stage;
+        }
+    }
+}
+
 TEST_F(MousePagesTest, TheHarvexProStopsAtItsOwnMaximum) {
     CHarvexProDlg pro(nullptr);
     pro.Create(CHarvexProDlg::IDD, nullptr);
