@@ -57,8 +57,9 @@ struct MouseModelParams {
     const char* dialogClass;
     WORD productId;
     UINT mainTemplate;
-    const char* windowText; // the model's name, also on its Update page
-    int backgroundPicture;  // 800 x 700
+    const char* windowText;  // the model's name on its Update page
+    const char* windowTitle; // the window's own title, one per model
+    int backgroundPicture;   // 800 x 700
     MousePageTemplate statusPage;
     MousePageTemplate superspeedPage;
     MousePageTemplate advancedPage;

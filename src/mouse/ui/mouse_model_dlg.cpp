@@ -32,6 +32,7 @@ constexpr int kDpiStatePollMs = 3000;
 constexpr int kDpiStatePollEveryMs = 1000;
 constexpr QPoint kPageOrigin{36, 150};
 constexpr QSize kPageSize{728, 413};
+constexpr QSize kWindowSize{800, 700};
 
 MouseFamilyIndex familyOf(MouseModel model) {
     switch (model) {
@@ -70,7 +71,7 @@ MouseModelDlg::MouseModelDlg(const MouseModelParams& params, QWidget* hub)
     : DevicePage(params.deviceId(), params.updateKind, hub, mouseFamily(familyOf(params.model))),
       m_params(params) {
     setObjectName(QString::fromLatin1(params.dialogClass));
-    setWindowTitle(QString::fromLatin1(params.windowText));
+    setWindowTitle(QString::fromLatin1(params.windowTitle));
     m_current = platform::desktopMouseSettings().values();
     m_wanted = m_current;
     const MouseCommandIds& ids = params.commands;
@@ -123,7 +124,7 @@ bool MouseModelDlg::OnInitDialog() {
     DevicePage::OnInitDialog();
     SetDragMoves(true);
     setWindowFlag(Qt::FramelessWindowHint);
-    setFixedSize(800, 700);
+    setFixedSize(kWindowSize);
     BuildPages();
     return true;
 }
@@ -151,6 +152,9 @@ QWidget* MouseModelDlg::Page(int pageIndex) const {
 }
 
 void MouseModelDlg::BuildPages() {
+    // In the middle of the work area wherever the hub is, also when the hub never showed
+    // because the mouse was the only device at start.
+    move(CentredOnWorkArea(kWindowSize).topLeft());
     m_status = new MouseStatusPage(*this);
     m_superspeed = new MouseSuperspeedPage(*this);
     m_advanced = new MouseAdvancedPage(*this);
@@ -279,6 +283,8 @@ void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
         EnableDeviceControls(false);
     }
     m_updatePage->OnLinkChanged(change);
+    // The Status page shows its readings only while the mouse is there.
+    m_status->update();
     update();
 }
 

@@ -54,6 +54,9 @@ void MouseStatusPage::paintEvent(QPaintEvent*) {
     painter.drawText(QPoint(60, 237), QStringLiteral("SIDE 2"));
     painter.drawText(QPoint(486, 150), QStringLiteral("DPI BUTTONS"));
     painter.drawRect(QRect(544, 14, 176, 70));
+    // Without the mouse there is nothing to read: only the picture shows.
+    if (!m_owner.IsConnected() || m_owner.isMinimized())
+        return;
 
     QFont font(uiFontFace());
     font.setPixelSize(12);

@@ -83,6 +83,9 @@ TEST_P(OneDeviceAtStart, OpensItsPageAndShrinksTheHubToOnePixel) {
     EXPECT_THAT(visiblePages(), ElementsAre(GetParam().pageIndex));
     EXPECT_EQ(hub().LastPage(), GetParam().pageIndex);
     EXPECT_EQ(updateChecks, 0);
+    // In the middle of the work area, not where the one-pixel hub would put it.
+    const QWidget* page = pageSlot(GetParam().pageIndex);
+    EXPECT_EQ(page->pos(), platform::CommandDialog::CentredOnWorkArea(page->size()).topLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProbedModel, OneDeviceAtStart,
