@@ -221,6 +221,7 @@ void MouseUpdatePage::OnBnClickedUpdate() {
 void MouseUpdatePage::StartPrepare() {
     m_inProgress = true;
     m_lastSucceeded = false;
+    m_progress->SetPos(0);
     m_open->setEnabled(false);
     m_update->setEnabled(false);
     InvalidateVersionArea();
@@ -337,7 +338,7 @@ void MouseUpdatePage::Completed() {
     m_fileName->clear();
     m_update->setEnabled(false);
     m_update->hide();
-    m_progress->SetPos(0);
+    // The full bar stays beside "completed"; the next update starts it again from 0.
     m_popup->SetMessage(platform::loadUiString(110), true);
     m_popup->ShowCentered(true);
     ShowDownloadButton();

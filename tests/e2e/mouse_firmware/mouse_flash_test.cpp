@@ -1,3 +1,4 @@
+#include "controls/ui/text_progress_ctrl.h"
 #include "e2e/mouse_firmware/mouse_firmware_fixture.h"
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/commands.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 
 namespace mousefwtest {
@@ -30,7 +32,19 @@ std::size_t firstIndexOf(const std::vector<mousetest::Sent>& packets, BYTE code,
     return packets.size();
 }
 
-class MouseFlashing : public MouseFirmwareTest, public ::testing::WithParamInterface<MouseRow> {};
+class MouseFlashing : public MouseFirmwareTest, public ::testing::WithParamInterface<MouseRow> {
+protected:
+    // The window with its Update popup where it stands over it.
+    void saveWithPopup(const QString& name) {
+        QPixmap picture = dialog().grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(popup().pos() - dialog().pos(), popup().grab());
+        painter.end();
+        const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        EXPECT_TRUE(picture.save(pictures + QLatin1Char('/') + name));
+    }
+};
 
 // From application mode: the boot-loader area first, the boot hold, the write through the
 // boot loader, the reset, and the mouse back with its new version.
@@ -49,6 +63,10 @@ TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
     EXPECT_EQ(popup().Message(), platform::loadUiString(110));
     EXPECT_TRUE(popup().IsOkShown());
     EXPECT_EQ(page().HighestProgress(), 100);
+    // The bar stays full beside "completed".
+    EXPECT_EQ(page().ProgressBar()->GetPos(), 100);
+    if (GetParam().model == MouseModel::Harvex)
+        saveWithPopup(QStringLiteral("mouse_update_completed.png"));
     EXPECT_TRUE(dialog().IsConnected());
     EXPECT_EQ(mouse.mode(), Mode::Application);
     EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
