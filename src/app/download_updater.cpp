@@ -1,6 +1,7 @@
 #include "app/download_updater.h"
 
 #include "app/program_update.h"
+#include "controls/ui/gdip_button.h"
 #include "controls/ui/static_counter.h"
 #include "controls/ui/text_progress_ctrl.h"
 #include "platform/commands.h"
@@ -24,7 +25,8 @@ platform::WorkerGuard g_DownloadUpdaterThread;
 } // namespace
 
 CDownloadUpdater::CDownloadUpdater(QWidget* parent)
-    : CommandDialog(parent), m_progress(new CTextProgressCtrl(this)), m_counter(new CStaticCounter(this)) {
+    : CommandDialog(parent), m_progress(new CTextProgressCtrl(this)), m_counter(new CStaticCounter(this)),
+      m_cancelButton(new CGdipButton(this)) {
     setObjectName(QStringLiteral("DownloadUpdater"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("TolvarnControlCenter"));
@@ -38,6 +40,13 @@ CDownloadUpdater::CDownloadUpdater(QWidget* parent)
     // of stepping the counter's value over the elapsed time.
     m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tStart = CPreciseTime(0);
+    m_cancelButton->setObjectName(QStringLiteral("cancel"));
+    m_cancelButton->SetDlgCtrlID(IDCANCEL);
+    ButtonLook look;
+    look.imageId = kCancelFacePng;
+    m_cancelButton->SetLook(look);
+    m_cancelButton->hide();
+    BindButton(m_cancelButton, IDCANCEL);
 }
 
 CDownloadUpdater::~CDownloadUpdater() {
@@ -72,6 +81,9 @@ bool CDownloadUpdater::OnInitDialog() {
     setGeometry(CentredOnWorkArea(size));
     m_progress->setGeometry(15, 108, 536, 28);
     m_counter->setGeometry(15, 74, 198, 32);
+    // Right-aligned with the progress bar, level with the counter.
+    m_cancelButton->setGeometry(484, 78, 67, 23);
+    m_cancelButton->SetBackground(m_background);
     platform::PostCommand(this, IDC_UPDATER_START);
     return true;
 }
@@ -87,6 +99,7 @@ void CDownloadUpdater::OnStart() {
     m_bSucceeded = false;
     m_bCancelRequested = false;
     m_cancel.store(false);
+    m_cancelButton->hide();
 
     const QString problem = UpdaterUrlProblem(url);
     const bool started = m_worker.start(
@@ -127,6 +140,7 @@ void CDownloadUpdater::OnDownloadDone(bool ok, const QString& error) {
     }
     // The server text in the user's own language, then what went wrong; the dialog stays
     // open with its counter running until the user ends it.
+    m_cancelButton->show();
     QString text = platform::loadString(kServerFailureString, platform::userDefaultLangId());
     if (!error.isEmpty())
         text += QStringLiteral("\n\n") + error;

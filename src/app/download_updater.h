@@ -9,12 +9,14 @@
 #include <QImage>
 #include <QString>
 
+class CGdipButton;
 class CStaticCounter;
 class CTextProgressCtrl;
 
 // The small borderless dialog that downloads the program's updater into the data folder
 // while it shows the elapsed time. It starts by itself, ends with IDOK once the file is
-// complete, and on failure says so and stays open until the user ends it (IDCANCEL).
+// complete, and on failure says so and stays open, with a Cancel button, until the user
+// ends it (IDCANCEL).
 // The updater is a Windows program: it is only stored, never run.
 class CDownloadUpdater : public platform::CommandDialog {
     Q_OBJECT
@@ -26,6 +28,7 @@ public:
     static constexpr int kElapsedPeriodMs = 100;
     static constexpr UINT kBackgroundPng = 845;
     static constexpr UINT kServerFailureString = 234;
+    static constexpr UINT kCancelFacePng = 528;
     // Size of the dialog when its background image is missing.
     static constexpr int kWidth = 566;
     static constexpr int kHeight = 171;
@@ -41,6 +44,8 @@ public:
     bool IsDownloading() const { return m_worker.running() || m_bWaitingForWorker; }
     CStaticCounter* Counter() const { return m_counter; }
     CTextProgressCtrl* Progress() const { return m_progress; }
+    // Shown once a download has failed: the borderless dialog has no other way to close.
+    CGdipButton* CancelButton() const { return m_cancelButton; }
 
 protected:
     bool OnInitDialog() override;
@@ -57,6 +62,7 @@ private:
 
     CTextProgressCtrl* m_progress;
     CStaticCounter* m_counter;
+    CGdipButton* m_cancelButton;
     QString m_strFolder;
     QString m_strLocalPath;
     QImage m_background;

@@ -1,5 +1,6 @@
 #include "app/download_updater.h"
 #include "app/program_update.h"
+#include "controls/ui/gdip_button.h"
 #include "controls/ui/static_counter.h"
 #include "controls/ui/text_progress_ctrl.h"
 #include "e2e/firmware/update_server.h"
@@ -149,6 +150,33 @@ TEST_F(UpdaterDialog, FailureShowsTheServerTextAndLeavesTheDialogOpen) {
     EXPECT_FALSE(dialog.Timers().IsRunning(CDownloadUpdater::TIMER_ELAPSED));
 }
 
+// The borderless dialog shows no button while it works; after a failure its Cancel button
+// is the way out.
+TEST_F(UpdaterDialog, AfterAFailureItsCancelButtonClosesIt) {
+    m_prompts->expectMessage(kServerFailure);
+    CDownloadUpdater dialog;
+    dialog.Create(CDownloadUpdater::IDD, nullptr);
+    EXPECT_TRUE(dialog.CancelButton()->isHidden());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(waitForPrompts(1));
+    EXPECT_FALSE(dialog.IsEnded());
+    ASSERT_FALSE(dialog.CancelButton()->isHidden());
+    // Inside the dialog, clear of the counter and the bar.
+    const QRect button = dialog.CancelButton()->geometry();
+    EXPECT_TRUE(dialog.rect().contains(button));
+    EXPECT_FALSE(button.intersects(dialog.Counter()->geometry()));
+    EXPECT_FALSE(button.intersects(dialog.Progress()->geometry()));
+    const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    EXPECT_TRUE(dialog.grab().save(pictures + QStringLiteral("/updater_failed.png")));
+
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, button.center());
+    EXPECT_TRUE(dialog.IsEnded());
+    EXPECT_EQ(dialog.Result(), static_cast<int>(IDCANCEL));
+    EXPECT_FALSE(dialog.Timers().IsRunning(CDownloadUpdater::TIMER_ELAPSED));
+}
+
 TEST_F(UpdaterDialog, StalledServerIsAbortedByTheDeadline) {
     m_server.serve(kUpdaterPath, kUpdater);
     m_server.stallAfter(kUpdaterPath, 1000);
@@ -171,6 +199,7 @@ TEST_F(UpdaterDialog, DialogDoesNotEndWhileItsDownloadRunsAndOneRunsAtATime) {
     CDownloadUpdater first;
     first.Create(CDownloadUpdater::IDD, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.IsDownloading(); }, 10000));
+    EXPECT_TRUE(first.CancelButton()->isHidden());
 
     m_prompts->expectMessage(QStringLiteral("이미 실행중입니다."));
     CDownloadUpdater second;
