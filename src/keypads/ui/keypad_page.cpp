@@ -968,8 +968,7 @@ void KeypadPage::ShowLayerButtons() {
     layer1->setEnabled(second);
     layer2->SetCheckedLook(second);
     layer2->setEnabled(!second);
-    if (second)
-        return;
+    // The LED buttons show the mode on either layer: it belongs to the keypad, not to a layer.
     CGdipButton* numLock = PageButton(IDC_NUMLOCK_LED);
     CGdipButton* layerLed = PageButton(IDC_LAYER_LED);
     numLock->SetCheckedLook(m_ledMode == 0);
