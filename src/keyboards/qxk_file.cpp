@@ -11,12 +11,11 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString withoutTrailingSeparator(const QString& folder) {
-    return folder.isEmpty() ? folder : QDir::cleanPath(folder);
-}
-
 QxkReadResult refused(const QString& fileName, const QString& why) {
-    return {std::nullopt, QStringLiteral("\"%1\" was not opened: %2").arg(fileName, why)};
+    // The system's reasons come without a full stop.
+    const QString sentence = why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.');
+    return {std::nullopt,
+            QStringLiteral("\"%1\" was not opened: %2 Nothing was changed.").arg(fileName, sentence)};
 }
 
 } // namespace
@@ -25,19 +24,14 @@ QString QxkFileFilter(const QxkPageFiles& files) {
     return QStringLiteral("%1 (*.%2)").arg(fromUtf8(files.filterDescription), fromUtf8(QXK_SUFFIX));
 }
 
-QxkDialogStart QxkOpenDialogStart(const QString& lastSavedPath, const QString& dataFolder,
-                                  const QxkPageFiles& files) {
-    const QString fileName =
-        lastSavedPath.isEmpty() ? fromUtf8(files.defaultFileName) : QFileInfo(lastSavedPath).fileName();
-    return {withoutTrailingSeparator(dataFolder), fileName};
+DataFileDialogStart QxkOpenDialogStart(const QString& lastSavedPath, const QString& dataFolder,
+                                       const QxkPageFiles& files) {
+    return DataFileDialogStartIn(dataFolder, lastSavedPath, files.defaultFileName);
 }
 
-QxkDialogStart QxkSaveDialogStart(const QString& lastSavedPath, const QString& dataFolder,
-                                  const QxkPageFiles& files) {
-    if (lastSavedPath.isEmpty())
-        return {withoutTrailingSeparator(dataFolder), fromUtf8(files.defaultFileName)};
-    const QFileInfo last(lastSavedPath);
-    return {last.path(), last.fileName()};
+DataFileDialogStart QxkSaveDialogStart(const QString& lastSavedPath, const QString& dataFolder,
+                                       const QxkPageFiles& files) {
+    return DataFileDialogStartFrom(lastSavedPath, dataFolder, files.defaultFileName);
 }
 
 QxkReadResult ParseQxkImage(std::span<const BYTE> bytes, const QString& fileName) {
@@ -49,7 +43,10 @@ QxkReadResult ParseQxkImage(std::span<const BYTE> bytes, const QString& fileName
     }
     const auto problem = CheckReprogramBlock(*block);
     if (problem == ReprogramBlockProblem::NoMagic)
-        return refused(fileName, QStringLiteral("it is not a key-map file."));
+        return refused(fileName,
+                       QStringLiteral("its %1 bytes do not begin with \"%2\", the mark of a key-map file.")
+                           .arg(FULL_REPROGRAM_BLOCK_SIZE)
+                           .arg(fromUtf8(FULL_REPROGRAM_MAGIC)));
     if (problem == ReprogramBlockProblem::TooManyRecords) {
         return refused(fileName, QStringLiteral("it names %1 remapped keys, a keyboard keeps at most %2.")
                                      .arg(block->Count)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicepage/data_file_dialog.h"
 #include "keyboards/full_reprogram_block.h"
 
 #include <optional>
@@ -29,19 +30,13 @@ inline constexpr QxkPageFiles MarrowinDataFiles{"MarrowinData", "Marrowin.QXK", 
 // The file dialogs' filter: "Zephyk Data file (*.QXK)".
 QString QxkFileFilter(const QxkPageFiles& files);
 
-// Where a file dialog starts and the file name it proposes.
-struct QxkDialogStart {
-    QString folder;
-    QString fileName;
-};
-
 // Open starts in the data folder and proposes the name of the file saved last, else the
 // default name. Save proposes the file saved last in its own folder, else the default name
 // in the data folder. lastSavedPath is the page's profile value, empty when it has none.
-QxkDialogStart QxkOpenDialogStart(const QString& lastSavedPath, const QString& dataFolder,
-                                  const QxkPageFiles& files);
-QxkDialogStart QxkSaveDialogStart(const QString& lastSavedPath, const QString& dataFolder,
-                                  const QxkPageFiles& files);
+DataFileDialogStart QxkOpenDialogStart(const QString& lastSavedPath, const QString& dataFolder,
+                                       const QxkPageFiles& files);
+DataFileDialogStart QxkSaveDialogStart(const QString& lastSavedPath, const QString& dataFolder,
+                                       const QxkPageFiles& files);
 
 struct QxkReadResult {
     std::optional<FullReprogramBlock> block; // set only for a valid file

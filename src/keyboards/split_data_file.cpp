@@ -26,17 +26,6 @@ QString QxdSaveFilter() {
     return QStringLiteral("TolvarnControlCenterData file (*.%1)").arg(fromUtf8(QXD_SUFFIX));
 }
 
-QxdDialogStart QxdDialogStartFrom(const QString& profilePath, const QString& fallbackFolder,
-                                  std::string_view defaultName) {
-    const QString folder = fallbackFolder.isEmpty() ? fallbackFolder : QDir::cleanPath(fallbackFolder);
-    if (profilePath.isEmpty())
-        return {folder, fromUtf8(defaultName)};
-    const QFileInfo last(profilePath);
-    if (!profilePath.contains(QLatin1Char('/')))
-        return {folder, last.fileName()};
-    return {last.path(), last.fileName()};
-}
-
 QxdReadResult ParseQxdImage(std::span<const BYTE> bytes, const QString& fileName) {
     const auto block = SplitReprogramBlock::tryDecode(bytes);
     if (!block) {
@@ -51,7 +40,10 @@ QxdReadResult ParseQxdImage(std::span<const BYTE> bytes, const QString& fileName
     const auto problem = CheckReprogramBlock(*block);
     if (problem == SplitBlockProblem::NoMagic)
         return refused(QxdReadStatus::NotSplitData, fileName,
-                       QStringLiteral("it is not a split keyboard data file."));
+                       QStringLiteral("its %1 bytes do not begin with \"%2\", the mark of a split keyboard "
+                                      "data file.")
+                           .arg(SPLIT_REPROGRAM_BLOCK_SIZE)
+                           .arg(fromUtf8(SPLIT_REPROGRAM_MAGIC)));
     if (problem == SplitBlockProblem::TooManyRecords) {
         return refused(QxdReadStatus::TooManyRecords, fileName,
                        QStringLiteral("it names %1 key assignments, a layer keeps at most %2.")

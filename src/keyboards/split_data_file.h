@@ -29,15 +29,6 @@ inline constexpr std::string_view QXD_SAVE_DEFAULT_NAME = "layer.QXD";
 QString QxdOpenFilter();
 QString QxdSaveFilter();
 
-// Where a file dialog starts and the file name it proposes: the folder and name of the
-// profile's path, or fallbackFolder and defaultName when the profile holds no path.
-struct QxdDialogStart {
-    QString folder;
-    QString fileName;
-};
-QxdDialogStart QxdDialogStartFrom(const QString& profilePath, const QString& fallbackFolder,
-                                  std::string_view defaultName);
-
 enum class QxdReadStatus {
     Ok,
     CannotOpen,     // missing, unreadable, or a read error

@@ -18,7 +18,6 @@ constexpr KeypadModel kBleNumPad{
     0xEA00,
     "QuilletData",
     "Quillet.QXN",
-    "Quillet.QXN",
     "TolvarnControlCenter Quillet Data file",
 };
 
@@ -37,8 +36,8 @@ constexpr KeypadModel kNumPad{
     0xE800,
     0xF000,
     "NumPadData",
+    // One spelling for Open and Save: on Linux a name differing in case is another file.
     "NumPad.QXN",
-    "Numpad.QXN",
     "TolvarnControlCenter NumPad Data file",
 };
 

@@ -53,16 +53,17 @@ struct KeypadModel {
     UINT loadMacroStoreLimit;
 
     // Data files: the settings value ("Path" section) whose file name Open proposes, the
-    // names proposed when there is none, and the file-type text of both dialogs.
+    // name both dialogs propose when nothing is remembered, and their file-type text.
     std::string_view openPathValue;
-    std::string_view openDefaultFileName;
-    std::string_view saveDefaultFileName;
+    std::string_view defaultFileName;
     std::string_view fileTypeText;
 
     std::span<const DWORD> layers() const { return std::span<const DWORD>(layerAddresses).first(layerCount); }
 };
 
-// The settings value ("Path" section) that both keypads' Save reads and writes.
+// The settings section of the data files' paths, and the value that both keypads' Save reads
+// and writes.
+inline constexpr std::string_view KEYPAD_PATH_SECTION = "Path";
 inline constexpr std::string_view KEYPAD_SAVE_PATH_VALUE = "TolvarnControlCenterData";
 inline constexpr std::string_view KEYPAD_FILE_PATTERN = "*.QXN";
 inline constexpr std::string_view KEYPAD_FILE_SUFFIX = "QXN";

@@ -24,6 +24,11 @@ QStringList ScriptedPrompts::texts() const {
     return m_texts;
 }
 
+std::vector<ScriptedPrompts::FileDialog> ScriptedPrompts::fileDialogs() const {
+    std::lock_guard lock(m_mutex);
+    return m_fileDialogs;
+}
+
 bool ScriptedPrompts::scriptDone() const {
     std::lock_guard lock(m_mutex);
     return m_script.empty();
@@ -50,11 +55,20 @@ platform::PromptAnswer ScriptedPrompts::message(const QString& text, platform::P
     return next(text).answer;
 }
 
-QString ScriptedPrompts::openFileName(const QString& title, const QString&, const QString&) {
+QString ScriptedPrompts::openFileName(const QString& title, const QString& folder, const QString& filter) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_fileDialogs.push_back({false, title, folder, filter});
+    }
     return next(QStringLiteral("open: ") + title).path;
 }
 
-QString ScriptedPrompts::saveFileName(const QString& title, const QString&, const QString&) {
+QString ScriptedPrompts::saveFileName(const QString& title, const QString& suggestedPath,
+                                      const QString& filter) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_fileDialogs.push_back({true, title, suggestedPath, filter});
+    }
     return next(QStringLiteral("save: ") + title).path;
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -22,11 +23,20 @@ public:
         QString path; // for file dialogs
     };
 
+    // What a file dialog was opened with.
+    struct FileDialog {
+        bool save = false;
+        QString title;
+        QString proposed; // the folder, or the file in it, that the dialog starts on
+        QString filter;
+    };
+
     void expectMessage(const QString& textPart, platform::PromptAnswer answer = platform::PromptAnswer::Ok);
     void expectFileDialog(const QString& path);
     void allowMessages(bool allowed = true);
 
     QStringList texts() const;
+    std::vector<FileDialog> fileDialogs() const;
     bool scriptDone() const;
 
     platform::PromptAnswer message(const QString& text, platform::PromptButtons buttons,
@@ -41,6 +51,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Step> m_script;
     QStringList m_texts;
+    std::vector<FileDialog> m_fileDialogs;
     bool m_allowMessages = false;
 };
 

@@ -556,6 +556,87 @@ QImage logo(const SkinEntry& entry) {
     return image;
 }
 
+// The move buttons of the macro editor: a face with an arrow, "up" or "down" as the entry's
+// text says; the disabled one greyed, the arrow still there so that the button reads as one.
+QImage arrowButton(const SkinEntry& entry, bool enabled) {
+    QImage image = enabled ? dialogButton(entry) : keyCap(entry, false);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = entry.size.width();
+    const qreal height = entry.size.height();
+    const qreal half = width * 0.26;
+    const qreal rise = height * 0.2;
+    const qreal middle = enabled ? height / 2.0 : height / 2.0 - 1.5;
+    const bool up = entry.text != QStringLiteral("down");
+    const qreal tip = up ? middle - rise : middle + rise;
+    const qreal base = up ? middle + rise : middle - rise;
+    QPainterPath arrow;
+    arrow.moveTo(width / 2.0, tip);
+    arrow.lineTo(width / 2.0 + half, base);
+    arrow.lineTo(width / 2.0 - half, base);
+    arrow.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(enabled ? QColor(0xF4, 0xF7, 0xFB) : kTextDim.darker(130));
+    painter.drawPath(arrow);
+    return image;
+}
+
+// The row pictures of the macro lists, one square each, side by side: the start of a macro,
+// a key, the mouse, and a pause. The windows read white as "no colour", so no pure white.
+void macroItemPicture(QPainter& painter, int kind, const QRectF& square) {
+    const qreal unit = square.width() / 16.0;
+    const auto at = [&](qreal x, qreal y) {
+        return QPointF(square.left() + x * unit, square.top() + y * unit);
+    };
+    const auto box = [&](qreal x, qreal y, qreal w, qreal h) {
+        return QRectF(at(x, y), QSizeF(w * unit, h * unit));
+    };
+    const QColor ink(0x1B, 0x22, 0x2E);
+    painter.setPen(QPen(ink, std::max(1.0, unit)));
+    switch (kind) {
+    case 0: { // start: a green play mark
+        QPainterPath mark;
+        mark.moveTo(at(4, 2.5));
+        mark.lineTo(at(13, 8));
+        mark.lineTo(at(4, 13.5));
+        mark.closeSubpath();
+        painter.setBrush(QColor(0x2F, 0xB3, 0x5A));
+        painter.drawPath(mark);
+        break;
+    }
+    case 1: // key: a key cap with its letter
+        painter.setBrush(QColor(0xD8, 0xDE, 0xE8));
+        painter.drawRoundedRect(box(1.5, 2.5, 13, 11), 2 * unit, 2 * unit);
+        painter.setBrush(kKeyboardAccent);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(box(3.5, 4, 9, 6), unit, unit);
+        break;
+    case 2: // mouse: a body with its two buttons
+        painter.setBrush(kMouseAccent);
+        painter.drawRoundedRect(box(3.5, 1, 9, 14), 4.5 * unit, 4.5 * unit);
+        painter.drawLine(at(3.5, 6.5), at(12.5, 6.5));
+        painter.drawLine(at(8, 1), at(8, 6.5));
+        break;
+    default: { // pause: a clock face
+        painter.setBrush(QColor(0xF2, 0xC1, 0x4E));
+        painter.drawEllipse(box(1.5, 1.5, 13, 13));
+        painter.drawLine(at(8, 8), at(8, 4));
+        painter.drawLine(at(8, 8), at(11, 9.5));
+        break;
+    }
+    }
+}
+
+QImage macroItemPictures(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int side = entry.size.height();
+    for (int kind = 0; kind * side < entry.size.width(); ++kind)
+        macroItemPicture(painter, kind, QRectF(kind * side, 0, side, side));
+    return image;
+}
+
 using Painter = std::function<QImage(const SkinEntry&)>;
 
 const std::map<QString, Painter>& painters() {
@@ -611,6 +692,10 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("key-glyph"), keyGlyph},
         {QStringLiteral("minimise-button"), minimiseButton},
         {QStringLiteral("logo"), logo},
+        {QStringLiteral("arrow-button"), [](const SkinEntry& entry) { return arrowButton(entry, true); }},
+        {QStringLiteral("arrow-button-disabled"),
+         [](const SkinEntry& entry) { return arrowButton(entry, false); }},
+        {QStringLiteral("macro-item-pictures"), macroItemPictures},
     };
     return all;
 }

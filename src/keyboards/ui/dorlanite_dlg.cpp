@@ -4,6 +4,7 @@
 #include "controls/mem_cdc.h"
 #include "controls/ui/gdip_button.h"
 #include "device/split_chunk_reader.h"
+#include "devicepage/data_file_dialog.h"
 #include "keyboards/split_data_file.h"
 #include "keyboards/split_key_edit.h"
 #include "keyboards/split_key_layout.h"
@@ -18,7 +19,6 @@
 #include "platform/web_site.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -436,9 +436,10 @@ void CDorlaniteDlg::OnFirmwareUpdateEnded(int result) {
 void CDorlaniteDlg::OnOpen() {
     const QString profile = platform::GetProfileString(QString::fromLatin1(QXD_PROFILE_SECTION),
                                                        QString::fromLatin1(QXD_OPEN_PROFILE_VALUE));
-    const QxdDialogStart start = QxdDialogStartFrom(profile, QDir::tempPath(), QXD_OPEN_DEFAULT_NAME);
+    const DataFileDialogStart start =
+        DataFileDialogStartFrom(profile, QDir::tempPath(), QXD_OPEN_DEFAULT_NAME);
     m_strDataFolder = start.folder;
-    const QString path = platform::prompts().openFileName(QString(), start.folder, QxdOpenFilter());
+    const QString path = platform::prompts().openFileName(QString(), start.path(), QxdOpenFilter());
     if (path.isEmpty())
         return;
     // A refused file changes nothing on the page.
@@ -454,14 +455,12 @@ void CDorlaniteDlg::OnOpen() {
 void CDorlaniteDlg::OnSave() {
     const QString section = QString::fromLatin1(QXD_PROFILE_SECTION);
     const QString value = QString::fromLatin1(QXD_SAVE_PROFILE_VALUE);
-    const QxdDialogStart start = QxdDialogStartFrom(platform::GetProfileString(section, value),
-                                                    QDir::tempPath(), QXD_SAVE_DEFAULT_NAME);
-    QString path = platform::prompts().saveFileName(
-        QStringLiteral("파일저장"), QDir(start.folder).filePath(start.fileName), QxdSaveFilter());
+    const DataFileDialogStart start = DataFileDialogStartFrom(platform::GetProfileString(section, value),
+                                                              QDir::tempPath(), QXD_SAVE_DEFAULT_NAME);
+    const QString path = WithDefaultSuffix(
+        platform::prompts().saveFileName(DataFileSaveTitle(), start.path(), QxdSaveFilter()), QXD_SUFFIX);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".") + QString::fromLatin1(QXD_SUFFIX);
     const QxdWriteResult written = WriteQxdFile(path, m_workingBlock);
     if (!written.ok) {
         showMessage(written.message);

@@ -25,7 +25,6 @@
 #include "platform/string_table.h"
 #include "platform/web_site.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -780,10 +779,10 @@ void FullKeyboardPage::OnOpenFile() {
     const QString section = QString::fromLatin1(QXK_PROFILE_SECTION.data(), QXK_PROFILE_SECTION.size());
     const QString value =
         QString::fromLatin1(m_settings.files.profileValue.data(), m_settings.files.profileValue.size());
-    const QxkDialogStart start =
+    const DataFileDialogStart start =
         QxkOpenDialogStart(platform::GetProfileString(section, value), DataFolder(), m_settings.files);
-    const QString path = platform::prompts().openFileName(
-        QStringLiteral("Open"), QDir(start.folder).filePath(start.fileName), QxkFileFilter(m_settings.files));
+    const QString path = platform::prompts().openFileName(QStringLiteral("Open"), start.path(),
+                                                          QxkFileFilter(m_settings.files));
     if (path.isEmpty())
         return;
     const QxkReadResult read = ReadQxkFile(path);
@@ -803,10 +802,12 @@ void FullKeyboardPage::OnSaveFile() {
     const QString section = QString::fromLatin1(QXK_PROFILE_SECTION.data(), QXK_PROFILE_SECTION.size());
     const QString value =
         QString::fromLatin1(m_settings.files.profileValue.data(), m_settings.files.profileValue.size());
-    const QxkDialogStart start =
+    const DataFileDialogStart start =
         QxkSaveDialogStart(platform::GetProfileString(section, value), DataFolder(), m_settings.files);
-    const QString path = platform::prompts().saveFileName(
-        QStringLiteral("Save"), QDir(start.folder).filePath(start.fileName), QxkFileFilter(m_settings.files));
+    const QString path =
+        WithDefaultSuffix(platform::prompts().saveFileName(QStringLiteral("Save"), start.path(),
+                                                           QxkFileFilter(m_settings.files)),
+                          QXK_SUFFIX);
     if (path.isEmpty())
         return;
     const QxkWriteResult written = WriteQxkFile(path, m_workBlock);

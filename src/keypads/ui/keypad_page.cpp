@@ -7,6 +7,7 @@
 #include "device/block_transfer.h"
 #include "device/device_macro.h"
 #include "device/id_block.h"
+#include "devicepage/data_file_dialog.h"
 #include "keyentry/ui/key_picker.h"
 #include "keypads/keypad_captions.h"
 #include "keypads/keypad_data_file.h"
@@ -18,13 +19,13 @@
 #include "macros/ui/macro_dlg.h"
 #include "platform/language.h"
 #include "platform/macro_name_codec.h"
+#include "platform/profile_settings.h"
 #include "platform/program_version.h"
 #include "platform/prompts.h"
 #include "platform/resource_images.h"
 #include "platform/string_table.h"
 #include "platform/web_site.h"
 
-#include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -60,13 +61,12 @@ constexpr COLORREF kBlack = 0x000000;
 
 const QString kVersionFormat = QStringLiteral("FW Ver %1.%2%3");
 
-QString fileFilter() {
-    return QStringLiteral("Keypad data (%1)")
-        .arg(QLatin1String(KEYPAD_FILE_PATTERN.data(), KEYPAD_FILE_PATTERN.size()));
-}
-
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString fileFilter(const KeypadModel& model) {
+    return QStringLiteral("%1 (%2)").arg(latin1(model.fileTypeText), latin1(KEYPAD_FILE_PATTERN));
 }
 
 QString macroName(const DeviceMacro& macro) {
@@ -684,9 +684,11 @@ void KeypadPage::OnLedMode(int mode) {
 // ---- Files and leaving.
 
 void KeypadPage::OnOpen() {
-    const QString path = platform::prompts().openFileName(
-        QStringLiteral("Open"), QDir(DataFolder()).filePath(latin1(Model().openDefaultFileName)),
-        fileFilter());
+    const QString remembered =
+        platform::GetProfileString(latin1(KEYPAD_PATH_SECTION), latin1(Model().openPathValue));
+    const DataFileDialogStart start =
+        DataFileDialogStartIn(DataFolder(), remembered, Model().defaultFileName);
+    const QString path = platform::prompts().openFileName(QString(), start.path(), fileFilter(Model()));
     if (path.isEmpty())
         return;
     const KeypadFileRead read = readKeypadDataFile(path);
@@ -701,18 +703,22 @@ void KeypadPage::OnOpen() {
 }
 
 void KeypadPage::OnSave() {
-    QString path = platform::prompts().saveFileName(
-        QStringLiteral("Save"), QDir(DataFolder()).filePath(latin1(Model().saveDefaultFileName)),
-        fileFilter());
+    const QString section = latin1(KEYPAD_PATH_SECTION);
+    const QString value = latin1(KEYPAD_SAVE_PATH_VALUE);
+    const DataFileDialogStart start = DataFileDialogStartFrom(platform::GetProfileString(section, value),
+                                                              DataFolder(), Model().defaultFileName);
+    const QString path = WithDefaultSuffix(
+        platform::prompts().saveFileName(DataFileSaveTitle(), start.path(), fileFilter(Model())),
+        KEYPAD_FILE_SUFFIX);
     if (path.isEmpty())
         return;
-    const QString suffix = QLatin1Char('.') + latin1(KEYPAD_FILE_SUFFIX);
-    if (!path.endsWith(suffix, Qt::CaseInsensitive))
-        path += suffix;
     const KeypadFileWrite written = writeKeypadDataFile(path, m_workingBlock);
-    if (!written)
+    if (!written) {
         platform::prompts().message(written.message, platform::PromptButtons::Ok,
                                     platform::PromptIcon::Error);
+        return;
+    }
+    platform::WriteProfileString(section, value, path);
 }
 
 void KeypadPage::PostExitOnce() {
@@ -962,8 +968,7 @@ void KeypadPage::ShowLayerButtons() {
     layer1->setEnabled(second);
     layer2->SetCheckedLook(second);
     layer2->setEnabled(!second);
-    if (second)
-        return;
+    // The LED buttons show the mode on either layer: it belongs to the keypad, not to a layer.
     CGdipButton* numLock = PageButton(IDC_NUMLOCK_LED);
     CGdipButton* layerLed = PageButton(IDC_LAYER_LED);
     numLock->SetCheckedLook(m_ledMode == 0);

@@ -17,11 +17,12 @@
 #include <algorithm>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QTreeWidget>
 
 CMacroEdit* g_pMacroEdit = nullptr;
 
@@ -62,7 +63,7 @@ CMacroEdit::CMacroEdit(QWidget* parent) : CommandDialog(parent) {
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setGeometry(150, 68, 187, 22);
-    m_list = new QListWidget(this);
+    m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("events"));
     m_list->setGeometry(158, 130, 427, 556);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -104,10 +105,10 @@ CMacroEdit::CMacroEdit(QWidget* parent) : CommandDialog(parent) {
     m_commands.on(IDOK, [this](UINT) { OnOK(); });
 
     connect(m_name, &QLineEdit::textEdited, this, [this] { OnNameChange(); });
-    connect(m_list, &QListWidget::itemPressed, this,
-            [this](QListWidgetItem* item) { OnClickList(m_list->row(item)); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { OnDblClkList(m_list->row(item)); });
+    connect(m_list, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem* item, int) { OnClickList(m_list->indexOfTopLevelItem(item)); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { OnDblClkList(m_list->indexOfTopLevelItem(item)); });
 }
 
 CMacroEdit::~CMacroEdit() {
@@ -155,11 +156,13 @@ bool CMacroEdit::OnInitDialog() {
     SetRepeatMode(macroRepeatMode(macro->repeat));
     UpdateSummary();
 
+    m_rowImages = MacroRowImages();
+    SetUpMacroItemList(*m_list);
     m_list->clear();
     for (int row = 0; row < static_cast<int>(macro->events.size()); ++row)
         InsertRow(row);
-    if (m_list->count() > 0)
-        SelectRow(m_list->count() - 1, true);
+    if (m_list->topLevelItemCount() > 0)
+        SelectRow(m_list->topLevelItemCount() - 1, true);
     SetMoveLook(*Button(IDC_MOVE_UP), false);
     SetMoveLook(*Button(IDC_MOVE_DOWN), false);
     return true;
@@ -167,32 +170,33 @@ bool CMacroEdit::OnInitDialog() {
 
 void CMacroEdit::InsertRow(int row) {
     const MacroEvent& event = macro->events[static_cast<std::size_t>(row)];
-    auto* item = new QListWidgetItem(FormatMacroEvent(event));
-    item->setData(Qt::UserRole, event.type);
-    m_list->insertItem(row, item);
+    auto* item = new QTreeWidgetItem(QStringList{FormatMacroEvent(event)});
+    item->setData(0, Qt::UserRole, event.type);
+    item->setIcon(0, MacroRowImage(m_rowImages, event.type));
+    m_list->insertTopLevelItem(row, item);
 }
 
 std::vector<int> CMacroEdit::SelectedRows() const {
     std::vector<int> rows;
-    for (int row = 0; row < m_list->count(); ++row) {
-        if (m_list->item(row)->isSelected())
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        if (m_list->topLevelItem(row)->isSelected())
             rows.push_back(row);
     }
     return rows;
 }
 
 void CMacroEdit::SelectRow(int row, bool scroll) {
-    QListWidgetItem* item = m_list->item(row);
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
     if (item == nullptr)
         return;
-    m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+    m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     item->setSelected(true);
     if (scroll)
         m_list->scrollToItem(item);
 }
 
 void CMacroEdit::DeselectRow(int row) {
-    if (QListWidgetItem* item = m_list->item(row))
+    if (QTreeWidgetItem* item = m_list->topLevelItem(row))
         item->setSelected(false);
 }
 
@@ -232,7 +236,7 @@ void CMacroEdit::UpdateMoveButtons(int row) {
 
 int CMacroEdit::GetInsertIndex() {
     const std::vector<int> selected = SelectedRows();
-    return selected.empty() ? m_list->count() : selected.front() + 1;
+    return selected.empty() ? m_list->topLevelItemCount() : selected.front() + 1;
 }
 
 void CMacroEdit::ShowInsertion(const MacroEventInsertion& insertion) {
@@ -250,7 +254,7 @@ void CMacroEdit::ShowInsertion(const MacroEventInsertion& insertion) {
 
 void CMacroEdit::ShowReplacement(const MacroEventReplacement& replacement) {
     if (replacement.removedRow >= 0)
-        delete m_list->takeItem(replacement.removedRow);
+        delete m_list->takeTopLevelItem(replacement.removedRow);
     ShowInsertion(replacement.insertion);
 }
 
@@ -395,7 +399,7 @@ void CMacroEdit::OnEditItem() {
         return;
     int last = -1;
     for (int row : selected) {
-        if (row >= m_list->count())
+        if (row >= m_list->topLevelItemCount())
             break;
         SelectRow(row, true);
         EditRow(row);
@@ -403,7 +407,7 @@ void CMacroEdit::OnEditItem() {
         last = row;
     }
     if (last >= 0)
-        SelectRow(std::min(last, m_list->count() - 1), true);
+        SelectRow(std::min(last, m_list->topLevelItemCount() - 1), true);
     UpdateSummary();
 }
 
@@ -440,16 +444,16 @@ void CMacroEdit::OnDelete() {
             continue;
         }
         if (DeleteMacroEvent(*macro, k))
-            delete m_list->takeItem(k);
+            delete m_list->takeTopLevelItem(k);
         UpdateSummary();
     }
     // With only the start row taken there is no row before it: the start row is selected.
     const int next = std::max(k - 1, 0);
-    if (m_list->count() > 0 && next < m_list->count()) {
+    if (m_list->topLevelItemCount() > 0 && next < m_list->topLevelItemCount()) {
         SelectRow(next, true);
         m_list->setFocus(Qt::OtherFocusReason);
     }
-    if (m_list->count() < 2 || k < 2) {
+    if (m_list->topLevelItemCount() < 2 || k < 2) {
         SetMoveLook(*Button(IDC_MOVE_UP), false);
         SetMoveLook(*Button(IDC_MOVE_DOWN), false);
     }
@@ -503,7 +507,7 @@ void CMacroEdit::MoveItem(int from, int to) {
     const int landed = MoveMacroEvent(*macro, from, to);
     if (landed < 0)
         return;
-    delete m_list->takeItem(from);
+    delete m_list->takeTopLevelItem(from);
     InsertRow(landed);
     SelectRow(landed, true);
 }
@@ -516,6 +520,70 @@ void CMacroEdit::OnDropRow(int from, int to, bool insideList) {
     MoveItem(from, to);
 }
 
+void CMacroEdit::BeginDrag(int row) {
+    dragIndex = row;
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (item == nullptr)
+        return;
+    // The row's picture as it is on screen follows the pointer, held where it was taken.
+    const QRect rowRect = m_list->visualItemRect(item);
+    m_dragHotSpot = m_dragStart - rowRect.topLeft();
+    delete m_dragImage;
+    m_dragImage = new QLabel(this);
+    m_dragImage->setObjectName(QStringLiteral("dragImage"));
+    // See-through, so that the marked row under it shows.
+    const QPixmap picture = m_list->viewport()->grab(rowRect);
+    QPixmap faded(picture.size());
+    faded.fill(Qt::transparent);
+    {
+        QPainter painter(&faded);
+        painter.setOpacity(0.6);
+        painter.drawPixmap(0, 0, picture);
+    }
+    m_dragImage->setPixmap(faded);
+    m_dragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dragImage->resize(m_dragImage->sizeHint());
+}
+
+void CMacroEdit::DragTo(const QPoint& viewportPos) {
+    dropIndex = m_list->indexAt(viewportPos).row();
+    SetDropHighlight(dropIndex);
+    if (m_dragImage == nullptr)
+        return;
+    const QPoint inEditor = m_list->viewport()->mapTo(this, viewportPos);
+    // Outside the editor the picture is not shown.
+    m_dragImage->setVisible(rect().contains(inEditor));
+    m_dragImage->move(inEditor - m_dragHotSpot);
+    m_dragImage->raise();
+}
+
+void CMacroEdit::EndDrag(const QPoint& viewportPos) {
+    // Released on the list's header counts as on the list, where no row is: nothing moves.
+    const bool inside = m_list->rect().contains(m_list->viewport()->mapTo(m_list, viewportPos));
+    const int from = dragIndex;
+    dropIndex = m_list->indexAt(viewportPos).row();
+    dragIndex = -1;
+    SetDropHighlight(-1);
+    delete m_dragImage;
+    m_dragImage = nullptr;
+    OnDropRow(from, dropIndex, inside);
+    dropIndex = -1;
+}
+
+void CMacroEdit::SetDropHighlight(int row) {
+    if (row == dropHighlightRow)
+        return;
+    if (QTreeWidgetItem* previous = m_list->topLevelItem(dropHighlightRow)) {
+        previous->setData(0, Qt::BackgroundRole, QVariant());
+        previous->setData(0, Qt::ForegroundRole, QVariant());
+    }
+    dropHighlightRow = row;
+    if (QTreeWidgetItem* target = m_list->topLevelItem(row)) {
+        target->setBackground(0, m_list->palette().brush(QPalette::Highlight));
+        target->setForeground(0, m_list->palette().brush(QPalette::HighlightedText));
+    }
+}
+
 void CMacroEdit::ScaleDelays(bool up) {
     if (macro == nullptr)
         return;
@@ -523,8 +591,8 @@ void CMacroEdit::ScaleDelays(bool up) {
     // The scaled length is kept within 32 bits and above the minimum.
     const MacroDelayScaling scaling = ScaleMacroDelays(*macro, percent, up);
     for (int row : scaling.changedRows) {
-        if (QListWidgetItem* item = m_list->item(row))
-            item->setText(FormatMacroEvent(macro->events[static_cast<std::size_t>(row)]));
+        if (QTreeWidgetItem* item = m_list->topLevelItem(row))
+            item->setText(0, FormatMacroEvent(macro->events[static_cast<std::size_t>(row)]));
         DeselectRow(row - 1);
         SelectRow(row, true);
     }
@@ -598,21 +666,14 @@ bool CMacroEdit::eventFilter(QObject* watched, QEvent* event) {
                 const int row = m_list->indexAt(m_dragStart).row();
                 // The start row and a drag of several rows stay where they are.
                 if (row > 0 && SelectedRows().size() < 2)
-                    dragIndex = row;
+                    BeginDrag(row);
             }
             if (dragIndex >= 0) {
-                dropIndex = m_list->indexAt(mouse->position().toPoint()).row();
+                DragTo(mouse->position().toPoint());
                 return true;
             }
         } else if (event->type() == QEvent::MouseButtonRelease && dragIndex >= 0) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint at = mouse->position().toPoint();
-            const bool inside = m_list->viewport()->rect().contains(at);
-            const int from = dragIndex;
-            dropIndex = m_list->indexAt(at).row();
-            dragIndex = -1;
-            OnDropRow(from, dropIndex, inside);
-            dropIndex = -1;
+            EndDrag(static_cast<QMouseEvent*>(event)->position().toPoint());
             return true;
         }
     }

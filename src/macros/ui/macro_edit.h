@@ -6,13 +6,15 @@
 
 #include <vector>
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
 class CGdipButton;
+class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPainter;
+class QTreeWidget;
 
 // The window in which the user builds or changes one PC macro event by event: its name,
 // its repeat mode and count, and its events, one row each. The opener sets macro (and
@@ -102,7 +104,7 @@ public:
     // outside the list (deleted).
     void OnDropRow(int from, int to, bool insideList);
 
-    QListWidget& EventList() const { return *m_list; }
+    QTreeWidget& EventList() const { return *m_list; }
     QLineEdit& NameEdit() const { return *m_name; }
     QLineEdit& CountEdit() const { return *m_count; }
     QLineEdit& PercentEdit() const { return *m_percent; }
@@ -111,6 +113,10 @@ public:
     MacroRepeatMode RepeatMode() const { return repeatMode; }
     bool Editing() const { return editing; }
     std::vector<int> SelectedRows() const;
+    // While a row is dragged: its picture following the pointer, and the row under the
+    // pointer, marked as the drop place (-1 when none).
+    const QLabel* DragImage() const { return m_dragImage; }
+    int DropHighlightRow() const { return dropHighlightRow; }
     // The panel as painted, for a look at the window.
     QImage PaintedPanel();
 
@@ -132,6 +138,10 @@ private:
     void InsertRow(int row);
     void SelectRow(int row, bool scroll);
     void DeselectRow(int row);
+    void BeginDrag(int row);
+    void DragTo(const QPoint& viewportPos);
+    void EndDrag(const QPoint& viewportPos);
+    void SetDropHighlight(int row);
     void SetMoveLook(CGdipButton& button, bool enabled);
     void DrawPanel(QPainter& painter);
     void CaptureButtonBackgrounds();
@@ -139,7 +149,8 @@ private:
     QImage m_background;
     bool firstErase = true;
     QLineEdit* m_name;
-    QListWidget* m_list;
+    QTreeWidget* m_list;
+    std::vector<QIcon> m_rowImages;
     QLineEdit* m_count;
     QLineEdit* m_percent;
     std::vector<CGdipButton*> m_buttons;
@@ -148,7 +159,10 @@ private:
     bool editing = false;
     int dragIndex = -1;
     int dropIndex = -1;
+    int dropHighlightRow = -1;
     QPoint m_dragStart;
+    QPoint m_dragHotSpot;
+    QLabel* m_dragImage = nullptr;
 };
 
 // The open editor, or null.

@@ -4,6 +4,8 @@
 #include "controls/gdiplus_bitmap.h"
 #include "controls/ui/gdip_button.h"
 #include "platform/language.h"
+#include "platform/resource_images.h"
+#include "platform/string_table.h"
 #include "platform/ui/command_dialog.h"
 
 #include <algorithm>
@@ -11,12 +13,21 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QTreeWidget>
+#include <QtDebug>
 
 namespace {
 
 const QString kPngType = QStringLiteral("PNG");
+constexpr UINT kRowImagesLarge = 815;
+constexpr UINT kRowImagesSmall = 816;
+constexpr UINT IDS_MACRO_ITEM_COLUMN = 146;
+constexpr int kItemColumnWidth = 400;
+constexpr QSize kRowImageSize(16, 16);
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr COLORREF kCaptionColour = RGB(255, 255, 255);
 
@@ -129,6 +140,38 @@ QImage WhiteAsTransparent(const QImage& bitmap) {
                 line[x] = 0;
     }
     return image;
+}
+
+std::vector<QIcon> MacroRowImages() {
+    std::vector<QIcon> images(MACRO_ROW_IMAGE_COUNT);
+    for (const UINT strip : {kRowImagesLarge, kRowImagesSmall}) {
+        const QImage pictures = platform::loadPngResource(strip);
+        const int side = pictures.height();
+        if (pictures.isNull() || side <= 0 || pictures.width() < side * MACRO_ROW_IMAGE_COUNT) {
+            qWarning("macro row pictures: image %u is missing or too small", strip);
+            continue;
+        }
+        for (int kind = 0; kind < MACRO_ROW_IMAGE_COUNT; ++kind) {
+            const QImage square = WhiteAsTransparent(pictures.copy(kind * side, 0, side, side));
+            images[static_cast<std::size_t>(kind)].addPixmap(QPixmap::fromImage(square));
+        }
+    }
+    return images;
+}
+
+QIcon MacroRowImage(const std::vector<QIcon>& images, int kind) {
+    if (kind < 0 || kind >= static_cast<int>(images.size()))
+        return {};
+    return images[static_cast<std::size_t>(kind)];
+}
+
+void SetUpMacroItemList(QTreeWidget& list) {
+    list.setRootIsDecorated(false);
+    list.setColumnCount(1);
+    list.setIconSize(kRowImageSize);
+    list.setHeaderLabels({platform::loadUiString(IDS_MACRO_ITEM_COLUMN)});
+    list.header()->setStretchLastSection(false);
+    list.header()->resizeSection(0, kItemColumnWidth);
 }
 
 QFont MacroPanelFont(int height) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -14,6 +15,7 @@
 
 class CGdipButton;
 class QPainter;
+class QTreeWidget;
 class QWidget;
 
 namespace platform {
@@ -51,6 +53,17 @@ QImage LoadMacroBackground(UINT pngId, QSize fallbackSize);
 
 // The row pictures come as bitmaps in which white stands for "no colour".
 QImage WhiteAsTransparent(const QImage& bitmap);
+
+// The row pictures of the editor's and the viewer's lists, by event kind: 0 start, 1 key,
+// 2 mouse, 3 pause; each from the large strip (815) and the small one (816). A strip that is
+// missing is logged and gives empty pictures.
+inline constexpr int MACRO_ROW_IMAGE_COUNT = 4;
+std::vector<QIcon> MacroRowImages();
+// The picture of one kind, or an empty one for a kind without a picture.
+QIcon MacroRowImage(const std::vector<QIcon>& images, int kind);
+// A list of macro items as the editor and the viewer show them: one column headed "Macro
+// Item", 400 pixels wide, with the small row pictures.
+void SetUpMacroItemList(QTreeWidget& list);
 
 // The painted texts' font: bold, height pixels, "Arial" or the Korean face.
 QFont MacroPanelFont(int height);

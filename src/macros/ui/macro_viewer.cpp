@@ -7,21 +7,17 @@
 #include "macros/macro_list.h"
 #include "macros/ui/macro_edit_look.h"
 #include "platform/language.h"
-#include "platform/resource_images.h"
 #include "platform/string_table.h"
 
 #include <algorithm>
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 #include <QTreeWidget>
 
 namespace {
 
-constexpr UINT IDS_VIEW_COLUMN = 146;
 constexpr UINT IDS_VIEW_REPEAT = 187;
 constexpr UINT IDS_VIEW_NAME = 188;
 constexpr UINT IDS_VIEW_INFINITE = 220;
@@ -31,7 +27,6 @@ constexpr UINT IDS_VIEW_TITLE = 239;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGrey = RGB(129, 129, 129);
-constexpr int kImageCount = 4;
 
 struct ButtonPlace {
     UINT id;
@@ -60,20 +55,6 @@ constexpr Label kLabels[] = {
     {IDS_VIEW_WHEN_PRESSED, {48, 230, 100, 16}, kLabelLeft},
     {IDS_VIEW_LOOP_COUNT, {48, 270, 100, 16}, kLabelLeft},
 };
-
-// A strip of square images, one after another; white is transparent.
-std::vector<QIcon> imagesOf(UINT bitmap) {
-    std::vector<QIcon> images(kImageCount);
-    QImage strip = platform::loadPngResource(bitmap);
-    if (strip.isNull() || strip.height() <= 0)
-        return images;
-    const int side = strip.height();
-    for (int i = 0; i < kImageCount && (i + 1) * side <= strip.width(); ++i) {
-        const QPixmap pixmap = QPixmap::fromImage(WhiteAsTransparent(strip.copy(i * side, 0, side, side)));
-        images[static_cast<std::size_t>(i)] = QIcon(pixmap);
-    }
-    return images;
-}
 
 } // namespace
 
@@ -113,8 +94,6 @@ CMacroViewer::CMacroViewer(QWidget* parent) : CommandDialog(parent) {
     m_listItems = new QTreeWidget(this);
     m_listItems->setObjectName(QStringLiteral("items"));
     m_listItems->setGeometry(158, 130, 427, 556);
-    m_listItems->setRootIsDecorated(false);
-    m_listItems->setColumnCount(1);
     m_listItems->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listItems->installEventFilter(this);
     installEventFilter(this);
@@ -138,10 +117,8 @@ bool CMacroViewer::OnInitDialog() {
 
     SetMacroButtonCaption(*Button(IDOK), QStringLiteral("OK"));
 
-    m_images = imagesOf(BMP_ITEMS_LARGE);
-    m_listItems->setIconSize(QSize(16, 16));
-    m_listItems->setHeaderLabels({platform::loadUiString(IDS_VIEW_COLUMN)});
-    m_listItems->header()->resizeSection(0, 400);
+    m_images = MacroRowImages();
+    SetUpMacroItemList(*m_listItems);
     ShowRecord();
     return true;
 }
@@ -165,8 +142,9 @@ void CMacroViewer::ShowRecord() {
         DeviceMacroLines(*macro, DeviceMacroArea::FromSettings(), language);
     for (const DeviceMacroLine& line : lines) {
         auto* row = new QTreeWidgetItem(m_listItems, {line.text});
-        if (line.image > 0 && line.image < static_cast<int>(m_images.size()))
-            row->setIcon(0, m_images[static_cast<std::size_t>(line.image)]);
+        // An empty line (image 0) shows no picture.
+        if (line.image > 0)
+            row->setIcon(0, MacroRowImage(m_images, line.image));
         row->setData(0, Qt::UserRole, line.image);
     }
     statusText = FormatMacroSummary(static_cast<int>(lines.size()),

@@ -35,8 +35,6 @@ public:
     static constexpr UINT PNG_RADIO_SELECTED = 262;
     static constexpr UINT PNG_OK = 242;
     static constexpr UINT PNG_CLOSE = 243;
-    static constexpr UINT BMP_ITEMS_LARGE = 815;
-    static constexpr UINT BMP_ITEMS_SMALL = 816;
     static constexpr int kWidth = 700;
     static constexpr int kHeight = 730;
     static constexpr QRect kStatusRect{158, 90, 427, 26};
@@ -54,7 +52,7 @@ public:
     QLineEdit& CountEdit() const { return *m_editCount; }
     QTreeWidget& ItemList() const { return *m_listItems; }
     CGdipButton* Button(UINT id) const;
-    // The line images: 0 none, 1 keyboard, 2 mouse, 3 pause.
+    // The line pictures: 1 keyboard, 2 mouse, 3 pause (0, an empty line, shows none).
     const std::vector<QIcon>& Images() const { return m_images; }
 
 protected:

@@ -1,8 +1,11 @@
 #include "device/ui/update_dialog.h"
 #include "keypad_fixture.h"
 #include "keypads/keypad_menu_commands.h"
+#include "platform/profile_settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace keypadtest {
 namespace {
@@ -47,6 +50,65 @@ TEST_P(KeypadFileTest, SavedKeyMapOpensAgainAndARefusedFileChangesNothing) {
     EXPECT_EQ(keypad.WorkingBlock().encode(), saved);
     EXPECT_EQ(keypad.DeviceBlock().encode(), saved);
     EXPECT_EQ(keypad.WriteCount(), 4);
+}
+
+TEST_P(KeypadFileTest, TheDialogsProposeTheRememberedFileWithThePagesTexts) {
+    const KeypadKind kind = GetParam().kind;
+    const bool numPad = kind == KeypadKind::NumPad;
+    const QString defaultName = numPad ? QStringLiteral("NumPad.QXN") : QStringLiteral("Quillet.QXN");
+    const QString filter = numPad ? QStringLiteral("TolvarnControlCenter NumPad Data file (*.QXN)")
+                                  : QStringLiteral("TolvarnControlCenter Quillet Data file (*.QXN)");
+    const QString section = QStringLiteral("Path");
+    const QString openValue = numPad ? QStringLiteral("NumPadData") : QStringLiteral("QuilletData");
+    const QString saveValue = QStringLiteral("TolvarnControlCenterData");
+    platform::WriteProfileString(section, openValue, QString());
+    platform::WriteProfileString(section, saveValue, QString());
+    plug(kind);
+    KeypadPage& keypad = open(kind);
+    ASSERT_TRUE(waitForWrites(1));
+    const QString data = QDir(keypad.DataFolder()).filePath(defaultName);
+
+    // Nothing remembered: both propose the one default name in the data folder. A name
+    // saved without a type gets ".QXN", and Save remembers it.
+    prompts->expectFileDialog(QString());
+    platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
+    prompts->expectFileDialog(bench.path(QStringLiteral("mine")));
+    platform::SendCommand(&keypad, KeypadPage::IDC_SAVE);
+    const QString saved = bench.path(QStringLiteral("mine.QXN"));
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(platform::GetProfileString(section, saveValue), saved);
+
+    // Save proposes the file saved last; Open does not follow it, it follows its own value.
+    prompts->expectFileDialog(QString());
+    platform::SendCommand(&keypad, KeypadPage::IDC_SAVE);
+    prompts->expectFileDialog(QString());
+    platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
+    platform::WriteProfileString(section, openValue, QStringLiteral("/media/keys/Old.QXN"));
+    prompts->expectFileDialog(QString());
+    platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
+    // The split keyboard's SAVE writes the same value: its folder is proposed, not its name.
+    platform::WriteProfileString(section, saveValue, QStringLiteral("/media/keys/layer.QXD"));
+    prompts->expectFileDialog(QString());
+    platform::SendCommand(&keypad, KeypadPage::IDC_SAVE);
+
+    const auto dialogs = prompts->fileDialogs();
+    ASSERT_EQ(dialogs.size(), 6u);
+    const struct {
+        bool save;
+        QString proposed;
+    } expected[] = {{false, data},
+                    {true, data},
+                    {true, saved},
+                    {false, data},
+                    {false, QDir(keypad.DataFolder()).filePath(QStringLiteral("Old.QXN"))},
+                    {true, QStringLiteral("/media/keys/") + defaultName}};
+    for (std::size_t i = 0; i < dialogs.size(); ++i) {
+        EXPECT_EQ(dialogs[i].save, expected[i].save) << i;
+        EXPECT_EQ(dialogs[i].proposed, expected[i].proposed) << i;
+        EXPECT_EQ(dialogs[i].filter, filter) << i;
+        EXPECT_EQ(dialogs[i].title, dialogs[i].save ? QStringLiteral("파일저장") : QString()) << i;
+    }
+    EXPECT_TRUE(prompts->scriptDone());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keypads, KeypadFileTest, testing::ValuesIn(kBothKeypads),

@@ -62,6 +62,32 @@ TEST_F(KeypadPageTest, NumPadEditsTheActiveLayerAndChangeLayerWritesBoth) {
     EXPECT_TRUE(bench.simulator().errors().empty());
 }
 
+TEST_F(KeypadPageTest, NumPadLedButtonsShowTheModeOnLayerTwoAsOnLayerOne) {
+    devsim::Device& device = plug(kNumPad);
+    device.setLayer(1);
+    device.setLedMode(1);
+    KeypadPage& numPad = open(kNumPad);
+    ASSERT_TRUE(waitForWrites(1));
+    ASSERT_EQ(numPad.ActiveLayer(), 1);
+    const auto shows = [&](UINT chosen, UINT other) {
+        CGdipButton* on = numPad.PageButton(chosen);
+        CGdipButton* off = numPad.PageButton(other);
+        EXPECT_TRUE(on->Look().checkedLook) << chosen;
+        EXPECT_FALSE(on->isEnabled()) << chosen;
+        EXPECT_FALSE(off->Look().checkedLook) << other;
+        EXPECT_TRUE(off->isEnabled()) << other;
+    };
+    // Read with layer 2 active, the buttons show the keypad's mode.
+    shows(KeypadPage::IDC_LAYER_LED, KeypadPage::IDC_NUMLOCK_LED);
+    platform::SendCommand(&numPad, KeypadPage::IDC_NUMLOCK_LED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.ledMode() == 0; }, kPatienceMs));
+    shows(KeypadPage::IDC_NUMLOCK_LED, KeypadPage::IDC_LAYER_LED);
+    platform::SendCommand(&numPad, KeypadPage::IDC_LAYER_LED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.ledMode() == 1; }, kPatienceMs));
+    shows(KeypadPage::IDC_LAYER_LED, KeypadPage::IDC_NUMLOCK_LED);
+    EXPECT_EQ(device.layer(), 1);
+}
+
 TEST_F(KeypadPageTest, NumPadWithoutAnAnswerToTheLayerQueryLoadsNothing) {
     devsim::Device& device = plug(kNumPad);
     devsim::Faults faults;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLocale>
 #include <QPushButton>
@@ -55,6 +56,29 @@ TEST_F(SplitFiles, ALayerSavedAndOpenedAgainComesBackWhole) {
     EXPECT_EQ(page.KeyButton(kKeyA)->Look().lowerText, QStringLiteral("B"));
     // Opened, not applied: the keyboard has not got it yet.
     EXPECT_TRUE(page.HasChanges());
+}
+
+TEST_F(SplitFiles, OpenProposesLayerQxdAndSaveGivesANameItsType) {
+    const QString section = QStringLiteral("Path");
+    platform::WriteProfileString(section, QStringLiteral("DorlaniteData"), QString());
+    platform::WriteProfileString(section, QStringLiteral("TolvarnControlCenterData"), QString());
+    plugSplit();
+    CDorlaniteDlg& page = openPage();
+    prompts->expectFileDialog(QString());
+    click(page, CDorlaniteDlg::IDC_OPEN);
+    prompts->expectFileDialog(path(QStringLiteral("mine")));
+    click(page, CDorlaniteDlg::IDC_SAVE);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("mine.QXD"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("mine"))));
+    EXPECT_EQ(platform::GetProfileString(section, QStringLiteral("TolvarnControlCenterData")),
+              path(QStringLiteral("mine.QXD")));
+
+    const auto dialogs = prompts->fileDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].proposed, QDir(QDir::tempPath()).filePath(QStringLiteral("Layer.QXD")));
+    EXPECT_EQ(dialogs[0].filter, QStringLiteral("TolvarnControlCenter Data file (*.QXD)"));
+    EXPECT_EQ(dialogs[1].proposed, QDir(QDir::tempPath()).filePath(QStringLiteral("layer.QXD")));
+    EXPECT_EQ(dialogs[1].title, QStringLiteral("파일저장"));
 }
 
 TEST_F(SplitFiles, ARefusedFileLeavesEveryBlockAsItWas) {

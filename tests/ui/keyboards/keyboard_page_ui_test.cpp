@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 namespace kbtest {
@@ -106,6 +108,41 @@ TEST_F(KeyboardPageUiTest, AFailedSaveKeepsTheRememberedPath) {
     QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idSave), Qt::LeftButton);
     EXPECT_EQ(platform::GetProfileString(section, QStringLiteral("ZephykData")),
               bench.path(QStringLiteral("new.QXK")));
+}
+
+TEST_F(KeyboardPageUiTest, ANameSavedWithoutATypeGetsQxkAndOpenProposesIt) {
+    FullKeyboardPage& shown = openPage();
+    prompts->expectFileDialog(bench.path(QStringLiteral("mine")));
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idSave), Qt::LeftButton);
+    const QString saved = bench.path(QStringLiteral("mine.QXK"));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_FALSE(QFileInfo::exists(bench.path(QStringLiteral("mine"))));
+    EXPECT_EQ(platform::GetProfileString(QStringLiteral("Path"), QStringLiteral("ZephykData")), saved);
+
+    // Save proposes that file again; Open proposes its name in the data folder.
+    prompts->expectFileDialog(QString());
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idSave), Qt::LeftButton);
+    prompts->expectFileDialog(QString());
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idOpen), Qt::LeftButton);
+    const auto dialogs = prompts->fileDialogs();
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[1].proposed, saved);
+    EXPECT_EQ(dialogs[2].proposed, QDir(shown.DataFolder()).filePath(QStringLiteral("mine.QXK")));
+    EXPECT_EQ(dialogs[2].filter, QStringLiteral("Zephyk Data file (*.QXK)"));
+}
+
+TEST_F(KeyboardPageUiTest, AFileOfTheRightSizeWithoutTheMarkIsRefusedWithTheReason) {
+    FullKeyboardPage& shown = openPage();
+    const FullReprogramBlock before = shown.WorkBlock();
+    const QString path = firmwaretest::writeFile(bench.path(QStringLiteral("other.QXK")),
+                                                 std::vector<BYTE>(FULL_REPROGRAM_BLOCK_SIZE, 0x20));
+    prompts->expectFileDialog(path);
+    prompts->expectMessage(
+        QStringLiteral("\"other.QXK\" was not opened: its 4193 bytes do not begin with "
+                       "\"REPROGRAM00\", the mark of a key-map file. Nothing was changed."));
+    QTest::mouseClick(shown.CommandButton(CZephykDlg::kSettings.idOpen), Qt::LeftButton);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(shown.WorkBlock(), before);
 }
 
 TEST_F(KeyboardPageUiTest, TheStripNamesTheHeldKeysSixAtMost) {

@@ -3,11 +3,15 @@
 #include "macros/ui/add_delay.h"
 #include "macros/ui/macro_edit.h"
 #include "macros/ui/macro_edit_look.h"
+#include "platform/resource_images.h"
 #include "support/scripted_prompts.h"
 
+#include <tuple>
+
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace macrotest;
@@ -29,15 +33,16 @@ protected:
 
     // The list shows the macro row for row.
     void expectListMirrorsMacro() {
-        ASSERT_EQ(m_editor.EventList().count(), static_cast<int>(m_macro.events.size()));
-        for (int row = 0; row < m_editor.EventList().count(); ++row)
-            EXPECT_EQ(m_editor.EventList().item(row)->data(Qt::UserRole).toInt(), m_macro.events[row].type)
+        ASSERT_EQ(m_editor.EventList().topLevelItemCount(), static_cast<int>(m_macro.events.size()));
+        for (int row = 0; row < m_editor.EventList().topLevelItemCount(); ++row)
+            EXPECT_EQ(m_editor.EventList().topLevelItem(row)->data(0, Qt::UserRole).toInt(),
+                      m_macro.events[row].type)
                 << row;
     }
     void selectOnly(std::initializer_list<int> rows) {
         m_editor.EventList().clearSelection();
         for (int row : rows)
-            m_editor.EventList().item(row)->setSelected(true);
+            m_editor.EventList().topLevelItem(row)->setSelected(true);
     }
 
     testsupport::ScopedScriptedPrompts m_prompts;
@@ -53,7 +58,7 @@ TEST_F(MacroEditTest, NewMacroOpensNamedWithOneSelectedStartRow) {
     EXPECT_EQ(m_editor.RepeatMode(), MacroRepeatMode::Fixed);
     EXPECT_EQ(m_editor.PercentEdit().text(), QStringLiteral("10"));
     ASSERT_EQ(m_macro.events, std::vector<MacroEvent>{MacroEvent::start()});
-    EXPECT_EQ(m_editor.EventList().item(0)->text(), QStringLiteral("    (Start)"));
+    EXPECT_EQ(m_editor.EventList().topLevelItem(0)->text(0), QStringLiteral("    (Start)"));
     EXPECT_EQ(m_editor.SelectedRows(), std::vector<int>{0});
     EXPECT_FALSE(m_editor.Button(CMacroEdit::IDC_MOVE_UP)->isEnabled());
     EXPECT_FALSE(m_editor.Button(CMacroEdit::IDC_MOVE_DOWN)->isEnabled());
@@ -148,8 +153,8 @@ TEST_F(MacroEditTest, DelayButtonsScaleEveryDelayWithinLimits) {
     for (const Case& c : cases) {
         m_macro.events = {MacroEvent::start(), delay(c.before)};
         m_editor.EventList().clear();
-        m_editor.EventList().addItem(QString());
-        m_editor.EventList().addItem(QString());
+        new QTreeWidgetItem(&m_editor.EventList());
+        new QTreeWidgetItem(&m_editor.EventList());
         m_editor.PercentEdit().setText(QLatin1String(c.percent));
         if (c.up)
             m_editor.OnDelaysUp();
@@ -164,7 +169,7 @@ TEST_F(MacroEditTest, RefusedInsertionsShowTheMessageAndLoseNothing) {
     m_macro.events[0] = MacroEvent::start();
     m_editor.EventList().clear();
     for (std::size_t i = 0; i < m_macro.events.size(); ++i)
-        m_editor.EventList().addItem(QString());
+        new QTreeWidgetItem(&m_editor.EventList());
     m_prompts->expectMessage(QStringLiteral("exceeded the maximum size"));
     m_editor.InsertEvent(5, key(kKeyA, MACRO_KEY_PRESS_RELEASE), false);
     EXPECT_EQ(m_macro.events.size(), MACRO_EVENTS_LIMIT_SPLIT);
@@ -180,12 +185,12 @@ TEST_F(MacroEditTest, AReplacementRefusedAtTheLimitKeepsTheEvent) {
     m_macro.events[5] = key(kKeyA, MACRO_KEY_PRESS);
     m_editor.EventList().clear();
     for (std::size_t i = 0; i < m_macro.events.size(); ++i)
-        m_editor.EventList().addItem(QString());
+        new QTreeWidgetItem(&m_editor.EventList());
     m_prompts->expectMessage(QStringLiteral("exceeded the maximum size"));
     m_editor.ReplaceEvent(5, key(kKeyA, MACRO_KEY_PRESS_RELEASE));
     EXPECT_EQ(m_macro.events.size(), MACRO_EVENTS_LIMIT_SPLIT + 1);
     EXPECT_EQ(m_macro.events[5], key(kKeyA, MACRO_KEY_PRESS));
-    EXPECT_EQ(m_editor.EventList().count(), static_cast<int>(m_macro.events.size()));
+    EXPECT_EQ(m_editor.EventList().topLevelItemCount(), static_cast<int>(m_macro.events.size()));
 }
 
 TEST_F(MacroEditTest, EditTurnsAWaitUntilIntoAPlainDelay) {
@@ -210,9 +215,11 @@ TEST_F(MacroEditTest, DraggingARowMovesIt) {
     m_editor.AddEventAtSelection(delay(30));
     m_editor.show();
     QApplication::processEvents();
-    QListWidget& list = m_editor.EventList();
-    const QPoint from = list.visualItemRect(list.item(3)).center();
-    const QPoint to = list.visualItemRect(list.item(1)).center();
+    QTreeWidget& list = m_editor.EventList();
+    const QRect dragged = list.visualItemRect(list.topLevelItem(3));
+    const QPoint from = dragged.center();
+    // Off the target's middle, so that the picture and the mark both show.
+    const QPoint to = list.visualItemRect(list.topLevelItem(1)).center() + QPoint(40, 5);
     QWidget* viewport = list.viewport();
     QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -220,13 +227,115 @@ TEST_F(MacroEditTest, DraggingARowMovesIt) {
     QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &move);
+
+    // While it is dragged, the row's picture follows the pointer, held where it was taken,
+    // and the row under the pointer is marked.
+    const QLabel* image = m_editor.DragImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->isVisible());
+    EXPECT_EQ(image->pixmap().size(), dragged.size());
+    EXPECT_EQ(image->pos() + (from - dragged.topLeft()), viewport->mapTo(&m_editor, to));
+    EXPECT_EQ(m_editor.DropHighlightRow(), 1);
+    EXPECT_EQ(list.topLevelItem(1)->background(0).color(), list.palette().color(QPalette::Highlight));
+    EXPECT_TRUE(saveScreenshot(m_editor.grab().toImage(), "macro_editor_drag"));
+    // Away from the editor the picture is hidden.
+    const QPoint away = viewport->mapFrom(&m_editor, QPoint(-40, 300));
+    QMouseEvent outside(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &outside);
+    EXPECT_FALSE(image->isVisible());
+    EXPECT_EQ(m_editor.DropHighlightRow(), -1);
+    QCoreApplication::sendEvent(viewport, &move);
+
     QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &release);
-    // Dragged up, the row lands at the target's place.
+    // Dragged up, the row lands at the target's place; picture and mark are gone.
     EXPECT_EQ(m_macro.events,
               (std::vector<MacroEvent>{MacroEvent::start(), delay(30), delay(10), delay(20)}));
     expectListMirrorsMacro();
+    EXPECT_EQ(m_editor.DragImage(), nullptr);
+    EXPECT_EQ(m_editor.DropHighlightRow(), -1);
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        EXPECT_EQ(list.topLevelItem(row)->background(0).style(), Qt::NoBrush) << row;
+}
+
+TEST_F(MacroEditTest, ARowDroppedOnTheHeaderStaysWhereItWas) {
+    m_editor.AddEventAtSelection(delay(10));
+    m_editor.AddEventAtSelection(delay(20));
+    m_editor.show();
+    QApplication::processEvents();
+    QTreeWidget& list = m_editor.EventList();
+    QWidget* viewport = list.viewport();
+    const QPoint from = list.visualItemRect(list.topLevelItem(2)).center();
+    const QPoint header = viewport->mapFrom(&list, QPoint(40, 4));
+    for (const auto& [type, at, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, from, Qt::MouseButtons(Qt::LeftButton)},
+          std::tuple{QEvent::MouseMove, header, Qt::MouseButtons(Qt::LeftButton)},
+          std::tuple{QEvent::MouseButtonRelease, header, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent mouse(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &mouse);
+    }
+    EXPECT_EQ(m_macro.events, (std::vector<MacroEvent>{MacroEvent::start(), delay(10), delay(20)}));
+    expectListMirrorsMacro();
+}
+
+TEST_F(MacroEditTest, RowsShowTheirKindsPictureUnderTheMacroItemHeader) {
+    m_editor.AddEventAtSelection(key(kKeyA, MACRO_KEY_PRESS_RELEASE));
+    m_editor.AddEventAtSelection(mouse(0, 0, MOUSE_RIGHTDOWN | MOUSE_RIGHTUP));
+    QTreeWidget& list = m_editor.EventList();
+    EXPECT_EQ(list.headerItem()->text(0), QStringLiteral("Macro Item"));
+    EXPECT_EQ(list.columnWidth(0), 400);
+    // One picture per kind, each of its own.
+    std::vector<QImage> pictures(MACRO_ROW_IMAGE_COUNT);
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        const QIcon icon = list.topLevelItem(row)->icon(0);
+        ASSERT_FALSE(icon.isNull()) << row;
+        const int kind = m_macro.events[static_cast<std::size_t>(row)].type;
+        const QImage picture = icon.pixmap(list.iconSize()).toImage();
+        if (pictures[static_cast<std::size_t>(kind)].isNull())
+            pictures[static_cast<std::size_t>(kind)] = picture;
+        EXPECT_EQ(picture, pictures[static_cast<std::size_t>(kind)]) << row;
+    }
+    for (int a = 0; a < MACRO_ROW_IMAGE_COUNT; ++a) {
+        ASSERT_FALSE(pictures[static_cast<std::size_t>(a)].isNull()) << a;
+        for (int b = a + 1; b < MACRO_ROW_IMAGE_COUNT; ++b)
+            EXPECT_NE(pictures[static_cast<std::size_t>(a)], pictures[static_cast<std::size_t>(b)]) << a << b;
+    }
+}
+
+TEST_F(MacroEditTest, TheMoveButtonsShowArrowsEnabledAndDisabled) {
+    std::vector<QImage> faces;
+    for (UINT face : {CMacroEdit::PNG_MOVE_UP, CMacroEdit::PNG_MOVE_DOWN, CMacroEdit::PNG_MOVE_UP_DISABLED,
+                      CMacroEdit::PNG_MOVE_DOWN_DISABLED}) {
+        faces.push_back(platform::loadPngResource(face));
+        ASSERT_EQ(faces.back().size(), QSize(26, 26)) << face;
+    }
+    // Up and down point different ways; the disabled faces differ from the enabled ones.
+    EXPECT_NE(faces[0], faces[1]);
+    EXPECT_NE(faces[2], faces[3]);
+    EXPECT_NE(faces[0], faces[2]);
+    // An arrow is a light triangle: its broad side lies below its middle when it points up.
+    const auto broadSideBelow = [](const QImage& face) {
+        double sum = 0;
+        int count = 0;
+        int top = face.height();
+        int bottom = -1;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = 0; x < face.width(); ++x) {
+                if (qGray(face.pixel(x, y)) > 200 && qAlpha(face.pixel(x, y)) == 255) {
+                    sum += y;
+                    ++count;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_GT(count, 10);
+        return count > 0 && sum / count > (top + bottom) / 2.0;
+    };
+    EXPECT_TRUE(broadSideBelow(faces[0]));
+    EXPECT_FALSE(broadSideBelow(faces[1]));
 }
 
 TEST_F(MacroEditTest, OkStoresNameAndRepeatAndChecksThem) {
@@ -314,8 +423,14 @@ TEST_F(MacroEditTest, EditingRowsWithSeveralSelectedIsRefused) {
 }
 
 TEST_F(MacroEditTest, Screenshot) {
+    // Every kind of row: start, keys, delays and mouse steps; a row chosen so that both move
+    // buttons are enabled.
     m_editor.AddEventAtSelection(key(kKeyA, MACRO_KEY_PRESS_RELEASE));
     m_editor.AddEventAtSelection(mouse(100, 200, kAbsoluteMove | MOUSE_LEFTDOWN | MOUSE_LEFTUP));
+    m_editor.AddEventAtSelection(delay(250));
+    selectOnly({2});
+    m_editor.OnClickList(2);
+    ASSERT_TRUE(m_editor.Button(CMacroEdit::IDC_MOVE_UP)->isEnabled());
     m_editor.show();
     QApplication::processEvents();
     const QImage picture = m_editor.grab().toImage();

@@ -69,18 +69,21 @@ TEST_F(QxkFile, InvalidFilesAreRefusedWithAReason) {
     countFFFF[12] = '\xFF';
     QByteArray otherMagic = good;
     otherMagic[10] = '2';
+    // Every refusal says why, a file of the right size as well as one of the wrong size.
     struct Case {
         const char* what;
         QByteArray content;
+        const char* says;
     };
     const Case cases[] = {
-        {"111 records", count111},
-        {"65535 records", countFFFF},
-        {"another magic", otherMagic},
-        {"no magic at all", QByteArray(static_cast<qsizetype>(FULL_REPROGRAM_BLOCK_SIZE), '\0')},
-        {"one byte short", good.left(good.size() - 1)},
-        {"one byte long", good + QByteArray(1, '\0')},
-        {"empty", QByteArray()},
+        {"111 records", count111, "names 111 remapped keys"},
+        {"65535 records", countFFFF, "names 65535 remapped keys"},
+        {"another magic", otherMagic, "4193 bytes do not begin with \"REPROGRAM00\""},
+        {"no magic at all", QByteArray(static_cast<qsizetype>(FULL_REPROGRAM_BLOCK_SIZE), '\0'),
+         "4193 bytes do not begin with \"REPROGRAM00\""},
+        {"one byte short", good.left(good.size() - 1), "holds 4192 bytes"},
+        {"one byte long", good + QByteArray(1, '\0'), "holds 4194 bytes"},
+        {"empty", QByteArray(), "holds 0 bytes"},
     };
     for (const Case& c : cases) {
         const QString file = path(QStringLiteral("bad.QXK"));
@@ -88,6 +91,9 @@ TEST_F(QxkFile, InvalidFilesAreRefusedWithAReason) {
         const QxkReadResult read = ReadQxkFile(file);
         EXPECT_FALSE(read.ok()) << c.what;
         EXPECT_TRUE(read.message.contains(QStringLiteral("bad.QXK"))) << c.what;
+        EXPECT_TRUE(read.message.contains(QString::fromUtf8(c.says)))
+            << c.what << ": " << read.message.toStdString();
+        EXPECT_TRUE(read.message.endsWith(QStringLiteral("Nothing was changed."))) << c.what;
     }
 }
 
@@ -143,8 +149,8 @@ TEST(QxkDialogStart, FoldersAndProposedNames) {
          "Mine.QXK"},
     };
     for (const Case& c : cases) {
-        const QxkDialogStart start = c.save ? QxkSaveDialogStart(c.lastSaved, data, c.files)
-                                            : QxkOpenDialogStart(c.lastSaved, data, c.files);
+        const DataFileDialogStart start = c.save ? QxkSaveDialogStart(c.lastSaved, data, c.files)
+                                                 : QxkOpenDialogStart(c.lastSaved, data, c.files);
         EXPECT_EQ(start.folder, c.folder) << c.what;
         EXPECT_EQ(start.fileName, c.fileName) << c.what;
     }

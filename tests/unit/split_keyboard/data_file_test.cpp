@@ -1,3 +1,4 @@
+#include "devicepage/data_file_dialog.h"
 #include "keyboards/split_data_file.h"
 #include "split_test_support.h"
 
@@ -107,9 +108,9 @@ TEST_F(SplitDataFile, RefusedFilesGiveNoBlockAndSayWhy) {
         {"one byte short", good.left(3312), QxdReadStatus::WrongSize, "3312 bytes"},
         {"4000 bytes", good + QByteArray(687, '\0'), QxdReadStatus::WrongSize, "more than 3313 bytes"},
         {"the keyboards' magic", keyboardMagic, QxdReadStatus::NotSplitData,
-         "not a split keyboard data file"},
+         "3313 bytes do not begin with \"REPROGRAM01\", the mark of a split keyboard data file"},
         {"no magic at all", QByteArray(3313, '\0'), QxdReadStatus::NotSplitData,
-         "not a split keyboard data file"},
+         "3313 bytes do not begin with \"REPROGRAM01\""},
         {"101 records", tooMany, QxdReadStatus::TooManyRecords, "101 key assignments"},
         {"256 records", farTooMany, QxdReadStatus::TooManyRecords, "256 key assignments"},
     };
@@ -168,8 +169,8 @@ TEST(SplitDataFileDialogs, StartFolderAndName) {
         {"a bare name", "game.QXD", QXD_OPEN_DEFAULT_NAME, "/home/u/Data", "game.QXD"},
     };
     for (const Case& c : cases) {
-        const QxdDialogStart start =
-            QxdDialogStartFrom(c.profilePath, QStringLiteral("/home/u/Data/"), c.defaultName);
+        const DataFileDialogStart start =
+            DataFileDialogStartFrom(c.profilePath, QStringLiteral("/home/u/Data/"), c.defaultName);
         EXPECT_EQ(start.folder, c.folder) << c.name;
         EXPECT_EQ(start.fileName, c.fileName) << c.name;
     }
