@@ -258,6 +258,17 @@ QImage messageStrip(const SkinEntry& entry) {
     return image;
 }
 
+// A strip that carries its word: the label of a value drawn beside it.
+QImage labelStrip(const SkinEntry& entry) {
+    QImage image = messageStrip(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(kText);
+    painter.setFont(font(std::max(8, entry.size.height() - 5), true, 1));
+    painter.drawText(QRect(QPoint(0, 0), entry.size), Qt::AlignCenter, entry.text);
+    return image;
+}
+
 // The whole image as a rounded plate shaded from top to bottom, with an edge line.
 void roundedPlate(QPainter& painter, const SkinEntry& entry, const QColor& top, const QColor& bottom,
                   qreal radius) {
@@ -598,6 +609,7 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("slider-thumb"), sliderThumb},
         {QStringLiteral("slider-channel"), sliderChannel},
         {QStringLiteral("message-strip"), messageStrip},
+        {QStringLiteral("label-strip"), labelStrip},
         {QStringLiteral("key-picture"), keyPicture},
         {QStringLiteral("key-cap"), [](const SkinEntry& entry) { return keyCap(entry, false); }},
         {QStringLiteral("key-cap-lit"), [](const SkinEntry& entry) { return keyCap(entry, true); }},

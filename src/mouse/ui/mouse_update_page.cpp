@@ -234,6 +234,8 @@ void MouseUpdatePage::OnBnClickedUpdate() {
 void MouseUpdatePage::ShowRetry(bool retry) {
     m_update->setVisible(retry);
     m_update->setEnabled(retry);
+    // Offered, it has the look of a button to click; else the look of one that waits.
+    m_update->SetCheckedLook(!retry);
     m_open->setVisible(!retry);
 }
 

@@ -193,6 +193,7 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     EXPECT_TRUE(update->isVisible());
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isHidden());
     EXPECT_EQ(page().childAt(update->geometry().center()), update);
+    EXPECT_FALSE(page().Button(MouseUpdatePage::IDC_UPD_UPDATE)->Look().checkedLook);
     if (std::string(GetParam().name) == "RefusedPiece") {
         const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
         ASSERT_TRUE(QDir().mkpath(pictures));
