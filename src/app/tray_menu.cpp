@@ -18,10 +18,16 @@ struct DeviceItem {
     UINT command;
     const char* text;
     UINT icon;
+    // Listed whenever the device is there, whatever the count: the wireless keypad and the
+    // split keyboard have no other way to their pages once a page has replaced the hub.
+    bool always = false;
 };
 
+// The wireless keypad's item opens its page through the hub's own tile command.
 constexpr DeviceItem kDeviceItems[] = {
     {PID_NUMPAD, ID_TRAY_NUMPAD, "&Numpad", IDI_TRAY_KEYBOARD},
+    {PID_BLE_NUMPAD, IDC_HUB_BLE_NUMPAD, "&BLE NumPad", IDI_TRAY_KEYBOARD, true},
+    {PID_DORLANITE, ID_TRAY_SPLITKEYBOARD, "&Split Keyboard", IDI_TRAY_KEYBOARD, true},
     {PID_MARROWIN, ID_TRAY_MARROWIN, "&Marrowin", IDI_TRAY_KEYBOARD},
     {PID_ZEPHYK, ID_TRAY_ZEPHYK, "&Zephyk", IDI_TRAY_KEYBOARD},
     {PID_JOSTREL, ID_TRAY_JOSTREL, "&Jostrel", IDI_TRAY_MOUSE},
@@ -69,18 +75,16 @@ TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun,
         model.items.push_back({ID_TRAY_SWUPDATE, UpdateItemText(update.m_nSwVersion, update.m_nNewSwVersion),
                                IDI_TRAY_PROGRAM, false});
 
-    if (model.deviceCount != 0) {
-        for (const DeviceItem& device : kDeviceItems) {
-            if (!isPresent(device.productId))
-                continue;
-            QString text = QString::fromLatin1(device.text);
-            if (device.productId == PID_MARROWIN) {
-                model.batteryLevel = battery();
-                if (model.batteryLevel != 0)
-                    text = QStringLiteral("&Marrowin [ Battery : %1% ]").arg(int{model.batteryLevel});
-            }
-            model.items.push_back({device.command, text, device.icon, false});
+    for (const DeviceItem& device : kDeviceItems) {
+        if ((model.deviceCount == 0 && !device.always) || !isPresent(device.productId))
+            continue;
+        QString text = QString::fromLatin1(device.text);
+        if (device.productId == PID_MARROWIN) {
+            model.batteryLevel = battery();
+            if (model.batteryLevel != 0)
+                text = QStringLiteral("&Marrowin [ Battery : %1% ]").arg(int{model.batteryLevel});
         }
+        model.items.push_back({device.command, text, device.icon, false});
     }
 
     model.autorun = autorun;

@@ -59,7 +59,10 @@ QSize skinImageSize(UINT id) {
     if (id == 0)
         return {};
     QImageReader reader(platform::pngResourcePath(id), "PNG");
-    return reader.size();
+    const QSize size = reader.size();
+    if (!size.isValid())
+        platform::reportMissingPicture(platform::PictureKind::Png, id);
+    return size;
 }
 
 SkinFacePrefetch::SkinFacePrefetch(const std::vector<UINT>& ids) {

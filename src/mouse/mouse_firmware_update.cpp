@@ -125,12 +125,16 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
     if (!owner.written)
         return owner;
     if (checkMouseFirmwareFile(file, mouse) != MouseFileCheck::Accepted)
-        return {false, QStringLiteral("The firmware file does not fit this mouse.")};
+        return {false, QStringLiteral("The firmware file does not fit this mouse."), true};
     firmwareLoader().APROMBuff = file;
     device.m_usFileVID = deviceVendorId(mouse);
     device.m_usFilePID = deviceProductId(mouse);
     bool written = device.DecFirmware(true);
-    if (written) {
+    if (!written) {
+        firmwareLoader().Unload();
+        return {false, QStringLiteral("The firmware file does not fit this mouse."), true};
+    }
+    {
         device.m_pProgressWnd = std::move(progress);
         written =
             device.FlashApplicationImage(device.m_usBootPID, APROM_ERASE_LENGTH, MOUSE_APROM_ERASE_PAUSE_MS);

@@ -39,6 +39,8 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse);
 struct MouseFlashOutcome {
     bool written = false;
     QString message; // why it failed
+    // The file itself cannot be written (its body or tag): trying it again is no use.
+    bool fileUnusable = false;
 };
 // Through the waiting boot loader: the id block must name the file's mouse; the body is
 // checked, unscrambled and written; only after a complete write is the mouse reset into

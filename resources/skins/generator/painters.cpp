@@ -258,19 +258,36 @@ QImage messageStrip(const SkinEntry& entry) {
     return image;
 }
 
+// A strip that carries its word: the label of a value drawn beside it.
+QImage labelStrip(const SkinEntry& entry) {
+    QImage image = messageStrip(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(kText);
+    painter.setFont(font(std::max(8, entry.size.height() - 5), true, 1));
+    painter.drawText(QRect(QPoint(0, 0), entry.size), Qt::AlignCenter, entry.text);
+    return image;
+}
+
+// The whole image as a rounded plate shaded from top to bottom, with an edge line.
+void roundedPlate(QPainter& painter, const SkinEntry& entry, const QColor& top, const QColor& bottom,
+                  qreal radius) {
+    const QRectF plate = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, top);
+    body.setColorAt(1, bottom);
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.setBrush(body);
+    painter.drawRoundedRect(plate, radius, radius);
+}
+
 // The on-screen keyboard's picture: a plate with wells for the key blocks, where the key
 // buttons lie, and the top of a mouse behind the three mouse keys.
 QImage keyPicture(const SkinEntry& entry) {
     QImage image = blank(entry);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    QLinearGradient body(0, 0, 0, entry.size.height());
-    body.setColorAt(0, kPanelTop);
-    body.setColorAt(1, kPanelBottom);
-    painter.setPen(QPen(kCardEdge, 1));
-    painter.setBrush(body);
-    painter.drawRoundedRect(plate, 10, 10);
+    roundedPlate(painter, entry, kPanelTop, kPanelBottom, 10);
     painter.fillRect(QRectF(10, 1, entry.size.width() - 20, 2), kKeyboardAccent);
 
     painter.setPen(kTextDim);
@@ -434,6 +451,23 @@ QImage mouseWindow(const SkinEntry& entry) {
     return image;
 }
 
+// The band behind a mouse window's three profile switches, drawn at (35, 625): its word on
+// the left and a well under each switch (14 x 14 at x 81, 115 and 150, y 7 of the band).
+QImage profileStrip(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    roundedPlate(painter, entry, kCardTop, kCardBottom, 6);
+    painter.setPen(kTextDim);
+    painter.setFont(font(11, true, 1));
+    painter.drawText(QRect(10, 0, 66, entry.size.height()), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+    painter.setPen(QPen(QColor(0x0A, 0x0E, 0x14), 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16));
+    for (const int x : {81, 115, 150})
+        painter.drawEllipse(QRectF(x - 2.5, 4.5, 19, 19));
+    return image;
+}
+
 // A mouse tab page: its panel with the mouse drawn large, the page's name above it.
 QImage mousePage(const SkinEntry& entry) {
     QImage image = blank(entry);
@@ -497,13 +531,7 @@ QImage keyboardPage(const SkinEntry& entry) {
     QImage image = blank(entry);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    QLinearGradient body(0, 0, 0, entry.size.height());
-    body.setColorAt(0, kPanelTop);
-    body.setColorAt(1, kPanelBottom);
-    painter.setPen(QPen(kCardEdge, 1));
-    painter.setBrush(body);
-    painter.drawRoundedRect(plate, 10, 10);
+    roundedPlate(painter, entry, kPanelTop, kPanelBottom, 10);
     painter.fillRect(QRectF(10, 1, entry.size.width() - 20, 2), kKeyboardAccent);
     painter.setPen(kTextDim);
     painter.setFont(font(11, true, 2));
@@ -662,6 +690,7 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("slider-thumb"), sliderThumb},
         {QStringLiteral("slider-channel"), sliderChannel},
         {QStringLiteral("message-strip"), messageStrip},
+        {QStringLiteral("label-strip"), labelStrip},
         {QStringLiteral("key-picture"), keyPicture},
         {QStringLiteral("key-cap"), [](const SkinEntry& entry) { return keyCap(entry, false); }},
         {QStringLiteral("key-cap-lit"), [](const SkinEntry& entry) { return keyCap(entry, true); }},
@@ -687,6 +716,7 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("close-button"), closeButton},
         {QStringLiteral("mouse-window"), mouseWindow},
         {QStringLiteral("mouse-page"), mousePage},
+        {QStringLiteral("profile-strip"), profileStrip},
         {QStringLiteral("updater-background"), updaterBackground},
         {QStringLiteral("keyboard-page"), keyboardPage},
         {QStringLiteral("key-glyph"), keyGlyph},

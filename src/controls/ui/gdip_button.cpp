@@ -3,10 +3,12 @@
 #include "controls/draw_text.h"
 #include "controls/mem_cdc.h"
 #include "controls/skin_faces.h"
+#include "platform/clock.h"
 #include "platform/window_timers.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QToolTip>
 
 namespace {
@@ -28,11 +30,16 @@ void drawImageInto(QPainter* painter, const QRect& target, const QImage& image) 
     drawImageInto(painter, target, image, image.rect());
 }
 
-QString toolTipHtml(const QString& text) {
-    // The text may come from a device or a file: it is shown as text, never as markup.
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    return QStringLiteral("<div style=\"background-color:#000000; color:#ffffff;\">%1</div>").arg(escaped);
+// Light text on black, as the pages' tooltip HTML expects (its values are white).
+void useDarkToolTips() {
+    QPalette palette = QToolTip::palette();
+    if (palette.color(QPalette::ToolTipBase) == Qt::black)
+        return;
+    palette.setColor(QPalette::ToolTipBase, Qt::black);
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    QToolTip::setPalette(palette);
 }
 
 } // namespace
@@ -134,17 +141,28 @@ void CGdipButton::SetToolTipText(const QString& text, bool activate) {
     if (text.isEmpty())
         return;
     m_look.toolTip = text;
-    if (activate && m_bHot)
-        ShowToolTip();
-    else if (!activate && m_bHot)
+    if (!m_bHot)
+        return;
+    if (!activate) {
+        m_timers->KillTimer(kToolTipTimer);
         QToolTip::hideText();
+    } else if (m_bToolTipShown) {
+        // The tip on screen follows the new text at once.
+        ShowToolTip();
+    } else if (!m_timers->IsRunning(kToolTipTimer)) {
+        m_timers->SetTimer(kToolTipTimer, kToolTipDelayMs);
+    }
 }
 
 void CGdipButton::ShowToolTip() {
+    m_timers->KillTimer(kToolTipTimer);
     if (m_look.toolTip.isEmpty())
         return;
+    // The text is the owner's rich text; whatever came from outside in it is escaped already.
+    useDarkToolTips();
     const QPoint below = mapToGlobal(QPoint(width() / 2, height()));
-    QToolTip::showText(below, toolTipHtml(m_look.toolTip), this, rect());
+    QToolTip::showText(below, m_look.toolTip, this, rect(), platform::Clock::scaledMs(kToolTipShowMs));
+    m_bToolTipShown = QToolTip::isVisible();
 }
 
 void CGdipButton::SetCheck(int state) {
@@ -305,7 +323,7 @@ void CGdipButton::paintEvent(QPaintEvent*) {
 bool CGdipButton::event(QEvent* event) {
     // The button shows its own tooltip; Qt's delayed one would replace it with nothing.
     if (event->type() == QEvent::ToolTip) {
-        if (m_bHot)
+        if (m_bHot && !m_timers->IsRunning(kToolTipTimer))
             ShowToolTip();
         return true;
     }
@@ -319,12 +337,16 @@ void CGdipButton::enterEvent(QEnterEvent* event) {
     else
         setCursor(Qt::PointingHandCursor);
     update();
-    SetToolTipText(m_look.toolTip, true);
+    m_bToolTipShown = false;
+    if (!m_look.toolTip.isEmpty())
+        m_timers->SetTimer(kToolTipTimer, kToolTipDelayMs);
     QAbstractButton::enterEvent(event);
 }
 
 void CGdipButton::leaveEvent(QEvent* event) {
     m_bHot = false;
+    m_bToolTipShown = false;
+    m_timers->KillTimer(kToolTipTimer);
     update();
     QAbstractButton::leaveEvent(event);
 }
@@ -350,6 +372,7 @@ void CGdipButton::mouseReleaseEvent(QMouseEvent* event) {
 
 void CGdipButton::hideEvent(QHideEvent* event) {
     StopHolding();
+    m_timers->KillTimer(kToolTipTimer);
     // A hidden button holds no decoded image; it takes the same ones again when next painted.
     m_face.reset();
     m_checkedFace.reset();
@@ -373,6 +396,13 @@ void CGdipButton::StopHolding() {
 }
 
 void CGdipButton::OnTimer(UINT id) {
+    if (id == kToolTipTimer) {
+        if (m_bHot)
+            ShowToolTip();
+        else
+            m_timers->KillTimer(kToolTipTimer);
+        return;
+    }
     if (id != kRepeatTimer)
         return;
     if (!m_bHeld) {

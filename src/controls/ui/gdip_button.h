@@ -32,6 +32,10 @@ public:
 
     // The repeat timer's id.
     static constexpr UINT kRepeatTimer = 1;
+    // The tooltip shows this long after the mouse came over the button, for this long.
+    static constexpr UINT kToolTipTimer = 2;
+    static constexpr int kToolTipDelayMs = 100;
+    static constexpr int kToolTipShowMs = 5000;
     static constexpr int kFirstRepeatMs = 1000;
     static constexpr int kRepeatMs = 100;
     static constexpr int kFastRepeatMs = 10;
@@ -61,6 +65,8 @@ public:
     // Lets go of the faces; the next paint takes them from the look again.
     void ResetStateImages();
 
+    // The tooltip as rich text: the owner escapes what it puts into it. With activate, a tip
+    // on screen shows the new text at once; without, it goes.
     void SetToolTipText(const QString& text, bool activate);
 
     // Check-box behaviour: a click flips the check state.
@@ -134,6 +140,7 @@ private:
     bool m_bHot = false;
     bool m_bImagesBuilt = false;
     bool m_bRepeating = false;
+    bool m_bToolTipShown = false;
     // The parent's pixels under the button.
     Picture m_dcBackground;
     // What the state looks are drawn from: the background when they were first needed, and

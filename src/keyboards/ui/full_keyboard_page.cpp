@@ -22,6 +22,7 @@
 #include "platform/macro_name_codec.h"
 #include "platform/profile_settings.h"
 #include "platform/prompts.h"
+#include "platform/resource_images.h"
 #include "platform/string_table.h"
 #include "platform/web_site.h"
 
@@ -496,7 +497,7 @@ void FullKeyboardPage::OnFnCheck() {
 
 CMenuXP* FullKeyboardPage::BuildPopupMenu() {
     DestroyPopupMenu();
-    const auto icon = [](UINT id) { return QIcon(QStringLiteral(":/icon/%1.png").arg(id)); };
+    const auto icon = [](UINT id) { return platform::loadIconResource(id); };
     const auto text = [](UINT id) { return platform::loadUiString(id); };
     m_menuTop = new CMenuXP(this);
     m_menuButton = new CMenuXP;

@@ -6,6 +6,7 @@
 #include "controls/ui/my_slider_control.h"
 #include "mouse/button_functions.h"
 #include "platform/command_ids.h"
+#include "platform/resource_images.h"
 #include "platform/ui/command_dialog.h"
 
 #include <QBitmap>
@@ -20,10 +21,6 @@ namespace {
 constexpr UINT kShapePicture = 554;
 constexpr UINT kPanelPicture = 533;
 constexpr UINT kChannelPicture = 535;
-
-QString picturePath(UINT id) {
-    return QStringLiteral(":/png/%1.png").arg(id);
-}
 
 // The faces carry their words.
 CGdipButton* makeButton(QWidget* parent, UINT id, UINT face, QRect where, const char* name) {
@@ -46,7 +43,7 @@ CInstantDPI::CInstantDPI(QWidget* page)
     setGeometry(platform::CommandDialog::CentredOnWorkArea(QSize(kWidth, kHeight)));
     setFixedSize(kWidth, kHeight);
     // The popup takes the shape of the opaque area of its shape picture.
-    const QPixmap shape(picturePath(kShapePicture));
+    const QPixmap shape = platform::loadPngPixmap(kShapePicture);
     if (!shape.isNull())
         setMask(shape.mask());
     m_trackbar = new CMySliderControl(this);
@@ -82,7 +79,7 @@ CInstantDPI::CInstantDPI(QWidget* page)
             &CInstantDPI::OnBnClickedAgain);
     connect(makeButton(this, IDCANCEL, 528, {188, 143, 67, 23}, "cancel"), &CGdipButton::clicked, this,
             &CInstantDPI::OnBnClickedCancel);
-    const QImage panel(picturePath(kPanelPicture));
+    const QImage panel = platform::loadPngResource(kPanelPicture);
     for (CGdipButton* button : findChildren<CGdipButton*>())
         button->SetBackground(panel);
     if (!panel.isNull())
@@ -145,7 +142,7 @@ void CInstantDPI::ShowValue() {
 
 void CInstantDPI::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPixmap panel(picturePath(kPanelPicture));
+    const QPixmap panel = platform::loadPngPixmap(kPanelPicture);
     if (panel.isNull())
         painter.fillRect(rect(), QColor(20, 24, 32));
     else

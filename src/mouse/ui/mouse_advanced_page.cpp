@@ -9,6 +9,7 @@
 #include "mouse/ui/double_click_test.h"
 #include "mouse/ui/mouse_model_dlg.h"
 #include "mouse/ui/skinned_button.h"
+#include "platform/resource_images.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -224,7 +225,7 @@ void MouseAdvancedPage::RefreshFromSettings() {
 void MouseAdvancedPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_background.isNull())
-        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_owner.Params().advancedBackground));
+        m_background = platform::loadPngPixmap(m_owner.Params().advancedBackground);
     painter.fillRect(rect(), QColor(0x11, 0x11, 0x11));
     painter.drawPixmap(0, 0, m_background);
 }

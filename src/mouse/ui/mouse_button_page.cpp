@@ -10,6 +10,7 @@
 #include "mouse/button_function_caption.h"
 #include "mouse/ui/mouse_model_dlg.h"
 #include "platform/command_ids.h"
+#include "platform/resource_images.h"
 #include "platform/string_table.h"
 
 #include <QPainter>
@@ -54,7 +55,7 @@ constexpr UINT kMacroInUseIcon = 804;
 constexpr UINT kInstantDpiIcon = 585;
 
 QIcon menuIcon(UINT id) {
-    return QIcon(QStringLiteral(":/icon/%1.png").arg(id));
+    return platform::loadIconResource(id);
 }
 
 void addItem(CMenuXP* menu, UINT command, const QString& text, UINT icon) {
@@ -96,7 +97,7 @@ MouseButtonPage::MouseButtonPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
     for (std::size_t i : {2u, 3u, 4u})
         m_checks[i]->hide();
 
-    m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(owner.Params().buttonBackground));
+    m_background = platform::loadPngPixmap(owner.Params().buttonBackground);
     const int height = m_background.isNull() ? 413 : m_background.height();
     m_random = makeButton(this, IDC_RANDOM_CHECK, kCheckFace, {16, height - 32, 16, 16});
     m_random->hide();

@@ -3,6 +3,7 @@
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/xcolor_hexagon_ctrl.h"
 #include "mouse/ui/mouse_model_dlg.h"
+#include "platform/resource_images.h"
 
 #include <QPainter>
 
@@ -29,7 +30,7 @@ QColor fromColorRef(COLORREF colour) {
 MouseColorPage::MouseColorPage(MouseModelDlg& owner)
     : QWidget(&owner), m_owner(owner), m_twoZones(owner.Params().model == MouseModel::Jostrel) {
     setObjectName(QStringLiteral("COLOR"));
-    m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(owner.Params().colorBackground));
+    m_background = platform::loadPngPixmap(owner.Params().colorBackground);
 
     m_picker = new CXColorHexagonCtrl();
     m_picker->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(QPoint(480, 190), QPoint(666, 394)), this,
@@ -258,7 +259,7 @@ void MouseColorPage::paintEvent(QPaintEvent*) {
     if (!m_twoZones)
         painter.fillRect(388, 78, 15, 15, fromColorRef(m_colours[COLOR_SLOT_SPARK]));
     const int stage = m_shownStage >= 1 && m_shownStage <= 4 ? m_shownStage : 0;
-    const QPixmap strip(QStringLiteral(":/png/%1.png").arg(kFirstStagePicture + static_cast<UINT>(stage)));
+    const QPixmap strip = platform::loadPngPixmap(kFirstStagePicture + static_cast<UINT>(stage));
     if (!strip.isNull())
         painter.drawPixmap(456, 159, strip);
     for (std::size_t k = 0; k < kStageX.size(); ++k)

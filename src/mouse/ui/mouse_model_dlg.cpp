@@ -14,6 +14,7 @@
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "mouse/ui/mouse_update_page.h"
 #include "platform/prompts.h"
+#include "platform/resource_images.h"
 #include "platform/string_table.h"
 #include "platform/ui/page_slots.h"
 #include "platform/web_site.h"
@@ -217,7 +218,7 @@ void MouseModelDlg::BuildPages() {
                                                             {116 + 34 * n + (n == 2 ? 1 : 0), 633, 14, 14});
     }
     // The faces' transparent corners show the window picture.
-    const QImage picture(QStringLiteral(":/png/%1.png").arg(m_params.backgroundPicture));
+    const QImage picture = platform::loadPngResource(m_params.backgroundPicture);
     for (CGdipButton* button : findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
         button->SetBackground(picture);
     MarkProfileButtons();
@@ -736,7 +737,7 @@ void MouseModelDlg::keyPressEvent(QKeyEvent* event) {
 void MouseModelDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_background.isNull())
-        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_params.backgroundPicture));
+        m_background = platform::loadPngPixmap(m_params.backgroundPicture);
     painter.fillRect(rect(), QColor(0x14, 0x16, 0x1b));
     painter.drawPixmap(0, 0, m_background);
     QFont font(QStringLiteral("Arial"));
@@ -748,7 +749,10 @@ void MouseModelDlg::paintEvent(QPaintEvent*) {
     painter.setPen(textColour);
     painter.drawText(QPoint(m_params.versionTextX, 44 + 12),
                      connected ? versionText(m_firmwareVersion) : QStringLiteral("DisConnect!"));
-    if (m_pageIndex != MOUSE_PAGE_UPDATE)
-        painter.fillRect(QRect(35, 625, 285, 28), QColor(0x2b, 0x2f, 0x38));
+    if (m_pageIndex != MOUSE_PAGE_UPDATE) {
+        if (m_profileStrip.isNull())
+            m_profileStrip = platform::loadPngPixmap(kProfileStripPicture);
+        painter.drawPixmap(35, 625, m_profileStrip);
+    }
     painter.drawText(QPoint(709, 58 + 12), versionText(kProgramVersion));
 }

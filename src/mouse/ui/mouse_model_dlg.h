@@ -43,6 +43,8 @@ public:
     static constexpr UINT IDT_STATUS_POLL = 112;
     static constexpr UINT IDT_DPI_STATE = 113;
     static constexpr int kProgramVersion = PROGRAM_VERSION;
+    // Drawn behind the profile buttons on every tab but Update.
+    static constexpr UINT kProfileStripPicture = 630;
     static constexpr WorkerKind kDeviceWorker = kFirstPageWorker;
     static constexpr WorkerKind kPollWorker = kFirstPageWorker + 1;
     static constexpr WorkerKind kProbeWorker = kFirstPageWorker + 2;
@@ -159,6 +161,7 @@ private:
     int m_writesDone = 0;
     std::vector<UINT> m_deferred;
     QPixmap m_background; // decoded once
+    QPixmap m_profileStrip;
 
     MouseStatusPage* m_status = nullptr;
     MouseSuperspeedPage* m_superspeed = nullptr;

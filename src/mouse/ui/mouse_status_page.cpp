@@ -6,6 +6,7 @@
 #include "mouse/superspeed_values.h"
 #include "mouse/ui/mouse_model_dlg.h"
 #include "platform/language.h"
+#include "platform/resource_images.h"
 #include "platform/string_table.h"
 
 #include <QPainter>
@@ -41,7 +42,7 @@ void MouseStatusPage::paintEvent(QPaintEvent*) {
     const MouseSettings& s = m_owner.LoadedSettings();
     QPainter painter(this);
     if (m_background.isNull())
-        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_owner.Params().statusBackground));
+        m_background = platform::loadPngPixmap(m_owner.Params().statusBackground);
     painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
     painter.drawPixmap(0, 0, m_background);
     // The captions of the LED and the buttons, and the frame of the values.

@@ -6,6 +6,7 @@
 #include "mouse/ui/mouse_model_dlg.h"
 #include "mouse/ui/skinned_button.h"
 #include "platform/prompts.h"
+#include "platform/resource_images.h"
 #include "platform/window_timers.h"
 
 #include <QKeyEvent>
@@ -311,7 +312,7 @@ void MouseSuperspeedPage::paintEvent(QPaintEvent*) {
     // double-click protection panel.
     QPainter painter(this);
     if (m_background.isNull())
-        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_owner.Params().superspeedBackground));
+        m_background = platform::loadPngPixmap(m_owner.Params().superspeedBackground);
     painter.fillRect(rect(), QColor(0x11, 0x11, 0x11));
     painter.drawPixmap(0, 0, m_background);
     painter.setPen(QColor(0x3a, 0x3f, 0x4a));

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/commands.h"
 #include "platform/prompts.h"
+#include "platform/resource_images.h"
 #include "platform/string_table.h"
 
 #include <algorithm>
@@ -29,6 +30,13 @@ QString versionText(DWORD version) {
         .arg((version >> 8) & 0xFF)
         .arg(version & 0xFF);
 }
+
+constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+
+// The progress pictures, one a quarter, and the labels of the version and of the pair.
+constexpr UINT kFirstProgressPicture = 610;
+constexpr UINT kVersionPicture = 757;
+constexpr UINT kNewerVersionPicture = 755;
 
 // The progress pictures' size.
 constexpr QSize kProgressPictureSize(65, 60);
@@ -52,13 +60,18 @@ std::optional<std::vector<BYTE>> readWholeFile(const QString& path) {
 
 MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
     setObjectName(QStringLiteral("UPDATE"));
-    m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(owner.Params().updateBackground));
-    m_update = AddButton(IDC_UPD_UPDATE, 315, 316, QRect(597, 275, 81, 33));
+    m_background = platform::loadPngPixmap(owner.Params().updateBackground);
+    // Update and OPEN share one place; only one of them is ever shown (ShowRetry).
+    m_update = AddButton(IDC_UPD_UPDATE, kUpdateFace, kWaitingFace, QRect(597, 275, 81, 33));
     m_update->hide();
     m_update->setEnabled(false);
     m_update->SetCheckedLook(true);
-    m_open = AddButton(IDC_UPD_OPEN, 317, 0, QRect(597, 275, 81, 33));
-    m_download = AddButton(IDC_UPD_DOWNLOAD, 315, 316, QRect(612, 105, 81, 33));
+    m_open = AddButton(IDC_UPD_OPEN, kOpenFace, 0, QRect(597, 275, 81, 33));
+    m_download = AddButton(IDC_UPD_DOWNLOAD, kUpdateFace, kWaitingFace, QRect(612, 105, 81, 33));
+    const QFont captionFont = makeFont(16, 700, uiFontFace());
+    m_update->SetCaptionFont(QStringLiteral("Update"), captionFont, kCaptionFormat, RGB(255, 255, 255));
+    m_open->SetCaptionFont(QStringLiteral("OPEN"), captionFont, kCaptionFormat, RGB(255, 255, 255));
+    m_download->SetCaptionFont(QStringLiteral("Download"), captionFont, kCaptionFormat, RGB(255, 255, 255));
     m_download->setVisible(m_owner.UpdateTarget().bUpdateAvailable);
     setSkinnedBackgrounds(*this, owner.Params().updateBackground);
     connect(m_update, &QAbstractButton::clicked, this, &MouseUpdatePage::OnBnClickedUpdate);
@@ -218,12 +231,20 @@ void MouseUpdatePage::OnBnClickedUpdate() {
     StartPrepare();
 }
 
+void MouseUpdatePage::ShowRetry(bool retry) {
+    m_update->setVisible(retry);
+    m_update->setEnabled(retry);
+    // Offered, it has the look of a button to click; else the look of one that waits.
+    m_update->SetCheckedLook(!retry);
+    m_open->setVisible(!retry);
+}
+
 void MouseUpdatePage::StartPrepare() {
     m_inProgress = true;
     m_lastSucceeded = false;
     m_progress->SetPos(0);
     m_open->setEnabled(false);
-    m_update->setEnabled(false);
+    ShowRetry(false);
     InvalidateVersionArea();
     m_popup->SetMessage(platform::loadUiString(261), false);
     m_popup->ShowCentered(true);
@@ -315,7 +336,10 @@ void MouseUpdatePage::OnFlashed(const MouseFlashOutcome& outcome) {
     m_progressStage = 0;
     update(ProgressPictureRect());
     if (!outcome.written) {
-        // The mouse stays in its boot loader; Update tries again with the same file.
+        // The mouse stays in its boot loader; Update tries again with the same file, unless
+        // the file itself was the fault: then OPEN takes another.
+        if (outcome.fileUnusable)
+            ForgetFile();
         EndUpdate(outcome.message);
         return;
     }
@@ -333,11 +357,8 @@ void MouseUpdatePage::Completed() {
     m_lastSucceeded = true;
     ++m_updatesEnded;
     InvalidateVersionArea();
-    m_file.clear();
-    m_fileAccepted = false;
-    m_fileName->clear();
-    m_update->setEnabled(false);
-    m_update->hide();
+    ForgetFile();
+    ShowRetry(false);
     // The full bar stays beside "completed"; the next update starts it again from 0.
     m_popup->SetMessage(platform::loadUiString(110), true);
     m_popup->ShowCentered(true);
@@ -357,12 +378,15 @@ void MouseUpdatePage::EndUpdate(const QString& message) {
     m_popup->SetMessage(message, true);
     m_popup->ShowCentered(true);
     m_open->setEnabled(true);
-    // The same file may be tried again.
-    if (m_fileAccepted) {
-        m_update->show();
-        m_update->setEnabled(true);
-    }
+    // The same file may be tried again; Update then takes OPEN's place.
+    ShowRetry(m_fileAccepted);
     InvalidateVersionArea();
+}
+
+void MouseUpdatePage::ForgetFile() {
+    m_file.clear();
+    m_fileAccepted = false;
+    m_fileName->clear();
 }
 
 void MouseUpdatePage::OnDeviceBack() {
@@ -402,11 +426,15 @@ void MouseUpdatePage::OnFirmwareDialogEnded(int result) {
     m_open->setEnabled(true);
     m_download->SetCheckedLook(false);
     if (result == IDOK) {
+        // The mouse has its new firmware: nothing is left to try again.
+        ShowRetry(false);
         m_download->hide();
         if (!m_owner.Params().keepsNewerAfterDownload)
             m_newerFirmware = false;
     } else {
         m_download->setEnabled(true);
+        if (!m_update->isHidden())
+            m_update->setEnabled(true);
     }
     update();
 }
@@ -416,18 +444,18 @@ void MouseUpdatePage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
     painter.drawPixmap(0, 0, m_background);
     painter.drawPixmap(ProgressPictureRect().topLeft(),
-                       QPixmap(QStringLiteral(":/png/%1.png").arg(610 + m_progressStage)));
+                       platform::loadPngPixmap(kFirstProgressPicture + static_cast<UINT>(m_progressStage)));
     painter.setFont(makeFont(12, 700, uiFontFace()));
     painter.setPen(QColor(0, 181, 241));
     painter.drawText(QPoint(440, 78 + 12), QString::fromLatin1(m_owner.Params().windowText));
     const FirmwareUpdateTarget& target = m_owner.UpdateTarget();
     const DWORD version = m_owner.FirmwareVersion();
     if (m_newerFirmware) {
-        painter.drawPixmap(344, 105, QPixmap(QStringLiteral(":/png/755.png")));
+        painter.drawPixmap(344, 105, platform::loadPngPixmap(kNewerVersionPicture));
         painter.drawText(QPoint(442, 105 + 12), versionText(version));
         painter.drawText(QPoint(549, 105 + 12), versionText(target.dwAvailableVersion));
     } else {
-        painter.drawPixmap(344, 105, QPixmap(QStringLiteral(":/png/757.png")));
+        painter.drawPixmap(344, 105, platform::loadPngPixmap(kVersionPicture));
         painter.drawText(QPoint(442, 105 + 12), m_owner.IsServerReachable()
                                                     ? versionText(version) + QStringLiteral(" Latest Version")
                                                     : versionText(version));

@@ -45,6 +45,10 @@ public:
     static constexpr UINT IDC_UPD_LDROM = 1167;
     static constexpr UINT IDC_UPD_FILENAME = 1336;
     static constexpr UINT IDC_UPD_PROGRESS = 1334;
+    // Faces: Update and Download, the two while they wait, and OPEN.
+    static constexpr UINT kUpdateFace = 315;
+    static constexpr UINT kWaitingFace = 316;
+    static constexpr UINT kOpenFace = 317;
     static constexpr UINT IDT_BOOT_WAIT = 101;
     static constexpr UINT IDT_DEVICE_BACK = 102;
     static constexpr int kBootWaitMs = 5000;
@@ -104,6 +108,9 @@ private:
     void OnProgress(int percent);
     void Completed();
     void EndUpdate(const QString& message);
+    // Update (the same file again) in OPEN's place, or OPEN.
+    void ShowRetry(bool retry);
+    void ForgetFile();
     void OnDeviceBack();
     void InvalidateVersionArea();
     QRect ProgressPictureRect() const;

@@ -1,19 +1,27 @@
 #include "mouse/ui/mouse_update_popup.h"
 
+#include "controls/ui/gdip_button.h"
+#include "platform/command_ids.h"
+#include "platform/resource_images.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 
 CUpateInfo::CUpateInfo(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_owner(owner),
       m_message(QStringLiteral("업데이트 중입니다. 잠시만 기다리세요")) {
     setObjectName(QStringLiteral("CUpateInfo"));
     setFixedSize(kWidth, kHeight);
-    m_background = QPixmap(QStringLiteral(":/png/533.png"));
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_background = platform::loadPngPixmap(kPanelPicture);
+    m_ok = new CGdipButton(this);
     m_ok->setObjectName(QStringLiteral("OK"));
+    m_ok->SetDlgCtrlID(IDOK);
+    ButtonLook look;
+    look.imageId = kOkFace;
+    m_ok->SetLook(look);
     m_ok->setGeometry(115, 143, 57, 23);
-    connect(m_ok, &QPushButton::clicked, this, &QWidget::hide);
+    m_ok->SetBackground(m_background.toImage());
+    connect(m_ok, &QAbstractButton::clicked, this, &QWidget::hide);
     hide();
 }
 

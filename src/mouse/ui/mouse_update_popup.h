@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/win_types.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
-class QPushButton;
+class CGdipButton;
 
 // The Update page's message window: one line over its picture, with an OK button when the
 // page gives the user a way to close it. The page decides what it says and when it shows.
@@ -13,6 +15,9 @@ class CUpateInfo : public QWidget {
 public:
     static constexpr int kWidth = 296;
     static constexpr int kHeight = 184;
+    // The panel, and the OK button's face, which carries its word.
+    static constexpr UINT kPanelPicture = 533;
+    static constexpr UINT kOkFace = 604;
 
     explicit CUpateInfo(QWidget* owner);
 
@@ -23,7 +28,7 @@ public:
 
     const QString& Message() const { return m_message; }
     bool IsOkShown() const;
-    QPushButton* OkButton() const { return m_ok; }
+    CGdipButton* OkButton() const { return m_ok; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,7 +37,7 @@ protected:
 
 private:
     QWidget* m_owner;
-    QPushButton* m_ok = nullptr;
+    CGdipButton* m_ok = nullptr;
     QString m_message;
     QPixmap m_background;
     QPoint m_dragStart;

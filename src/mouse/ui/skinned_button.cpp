@@ -2,6 +2,7 @@
 
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/my_slider_control.h"
+#include "platform/resource_images.h"
 
 #include <QImage>
 
@@ -20,7 +21,7 @@ CGdipButton* makeSkinnedButton(QWidget* parent, const QString& name, UINT face, 
 }
 
 void setSkinnedBackgrounds(QWidget& page, UINT picture) {
-    const QImage image(QStringLiteral(":/png/%1.png").arg(picture));
+    const QImage image = platform::loadPngResource(picture);
     for (CGdipButton* button : page.findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
         button->SetBackground(image);
     if (image.isNull())

@@ -1,9 +1,11 @@
 #include "device/kram_table.h"
+#include "e2e/firmware/macro_store.h"
 #include "e2e/keyboards/keyboard_page_fixture.h"
 #include "keyboards/full_key_positions.h"
 #include "keyboards/function_popup.h"
 #include "macros/ui/macro_dlg.h"
 #include "platform/byte_order.h"
+#include "support/tooltip_probe.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -138,17 +140,7 @@ TEST_F(KeyboardPageTest, X2SetToWebThroughThePopup) {
 
 TEST_F(KeyboardPageTest, ADeviceMacroChosenFromThePopupIsNamedOnTheKey) {
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
-    std::vector<DeviceMacro> macros(2);
-    const char* names[] = {"<b>first</b>", "second"};
-    for (std::size_t i = 0; i < macros.size(); ++i) {
-        macros[i].itemCount = DEVICE_MACRO_NO_STEPS;
-        std::copy_n(names[i], std::strlen(names[i]), macros[i].name.begin());
-    }
-    std::vector<BYTE> store(KRAM_MAGIC_SIZE);
-    platform::putU32(store, 0, KRAM_MAGIC);
-    const std::vector<BYTE> image = buildKramImage(macros);
-    store.insert(store.end(), image.begin(), image.end());
-    device.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, store);
+    firmwaretest::storeDeviceMacros(device, {"<b>first</b>", "second"});
 
     FullKeyboardPage& shown = openPage();
     ASSERT_TRUE(waitLoaded());
@@ -161,6 +153,52 @@ TEST_F(KeyboardPageTest, ADeviceMacroChosenFromThePopupIsNamedOnTheKey) {
     // The name is the device's text: escaped in the tooltip's HTML.
     EXPECT_TRUE(stateOf(shown, kX2).toolTip.contains(QStringLiteral("&lt;b&gt;first")));
 }
+
+struct KeyboardModel {
+    const char* name;
+    Product product;
+};
+
+class KeyboardToolTips : public KeyboardPageTest, public ::testing::WithParamInterface<KeyboardModel> {
+protected:
+    FullKeyboardPage& openModel() {
+        if (GetParam().product == Product::Marrowin)
+            return openPage<CAmbrelFull>();
+        return openPage<CZephykDlg>();
+    }
+};
+
+// The tooltip reads as text: its heading, a line, and the key's caption or what it sends,
+// a device's macro name shown as the device has it.
+TEST_P(KeyboardToolTips, ShowTheirTextWithTheDevicesNamesAsTheyAre) {
+    devsim::Device& device = bench.simulator().addDevice(GetParam().product);
+    firmwaretest::storeDeviceMacros(device, {"a<b> & c"});
+    storeMap(device, blockOf({record(kX2, false, {{16, 0x01}})}));
+    FullKeyboardPage& shown = openModel();
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stateOf(shown, kX2).lowerText == QStringLiteral("a<b> & c"); },
+                                kPatienceMs));
+
+    const std::optional<testsupport::ShownToolTip> replaced =
+        testsupport::hoverForToolTip(*shown.KeyTile(kX2));
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_EQ(replaced->plain.simplified(), QStringLiteral("Replaced Key a<b> & c"))
+        << replaced->text.toStdString();
+    EXPECT_TRUE(replaced->text.contains(QStringLiteral("a&lt;b&gt; &amp; c")))
+        << replaced->text.toStdString();
+    testsupport::saveWithToolTip(shown, *shown.KeyTile(kX2), QStringLiteral(TOLVARN_SCREENSHOT_DIR),
+                                 QStringLiteral("%1_key_tooltip.png").arg(QLatin1String(GetParam().name)));
+
+    const std::optional<testsupport::ShownToolTip> own = testsupport::hoverForToolTip(*shown.KeyTile(kA));
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->plain.simplified(), QStringLiteral("Key A")) << own->text.toStdString();
+    QToolTip::hideText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, KeyboardToolTips,
+                         ::testing::Values(KeyboardModel{"zephyk", Product::Zephyk},
+                                           KeyboardModel{"marrowin", Product::Marrowin}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(KeyboardPageTest, ResetWritesAnEmptyMapAndGivesEveryKeyItsCaption) {
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);

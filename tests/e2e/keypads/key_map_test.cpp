@@ -1,6 +1,9 @@
+#include "e2e/firmware/macro_store.h"
 #include "keypad_fixture.h"
 #include "keypads/keypad_layout.h"
 #include "keypads/keypad_menu_commands.h"
+#include "keypads/keypad_target.h"
+#include "support/tooltip_probe.h"
 
 namespace keypadtest {
 namespace {
@@ -62,6 +65,37 @@ TEST_P(KeyMapTest, EditsReachTheFlashAsTheExactKeyMap) {
     platform::SendCommand(&keypad, IDOK);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(hub.count(ID_TRAY_EXIT), 1);
+}
+
+// The tooltip reads as text: its heading, a line, and the key's caption or what it sends,
+// a device's macro name shown as the device has it.
+TEST_P(KeyMapTest, ToolTipsShowTheirTextWithTheDevicesNamesAsTheyAre) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    firmwaretest::storeDeviceMacros(device, {"a<b> & c"});
+    const std::optional<KeypadTarget> macro = macroTarget(kind, 0);
+    ASSERT_TRUE(macro.has_value());
+    device.writeFlash(REGION_DATAFLASH, keypadModel(kind).layerAddresses[0], keyMap(kind, {{6, *macro}}));
+    KeypadPage& keypad = open(kind);
+    ASSERT_EQ(keypad.KeyButton(6)->Look().fontCaption, QStringLiteral("a<b> & c"));
+
+    const std::optional<testsupport::ShownToolTip> replaced =
+        testsupport::hoverForToolTip(*keypad.KeyButton(6));
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_EQ(replaced->plain.simplified(), QStringLiteral("Replaced Key a<b> & c"))
+        << replaced->text.toStdString();
+    EXPECT_TRUE(replaced->text.contains(QStringLiteral("a&lt;b&gt; &amp; c")))
+        << replaced->text.toStdString();
+    testsupport::saveWithToolTip(
+        keypad, *keypad.KeyButton(6), QStringLiteral(TOLVARN_SCREENSHOT_DIR),
+        QStringLiteral("keypad_key_tooltip_%1.png").arg(QString::fromLatin1(GetParam().name)));
+
+    const std::optional<testsupport::ShownToolTip> own = testsupport::hoverForToolTip(*keypad.KeyButton(4));
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->plain.simplified(),
+              (QStringLiteral("Key ") + keypad.KeyButton(4)->Look().fontCaption).simplified())
+        << own->text.toStdString();
+    QToolTip::hideText();
 }
 
 // A key map that is already on the keypad shows on its keys.

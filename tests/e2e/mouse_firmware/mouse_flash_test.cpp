@@ -204,6 +204,20 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     EXPECT_FALSE(page().IsUpdateInProgress());
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
     EXPECT_EQ(mouse.mode(), Mode::BootLoader);
+    // The popup closes with its own face; the same file is offered again where OPEN was, and
+    // a click there reaches it.
+    EXPECT_EQ(popup().OkButton()->Look().imageId, CUpateInfo::kOkFace);
+    QAbstractButton* update = page().Button(MouseUpdatePage::IDC_UPD_UPDATE);
+    EXPECT_TRUE(update->isVisible());
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isHidden());
+    EXPECT_EQ(page().childAt(update->geometry().center()), update);
+    EXPECT_FALSE(page().Button(MouseUpdatePage::IDC_UPD_UPDATE)->Look().checkedLook);
+    if (std::string(GetParam().name) == "RefusedPiece") {
+        const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        EXPECT_TRUE(dialog().grab().save(pictures + QStringLiteral("/mouse_update_failed.png")));
+        EXPECT_TRUE(popup().grab().save(pictures + QStringLiteral("/mouse_update_failed_popup.png")));
+    }
 
     // Nothing more is sent while the user has not asked again.
     bus.simulator().clearTranscript();
@@ -214,7 +228,6 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
 
     mouse.setFaults({});
     const int before = page().UpdatesEnded();
-    QAbstractButton* update = page().Button(MouseUpdatePage::IDC_UPD_UPDATE);
     ASSERT_TRUE(update->isEnabled());
     update->click();
     ASSERT_TRUE(waitEnded(before));

@@ -179,6 +179,8 @@ TEST_F(MouseFirmwareTest, SavesPicturesOfTheUpdatePageAndThePopup) {
     showUpdateTab();
     const QString folderName = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(folderName));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(dialog().grab().save(folderName + QStringLiteral("/mouse_update_open.png")));
     const WORD pid = mouseModelParams(kHarvex3389.model).productId;
     ASSERT_TRUE(openAndWait(writeSuf(
         QStringLiteral("pic.suf"), firmwaretest::sufFileFor(firmwaretest::pattern(2000, 1), HID_VID, pid))));

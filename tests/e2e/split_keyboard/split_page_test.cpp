@@ -1,6 +1,7 @@
 #include "controls/ui/gdip_button.h"
 #include "keyboards/split_key_edit.h"
 #include "split_fixture.h"
+#include "support/tooltip_probe.h"
 
 #include <QDir>
 #include <gmock/gmock.h>
@@ -44,6 +45,18 @@ TEST_F(SplitPageTest, TooltipsEscapeWhatTheKeyboardSends) {
     EXPECT_EQ(page.KeyButton(kKeyA)->Look().lowerText, QStringLiteral("<"));
     EXPECT_THAT(page.KeyButton(kKeyA)->Look().toolTip.toStdString(), HasSubstr("&lt;"));
     EXPECT_THAT(page.KeyButton(kKeyA)->Look().toolTip.toStdString(), ::testing::Not(HasSubstr("white><")));
+
+    // On screen: the tip reads as text, the caption as the keyboard names it.
+    const std::optional<testsupport::ShownToolTip> replaced =
+        testsupport::hoverForToolTip(*page.KeyButton(kKeyA));
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_EQ(replaced->plain.simplified(), QStringLiteral("Replaced Key <")) << replaced->text.toStdString();
+    testsupport::saveWithToolTip(page, *page.KeyButton(kKeyA), QStringLiteral(TOLVARN_SCREENSHOT_DIR),
+                                 QStringLiteral("split_key_tooltip.png"));
+    const std::optional<testsupport::ShownToolTip> own = testsupport::hoverForToolTip(*page.KeyButton(kKeyB));
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->plain.simplified(), QStringLiteral("Key B")) << own->text.toStdString();
+    QToolTip::hideText();
 }
 
 TEST_F(SplitPageTest, EachLayerButtonReadsItsOwnBlock) {

@@ -131,6 +131,34 @@ TEST_F(HubServicesTest, ZephykItemOpensTheZephykPage) {
     EXPECT_EQ(m_hub->LastPage(), PAGE_INDEX_ZEPHYK);
 }
 
+// The split keyboard's tile is hidden and the wireless keypad has no tray command of its own:
+// alone on the bus, each is still listed, and its item opens its page.
+TEST_F(HubServicesTest, SplitKeyboardAndWirelessKeypadItemsOpenTheirPages) {
+    struct Case {
+        Product product;
+        UINT command;
+        const char* text;
+        int page;
+    };
+    const Case cases[] = {
+        {Product::Split, ID_TRAY_SPLITKEYBOARD, "&Split Keyboard", PAGE_INDEX_DORLANITE},
+        {Product::BleNumPad, IDC_HUB_BLE_NUMPAD, "&BLE NumPad", PAGE_INDEX_QUILLET},
+    };
+    for (const Case& c : cases) {
+        devsim::Device& device = m_bus.simulator().addDevice(c.product);
+        startHub(QStringLiteral("/hide"));
+        EXPECT_EQ(menuTexts(), (std::vector<std::string>{c.text, "&Autorun", "&Exit..."})) << c.text;
+        ASSERT_EQ(pageSlot(c.page), nullptr) << c.text;
+        ASSERT_TRUE(choose(c.command)) << c.text;
+        ASSERT_NE(pageSlot(c.page), nullptr) << c.text;
+        EXPECT_TRUE(pageSlot(c.page)->isVisible()) << c.text;
+        m_services.reset();
+        m_hub.reset();
+        settle();
+        device.unplug();
+    }
+}
+
 TEST_F(HubServicesTest, OnlyUncountedDevicesMakeTheShowCheckForUpdates) {
     m_bus.simulator().addDevice(Product::Zephyk);
     m_server.serve(kProgramInfoPath, "[TolvarnControlCenter]\r\nVersion=66058\r\n");

@@ -45,8 +45,13 @@ TEST_F(TrayMenuAgainstDevices, ItemsFollowTheDevicesPresent) {
     const Case cases[] = {
         {"nothing", {}, {"&Autorun", "&Exit..."}, 0},
         {"only the Zephyk keyboard", {Product::Zephyk}, {"&Autorun", "&Exit..."}, 0},
-        {"only the split keyboard", {Product::Split}, {"&Autorun", "&Exit..."}, 0},
-        {"only the wireless keypad", {Product::BleNumPad}, {"&Autorun", "&Exit..."}, 1},
+        // Both have an item of their own whatever the count: their pages have no other way in.
+        {"only the split keyboard", {Product::Split}, {"&Split Keyboard", "&Autorun", "&Exit..."}, 0},
+        {"only the wireless keypad", {Product::BleNumPad}, {"&BLE NumPad", "&Autorun", "&Exit..."}, 1},
+        {"both keypads, the split keyboard and a mouse",
+         {Product::Harvex, Product::Split, Product::BleNumPad, Product::NumPad},
+         {"&Numpad", "&BLE NumPad", "&Split Keyboard", "&Harvex", "&Autorun", "&Exit..."},
+         3},
         {"Zephyk with a counted device",
          {Product::Zephyk, Product::NumPad},
          {"&Numpad", "&Zephyk", "&Autorun", "&Exit..."},

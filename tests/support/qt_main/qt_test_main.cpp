@@ -1,5 +1,7 @@
 // Tests of windows and event loops need an application object; the autostart entry, the
 // data folder and the settings go to a private home so that tests never touch the user's.
+#include "support/missing_pictures.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -15,5 +17,6 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     QApplication application(argc, argv);
     testing::InitGoogleMock(&argc, argv);
+    testsupport::failOnMissingPictures();
     return RUN_ALL_TESTS();
 }

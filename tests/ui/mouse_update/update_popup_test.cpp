@@ -1,3 +1,4 @@
+#include "controls/ui/gdip_button.h"
 #include "mouse/ui/mouse_update_popup.h"
 
 #include <QPushButton>

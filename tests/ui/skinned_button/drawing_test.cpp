@@ -1,6 +1,7 @@
 #include "controls/gdiplus_bitmap.h"
 #include "controls/mem_cdc.h"
 #include "platform/resource_images.h"
+#include "support/missing_pictures.h"
 
 #include <QPainter>
 #include <gmock/gmock.h>
@@ -12,6 +13,7 @@ constexpr UINT kThumb = 440;     // 14 x 15
 constexpr UINT kNoImage = 60000; // no resource has this id
 
 TEST(BitmapResource, AMissingIdLeavesAnEmptyObjectThatALaterLoadFills) {
+    const testsupport::AllowMissingPictures missing;
     CGdiPlusBitmapResource bitmap;
     EXPECT_FALSE(bitmap.Load(kNoImage, QStringLiteral("PNG")));
     EXPECT_FALSE(bitmap.IsLoaded());
@@ -33,6 +35,7 @@ QImage canvas(const QColor& colour) {
 }
 
 TEST(DrawPng, AMissingIdLeavesTheTargetAndAnExactRectangleDrawsUnscaled) {
+    const testsupport::AllowMissingPictures missing;
     QImage target = canvas(Qt::darkCyan);
     const QImage before = target;
     {

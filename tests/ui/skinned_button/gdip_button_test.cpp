@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <gmock/gmock.h>
 
 namespace {
@@ -382,6 +384,65 @@ TEST_P(AutoRepeatInterrupted, StopsWhenTheButtonCannotBeReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HiddenOrDisabled, AutoRepeatInterrupted, testing::Bool());
+
+class ButtonToolTip : public SkinnedButton {
+protected:
+    ButtonToolTip() { setFace(); }
+    ~ButtonToolTip() override {
+        QToolTip::hideText();
+        platform::Clock::setScaleForTesting(1.0);
+    }
+    void leave() {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &event);
+    }
+};
+
+// The owner's rich text is shown as it is given: its markup formats, its escaped values read
+// as the text they stand for, once.
+TEST_F(ButtonToolTip, ShowsTheOwnersRichTextAfterTheHoverDelay) {
+    const QString html =
+        QStringLiteral("<center><h2>Replaced Key</h2><br><hr color=blue></center><br><center>"
+                       "<h2><font color=white>a&lt;b&gt; &amp;amp;</h2></center>");
+    button->SetToolTipText(html, true);
+    EXPECT_FALSE(QToolTip::isVisible()); // not hovered
+    hover();
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(button->Timers().Period(CGdipButton::kToolTipTimer), 100);
+    button->OnTimer(CGdipButton::kToolTipTimer);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kToolTipTimer));
+    EXPECT_EQ(QToolTip::text(), html);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    const QString plain = shown.toPlainText();
+    EXPECT_TRUE(plain.contains(QStringLiteral("Replaced Key"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("a<b> &amp;"))) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("<h2>")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("&lt;")));
+
+    // A new text while the tip is shown replaces it at once.
+    button->SetToolTipText(QStringLiteral("<center><h2>Key</h2></center>"), true);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("<center><h2>Key</h2></center>"));
+}
+
+TEST_F(ButtonToolTip, LeavingBeforeTheDelayShowsNothing) {
+    button->SetToolTipText(QStringLiteral("<b>Key</b>"), true);
+    hover();
+    leave();
+    EXPECT_FALSE(button->Timers().IsRunning(CGdipButton::kToolTipTimer));
+    button->OnTimer(CGdipButton::kToolTipTimer); // a tick already due
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+// On the test clock: shown a tenth of a second after the hover, gone five seconds later.
+TEST_F(ButtonToolTip, AppearsAndGoesOnTheProgramsClock) {
+    platform::Clock::setScaleForTesting(0.01);
+    button->SetToolTipText(QStringLiteral("<b>Key</b>"), true);
+    hover();
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 5000);
+}
 
 TEST_F(SkinnedButton, WithoutAutoRepeatHoldingSendsNothingUntilRelease) {
     setFace();

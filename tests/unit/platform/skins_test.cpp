@@ -1,4 +1,5 @@
 #include "platform/resource_images.h"
+#include "support/missing_pictures.h"
 
 #include <QFile>
 #include <QStringList>
@@ -30,6 +31,7 @@ TEST(Skins, EveryManifestImageIsThereAtItsSize) {
 }
 
 TEST(Skins, AnIdWithoutImageGivesNothing) {
+    const testsupport::AllowMissingPictures missing;
     EXPECT_TRUE(platform::loadPngResource(0).isNull());
     EXPECT_TRUE(platform::loadPngResource(65001).isNull());
     EXPECT_TRUE(platform::loadIconResource(65001).isNull());
