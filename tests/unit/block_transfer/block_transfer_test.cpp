@@ -372,13 +372,10 @@ TEST(BlockWrite, HeadLastSendsTheFirstPieceAfterAllOthers) {
         WriteBlock(idOf(devsim::Product::Zephyk), FULL_REPROGRAM_SEQUENCE, data, {}, PieceOrder::HeadLast));
     const auto writes = bench.sent(HIDCMD_WRITE);
     ASSERT_EQ(writes.size(), 75u);
-    const auto addressOf = [](const std::vector<BYTE>& packet) {
-        return static_cast<DWORD>(packet[4] | packet[5] << 8 | packet[6] << 16 | packet[7] << 24);
-    };
     // The same pieces as in order, the head moved to the end.
     for (std::size_t i = 0; i + 1 < writes.size(); ++i)
-        EXPECT_EQ(addressOf(writes[i]), KEYMAP_BLOCK_ADDR + (i + 1) * FLASH_PIECE_MAX) << i;
-    EXPECT_EQ(addressOf(writes.back()), KEYMAP_BLOCK_ADDR);
+        EXPECT_EQ(packetAddress(writes[i]), KEYMAP_BLOCK_ADDR + (i + 1) * FLASH_PIECE_MAX) << i;
+    EXPECT_EQ(packetAddress(writes.back()), KEYMAP_BLOCK_ADDR);
     EXPECT_EQ(writes.back()[1], FLASH_PIECE_MAX);
     EXPECT_EQ(device.readFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, 4193), data);
     EXPECT_EQ(device.finishCount(), 1u);
