@@ -465,9 +465,12 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
     if (m_foundCutKeyMap) {
         const QString text = CutKeyMapText(QStringLiteral("keypad"));
         qCWarning(lcKeypadPage) << text;
-        platform::prompts().message(text +
-                                        QStringLiteral("\n\nThe keypad gets an empty key map in its place."),
-                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        // Told once the load is through: the empty map goes out while the message is shown.
+        platform::PostCall(this, [text] {
+            platform::prompts().message(
+                text + QStringLiteral("\n\nThe keypad gets an empty key map in its place."),
+                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        });
     }
     m_deviceBlock = result.layers[layer];
     m_workingBlock = m_deviceBlock;

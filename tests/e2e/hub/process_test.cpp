@@ -250,7 +250,7 @@ protected:
         numPad.setFaults(faults);
         return numPad;
     }
-    std::size_t piecesWritten() const {
+    std::size_t piecesWritten() {
         std::size_t count = 0;
         for (const devsim::TranscriptEntry& entry : bus.simulator().transcript()) {
             if (entry.toDevice && entry.size > 1 && entry.report[1] == HIDCMD_WRITE)
@@ -258,7 +258,7 @@ protected:
         }
         return count;
     }
-    bool waitForPieces(std::size_t count) const {
+    bool waitForPieces(std::size_t count) {
         const QDeadlineTimer deadline(kStartMs);
         while (!deadline.hasExpired()) {
             if (piecesWritten() >= count)

@@ -35,7 +35,9 @@ TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndAnEmptyMapIsWritten) {
     device.setFaults({});
     device.plugIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keypad.FoundCutKeyMap(); }, kPatienceMs));
-    EXPECT_TRUE(prompts->texts().join(QLatin1Char('\n')).contains(QStringLiteral("damaged")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return prompts->texts().join(QLatin1Char('\n')).contains(QStringLiteral("damaged")); },
+        kPatienceMs));
     // Never taken as the keypad's map: the page writes its own, empty one.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return flash(device, address) == bytes(keyMap(kind, {})); }, kPatienceMs));
