@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -61,19 +63,82 @@ BlockResult badRequest(QString why) {
     return result;
 }
 
+struct WritesInProgress {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::size_t count = 0;
+};
+
+WritesInProgress& writesInProgress() {
+    static WritesInProgress writes;
+    return writes;
+}
+
+// Counts one write from its first packet to its return.
+class WriteInProgress {
+public:
+    WriteInProgress() = default;
+    ~WriteInProgress() {
+        if (!m_counted)
+            return;
+        WritesInProgress& writes = writesInProgress();
+        const std::lock_guard lock(writes.mutex);
+        --writes.count;
+        writes.ended.notify_all();
+    }
+    WriteInProgress(const WriteInProgress&) = delete;
+    WriteInProgress& operator=(const WriteInProgress&) = delete;
+
+    void start() {
+        if (m_counted)
+            return;
+        m_counted = true;
+        WritesInProgress& writes = writesInProgress();
+        const std::lock_guard lock(writes.mutex);
+        ++writes.count;
+    }
+
+private:
+    bool m_counted = false;
+};
+
 } // namespace
 
-void BlockWritePlan::append(const BlockWriteSequence& sequence, std::span<const BYTE> data) {
+std::size_t BlockWritesInProgress() {
+    WritesInProgress& writes = writesInProgress();
+    const std::lock_guard lock(writes.mutex);
+    return writes.count;
+}
+
+bool WaitForBlockWrites(std::chrono::milliseconds limit) {
+    WritesInProgress& writes = writesInProgress();
+    std::unique_lock lock(writes.mutex);
+    return writes.ended.wait_for(lock, limit, [&writes] { return writes.count == 0; });
+}
+
+void BlockWritePlan::append(const BlockWriteSequence& sequence, std::span<const BYTE> data,
+                            PieceOrder order) {
     steps.emplace_back(
         BlockErase{sequence.region, sequence.eraseLength, sequence.eraseAddress, sequence.pauseAfterEraseMs});
-    steps.emplace_back(BlockPieces{sequence.region, sequence.writeAddress, data});
+    if (order == PieceOrder::HeadLast && data.size() > FLASH_PIECE_MAX)
+        appendHeadLast(sequence.region, sequence.writeAddress, data.first(FLASH_PIECE_MAX),
+                       data.subspan(FLASH_PIECE_MAX));
+    else
+        steps.emplace_back(BlockPieces{sequence.region, sequence.writeAddress, data});
     finish = BlockFinish{sequence.finishCode, sequence.pauseAfterFinishMs};
 }
 
-BlockWritePlan BlockWritePlan::of(const BlockWriteSequence& sequence, std::span<const BYTE> data) {
+BlockWritePlan BlockWritePlan::of(const BlockWriteSequence& sequence, std::span<const BYTE> data,
+                                  PieceOrder order) {
     BlockWritePlan plan;
-    plan.append(sequence, data);
+    plan.append(sequence, data, order);
     return plan;
+}
+
+void BlockWritePlan::appendHeadLast(BYTE region, DWORD address, std::span<const BYTE> head,
+                                    std::span<const BYTE> body) {
+    steps.emplace_back(BlockPieces{region, static_cast<DWORD>(address + head.size()), body});
+    steps.emplace_back(BlockPieces{region, address, head});
 }
 
 std::size_t BlockWritePlan::pieceCount() const {
@@ -224,6 +289,10 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
     result.pieceCount = plan.pieceCount();
     DWORD eraseLength = 0;
     bool anythingSent = false;
+    WriteInProgress inProgress;
+    // Once the device was touched the write goes on to its end: a cancel then would leave
+    // the block cut short.
+    const auto stopHere = [&] { return !anythingSent && cancelRequested(); };
     std::size_t done = 0;
     bool progressStarted = false;
 
@@ -233,13 +302,8 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
         const QString device = devicePhrase(m_target);
         const QString where = wherePhrase(result, eraseLength, plan.finish ? plan.finish->code : 0);
         if (fault == BlockFault::Cancelled) {
-            result.message =
-                anythingSent ? QStringLiteral(
-                                   "Writing to %1 was cancelled before %2. The block was not applied and the "
-                                   "device holds it only in part; write it again.")
-                                   .arg(device, where)
-                             : QStringLiteral("Writing to %1 was cancelled before %2. Nothing was written.")
-                                   .arg(device, where);
+            result.message = QStringLiteral("Writing to %1 was cancelled before %2. Nothing was written.")
+                                 .arg(device, where);
         } else if (result.stage == BlockStage::Finish) {
             result.message =
                 QStringLiteral("Writing to %1 stopped at %2 after all %3 pieces: %4. The block may "
@@ -263,9 +327,10 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
             result.piece = 0;
             result.address = erase->address;
             eraseLength = erase->length;
-            if (cancelRequested())
+            if (stopHere())
                 return stopped(BlockFault::Cancelled, 0);
             anythingSent = true;
+            inProgress.start();
             const Outcome outcome =
                 send(erasePacket(erase->region, erase->length, erase->address), Check::Status);
             if (outcome.fault != BlockFault::None)
@@ -282,9 +347,10 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
             result.stage = BlockStage::Piece;
             result.piece = done + 1;
             result.address = run.address + piece.offset;
-            if (cancelRequested())
+            if (stopHere())
                 return stopped(BlockFault::Cancelled, 0);
             anythingSent = true;
+            inProgress.start();
             const Outcome outcome =
                 send(writePacket(run.region, result.address, run.data.subspan(piece.offset, piece.length)),
                      Check::Status);
@@ -298,8 +364,9 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
         result.stage = BlockStage::Finish;
         result.piece = 0;
         result.address = 0;
-        if (cancelRequested())
+        if (stopHere())
             return stopped(BlockFault::Cancelled, 0);
+        inProgress.start();
         const Outcome outcome = send(commandPacket(plan.finish->code), Check::AnyReply);
         if (outcome.fault != BlockFault::None)
             return stopped(outcome.fault, outcome.attempts);
@@ -316,12 +383,12 @@ BlockResult ReadBlock(DeviceId target, BYTE region, DWORD address, std::span<BYT
 }
 
 BlockResult WriteBlock(DeviceId target, const BlockWriteSequence& sequence, std::span<const BYTE> data,
-                       const BlockOptions& options) {
+                       const BlockOptions& options, PieceOrder order) {
     if (data.size() > sequence.eraseLength)
         return badRequest(QStringLiteral("A block of %1 bytes does not fit the %2 bytes its write erases.")
                               .arg(data.size())
                               .arg(sequence.eraseLength));
-    return WriteBlock(target, BlockWritePlan::of(sequence, data), options);
+    return WriteBlock(target, BlockWritePlan::of(sequence, data, order), options);
 }
 
 BlockResult WriteBlock(DeviceId target, const BlockWritePlan& plan, const BlockOptions& options) {

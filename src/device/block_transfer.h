@@ -3,6 +3,7 @@
 #include "device/hid_protocol.h"
 #include "device/hid_transport.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -47,7 +48,9 @@ struct BlockOptions {
     // before the first piece goes out, then after every piece. It must not talk to the same
     // device (the transfer holds its lock).
     std::function<void(std::size_t done, std::size_t total)> progress;
-    // Asked before every erase, piece and finishing command; true stops the transfer there.
+    // A read asks it before every piece; true stops the read there. A write asks it only
+    // before its first packet: once the device was touched, stopping would leave a block cut
+    // short, so the write runs to its end (bounded by its own time-outs and resends).
     // On a worker: [&worker] { return worker.cancelled(); }.
     std::function<bool()> cancelled;
     // Resends of one packet after no reply or a refusal; a negative value counts as 0.
@@ -73,6 +76,11 @@ struct BlockFinish {
     int pauseAfterMs = 0;
 };
 
+// In which order a block's pieces go out. HeadLast writes the first piece (a key map's magic
+// and count) after all the others: a write that is cut leaves a block without its head, which
+// never reads as a valid one.
+enum class PieceOrder { InOrder, HeadLast };
+
 // Erases and piece runs in the order they are sent, then at most one finishing command.
 struct BlockWritePlan {
     std::vector<std::variant<BlockErase, BlockPieces>> steps;
@@ -80,8 +88,12 @@ struct BlockWritePlan {
 
     // The sequence's erase with its pause and data in pieces; its finish becomes the plan's
     // (so two NumPad layers written one after the other share one finish).
-    void append(const BlockWriteSequence& sequence, std::span<const BYTE> data);
-    static BlockWritePlan of(const BlockWriteSequence& sequence, std::span<const BYTE> data);
+    void append(const BlockWriteSequence& sequence, std::span<const BYTE> data,
+                PieceOrder order = PieceOrder::InOrder);
+    static BlockWritePlan of(const BlockWriteSequence& sequence, std::span<const BYTE> data,
+                             PieceOrder order = PieceOrder::InOrder);
+    // The body at address + head.size(), then the head at address.
+    void appendHeadLast(BYTE region, DWORD address, std::span<const BYTE> head, std::span<const BYTE> body);
 
     std::size_t pieceCount() const;
 };
@@ -114,7 +126,8 @@ public:
 
     // Carries out the plan: each erase followed by its pause, each run of pieces, and the
     // finishing command with its pause only when every erase and every piece was accepted.
-    // After a failure or a cancel nothing more is sent: no further piece, no finish.
+    // After a failure nothing more is sent: no further piece, no finish. A cancel counts only
+    // before the first packet (see BlockOptions::cancelled).
     BlockResult Write(const BlockWritePlan& plan);
 
 private:
@@ -146,5 +159,11 @@ BlockResult ReadBlock(DeviceId target, BYTE region, DWORD address, std::span<BYT
 // A block with its write sequence (hid_protocol.h): erase, pause, pieces, finish, pause.
 // data must not be longer than the sequence's erase.
 BlockResult WriteBlock(DeviceId target, const BlockWriteSequence& sequence, std::span<const BYTE> data,
-                       const BlockOptions& options = {});
+                       const BlockOptions& options = {}, PieceOrder order = PieceOrder::InOrder);
 BlockResult WriteBlock(DeviceId target, const BlockWritePlan& plan, const BlockOptions& options = {});
+
+// Block writes of this process that have started and not ended. The program's end waits for
+// them before it cleans up: a write cut short leaves a block the device cannot use.
+std::size_t BlockWritesInProgress();
+// Waits until no block write runs, at most limit; true when none runs.
+bool WaitForBlockWrites(std::chrono::milliseconds limit);

@@ -20,8 +20,7 @@ QString storeTooLargeText(std::optional<KramWriteProblem> problem) {
 // store without its magic, which reads as empty, never as half a table.
 void addTable(BlockWritePlan& plan, std::span<const BYTE> image,
               std::span<const BYTE, KRAM_MAGIC_SIZE> magic) {
-    plan.steps.emplace_back(BlockPieces{REGION_DATAFLASH, KRAM_TABLE_ADDR + KRAM_MAGIC_SIZE, image});
-    plan.steps.emplace_back(BlockPieces{REGION_DATAFLASH, KRAM_TABLE_ADDR, magic});
+    plan.appendHeadLast(REGION_DATAFLASH, KRAM_TABLE_ADDR, magic, image);
 }
 
 std::array<BYTE, KRAM_MAGIC_SIZE> magicBytes() {

@@ -41,5 +41,5 @@ BlockResult WriteSplitLayer(DeviceId target, int layerIndex,
                             const BlockOptions& options) {
     if (!isLayer(layerIndex))
         return noSuchLayer(layerIndex);
-    return WriteBlock(target, splitLayerSequence(layerIndex), image, options);
+    return WriteBlock(target, splitLayerSequence(layerIndex), image, options, PieceOrder::HeadLast);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/hid_protocol.h"
+#include "device/keymap_block_check.h"
 #include "keyentry/remap_target.h"
 
 #include <array>
@@ -28,6 +29,9 @@ inline constexpr BYTE FN_LAYER_MASK = 0x02;
 // A record: source keys, target, one byte the editing never writes.
 inline constexpr std::size_t FULL_REMAP_ENTRY_SIZE = SOURCE_KEY_BITMAP_SIZE + REMAP_TARGET_SIZE;
 inline constexpr std::size_t FULL_REMAP_RECORD_SIZE = FULL_REMAP_ENTRY_SIZE + 1;
+inline constexpr KeyMapBlockLayout FULL_KEYMAP_LAYOUT{FULL_REPROGRAM_MAGIC, FULL_REPROGRAM_COUNT_OFFSET,
+                                                      FULL_REPROGRAM_RECORDS_OFFSET, FULL_REMAP_RECORD_SIZE,
+                                                      FULL_REMAP_RECORD_COUNT};
 
 static_assert(FULL_REPROGRAM_MAGIC.size() == FULL_REPROGRAM_MAGIC_SIZE);
 static_assert(FULL_REPROGRAM_COUNT_OFFSET == FULL_REPROGRAM_MAGIC_SIZE);

@@ -1,9 +1,9 @@
 #include "keyboards/qxk_file.h"
 
+#include "platform/safe_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -57,13 +57,11 @@ QxkReadResult ParseQxkImage(std::span<const BYTE> bytes, const QString& fileName
 
 QxkReadResult ReadQxkFile(const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused(fileName, file.errorString());
     // One byte more than a block tells a longer file from a block.
-    const QByteArray content = file.read(FULL_REPROGRAM_BLOCK_SIZE + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refused(fileName, file.errorString());
+    const platform::FileRead read = platform::readRegularFile(path, FULL_REPROGRAM_BLOCK_SIZE + 1);
+    if (!read.ok() && read.status != platform::FileReadStatus::TooLarge)
+        return refused(fileName, read.error + QLatin1Char('.'));
+    const QByteArray& content = read.bytes;
     const std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(content.constData()),
                                       static_cast<std::size_t>(content.size()));
     return ParseQxkImage(bytes, fileName);
@@ -74,20 +72,11 @@ QxkWriteResult WriteQxkFile(const QString& path, const FullReprogramBlock& block
     SetReprogramMagic(stored);
     const FullReprogramImage image = stored.encode();
 
-    QSaveFile file(path);
-    const auto failed = [&path](const QString& why) {
-        return QxkWriteResult{false, QStringLiteral("The key map was not saved to \"%1\": %2")
+    const QString why = platform::saveFileWhole(
+        path, QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())));
+    if (!why.isEmpty())
+        return QxkWriteResult{false, QStringLiteral("The key map was not saved to \"%1\": %2. The file keeps "
+                                                    "its earlier contents.")
                                          .arg(QDir::toNativeSeparators(path), why)};
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    const auto size = static_cast<qint64>(image.size());
-    if (file.write(reinterpret_cast<const char*>(image.data()), size) != size) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failed(why);
-    }
-    if (!file.commit())
-        return failed(file.errorString());
     return {true, QString()};
 }

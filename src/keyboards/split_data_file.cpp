@@ -1,9 +1,9 @@
 #include "keyboards/split_data_file.h"
 
+#include "platform/safe_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -55,13 +55,11 @@ QxdReadResult ParseQxdImage(std::span<const BYTE> bytes, const QString& fileName
 
 QxdReadResult ReadQxdFile(const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused(QxdReadStatus::CannotOpen, fileName, file.errorString() + QLatin1Char('.'));
     // One byte more than a block tells a longer file from a block.
-    const QByteArray content = file.read(SPLIT_REPROGRAM_BLOCK_SIZE + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refused(QxdReadStatus::CannotOpen, fileName, file.errorString() + QLatin1Char('.'));
+    const platform::FileRead read = platform::readRegularFile(path, SPLIT_REPROGRAM_BLOCK_SIZE + 1);
+    if (!read.ok() && read.status != platform::FileReadStatus::TooLarge)
+        return refused(QxdReadStatus::CannotOpen, fileName, read.error + QLatin1Char('.'));
+    const QByteArray& content = read.bytes;
     const std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(content.constData()),
                                       static_cast<std::size_t>(content.size()));
     return ParseQxdImage(bytes, fileName);
@@ -80,16 +78,9 @@ QxdWriteResult WriteQxdFile(const QString& path, const SplitReprogramBlock& bloc
         return QxdWriteResult{false, QStringLiteral("The layer was not saved to \"%1\": %2.")
                                          .arg(QDir::toNativeSeparators(path), why)};
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    const auto size = static_cast<qint64>(image.size());
-    if (file.write(reinterpret_cast<const char*>(image.data()), size) != size) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failed(why);
-    }
-    if (!file.commit())
-        return failed(file.errorString());
+    const QString why = platform::saveFileWhole(
+        path, QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())));
+    if (!why.isEmpty())
+        return failed(why + QStringLiteral("; the file keeps its earlier contents"));
     return {true, QString()};
 }

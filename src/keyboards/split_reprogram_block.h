@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/hid_protocol.h"
+#include "device/keymap_block_check.h"
 
 #include <array>
 #include <cstddef>
@@ -31,6 +32,9 @@ static_assert(SPLIT_REPROGRAM_MAGIC.size() == SPLIT_REPROGRAM_MAGIC_SIZE);
 static_assert(SPLIT_REPROGRAM_COUNT_OFFSET == SPLIT_REPROGRAM_MAGIC_SIZE);
 static_assert(SPLIT_REPROGRAM_RECORDS_OFFSET == SPLIT_REPROGRAM_COUNT_OFFSET + 2);
 static_assert(SPLIT_REMAP_ENTRY_SIZE == 32 && SPLIT_REMAP_RECORD_SIZE == 33);
+inline constexpr KeyMapBlockLayout SPLIT_KEYMAP_LAYOUT{SPLIT_REPROGRAM_MAGIC, SPLIT_REPROGRAM_COUNT_OFFSET,
+                                                       SPLIT_REPROGRAM_RECORDS_OFFSET,
+                                                       SPLIT_REMAP_RECORD_SIZE, SPLIT_REMAP_RECORD_COUNT};
 static_assert(SPLIT_REPROGRAM_RECORDS_OFFSET + SPLIT_REMAP_RECORD_SIZE * SPLIT_REMAP_RECORD_COUNT ==
               SPLIT_REPROGRAM_BLOCK_SIZE);
 

@@ -1,10 +1,10 @@
 #include "keypads/keypad_data_file.h"
 
+#include "platform/safe_file.h"
+
 #include <utility>
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -45,33 +45,24 @@ KeypadFileRead parseKeypadDataFile(std::span<const BYTE> content, const QString&
 }
 
 KeypadFileRead readKeypadDataFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return refused(
-            KeypadFileProblem::CannotOpen,
-            QStringLiteral("The file %1 cannot be opened: %2").arg(shown(path), file.errorString()));
-    }
     // A longer file is read no further than a key map reaches.
-    const QByteArray content = file.read(static_cast<qint64>(KEYPAD_BLOCK_SIZE));
-    if (content.isEmpty() && file.error() != QFileDevice::NoError) {
-        return refused(KeypadFileProblem::CannotRead,
-                       QStringLiteral("The file %1 cannot be read: %2").arg(shown(path), file.errorString()));
+    const platform::FileRead read = platform::readRegularFile(path, static_cast<qint64>(KEYPAD_BLOCK_SIZE));
+    if (!read.ok() && read.status != platform::FileReadStatus::TooLarge) {
+        return refused(KeypadFileProblem::CannotOpen,
+                       QStringLiteral("The file %1 cannot be opened: %2").arg(shown(path), read.error));
     }
+    const QByteArray& content = read.bytes;
     const auto* bytes = reinterpret_cast<const BYTE*>(content.constData());
     return parseKeypadDataFile(std::span<const BYTE>(bytes, static_cast<std::size_t>(content.size())), path);
 }
 
 KeypadFileWrite writeKeypadDataFile(const QString& path, const KeypadReprogramBlock& block) {
     const KeypadBlockImage image = block.encode();
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(reinterpret_cast<const char*>(image.data()),
-                                    static_cast<qint64>(image.size())) == static_cast<qint64>(image.size()) &&
-                         file.commit();
-    if (written)
+    const QString reason = platform::saveFileWhole(
+        path, QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())));
+    if (reason.isEmpty())
         return {};
-    const QString reason = file.errorString();
-    file.cancelWriting();
     return {KeypadFileProblem::CannotWrite,
-            QStringLiteral("The key map could not be saved in %1: %2").arg(shown(path), reason)};
+            QStringLiteral("The key map could not be saved in %1: %2. The file keeps its earlier contents.")
+                .arg(shown(path), reason)};
 }

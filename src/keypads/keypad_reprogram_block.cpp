@@ -71,7 +71,8 @@ bool hasValidCount(const KeypadReprogramBlock& block) {
 }
 
 bool isValidKeyMap(const KeypadReprogramBlock& block, KeypadKind kind) {
-    return hasKeypadMagic(block, kind) && hasValidCount(block);
+    return hasKeypadMagic(block, kind) && hasValidCount(block) &&
+           !IsCutKeyMapBlock(block.encode(), keypadKeyMapLayout(kind));
 }
 
 KeypadReprogramBlock emptyKeypadBlock(KeypadKind kind) {
@@ -95,4 +96,9 @@ std::span<const KeypadRemapRecord> recordsInUse(const KeypadReprogramBlock& bloc
     if (!hasValidCount(block))
         return {};
     return std::span<const KeypadRemapRecord>(block.Records).first(block.Count);
+}
+
+KeyMapBlockLayout keypadKeyMapLayout(KeypadKind kind) {
+    return {keypadModel(kind).magic, KEYPAD_COUNT_OFFSET, KEYPAD_RECORDS_OFFSET, KEYPAD_RECORD_SIZE,
+            KEYPAD_RECORD_COUNT_MAX};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/hid_protocol.h"
+#include "device/keymap_block_check.h"
 #include "keypads/keypad_key_table.h"
 #include "keypads/keypad_model.h"
 #include "keypads/keypad_target.h"
@@ -73,8 +74,11 @@ bool hasKeypadMagic(const KeypadReprogramBlock& block, KeypadKind kind);
 // Count names no more records than the block has room for.
 bool hasValidCount(const KeypadReprogramBlock& block);
 // What a complete read from the keypad must give before the page uses it: the keypad's own
-// magic and a valid count. Anything else is a damaged or foreign key map.
+// magic, a valid count and no record erased by a cut write. Anything else is a damaged or
+// foreign key map.
 bool isValidKeyMap(const KeypadReprogramBlock& block, KeypadKind kind);
+// The keypad's block layout, for IsCutKeyMapBlock.
+KeyMapBlockLayout keypadKeyMapLayout(KeypadKind kind);
 
 // No records, layout 0, the keypad's magic: what a reset writes.
 KeypadReprogramBlock emptyKeypadBlock(KeypadKind kind);

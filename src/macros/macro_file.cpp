@@ -3,13 +3,13 @@
 #include "platform/byte_order.h"
 #include "platform/data_folder.h"
 #include "platform/profile_settings.h"
+#include "platform/safe_file.h"
 
 #include <algorithm>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -58,30 +58,26 @@ struct ReadFile {
 
 ReadFile readMacroFile(const QString& path) {
     ReadFile read;
-    QFile file(path);
-    if (!file.exists()) {
+    const platform::FileRead file = platform::readRegularFile(path, MACRO_FILE_SIZE_MAX);
+    switch (file.status) {
+    case platform::FileReadStatus::Read:
+        break;
+    case platform::FileReadStatus::Missing:
         read.result = {
             MacroFileStatus::Missing,
             QStringLiteral("The macro file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path))};
         return read;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.result = {MacroFileStatus::Failed,
-                       QStringLiteral("The macro file \"%1\" could not be opened: %2.")
-                           .arg(QDir::toNativeSeparators(path), file.errorString())};
-        return read;
-    }
-    if (file.size() > MACRO_FILE_SIZE_MAX) {
+    case platform::FileReadStatus::TooLarge:
         read.result = {MacroFileStatus::Damaged,
                        damagedText(path, QStringLiteral("it is larger than any macro file"))};
         return read;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    case platform::FileReadStatus::NotRegular:
+    case platform::FileReadStatus::Failed:
         read.result = {MacroFileStatus::Failed, QStringLiteral("The macro file \"%1\" could not be read: %2.")
-                                                    .arg(QDir::toNativeSeparators(path), file.errorString())};
+                                                    .arg(QDir::toNativeSeparators(path), file.error)};
         return read;
     }
+    const QByteArray& bytes = file.bytes;
     read.content = DecodeMacroFile(
         std::span(reinterpret_cast<const BYTE*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
     if (!read.content.ok)
@@ -168,22 +164,10 @@ MacroFileResult SaveMacroFile(const QString& path, const MacroList& macros) {
                            "earlier contents.")
                 .arg(QDir::toNativeSeparators(path), reason)};
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
     // Private before the first byte goes in; the rename keeps the permissions.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return failed(QStringLiteral("its permissions could not be set"));
-    }
-    const QByteArray bytes = EncodeMacroFile(macros);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    const QString reason = platform::saveFileWhole(path, EncodeMacroFile(macros), true);
+    if (!reason.isEmpty())
         return failed(reason);
-    }
-    if (!file.commit())
-        return failed(file.errorString());
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "macros/mcr_import.h"
 
 #include "keytables/key_names.h"
+#include "platform/safe_file.h"
 
 #include <algorithm>
 #include <limits>
@@ -173,31 +174,26 @@ QString McrMacroName(const QString& path) {
 McrImportResult ImportMcrFile(const QString& path, MacroList& macros) {
     McrImportResult result;
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.exists()) {
+    const platform::FileRead file = platform::readRegularFile(path, MCR_FILE_SIZE_MAX);
+    switch (file.status) {
+    case platform::FileReadStatus::Read:
+        break;
+    case platform::FileReadStatus::Missing:
         result.file = {MacroFileStatus::Missing,
                        QStringLiteral("The file \"%1\" does not exist.").arg(shown)};
         return result;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.file = {
-            MacroFileStatus::Failed,
-            QStringLiteral("The file \"%1\" could not be opened: %2.").arg(shown, file.errorString())};
-        return result;
-    }
-    if (file.size() > MCR_FILE_SIZE_MAX) {
+    case platform::FileReadStatus::TooLarge:
         result.file = {
             MacroFileStatus::Damaged,
             QStringLiteral("The file \"%1\" is too large for a macro text. It was not imported.").arg(shown)};
         return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.file = {
-            MacroFileStatus::Failed,
-            QStringLiteral("The file \"%1\" could not be read: %2.").arg(shown, file.errorString())};
+    case platform::FileReadStatus::NotRegular:
+    case platform::FileReadStatus::Failed:
+        result.file = {MacroFileStatus::Failed,
+                       QStringLiteral("The file \"%1\" could not be read: %2.").arg(shown, file.error)};
         return result;
     }
+    const QByteArray& bytes = file.bytes;
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     for (QString& line : lines) {
         if (line.endsWith(QLatin1Char('\r')))

@@ -1,9 +1,10 @@
 #include "platform/autostart.h"
 
+#include "platform/safe_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -56,10 +57,10 @@ QString autostartExecLine(const QString& programPath) {
 }
 
 QString readAutostartEntry() {
-    QFile file(autostartEntryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readRegularFile(autostartEntryPath(), 64 * 1024);
+    if (!read.ok() && read.status != FileReadStatus::TooLarge)
         return {};
-    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    const QString text = QString::fromUtf8(read.bytes);
     if (desktopEntryValue(text, QStringLiteral("Hidden"))
             .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return {};
@@ -73,12 +74,6 @@ bool writeAutostartEntry(const QString& programPath, QString* error) {
             *error = QStringLiteral("The folder %1 cannot be created.").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error != nullptr)
-            *error = file.errorString();
-        return false;
-    }
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Tolvarn Control Center\n"
@@ -87,10 +82,10 @@ bool writeAutostartEntry(const QString& programPath, QString* error) {
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(autostartExecLine(programPath));
-    file.write(entry.toUtf8());
-    if (!file.commit()) {
+    const QString why = saveFileWhole(path, entry.toUtf8());
+    if (!why.isEmpty()) {
         if (error != nullptr)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
     return true;

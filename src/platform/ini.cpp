@@ -1,14 +1,32 @@
 #include "platform/ini.h"
 
+#include "platform/safe_file.h"
+
 #include <limits>
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSettings, "tolvarn.settings")
+
+} // namespace
 
 CIni::CIni() = default;
 CIni::~CIni() = default;
 
 bool CIni::Begin() {
+    m_settings.reset();
+    m_readable = false;
+    // Left alone: the walk reads the defaults and writes nothing.
+    if (const QString problem = platform::settingsStoreProblem(QString::fromLatin1(kOrganization),
+                                                               QString::fromLatin1(kApplication));
+        !problem.isEmpty()) {
+        qCWarning(lcSettings).noquote() << "The program starts on its default settings:" << problem;
+        return false;
+    }
     m_settings =
         std::make_unique<QSettings>(QString::fromLatin1(kOrganization), QString::fromLatin1(kApplication));
     m_settings->beginGroup(QString::fromLatin1(kGroup));

@@ -20,9 +20,12 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPainter>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDorlanite, "tolvarn.split")
 
 const QString kPngType = QStringLiteral("PNG");
 constexpr UINT kTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
@@ -360,6 +363,8 @@ void CDorlaniteDlg::OnRead() {
             // read before the page wrote it is out of date.
             if (!read.ok())
                 showMessage(read.Message());
+            else if (m_nWrites == writesBefore && IsCutKeyMapBlock(read.image, SPLIT_KEYMAP_LAYOUT))
+                OfferOwnKeyMap(SplitReprogramBlock::decode(read.image));
             else if (m_nWrites == writesBefore)
                 TakeLoadedBlock(SplitReprogramBlock::decode(read.image), true);
             ++m_nReadsDone;
@@ -384,6 +389,19 @@ bool CDorlaniteDlg::OnApply() {
         showMessage(result.message);
     StartBusyClearTimer();
     return result.ok();
+}
+
+void CDorlaniteDlg::OfferOwnKeyMap(const SplitReprogramBlock& cut) {
+    ++m_nCutKeyMapsFound;
+    // The page keeps its own (reset) map; what the layer holds counts as the device's, so
+    // the page sees a difference until it is written.
+    m_deviceBlock = cut;
+    const QString text = CutKeyMapText(QStringLiteral("keyboard"));
+    qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;
+    if (platform::prompts().message(
+            text + QStringLiteral("\n\nWrite the key map shown here to layer %1 now?").arg(m_nLayerIndex + 1),
+            platform::PromptButtons::YesNo, platform::PromptIcon::Warning) == platform::PromptAnswer::Yes)
+        OnApply();
 }
 
 void CDorlaniteDlg::TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock) {

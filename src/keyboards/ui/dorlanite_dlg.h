@@ -69,6 +69,8 @@ public:
     bool ExitPosted() const { return m_bExitPosted; }
     // Layer reads that have ended, whatever their outcome.
     int ReadsDone() const { return m_nReadsDone; }
+    // Reads that found a layer a cut write left behind.
+    int CutKeyMapsFound() const { return m_nCutKeyMapsFound; }
     const QString& DataFileFolder() const { return m_strDataFolder; }
     // "FW Ver 1.23" and "Tolvarn Control Center 1.29" as drawn.
     QString FirmwareVersionText() const;
@@ -123,6 +125,8 @@ private:
     void RefreshKeys(const SplitReprogramBlock& block);
     void ResetRemap(bool allKeys);
     void TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock);
+    // Says that the layer holds a cut key map and offers to write the page's own.
+    void OfferOwnKeyMap(const SplitReprogramBlock& cut);
     KeyButtonArray& Keys();
     SplitKeyLabels& Labels();
 
@@ -138,6 +142,7 @@ private:
     SplitReprogramBlock m_workingBlock;
     bool m_bExitPosted = false;
     int m_nReadsDone = 0;
+    int m_nCutKeyMapsFound = 0;
     // Layers written so far: a read that an APPLY overtook brings back the layer as it was.
     int m_nWrites = 0;
     bool m_bFirstErase = true;

@@ -679,13 +679,16 @@ void FullKeyboardPage::OnLoad() {
             ResetRemap(false);
             m_deviceBlock =
                 FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(result.image));
-            if (HasReprogramMagic(m_deviceBlock)) {
+            m_foundCutKeyMap = IsCutKeyMapBlock(result.image, FULL_KEYMAP_LAYOUT);
+            if (!m_foundCutKeyMap && HasReprogramMagic(m_deviceBlock)) {
                 m_workBlock = m_deviceBlock;
                 m_recordCount = AcceptedRecordCount(m_deviceBlock);
                 RefreshKeys(m_deviceBlock, false);
             }
             m_loaded = true;
             platform::PostCommand(this, m_settings.idFwInfo);
+            if (m_foundCutKeyMap)
+                OfferOwnKeyMap();
         });
 }
 
@@ -710,7 +713,7 @@ void FullKeyboardPage::OnApply() {
         [target, image](CDeviceUpdate&, platform::Worker& worker) {
             BlockOptions options;
             options.cancelled = [&worker] { return worker.cancelled(); };
-            return WriteBlock(target, FULL_REPROGRAM_SEQUENCE, image, options);
+            return WriteBlock(target, FULL_REPROGRAM_SEQUENCE, image, options, PieceOrder::HeadLast);
         },
         [this, image](const BlockResult& result) {
             if (result) {
@@ -727,6 +730,16 @@ void FullKeyboardPage::OnApply() {
                 OnApply();
             }
         });
+}
+
+void FullKeyboardPage::OfferOwnKeyMap() {
+    const QString text = CutKeyMapText(QStringLiteral("keyboard"));
+    qCWarning(lcKeyboardPage) << text;
+    // The keys show their own faces: the page's map has none of the cut block's records.
+    if (platform::prompts().message(
+            text + QStringLiteral("\n\nWrite the key map shown here to the keyboard now?"),
+            platform::PromptButtons::YesNo, platform::PromptIcon::Warning) == platform::PromptAnswer::Yes)
+        platform::PostCommand(this, m_settings.idApply);
 }
 
 void FullKeyboardPage::OnMacro() {

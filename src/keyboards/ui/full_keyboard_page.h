@@ -96,6 +96,8 @@ public:
     bool IsFnView() const { return m_bFnView; }
     // The key map was read whole from the keyboard since it last arrived.
     bool IsLoaded() const { return m_loaded; }
+    // The last load found a key map that a cut write left behind.
+    bool FoundCutKeyMap() const { return m_foundCutKeyMap; }
     const FullReprogramBlock& DeviceBlock() const { return m_deviceBlock; }
     const FullReprogramBlock& WorkBlock() const { return m_workBlock; }
     WORD RecordCount() const { return m_recordCount; }
@@ -154,6 +156,8 @@ private:
     void PollDevice();
     void OnLoad();
     void OnApply();
+    // Says that the keyboard holds a cut key map and offers to write the page's own.
+    void OfferOwnKeyMap();
     void OnMacro();
     void OnReset();
     void OnMin();
@@ -189,6 +193,7 @@ private:
     FullRemapEntry m_currentEntry;
     bool m_bFnView = false;
     bool m_loaded = false;
+    bool m_foundCutKeyMap = false;
     bool m_applyAgain = false;
     int m_popupKeyIndex = X1_KEY_INDEX;
 

@@ -26,10 +26,13 @@
 #include "platform/string_table.h"
 #include "platform/web_site.h"
 
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcKeypadPage, "tolvarn.keypad")
 
 constexpr UINT kBackgroundImage = 199;
 constexpr UINT kKeyFace = 206;
@@ -452,8 +455,23 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
         m_ledMode = result.ledMode;
         layer = static_cast<std::size_t>(result.activeLayer);
     }
-    for (std::size_t each = 0; each < model.layerCount; ++each)
+    m_foundCutKeyMap = false;
+    for (std::size_t each = 0; each < model.layerCount; ++each) {
         m_layerBlocks[each] = validOrEmptyKeyMap(result.layers[each], m_kind);
+        if (IsCutKeyMapBlock(result.layers[each].encode(), keypadKeyMapLayout(m_kind)))
+            m_foundCutKeyMap = true;
+    }
+    // A cut key map is not taken: the page writes its own, empty one after the load.
+    if (m_foundCutKeyMap) {
+        const QString text = CutKeyMapText(QStringLiteral("keypad"));
+        qCWarning(lcKeypadPage) << text;
+        // Told once the load is through: the empty map goes out while the message is shown.
+        platform::PostCall(this, [text] {
+            platform::prompts().message(
+                text + QStringLiteral("\n\nThe keypad gets an empty key map in its place."),
+                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        });
+    }
     m_deviceBlock = result.layers[layer];
     m_workingBlock = m_deviceBlock;
     m_loadFailed = !isValidKeyMap(m_deviceBlock, m_kind);
@@ -559,7 +577,7 @@ void KeypadPage::StartWrite(WriteRequest request) {
         [kind, layers](CDeviceUpdate&, platform::Worker& worker) {
             BlockWritePlan plan;
             for (const auto& [layer, image] : layers)
-                plan.append(keypadLayerWriteSequence(kind, layer), image);
+                plan.append(keypadLayerWriteSequence(kind, layer), image, PieceOrder::HeadLast);
             BlockOptions options;
             options.cancelled = [&worker] { return worker.cancelled(); };
             return WriteBlock(keypadModel(kind).applicationId, plan, options);

@@ -68,6 +68,8 @@ public:
     // Loads that were complete, and whether the last one found a damaged key map.
     int LoadCount() const { return m_loadCount; }
     bool LoadFailed() const { return m_loadFailed; }
+    // The last load found a layer that a cut write left behind.
+    bool FoundCutKeyMap() const { return m_foundCutKeyMap; }
     // The NumPad's active layer (0 or 1) and LED mode as last read or set; unset before a
     // complete load.
     std::optional<int> ActiveLayer() const { return m_activeLayer; }
@@ -155,6 +157,7 @@ private:
     std::optional<int> m_activeLayer;
     int m_ledMode = 0;
     bool m_loadFailed = false;
+    bool m_foundCutKeyMap = false;
     // The connected keypad's map was read (since it arrived or switched layers): until then
     // an edit would write a map made from nothing over the keypad's own.
     bool m_keyMapRead = false;

@@ -1,4 +1,6 @@
 // The program as a process: a second copy, and LED switches from the command line.
+#include "keypads/keypad_model.h"
+#include "keypads/keypad_reprogram_block.h"
 #include "support/simulated_bus.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gmock/gmock.h>
 
 namespace {
@@ -234,5 +237,82 @@ TEST_P(EndingSignal, EndsTheProgramAsItsExitDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// A fresh NumPad holds no key map, so its page writes an empty one right after its first
+// read: 17 pieces, slowed down here so that the program can be ended on the way.
+class WriteAtTheEnd : public ProgramProcess {
+protected:
+    devsim::Device& slowNumPad() {
+        devsim::Device& numPad = bus.simulator().addDevice(devsim::Product::NumPad);
+        devsim::Faults faults;
+        faults.lateReply = std::chrono::milliseconds(80);
+        faults.lateReplyCode = HIDCMD_WRITE;
+        numPad.setFaults(faults);
+        return numPad;
+    }
+    std::size_t piecesWritten() {
+        std::size_t count = 0;
+        for (const devsim::TranscriptEntry& entry : bus.simulator().transcript()) {
+            if (entry.toDevice && entry.size > 1 && entry.report[1] == HIDCMD_WRITE)
+                ++count;
+        }
+        return count;
+    }
+    bool waitForPieces(std::size_t count) {
+        const QDeadlineTimer deadline(kStartMs);
+        while (!deadline.hasExpired()) {
+            if (piecesWritten() >= count)
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
+    static std::vector<std::uint8_t> layer0(const devsim::Device& numPad) {
+        return numPad.readFlash(REGION_DATAFLASH, keypadModel(KeypadKind::NumPad).layerAddresses[0],
+                                KEYPAD_BLOCK_SIZE);
+    }
+    static std::vector<std::uint8_t> emptyMap() {
+        const KeypadBlockImage image = emptyKeypadBlock(KeypadKind::NumPad).encode();
+        return {image.begin(), image.end()};
+    }
+};
+
+TEST_F(WriteAtTheEnd, SigtermDuringAKeyMapWriteEndsTheProgramOnlyAfterTheWholeBlock) {
+    devsim::Device& numPad = slowNumPad();
+    auto copy = start();
+    ASSERT_TRUE(waitForPieces(5)) << copy->log().toStdString();
+    ASSERT_LT(piecesWritten(), 17U);
+    copy->signal(SIGTERM);
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_EQ(copy->exitCode(), 0);
+    EXPECT_TRUE(copy->log().contains(QStringLiteral("waiting for a block write to end")))
+        << copy->log().toStdString();
+    EXPECT_EQ(piecesWritten(), 17U);
+    EXPECT_EQ(layer0(numPad), emptyMap());
+    EXPECT_EQ(numPad.finishCount(), 1U);
+}
+
+TEST_F(WriteAtTheEnd, AStartAfterAKilledWriteFindsTheCutKeyMapAndSaysSo) {
+    devsim::Device& numPad = slowNumPad();
+    {
+        auto killed = start();
+        ASSERT_TRUE(waitForPieces(5)) << killed->log().toStdString();
+        killed->signal(SIGKILL);
+        killed->waitForEnd();
+    }
+    ASSERT_TRUE(IsCutKeyMapBlock(layer0(numPad), keypadKeyMapLayout(KeypadKind::NumPad)));
+    EXPECT_EQ(numPad.finishCount(), 0U);
+
+    numPad.setFaults({});
+    auto next = start();
+    ASSERT_TRUE(next->waitForLog(QStringLiteral("is damaged"))) << next->log().toStdString();
+    // The keypad then gets its empty map in place of the cut one.
+    const QDeadlineTimer deadline(kStartMs);
+    while (!deadline.hasExpired() && layer0(numPad) != emptyMap())
+        QThread::msleep(20);
+    EXPECT_EQ(layer0(numPad), emptyMap());
+    next->signal(SIGTERM);
+    EXPECT_TRUE(next->waitForEnd()) << next->log().toStdString();
+}
 
 } // namespace

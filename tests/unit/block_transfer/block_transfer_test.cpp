@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -335,22 +336,22 @@ TEST(BlockWrite, AnEraseAnsweredWithStatusZeroIsRefused) {
 
 // ---- Cancel, absence, requests, connection --------------------------------------------
 
-TEST(BlockWrite, CancelStopsBetweenPiecesAndSendsNoFinish) {
+TEST(BlockWrite, ACancelOnceTheDeviceWasTouchedLetsTheWriteEndWhole) {
     TransferBench bench;
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
     std::atomic<bool> cancel{false};
     BlockOptions options;
     options.progress = [&](std::size_t done, std::size_t) { cancel = done == 5; };
     options.cancelled = [&] { return cancel.load(); };
+    const auto data = pattern(4193, 8);
     const BlockResult result =
-        WriteBlock(idOf(devsim::Product::Zephyk), FULL_REPROGRAM_SEQUENCE, pattern(4193, 8), options);
-    EXPECT_EQ(result.fault, BlockFault::Cancelled);
-    EXPECT_EQ(result.piece, 6u);
-    EXPECT_EQ(result.address, KEYMAP_BLOCK_ADDR + 5 * FLASH_PIECE_MAX);
-    EXPECT_THAT(result.message.toStdString(), HasSubstr("cancelled before piece 6/75"));
-    EXPECT_EQ(bench.sent(HIDCMD_WRITE).size(), 5u);
-    EXPECT_TRUE(bench.sent(HIDCMD_APPLY).empty());
-    EXPECT_EQ(device.finishCount(), 0u);
+        WriteBlock(idOf(devsim::Product::Zephyk), FULL_REPROGRAM_SEQUENCE, data, options);
+    EXPECT_TRUE(result.ok()) << result.message.toStdString();
+    EXPECT_EQ(bench.sent(HIDCMD_WRITE).size(), 75u);
+    EXPECT_EQ(bench.sent(HIDCMD_APPLY).size(), 1u);
+    EXPECT_EQ(device.finishCount(), 1u);
+    EXPECT_EQ(device.readFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, 4193), data);
+    EXPECT_EQ(BlockWritesInProgress(), 0u);
 
     bench.simulator().clearTranscript();
     options.progress = nullptr;
@@ -361,6 +362,57 @@ TEST(BlockWrite, CancelStopsBetweenPiecesAndSendsNoFinish) {
     EXPECT_EQ(early.stage, BlockStage::Erase);
     EXPECT_THAT(early.message.toStdString(), HasSubstr("Nothing was written"));
     EXPECT_TRUE(bench.sent().empty());
+}
+
+TEST(BlockWrite, HeadLastSendsTheFirstPieceAfterAllOthers) {
+    TransferBench bench;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
+    const auto data = pattern(4193, 11);
+    ASSERT_TRUE(
+        WriteBlock(idOf(devsim::Product::Zephyk), FULL_REPROGRAM_SEQUENCE, data, {}, PieceOrder::HeadLast));
+    const auto writes = bench.sent(HIDCMD_WRITE);
+    ASSERT_EQ(writes.size(), 75u);
+    // The same pieces as in order, the head moved to the end.
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i)
+        EXPECT_EQ(packetAddress(writes[i]), KEYMAP_BLOCK_ADDR + (i + 1) * FLASH_PIECE_MAX) << i;
+    EXPECT_EQ(packetAddress(writes.back()), KEYMAP_BLOCK_ADDR);
+    EXPECT_EQ(writes.back()[1], FLASH_PIECE_MAX);
+    EXPECT_EQ(device.readFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, 4193), data);
+    EXPECT_EQ(device.finishCount(), 1u);
+}
+
+TEST(BlockWrite, AHeadLastWriteCutOnTheWayLeavesTheHeadErased) {
+    TransferBench bench;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
+    devsim::Faults faults;
+    faults.disconnectAfterReports = 40; // the erase and 39 pieces
+    device.setFaults(faults);
+    const BlockResult result = WriteBlock(idOf(devsim::Product::Zephyk), FULL_REPROGRAM_SEQUENCE,
+                                          pattern(4193, 12), {}, PieceOrder::HeadLast);
+    EXPECT_EQ(result.fault, BlockFault::DeviceGone);
+    EXPECT_EQ(BlockWritesInProgress(), 0u);
+    const auto head = device.readFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, FLASH_PIECE_MAX);
+    EXPECT_EQ(head, std::vector<BYTE>(FLASH_PIECE_MAX, 0xFF));
+    EXPECT_EQ(device.finishCount(), 0u);
+}
+
+TEST(BlockWrite, AWriteCountsAsInProgressUntilItReturns) {
+    TransferBench bench;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
+    std::atomic<std::size_t> seenDuring{0};
+    BlockOptions options;
+    options.progress = [&](std::size_t done, std::size_t) {
+        if (done == 3)
+            seenDuring = BlockWritesInProgress();
+    };
+    std::thread writer([&] {
+        WriteBlock(idOf(devsim::Product::Zephyk), FULL_REPROGRAM_SEQUENCE, pattern(4193, 13), options);
+    });
+    writer.join();
+    EXPECT_EQ(seenDuring.load(), 1u);
+    EXPECT_EQ(BlockWritesInProgress(), 0u);
+    EXPECT_TRUE(WaitForBlockWrites(std::chrono::milliseconds(0)));
+    EXPECT_EQ(device.finishCount(), 1u);
 }
 
 TEST(BlockRead, CancelLeavesTheBufferAlone) {

@@ -1,0 +1,218 @@
+#include "platform/safe_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device");
+    return QStringLiteral("it is no regular file");
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now: a close may report a failed write-back.
+    int close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd);
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size, int& error) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (written == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOnly) {
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            target = resolved;
+    }
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat earlier {};
+    const bool exists = ::stat(targetName.constData(), &earlier) == 0;
+    if (exists && !S_ISREG(earlier.st_mode))
+        return kindOf(earlier.st_mode);
+
+    const QFileInfo targetInfo(target);
+    QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
+                                             targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return systemError(errno);
+    int error = 0;
+    const auto fail = [&](int why) {
+        ::unlink(temporary.constData());
+        return systemError(why);
+    };
+    const mode_t mode = ownerOnly ? (S_IRUSR | S_IWUSR)
+                        : exists  ? (earlier.st_mode & 07777)
+                                  : (0666 & ~currentUmask());
+    if (::fchmod(fd.get(), mode) != 0)
+        return fail(errno);
+    if (!writeAll(fd.get(), bytes.constData(), static_cast<std::size_t>(bytes.size()), error))
+        return fail(error);
+    // A full disk may show only here: the data must be on the disk before the rename.
+    if (::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (fd.close() != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), targetName.constData()) != 0)
+        return fail(errno);
+    // The rename itself on the disk; a folder that cannot be synced changes nothing written.
+    Descriptor folder(
+        ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+    return {};
+}
+
+bool isMissingOrRegularFile(const QString& path, QString* why) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(status.st_mode))
+        return true;
+    if (why != nullptr)
+        *why = kindOf(status.st_mode);
+    return false;
+}
+
+QString settingsStoreProblem(const QString& organization, const QString& application) {
+    // The files QSettings reads for the user: the application's, then the organization's.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString& path :
+         {folder + QLatin1Char('/') + organization + QLatin1Char('/') + application + QStringLiteral(".conf"),
+          folder + QLatin1Char('/') + organization + QStringLiteral(".conf")}) {
+        QString why;
+        if (!isMissingOrRegularFile(path, &why))
+            return QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2")
+                .arg(QDir::toNativeSeparators(path), why);
+    }
+    return {};
+}
+
+FileRead readRegularFile(const QString& path, qint64 cap) {
+    FileRead read;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0) {
+        read.status = errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Failed;
+        read.error = systemError(errno);
+        return read;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        read.status = FileReadStatus::NotRegular;
+        read.error = kindOf(status.st_mode);
+        return read;
+    }
+    // Non-blocking, in case it was swapped for a pipe or a device since.
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        read.error = systemError(errno);
+        return read;
+    }
+    if (::fstat(fd.get(), &status) != 0) {
+        read.error = systemError(errno);
+        return read;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        read.status = FileReadStatus::NotRegular;
+        read.error = kindOf(status.st_mode);
+        return read;
+    }
+    const qint64 limit = std::max<qint64>(cap, 0);
+    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(status.st_size, limit) + 1), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            // The file grew since fstat: on up to one byte past the cap.
+            if (bytes.size() > limit)
+                break;
+            bytes.resize(static_cast<qsizetype>(std::min<qint64>(limit + 1, 2 * bytes.size() + 4096)));
+        }
+        const ssize_t count =
+            ::read(fd.get(), bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            read.error = systemError(errno);
+            return read;
+        }
+        if (count == 0)
+            break;
+        got += count;
+    }
+    bytes.truncate(got);
+    if (got > limit) {
+        bytes.truncate(static_cast<qsizetype>(limit));
+        read.status = FileReadStatus::TooLarge;
+        read.error = QStringLiteral("it is larger than %1 bytes").arg(limit);
+        read.bytes = std::move(bytes);
+        return read;
+    }
+    read.status = FileReadStatus::Read;
+    read.bytes = std::move(bytes);
+    return read;
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+// Reading and writing the program's data files safely.
+namespace platform {
+
+// Writes bytes to path in place of its earlier contents, all or nothing: into a private
+// temporary file in the same folder, flushed and synced to the disk, then renamed over
+// path. Any failure (a write, a short write, a full disk at write, flush, sync or close)
+// removes the temporary file and keeps the earlier file whole. ownerOnly: the file is made
+// for its owner only, else it gets the earlier file's permissions (new: 0666 less umask).
+// A symbolic link at path is written through to its target. Returns why it failed; empty
+// on success.
+QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
+
+enum class FileReadStatus {
+    Read,
+    Missing,    // no such file
+    NotRegular, // a folder, a device, a pipe or a socket: not opened, or closed unread
+    TooLarge,   // longer than the cap: bytes holds the first cap bytes
+    Failed,     // cannot be opened or read
+};
+
+struct FileRead {
+    FileReadStatus status = FileReadStatus::Failed;
+    QByteArray bytes;
+    QString error; // why, for a message; empty when read
+
+    bool ok() const { return status == FileReadStatus::Read; }
+};
+
+// Reads a regular file (a symbolic link to one is fine) of at most cap bytes without ever
+// blocking: anything else is refused before a byte is read.
+FileRead readRegularFile(const QString& path, qint64 cap);
+
+// Whether path is missing or a regular file (through symbolic links): a store at path may
+// be read and replaced. why says what else it is.
+bool isMissingOrRegularFile(const QString& path, QString* why = nullptr);
+
+// Why the user's settings store of organization and application (QSettings, native format)
+// must be neither read nor written: one of its files is there but is no regular file (a
+// pipe would hang the read for ever, and a save would replace it). Empty when it may be used.
+QString settingsStoreProblem(const QString& organization, const QString& application);
+
+} // namespace platform

@@ -1,0 +1,51 @@
+// A keypad write that is cut short is found at the next load and replaced.
+#include "keypad_fixture.h"
+#include "keypads/keypad_menu_commands.h"
+
+namespace keypadtest {
+namespace {
+
+class KeyMapCutTest : public KeypadPageTest, public testing::WithParamInterface<KeypadCase> {};
+
+TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndAnEmptyMapIsWritten) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    const DWORD address = keypadModel(kind).layerAddresses[0];
+    std::vector<std::pair<std::size_t, KeypadTarget>> records;
+    for (std::size_t key = 1; key < 16; ++key)
+        records.emplace_back(key, functionTarget(KeypadFunction::VolumeUp));
+    KeypadReprogramBlock stored = emptyKeypadBlock(kind);
+    for (const auto& [key, target] : records)
+        AddOrReplaceRecord(stored, makeKeypadRecord(key, target, kind), kind);
+    device.writeFlash(REGION_DATAFLASH, address, stored.encode());
+    prompts->allowMessages();
+    KeypadPage& keypad = open(kind);
+    ASSERT_FALSE(keypad.LoadFailed());
+
+    // The erase and 9 pieces arrive; the keypad goes away before piece 10.
+    devsim::Faults faults;
+    faults.disconnectAfterReports = 10;
+    device.setFaults(faults);
+    chooseFromMenu(0, ID_KEYPAD_VOLUME_UP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !device.present(); }, kPatienceMs));
+    EXPECT_EQ(device.finishCount(), 0u);
+    const std::vector<BYTE> cut = flash(device, address);
+    EXPECT_TRUE(IsCutKeyMapBlock(cut, keypadKeyMapLayout(kind)));
+
+    device.setFaults({});
+    device.plugIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keypad.FoundCutKeyMap(); }, kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return prompts->texts().join(QLatin1Char('\n')).contains(QStringLiteral("damaged")); },
+        kPatienceMs));
+    // Never taken as the keypad's map: the page writes its own, empty one.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return flash(device, address) == bytes(keyMap(kind, {})); }, kPatienceMs));
+    EXPECT_EQ(device.finishCount(), 1u);
+    EXPECT_EQ(keypad.DeviceBlock(), emptyKeypadBlock(kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypads, KeyMapCutTest, testing::ValuesIn(kBothKeypads));
+
+} // namespace
+} // namespace keypadtest

@@ -1,0 +1,48 @@
+// ".mac" and ".mcr" files on odd paths and full disks.
+#include "macros/macro_file.h"
+#include "macros/mcr_import.h"
+#include "support/odd_files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MacroList oneMacro(const QString& name) {
+    CMacro macro;
+    macro.name = name;
+    return {macro};
+}
+
+TEST(OddMacroFiles, PipesAndDevicesGetAMessageAndChangeNothing) {
+    testsupport::Fifo fifo;
+    ASSERT_TRUE(fifo.made());
+    for (const QString& path : {fifo.path(), QStringLiteral("/dev/zero")}) {
+        MacroList macros = oneMacro(QStringLiteral("kept"));
+        const MacroFileResult loaded = LoadMacroFile(path, macros);
+        EXPECT_FALSE(loaded.ok()) << path.toStdString();
+        EXPECT_TRUE(loaded.message.contains(path)) << loaded.message.toStdString();
+        EXPECT_EQ(macros, oneMacro(QStringLiteral("kept")));
+
+        const McrImportResult imported = ImportMcrFile(path, macros);
+        EXPECT_NE(imported.file.status, MacroFileStatus::Done) << path.toStdString();
+        EXPECT_FALSE(imported.file.message.isEmpty());
+        EXPECT_EQ(macros, oneMacro(QStringLiteral("kept")));
+    }
+}
+
+TEST(MacroFileOnAFullDisk, ASaveFailsAndTheEarlierFileStaysByteForByte) {
+    testsupport::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString path = disk.path(QStringLiteral("macros.mac"));
+    ASSERT_TRUE(SaveMacroFile(path, oneMacro(QStringLiteral("first"))));
+    const QByteArray before = testsupport::fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
+    disk.fill();
+    const MacroFileResult saved = SaveMacroFile(path, oneMacro(QStringLiteral("second")));
+    EXPECT_EQ(saved.status, MacroFileStatus::Failed);
+    EXPECT_TRUE(saved.message.contains(QStringLiteral("earlier"))) << saved.message.toStdString();
+    EXPECT_EQ(testsupport::fileBytes(path), before);
+}
+
+} // namespace

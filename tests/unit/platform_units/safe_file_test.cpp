@@ -1,0 +1,183 @@
+#include "platform/app_ini.h"
+#include "platform/profile_settings.h"
+#include "platform/safe_file.h"
+#include "support/odd_files.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::FileReadStatus;
+using testsupport::fileBytes;
+
+QString inTemp(const QTemporaryDir& folder, const char* name) {
+    return folder.filePath(QString::fromLatin1(name));
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(SaveFileWhole, ReplacesTheFileAndKeepsItsPermissions) {
+    QTemporaryDir folder;
+    const QString path = inTemp(folder, "map.QXK");
+    ASSERT_TRUE(platform::saveFileWhole(path, "first").isEmpty());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    EXPECT_TRUE(platform::saveFileWhole(path, "second, longer").isEmpty());
+    EXPECT_EQ(fileBytes(path), QByteArray("second, longer"));
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_TRUE(platform::saveFileWhole(path, "private", true).isEmpty());
+    EXPECT_EQ(modeOf(path), 0600u);
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(SaveFileWhole, WritesThroughASymbolicLink) {
+    QTemporaryDir folder;
+    const QString target = inTemp(folder, "real.mac");
+    const QString link = inTemp(folder, "link.mac");
+    ASSERT_TRUE(platform::saveFileWhole(target, "old").isEmpty());
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_TRUE(platform::saveFileWhole(link, "new").isEmpty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(fileBytes(target), QByteArray("new"));
+}
+
+TEST(SaveFileWhole, AFullDiskFailsAndKeepsTheEarlierFileByteForByte) {
+    testsupport::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString path = disk.path(QStringLiteral("macros.mac"));
+    const QByteArray earlier(20000, 'e');
+    ASSERT_TRUE(platform::saveFileWhole(path, earlier).isEmpty());
+    disk.fill();
+    // Small enough for one buffered write: the failure shows only when it reaches the disk.
+    for (const QByteArray& bytes : {QByteArray(100, 'n'), QByteArray(40000, 'n')}) {
+        const QString why = platform::saveFileWhole(path, bytes);
+        EXPECT_FALSE(why.isEmpty()) << bytes.size();
+        EXPECT_EQ(fileBytes(path), earlier);
+    }
+    EXPECT_EQ(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(SaveFileWhole, RefusesToReplaceAPipe) {
+    testsupport::Fifo fifo;
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(platform::saveFileWhole(fifo.path(), "x").isEmpty());
+    EXPECT_FALSE(platform::isMissingOrRegularFile(fifo.path()));
+}
+
+struct OddFile {
+    const char* name;
+    QString path;
+    FileReadStatus status;
+};
+
+TEST(ReadRegularFile, RefusesPipesAndDevicesWithoutBlocking) {
+    testsupport::Fifo fifo;
+    ASSERT_TRUE(fifo.made());
+    QTemporaryDir folder;
+    const QString linkToPipe = inTemp(folder, "pipe-link");
+    ASSERT_TRUE(QFile::link(fifo.path(), linkToPipe));
+    const OddFile cases[] = {
+        {"pipe", fifo.path(), FileReadStatus::NotRegular},
+        {"link to a pipe", linkToPipe, FileReadStatus::NotRegular},
+        {"device", QStringLiteral("/dev/zero"), FileReadStatus::NotRegular},
+        {"folder", folder.path(), FileReadStatus::NotRegular},
+        {"missing", inTemp(folder, "none"), FileReadStatus::Missing},
+    };
+    for (const OddFile& odd : cases) {
+        const platform::FileRead read = platform::readRegularFile(odd.path, 1024);
+        EXPECT_EQ(read.status, odd.status) << odd.name;
+        EXPECT_FALSE(read.error.isEmpty()) << odd.name;
+        EXPECT_TRUE(read.bytes.isEmpty()) << odd.name;
+    }
+}
+
+TEST(ReadRegularFile, ReadsUpToItsCapAndThroughLinks) {
+    QTemporaryDir folder;
+    const QString path = inTemp(folder, "data");
+    ASSERT_TRUE(platform::saveFileWhole(path, "0123456789").isEmpty());
+    const QString link = inTemp(folder, "link");
+    ASSERT_TRUE(QFile::link(path, link));
+
+    const platform::FileRead whole = platform::readRegularFile(link, 10);
+    EXPECT_EQ(whole.status, FileReadStatus::Read);
+    EXPECT_EQ(whole.bytes, QByteArray("0123456789"));
+    const platform::FileRead capped = platform::readRegularFile(path, 4);
+    EXPECT_EQ(capped.status, FileReadStatus::TooLarge);
+    EXPECT_EQ(capped.bytes, QByteArray("0123"));
+    const platform::FileRead empty = platform::readRegularFile(path, 0);
+    EXPECT_EQ(empty.status, FileReadStatus::TooLarge);
+}
+
+// The settings store under a private configuration folder.
+class SettingsStore : public testing::Test {
+protected:
+    SettingsStore() {
+        m_before = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    ~SettingsStore() override { qputenv("XDG_CONFIG_HOME", m_before); }
+    QString storeFile() const {
+        return m_config.filePath(QStringLiteral("TOLVARN/TolvarnControlCenter.conf"));
+    }
+
+    QTemporaryDir m_config;
+    QByteArray m_before;
+};
+
+TEST_F(SettingsStore, APipeInPlaceOfTheFileGivesTheDefaultsAndStaysAPipe) {
+    ASSERT_TRUE(QDir(m_config.path()).mkpath(QStringLiteral("TOLVARN")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(storeFile()).constData(), 0600), 0);
+    CAppIni ini;
+    ini.RecOptions = 5;
+    EXPECT_FALSE(ini.Exchange(false)); // would hang for ever on the pipe
+    EXPECT_EQ(ini.RecOptions, 183);
+    EXPECT_FALSE(ini.Exchange(true));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(storeFile()).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(SettingsStore, ADeviceInPlaceOfTheProfileGivesTheDefault) {
+    const QString folder = m_config.filePath(QString::fromLatin1(platform::kProfileOrganization));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString profile =
+        folder + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".conf");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), profile));
+    EXPECT_EQ(platform::GetProfileString(QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_FALSE(platform::WriteProfileString(QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("v")));
+    EXPECT_TRUE(QFileInfo(profile).isSymLink());
+}
+
+TEST_F(SettingsStore, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
+    testsupport::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.path(QStringLiteral("config"))));
+    CAppIni ini;
+    ini.RecOptions = 7;
+    ASSERT_TRUE(ini.Exchange(true));
+    const QString file = disk.path(QStringLiteral("config/TOLVARN/TolvarnControlCenter.conf"));
+    const QByteArray earlier = fileBytes(file);
+    ASSERT_FALSE(earlier.isEmpty());
+    disk.fill();
+    ini.RecOptions = 12345678;
+    EXPECT_FALSE(ini.Exchange(true));
+    EXPECT_EQ(fileBytes(file), earlier);
+}
+
+} // namespace
