@@ -31,6 +31,7 @@ constexpr UINT IDS_EDIT = 181;
 CAddKeyboard::CAddKeyboard(QWidget* parent) : CommandDialog(parent) {
     g_pAddKeyboard = this;
     setObjectName(QStringLiteral("AddKeyboard"));
+    setFont(MacroItemDialogFont());
     setFixedSize(330, 150);
 
     m_hint = new QLabel(this);

@@ -58,10 +58,7 @@ QString versionText(DWORD version) {
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 QFont captionFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    return font;
+    return makeFont(16, 700, QStringLiteral("Arial"));
 }
 
 } // namespace
@@ -733,16 +730,13 @@ void MouseModelDlg::paintEvent(QPaintEvent*) {
         m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_params.backgroundPicture));
     painter.fillRect(rect(), QColor(0x14, 0x16, 0x1b));
     painter.drawPixmap(0, 0, m_background);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(makeFont(12, 700, uiFontFace()));
     const bool connected = IsConnected();
     const QColor textColour = connected ? QColor(Qt::white) : QColor(0xFF, 0, 0);
     painter.setPen(textColour);
-    painter.drawText(QPoint(m_params.versionTextX, 44 + 12),
-                     connected ? versionText(m_firmwareVersion) : QStringLiteral("DisConnect!"));
+    DrawTextAt(painter, QPoint(m_params.versionTextX, 44),
+               connected ? versionText(m_firmwareVersion) : QStringLiteral("DisConnect!"));
     if (m_pageIndex != MOUSE_PAGE_UPDATE)
         painter.fillRect(QRect(35, 625, 285, 28), QColor(0x2b, 0x2f, 0x38));
-    painter.drawText(QPoint(709, 58 + 12), versionText(kProgramVersion));
+    DrawTextAt(painter, QPoint(709, 58), versionText(kProgramVersion));
 }
