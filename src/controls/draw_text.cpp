@@ -6,6 +6,7 @@
 #include <mutex>
 #include <tuple>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -30,8 +31,63 @@ int textFlags(UINT format) {
     return flags;
 }
 
+namespace {
+
+std::function<void(const DrawnText&)>& drawnTextObserver() {
+    static std::function<void(const DrawnText&)> observer;
+    return observer;
+}
+
+void report(QPainter& painter, const QString& text, const QRect& box, const QRect& extent, bool wrapped) {
+    const auto& observer = drawnTextObserver();
+    if (!observer)
+        return;
+    // One line's glyphs from its baseline; wrapped lines are taken as their whole extent.
+    const QFontMetrics metrics(painter.font());
+    const QRect ink =
+        wrapped ? extent
+                : metrics.tightBoundingRect(text).translated(extent.left(), extent.top() + metrics.ascent());
+    const QTransform& toDevice = painter.worldTransform();
+    observer(DrawnText{text, box.isNull() ? QRect() : toDevice.mapRect(box), toDevice.mapRect(extent),
+                       toDevice.mapRect(ink), wrapped, painter.device()});
+}
+
+} // namespace
+
 void DrawTextFormat(QPainter& painter, const QString& text, const QRect& rect, UINT format) {
-    painter.drawText(rect, textFlags(format), text);
+    const int flags = textFlags(format);
+    painter.drawText(rect, flags, text);
+    if (drawnTextObserver()) {
+        const QRect extent = painter.boundingRect(rect, flags, text);
+        const bool wrapped =
+            (flags & Qt::TextWordWrap) != 0 && extent.height() > QFontMetrics(painter.font()).height();
+        report(painter, text, rect, extent, wrapped);
+    }
+}
+
+void DrawTextAt(QPainter& painter, const QPoint& topLeft, const QString& text) {
+    const QFontMetrics metrics(painter.font());
+    painter.drawText(topLeft + QPoint(0, metrics.ascent()), text);
+    if (drawnTextObserver())
+        report(painter, text, QRect(),
+               QRect(topLeft, QSize(metrics.horizontalAdvance(text), metrics.height())), false);
+}
+
+void setDrawnTextObserver(std::function<void(const DrawnText&)> observer) {
+    drawnTextObserver() = std::move(observer);
+}
+
+void installFontSubstitutes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Used only where the system has no face of the name asked for. Liberation Sans has
+        // Arial's advance widths, so the boxes the windows give their texts hold them; Hangul
+        // has no glyphs there and falls through to the Korean face.
+        const QString arialMetrics = QStringLiteral("Liberation Sans");
+        const QString korean = QStringLiteral("NanumGothic");
+        QFont::insertSubstitutions(QStringLiteral("Arial"), {arialMetrics, QStringLiteral("Arimo"), korean});
+        QFont::insertSubstitutions(QStringLiteral("Visitor TT2 BRK"), {arialMetrics, korean});
+    });
 }
 
 namespace {
@@ -54,6 +110,7 @@ int pixelSizeForCell(QFont font, int cellHeight) {
 } // namespace
 
 QFont makeFont(int height, int weight, const QString& face) {
+    installFontSubstitutes();
     QFont font(face);
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(fontWeight(weight));
@@ -74,7 +131,24 @@ QFont makeFont(int height, int weight, const QString& face) {
     return font;
 }
 
+QFont fontFittingWidth(QFont font, const QString& text, int width) {
+    constexpr int smallest = 6;
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    font.setPixelSize(pixels);
+    // Measured as a drawn line is laid out, which may take a pixel more than the advance.
+    const auto needed = [&text](const QFont& candidate) {
+        return QFontMetrics(candidate)
+            .boundingRect(QRect(0, 0, 1 << 16, 1 << 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          text)
+            .width();
+    };
+    while (pixels > smallest && needed(font) > width)
+        font.setPixelSize(--pixels);
+    return font;
+}
+
 QString uiFontFace() {
+    installFontSubstitutes();
     return GetUiLangId() == platform::LANGID_KOREAN ? QStringLiteral("Visitor TT2 BRK")
                                                     : QStringLiteral("Arial");
 }

@@ -2,11 +2,14 @@
 
 #include "platform/win_types.h"
 
+#include <functional>
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
 
 // Text layout flags with fixed values, as the windows store them.
@@ -25,11 +28,40 @@ int textFlags(UINT format);
 // Draws text into rect with the format, in the painter's font and pen.
 void DrawTextFormat(QPainter& painter, const QString& text, const QRect& rect, UINT format);
 
+// Draws one line of text whose cell has its top left corner at the point (where a window
+// places a caption by a point rather than a box), in the painter's font and pen.
+void DrawTextAt(QPainter& painter, const QPoint& topLeft, const QString& text);
+
+// A text as the two calls above drew it, in the coordinates of the painter's device: the box
+// it was given (empty when it was placed by a point), the room its lines take, the pixels its
+// glyphs cover and whether it was wrapped into the box.
+struct DrawnText {
+    QString text;
+    QRect box;
+    QRect extent;
+    QRect ink;
+    bool wrapped = false;
+    const QPaintDevice* device = nullptr;
+};
+
+// Hears of every text drawn through the calls above, for tests that check that every text fits
+// its box; an empty function stops it. Set and called on the user-interface thread.
+void setDrawnTextObserver(std::function<void(const DrawnText&)> observer);
+
 // A font as a window's font record gives it: a height in pixels, a weight (400 normal, 700
 // bold) and a face. A positive height is the cell (ascent and descent, leading included): the
 // font gets the largest size whose line fits it. A negative height is the character height,
 // the cell without its internal leading. 0 is the default size.
 QFont makeFont(int height, int weight, const QString& face);
+
+// The font, set smaller one pixel at a time (down to 6 pixels) until text needs no more than
+// width: for a text the Parts place by a point next to a control.
+QFont fontFittingWidth(QFont font, const QString& text, int width);
+
+// Makes "Arial" and the Korean face resolve, where the system lacks them, to installed faces:
+// Liberation Sans, which has Arial's metrics, and a Korean face for Hangul. Runs once; the
+// font helpers call it, and the program at start.
+void installFontSubstitutes();
 
 // The face of text drawn by the hub and the shared controls: "Visitor TT2 BRK" for a
 // Korean user interface, else "Arial".

@@ -5,6 +5,7 @@
 #include <map>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -198,7 +199,14 @@ QImage appIcon(const SkinEntry& entry) {
     painter.setBrush(body);
     painter.drawRoundedRect(square, square.width() / 5, square.width() / 5);
     painter.setPen(Qt::white);
-    painter.setFont(font(static_cast<int>(entry.size.height() * 0.62), true));
+    // The rounded ends take about half their radius from the text's room: a long name is set
+    // smaller rather than run over the ends.
+    const qreal radius = std::min(square.width() / 5, square.height() / 2);
+    const qreal room = square.width() - radius;
+    int pixelSize = static_cast<int>(entry.size.height() * 0.62);
+    while (pixelSize > 6 && QFontMetrics(font(pixelSize, true)).horizontalAdvance(entry.text) > room)
+        --pixelSize;
+    painter.setFont(font(pixelSize, true));
     painter.drawText(square, Qt::AlignCenter, entry.text);
     return image;
 }

@@ -299,7 +299,9 @@ void CGdipButton::PaintFace(QPainter* painter) {
     const auto regionText = [&](const QString& text, const QFont& font, COLORREF colour, const QRect& area) {
         if (text.isEmpty())
             return;
-        painter->setFont(font);
+        // A one-line text wider than its third of the face is set smaller rather than cut.
+        painter->setFont((m_look.textFormat & DT_SINGLELINE) != 0 ? fontFittingWidth(font, text, area.width())
+                                                                  : font);
         painter->setPen(colorFromRef(colour));
         DrawTextFormat(*painter, text, area, m_look.textFormat);
     };

@@ -656,7 +656,6 @@ void CDorlaniteDlg::paintEvent(QPaintEvent*) {
     const bool korean = platform::userDefaultLangId() == platform::LANGID_KOREAN;
     painter.setFont(makeFont(16, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial")));
     painter.setPen(Qt::white);
-    const QFontMetrics metrics(painter.font());
-    painter.drawText(QPoint(21, 21 + metrics.ascent()), FirmwareVersionText());
-    painter.drawText(QPoint(930, 21 + metrics.ascent()), ProgramVersionText());
+    DrawTextAt(painter, QPoint(21, 21), FirmwareVersionText());
+    DrawTextAt(painter, QPoint(930, 21), ProgramVersionText());
 }

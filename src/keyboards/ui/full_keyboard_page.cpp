@@ -326,11 +326,10 @@ void FullKeyboardPage::paintEvent(QPaintEvent*) {
     painter.drawImage(QPoint(0, 0), m_picture);
     const bool korean = platform::userDefaultLangId() == platform::LANGID_KOREAN;
     painter.setFont(makeFont(20, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial")));
-    const QFontMetrics metrics(painter.font());
     painter.setPen(IsConnected() ? colourOf(RGB(26, 117, 188)) : colourOf(RGB(255, 0, 0)));
-    painter.drawText(QPoint(180, 40 + metrics.ascent()), FirmwareText());
+    DrawTextAt(painter, QPoint(180, 40), FirmwareText());
     painter.setPen(colourOf(RGB(129, 129, 129)));
-    painter.drawText(QPoint(180, 20 + metrics.ascent()), SoftwareText());
+    DrawTextAt(painter, QPoint(180, 20), SoftwareText());
 }
 
 void FullKeyboardPage::keyPressEvent(QKeyEvent* event) {

@@ -179,9 +179,7 @@ CGdipButton* KeypadPage::MakePageButton(UINT id, UINT face, UINT checkedFace, QR
     button->setGeometry(geometry);
     if (!caption.isEmpty()) {
         // The 20-pixel choice buttons take a smaller face than the command buttons.
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(geometry.height() < 24 ? 9 : 12);
-        font.setBold(true);
+        const QFont font = makeFont(geometry.height() < 24 ? -9 : 12, 700, QStringLiteral("Arial"));
         button->SetCaptionFont(caption, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kBlack);
     }
     button->SetBackground(m_background);
@@ -264,25 +262,20 @@ QString KeypadPage::StatusText() const {
 void KeypadPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, m_background);
-    QFont font(GetUiLangId() == 1042 ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial"));
-    font.setPixelSize(m_kind == KeypadKind::NumPad ? 12 : 16);
-    font.setBold(true);
-    painter.setFont(font);
+    const QString face = uiFontFace();
+    painter.setFont(makeFont(m_kind == KeypadKind::NumPad ? 12 : 16, 700, face));
     painter.setPen(IsConnected() ? QColor(0, 0, 255) : QColor(255, 0, 0));
-    painter.drawText(QPoint(50, 78 + font.pixelSize()), StatusText());
+    DrawTextAt(painter, QPoint(50, 78), StatusText());
     // The program's version, large and grey, beside the page's name.
-    painter.setFont(makeFont(42, 400, font.family()));
+    painter.setFont(makeFont(42, 400, face));
     painter.setPen(QColor(129, 129, 129));
-    const QPoint versionAt = m_kind == KeypadKind::NumPad ? QPoint(187, 32) : QPoint(217, 26);
-    painter.drawText(QRect(versionAt, QSize(200, 60)), Qt::AlignLeft | Qt::AlignTop, programVersionText());
+    DrawTextAt(painter, m_kind == KeypadKind::NumPad ? QPoint(187, 32) : QPoint(217, 26),
+               programVersionText());
     if (m_kind == KeypadKind::NumPad) {
         // The legend sits in the 70 pixels left of the LED buttons.
-        QFont legend = font;
-        legend.setPixelSize(9);
-        painter.setFont(legend);
-        painter.setPen(QColor(129, 129, 129));
-        painter.drawText(QRect(216, 102, 70, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("LED indicates"));
+        painter.setFont(makeFont(-9, 700, face));
+        DrawTextFormat(painter, QStringLiteral("LED indicates"), QRect(216, 102, 70, 20),
+                       DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
 }
 
@@ -924,9 +917,7 @@ void KeypadPage::EditKey(std::size_t keyIndex) {
 
 void KeypadPage::SetKeyCaption(std::size_t keyIndex, const QString& text, bool isDefault) {
     CGdipButton* button = m_keyButtons.at(keyIndex);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(KEYPAD_CAPTION_FONT_HEIGHT);
-    font.setBold(true);
+    const QFont font = makeFont(KEYPAD_CAPTION_FONT_HEIGHT, 700, QStringLiteral("Arial"));
     button->SetCaptionFont(text, font, keyCaptionFormat(text), keyCaptionColour(isDefault));
     const QString toolTip = keyToolTipHtml(text, isDefault);
     if (!toolTip.isEmpty())

@@ -13,6 +13,7 @@
 
 CAddDelay::CAddDelay(QWidget* parent) : CommandDialog(parent) {
     setObjectName(QStringLiteral("AddDelay"));
+    setFont(MacroItemDialogFont());
     setFixedSize(230, 84);
     m_delayLabel = new QLabel(this);
     m_delayLabel->setGeometry(12, 14, 60, 22);

@@ -1,5 +1,6 @@
 #include "macros/ui/add_keyboard.h"
 
+#include "controls/draw_text.h"
 #include "keyentry/ui/keyboard_add.h"
 #include "keytables/key_names.h"
 #include "macros/macro_strings.h"
@@ -31,6 +32,7 @@ constexpr UINT IDS_EDIT = 181;
 CAddKeyboard::CAddKeyboard(QWidget* parent) : CommandDialog(parent) {
     g_pAddKeyboard = this;
     setObjectName(QStringLiteral("AddKeyboard"));
+    setFont(MacroItemDialogFont());
     setFixedSize(330, 150);
 
     m_hint = new QLabel(this);
@@ -78,11 +80,7 @@ MacroEvent CAddKeyboard::LastKeyEvent() const {
 }
 
 bool CAddKeyboard::OnInitDialog() {
-    QFont keyFont = m_keyField->font();
-    keyFont.setFamily(QStringLiteral("Arial"));
-    keyFont.setPixelSize(32);
-    keyFont.setBold(true);
-    m_keyField->setFont(keyFont);
+    m_keyField->setFont(makeFont(32, 700, QStringLiteral("Arial")));
     m_keyField->setGeometry(12, 44, 210, 38);
 
     m_delayLabel->setText(platform::loadUiString(IDS_MACRO_DELAY));

@@ -71,6 +71,7 @@ MouseButtonFlagsRow AddMouseButtonFlags(int item) {
 CAddMouse::CAddMouse(QWidget* parent) : CommandDialog(parent) {
     g_pAddMouse = this;
     setObjectName(QStringLiteral("AddMouse"));
+    setFont(MacroItemDialogFont());
     setFixedSize(420, 330);
 
     m_title = new QLabel(this);

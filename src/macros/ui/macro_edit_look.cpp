@@ -179,6 +179,10 @@ QFont MacroPanelFont(int height) {
     return makeFont(height, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial"));
 }
 
+QFont MacroItemDialogFont() {
+    return makeFont(-11, 400, uiFontFace());
+}
+
 QImage PaintedMacroPanel(QSize size, const std::function<void(QPainter&)>& draw) {
     QImage panel(size, QImage::Format_ARGB32_Premultiplied);
     panel.fill(Qt::black);

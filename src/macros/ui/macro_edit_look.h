@@ -67,6 +67,9 @@ void SetUpMacroItemList(QTreeWidget& list);
 
 // The painted texts' font: bold, height pixels, "Arial" or the Korean face.
 QFont MacroPanelFont(int height);
+// The font of the plain item dialogs (Add Keyboard, Add Mouse, Add Delay), as their templates
+// give it (8 points, 11 pixels): their places are laid out for it, not for the desktop's.
+QFont MacroItemDialogFont();
 // A window's panel as draw paints it, on black, for a look at the window.
 QImage PaintedMacroPanel(QSize size, const std::function<void(QPainter&)>& draw);
 // Draws a label as the macro windows do: single line, vertically centred.

@@ -147,13 +147,10 @@ void CInstantDPI::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), QColor(20, 24, 32));
     else
         painter.drawPixmap(rect(), panel);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(20);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(makeFont(20, 700, uiFontFace()));
     painter.setPen(Qt::white);
     for (const int x : {20, 151})
-        painter.drawText(QPoint(x, 14 + 20), QStringLiteral("INSTANT DPI"));
+        DrawTextAt(painter, QPoint(x, 14), QStringLiteral("INSTANT DPI"));
 }
 
 void CInstantDPI::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,6 @@
 #include "mouse/ui/mouse_color_page.h"
 
+#include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/xcolor_hexagon_ctrl.h"
 #include "mouse/ui/mouse_model_dlg.h"
@@ -13,6 +14,7 @@ constexpr UINT kOnFace = 462, kOffFace = 461;
 constexpr UINT kModeFace = 464, kModeOtherFace = 463;
 constexpr UINT kSwatchFace = 492, kSwatchSelectedFace = 493;
 constexpr UINT kFirstStagePicture = 738;
+constexpr int kReactionRoom = 330 - 240 - 4;
 
 // Slot to swatch control.
 constexpr std::array<UINT, COLOR_SLOT_COUNT> kSwatches{7,  8,  9,  10, 11, 12, 13, 35,
@@ -264,19 +266,19 @@ void MouseColorPage::paintEvent(QPaintEvent*) {
         painter.drawPixmap(456, 159, strip);
     for (std::size_t k = 0; k < kStageX.size(); ++k)
         painter.fillRect(kStageX[k], kStageY, 15, 15, fromColorRef(m_colours[COLOR_SLOT_FIRST_STAGE + k]));
-    QFont big(QStringLiteral("Arial"));
-    big.setPixelSize(20);
-    big.setBold(true);
-    painter.setFont(big);
+    // The Parts' heights 20 and 14 are cell heights, which the font helper turns into sizes;
+    // an em of 20 would run "WHEEL" and "REACTION" under their ON buttons.
+    painter.setFont(makeFont(20, 700, uiFontFace()));
     painter.setPen(QColor(0x60, 0x60, 0x60));
-    painter.drawText(QPoint(462, 32 + 18), QStringLiteral("LOGO"));
-    painter.drawText(QPoint(457, 118 + 18), QStringLiteral("WHEEL"));
+    DrawTextAt(painter, QPoint(462, 32), QStringLiteral("LOGO"));
+    DrawTextAt(painter, QPoint(457, 118), QStringLiteral("WHEEL"));
     if (!m_twoZones) {
-        painter.drawText(QPoint(240, 32 + 18), QStringLiteral("REACTION"));
-        QFont small = big;
-        small.setPixelSize(14);
-        painter.setFont(small);
-        painter.drawText(QPoint(285, 60 + 12), QStringLiteral("FLOW"));
-        painter.drawText(QPoint(285, 80 + 12), QStringLiteral("SINGLE"));
+        // It ends before the zone's ON button (x 330), which an Arial of that size reaches.
+        const QString reaction = QStringLiteral("REACTION");
+        painter.setFont(fontFittingWidth(painter.font(), reaction, kReactionRoom));
+        DrawTextAt(painter, QPoint(240, 32), reaction);
+        painter.setFont(makeFont(14, 700, uiFontFace()));
+        DrawTextAt(painter, QPoint(285, 60), QStringLiteral("FLOW"));
+        DrawTextAt(painter, QPoint(285, 80), QStringLiteral("SINGLE"));
     }
 }

@@ -60,10 +60,7 @@ QString versionText(DWORD version) {
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 QFont captionFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    return font;
+    return makeFont(16, 700, QStringLiteral("Arial"));
 }
 
 } // namespace
@@ -740,19 +737,16 @@ void MouseModelDlg::paintEvent(QPaintEvent*) {
         m_background = platform::loadPngPixmap(m_params.backgroundPicture);
     painter.fillRect(rect(), QColor(0x14, 0x16, 0x1b));
     painter.drawPixmap(0, 0, m_background);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(makeFont(12, 700, uiFontFace()));
     const bool connected = IsConnected();
     const QColor textColour = connected ? QColor(Qt::white) : QColor(0xFF, 0, 0);
     painter.setPen(textColour);
-    painter.drawText(QPoint(m_params.versionTextX, 44 + 12),
-                     connected ? versionText(m_firmwareVersion) : QStringLiteral("DisConnect!"));
+    DrawTextAt(painter, QPoint(m_params.versionTextX, 44),
+               connected ? versionText(m_firmwareVersion) : QStringLiteral("DisConnect!"));
     if (m_pageIndex != MOUSE_PAGE_UPDATE) {
         if (m_profileStrip.isNull())
             m_profileStrip = platform::loadPngPixmap(kProfileStripPicture);
         painter.drawPixmap(35, 625, m_profileStrip);
     }
-    painter.drawText(QPoint(709, 58 + 12), versionText(kProgramVersion));
+    DrawTextAt(painter, QPoint(709, 58), versionText(kProgramVersion));
 }

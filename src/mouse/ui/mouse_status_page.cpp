@@ -33,9 +33,10 @@ QPoint MouseStatusPage::DpiCaptionPosition(MouseModel model, bool up, LANGID lan
     if (model != MouseModel::Jostrel)
         return up ? QPoint(486, 156) : QPoint(486, 182);
     // The Jostrel's DPI buttons sit in the right-hand column; the Korean face runs wider,
-    // so that column starts 6 pixels further left.
+    // so that column starts 6 pixels further left. DPI DOWN goes one line below DPI: 4
+    // pixels above it, the two captions would be drawn over each other.
     const int x = language == platform::LANGID_KOREAN ? 498 : 504;
-    return up ? QPoint(x, 186) : QPoint(x, 182);
+    return up ? QPoint(x, 186) : QPoint(x, 206);
 }
 
 void MouseStatusPage::paintEvent(QPaintEvent*) {
@@ -46,28 +47,22 @@ void MouseStatusPage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
     painter.drawPixmap(0, 0, m_background);
     // The captions of the LED and the buttons, and the frame of the values.
-    QFont labels(QStringLiteral("Arial"));
-    labels.setPixelSize(11);
-    painter.setFont(labels);
+    painter.setFont(makeFont(-11, 400, uiFontFace()));
     painter.setPen(QColor(0xa0, 0xa6, 0xb0));
-    painter.drawText(QPoint(60, 103), QStringLiteral("WHEEL LED"));
-    painter.drawText(QPoint(60, 182), QStringLiteral("SIDE 1"));
-    painter.drawText(QPoint(60, 237), QStringLiteral("SIDE 2"));
-    painter.drawText(QPoint(486, 150), QStringLiteral("DPI BUTTONS"));
+    DrawTextAt(painter, QPoint(60, 93), QStringLiteral("WHEEL LED"));
+    DrawTextAt(painter, QPoint(60, 172), QStringLiteral("SIDE 1"));
+    DrawTextAt(painter, QPoint(60, 227), QStringLiteral("SIDE 2"));
+    DrawTextAt(painter, QPoint(486, 140), QStringLiteral("DPI BUTTONS"));
     painter.drawRect(QRect(544, 14, 176, 70));
     // Without the mouse there is nothing to read: only the picture shows.
     if (!m_owner.IsConnected() || m_owner.isMinimized())
         return;
 
-    QFont font(uiFontFace());
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(fromColorref(0xC29300));
-    const int ascent = painter.fontMetrics().ascent();
-    const auto text = [&](int x, int y, const QString& value) {
-        painter.drawText(QPoint(x, y + ascent), value);
-    };
+    const MouseModel model = m_owner.Params().model;
+    painter.setFont(makeFont(12, 700, uiFontFace()));
+    // The Jostrel writes its values in green, the other families in blue.
+    painter.setPen(fromColorref(model == MouseModel::Jostrel ? 0x00FF00 : 0xC29300));
+    const auto text = [&](int x, int y, const QString& value) { DrawTextAt(painter, QPoint(x, y), value); };
 
     const std::size_t stage = dpiStageIndexOrFirst(s.DpiStage);
     if (s.WheelLightOn != 0)
@@ -76,7 +71,6 @@ void MouseStatusPage::paintEvent(QPaintEvent*) {
         text(161, 92, QStringLiteral("OFF"));
     text(156, 171, buttonCaption(s.ButtonMap[MB_FORWARD], 136));
     text(156, 226, buttonCaption(s.ButtonMap[MB_BACK], 137));
-    const MouseModel model = m_owner.Params().model;
     const LANGID language = GetUiLangId();
     const QPoint up = DpiCaptionPosition(model, true, language);
     const QPoint down = DpiCaptionPosition(model, false, language);

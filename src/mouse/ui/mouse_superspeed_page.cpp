@@ -1,5 +1,6 @@
 #include "mouse/ui/mouse_superspeed_page.h"
 
+#include "controls/draw_text.h"
 #include "controls/ui/digits_only.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/my_slider_control.h"
@@ -319,24 +320,21 @@ void MouseSuperspeedPage::paintEvent(QPaintEvent*) {
     painter.drawRect(QRect(296, 40, 410, 245));
     painter.drawRect(QRect(296, 300, 170, 80));
     painter.drawRect(QRect(480, 290, 226, 40));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(makeFont(-11, 700, QStringLiteral("Arial")));
     painter.setPen(QColor(0xa0, 0xa6, 0xb0));
-    painter.drawText(QPoint(306, 58), QStringLiteral("DPI SETTINGS"));
-    painter.drawText(QPoint(560, 66), QStringLiteral("X,Y SEPARATION"));
-    for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
-        painter.drawText(QPoint(338, kRowY[i] + 15), QStringLiteral("Y"));
-    }
-    painter.drawText(QPoint(306, 318), QStringLiteral("POLLING RATE"));
-    painter.drawText(QPoint(490, 314), QStringLiteral("DOUBLE CLICK PROTECTION"));
+    DrawTextAt(painter, QPoint(306, 48), QStringLiteral("DPI SETTINGS"));
+    DrawTextAt(painter, QPoint(560, 56), QStringLiteral("X,Y SEPARATION"));
+    for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i)
+        DrawTextAt(painter, QPoint(338, kRowY[i] + 5), QStringLiteral("Y"));
+    DrawTextAt(painter, QPoint(306, 308), QStringLiteral("POLLING RATE"));
+    DrawTextAt(painter, QPoint(490, 304), QStringLiteral("DOUBLE CLICK PROTECTION"));
     // The rate between the arrows.
+    constexpr UINT centred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     painter.setPen(QColor(0xe8, 0xe8, 0xe8));
-    painter.drawText(QRect(372, 338, 40, 20), Qt::AlignCenter,
-                     QString::number(pollingRateHz(m_owner.EditedSettings().PollingRateIndex)));
+    DrawTextFormat(painter, QString::number(pollingRateHz(m_owner.EditedSettings().PollingRateIndex)),
+                   QRect(372, 338, 40, 20), centred);
     painter.setPen(QColor(0xa0, 0xa6, 0xb0));
-    painter.drawText(QRect(340, 360, 100, 16), Qt::AlignCenter, QStringLiteral("Hz"));
+    DrawTextFormat(painter, QStringLiteral("Hz"), QRect(340, 360, 100, 16), centred);
     if (dpiStageIndex(m_markerStage)) {
         painter.setPen(kMarker);
         painter.setBrush(Qt::NoBrush);

@@ -1,11 +1,20 @@
 #include "mouse/ui/mouse_update_popup.h"
 
+#include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
 #include "platform/command_ids.h"
 #include "platform/resource_images.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+constexpr int kMessageFontHeight = 14;
+constexpr int kSmallestFontHeight = 10;
+constexpr UINT kMessageFormat = DT_LEFT | DT_TOP | DT_WORDBREAK;
+
+} // namespace
 
 CUpateInfo::CUpateInfo(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_owner(owner),
@@ -47,13 +56,27 @@ void CUpateInfo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x17, 0x17, 0x17));
     painter.drawPixmap(0, 0, m_background);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(14);
-    font.setBold(true);
-    painter.setFont(font);
     painter.setPen(Qt::white);
-    // One line, cut at the right edge.
-    painter.drawText(QPoint(26, 74 + 14), m_message);
+    const QRect box = MessageBox();
+    // One line of 244 pixels holds about a third of the longer messages (the refused-file
+    // text, the reasons of a failed update): they wrap, and a message that still needs more
+    // lines than the box holds is set smaller.
+    for (int height = kMessageFontHeight;; --height) {
+        painter.setFont(makeFont(height, 700, uiFontFace()));
+        const QRect needed = painter.boundingRect(box, textFlags(kMessageFormat), m_message);
+        if (needed.height() <= box.height() || height <= kSmallestFontHeight)
+            break;
+    }
+    DrawTextFormat(painter, m_message, box, kMessageFormat);
+}
+
+QRect CUpateInfo::MessageBox() const {
+    // From the message's corner to the popup's right margin, down to the OK button when it
+    // shows and else to the popup's bottom margin.
+    constexpr int left = 26;
+    constexpr int top = 74;
+    const int bottom = IsOkShown() ? m_ok->geometry().top() - 4 : kHeight - 8;
+    return QRect(QPoint(left, top), QPoint(kWidth - left, bottom));
 }
 
 void CUpateInfo::mousePressEvent(QMouseEvent* event) {

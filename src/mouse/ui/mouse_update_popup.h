@@ -8,7 +8,7 @@
 
 class CGdipButton;
 
-// The Update page's message window: one line over its picture, with an OK button when the
+// The Update page's message window: its text over its picture, wrapped, with an OK button when the
 // page gives the user a way to close it. The page decides what it says and when it shows.
 class CUpateInfo : public QWidget {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
     const QString& Message() const { return m_message; }
     bool IsOkShown() const;
     CGdipButton* OkButton() const { return m_ok; }
+    // Where the message is drawn, wrapped.
+    QRect MessageBox() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,12 +2,13 @@
 #include "controls/ui/my_slider_control.h"
 #include "mouse/button_functions.h"
 #include "mouse/ui/instant_dpi_dlg.h"
+#include "support/text_fit/text_fit.h"
 
 #include <vector>
 
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -32,6 +33,14 @@ TEST_F(InstantDpiPopup, OpensAtTheStoredValueBroughtIntoRange) {
         EXPECT_EQ(popup->Edit()->text(), QString::number(shown));
         EXPECT_EQ(popup->Trackbar()->GetPos(), static_cast<int>(shown));
     }
+}
+
+// Both titles and the buttons' captions fit, clear of each other.
+TEST_F(InstantDpiPopup, ItsTextsFit) {
+    testsupport::TextFitCheck check;
+    popup->ShowFor(&page, 800);
+    EXPECT_THAT(check.faults(*popup), testing::IsEmpty());
+    EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(*popup, QStringLiteral("fit_instant_dpi")));
 }
 
 TEST_F(InstantDpiPopup, StepsStopAtTheEndsAndAgainGoesBackTo400) {

@@ -265,9 +265,9 @@ TEST(MouseStatusPageCaptions, OnlyTheJostrelsDpiColumnMovesLeftForKorean) {
         QPoint at;
     };
     for (const Case& c : {Case{MouseModel::Jostrel, true, 0x0409, {504, 186}},
-                          Case{MouseModel::Jostrel, false, 0x0409, {504, 182}},
+                          Case{MouseModel::Jostrel, false, 0x0409, {504, 206}},
                           Case{MouseModel::Jostrel, true, 0x0412, {498, 186}},
-                          Case{MouseModel::Jostrel, false, 0x0412, {498, 182}},
+                          Case{MouseModel::Jostrel, false, 0x0412, {498, 206}},
                           Case{MouseModel::Harvex, true, 0x0412, {486, 156}},
                           Case{MouseModel::HarvexPro, false, 0x0412, {486, 182}}}) {
         EXPECT_EQ(MouseStatusPage::DpiCaptionPosition(c.model, c.up, c.language), c.at)

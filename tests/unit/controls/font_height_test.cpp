@@ -1,6 +1,8 @@
 #include "controls/draw_text.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,46 @@ TEST(FontHeight, ZeroKeepsTheDefaultSizeAndAskingTwiceGivesTheSameFont) {
     EXPECT_EQ(makeFont(0, 400, QStringLiteral("Arial")).pixelSize(),
               QFont(QStringLiteral("Arial")).pixelSize());
     EXPECT_EQ(makeFont(16, 700, QStringLiteral("Arial")), makeFont(16, 700, QStringLiteral("Arial")));
+}
+
+// "Arial" resolves to a face with Arial's advance widths (Liberation Sans where Arial is not
+// installed): "When Pressed" in bold is 6.891 em wide in Arial, 96 pixels at 14 pixels.
+TEST(FontFaces, ArialHasArialsAdvanceWidths) {
+    const QFont font = makeFont(-14, 700, QStringLiteral("Arial"));
+    EXPECT_NEAR(QFontMetrics(font).horizontalAdvance(QStringLiteral("When Pressed")), 6.891 * 14, 1.0);
+}
+
+// Korean texts, drawn in the Korean face the windows ask for, find a glyph for every character.
+TEST(FontFaces, TheKoreanFaceDrawsHangul) {
+    const QString text = QStringLiteral("업데이트 중입니다. 잠시만 기다리세요");
+    QTextLayout layout(text, makeFont(14, 700, QStringLiteral("Visitor TT2 BRK")));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            EXPECT_NE(glyph, 0u) << run.rawFont().familyName().toStdString();
+            ++glyphs;
+        }
+    }
+    EXPECT_EQ(glyphs, text.size());
+}
+
+// A text placed by a point before a control is set smaller until it ends before the control;
+// one that fits keeps its size.
+TEST(FontFittingWidth, TakesTheLargestSizeThatFits) {
+    const QFont start = makeFont(20, 700, QStringLiteral("Arial"));
+    const QString text = QStringLiteral("REACTION");
+    const int width = QFontMetrics(start).horizontalAdvance(text);
+    EXPECT_EQ(fontFittingWidth(start, text, width), start);
+    const QFont smaller = fontFittingWidth(start, text, width - 10);
+    EXPECT_LE(QFontMetrics(smaller).horizontalAdvance(text), width - 10);
+    QFont oneLarger = smaller;
+    oneLarger.setPixelSize(smaller.pixelSize() + 1);
+    EXPECT_GT(QFontMetrics(oneLarger).horizontalAdvance(text), width - 10);
+    // No room at all ends at the smallest size rather than at nothing.
+    EXPECT_EQ(fontFittingWidth(start, text, 0).pixelSize(), 6);
 }
 
 } // namespace
