@@ -42,9 +42,9 @@ CInstantDPI::CInstantDPI(QWidget* page)
     setObjectName(QStringLiteral("CInstantDPI"));
     setFixedSize(kWidth, kHeight);
     // The popup takes the shape of the opaque area of its shape picture.
-    const QPixmap shape(picturePath(kShapePicture));
-    if (!shape.isNull())
-        setMask(shape.mask());
+    m_panel.SetId(kPanelPicture);
+    if (const QImage shape(picturePath(kShapePicture)); !shape.isNull())
+        setMask(QBitmap::fromImage(shape.createAlphaMask()));
     m_trackbar = new CMySliderControl(this);
     m_trackbar->setObjectName(QStringLiteral("trackbar"));
     m_trackbar->SetChannelImage(kChannelPicture);
@@ -77,10 +77,10 @@ CInstantDPI::CInstantDPI(QWidget* page)
             &CInstantDPI::OnBnClickedAgain);
     connect(makeButton(this, IDCANCEL, 528, {188, 143, 67, 23}, "cancel"), &CGdipButton::clicked, this,
             &CInstantDPI::OnBnClickedCancel);
-    const QImage panel(picturePath(kPanelPicture));
     for (CGdipButton* button : findChildren<CGdipButton*>())
-        button->SetBackground(panel);
-    if (!panel.isNull())
+        button->SetBackgroundPicture(kPanelPicture);
+    // The trackbar keeps a small copy of its area, not the picture.
+    if (const QImage panel(picturePath(kPanelPicture)); !panel.isNull())
         m_trackbar->m_dcBackground = panel.copy(m_trackbar->geometry());
     ShowValue();
     hide();
@@ -140,11 +140,11 @@ void CInstantDPI::ShowValue() {
 
 void CInstantDPI::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPixmap panel(picturePath(kPanelPicture));
+    const QImage& panel = m_panel.Image();
     if (panel.isNull())
         painter.fillRect(rect(), QColor(20, 24, 32));
     else
-        painter.drawPixmap(rect(), panel);
+        painter.drawImage(rect(), panel);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(20);
     font.setBold(true);

@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 
 namespace {
 
@@ -213,9 +212,8 @@ void MouseModelDlg::BuildPages() {
                                                             {116 + 34 * n + (n == 2 ? 1 : 0), 633, 14, 14});
     }
     // The faces' transparent corners show the window picture.
-    const QImage picture(QStringLiteral(":/png/%1.png").arg(m_params.backgroundPicture));
     for (CGdipButton* button : findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
-        button->SetBackground(picture);
+        button->SetBackgroundPicture(static_cast<UINT>(m_params.backgroundPicture));
     MarkProfileButtons();
     EnableDeviceControls(false);
     RunJob(
@@ -729,10 +727,9 @@ void MouseModelDlg::keyPressEvent(QKeyEvent* event) {
 
 void MouseModelDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_background.isNull())
-        m_background = QPixmap(QStringLiteral(":/png/%1.png").arg(m_params.backgroundPicture));
+    m_background.SetId(static_cast<UINT>(m_params.backgroundPicture));
     painter.fillRect(rect(), QColor(0x14, 0x16, 0x1b));
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawImage(0, 0, m_background.Image());
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     font.setBold(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "devicepage/ui/device_page.h"
 #include "mouse/mouse_model_params.h"
 #include "mouse/mouse_settings.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-#include <QPixmap>
 #include <QString>
 
 class CGdipButton;
@@ -158,7 +158,7 @@ private:
     int m_readsDone = 0;
     int m_writesDone = 0;
     std::vector<UINT> m_deferred;
-    QPixmap m_background; // decoded once
+    ShownPicture m_background{this};
 
     MouseStatusPage* m_status = nullptr;
     MouseSuperspeedPage* m_superspeed = nullptr;

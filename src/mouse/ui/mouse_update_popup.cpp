@@ -9,7 +9,7 @@ CUpateInfo::CUpateInfo(QWidget* owner)
       m_message(QStringLiteral("업데이트 중입니다. 잠시만 기다리세요")) {
     setObjectName(QStringLiteral("CUpateInfo"));
     setFixedSize(kWidth, kHeight);
-    m_background = QPixmap(QStringLiteral(":/png/533.png"));
+    m_background.SetId(533);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
     m_ok->setGeometry(115, 143, 57, 23);
@@ -38,7 +38,7 @@ bool CUpateInfo::IsOkShown() const {
 void CUpateInfo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x17, 0x17, 0x17));
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawImage(0, 0, m_background.Image());
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(14);
     font.setBold(true);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include "controls/ui/shown_picture.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +35,6 @@ private:
     QWidget* m_owner;
     QPushButton* m_ok = nullptr;
     QString m_message;
-    QPixmap m_background;
+    ShownPicture m_background{this};
     QPoint m_dragStart;
 };
