@@ -11,6 +11,7 @@
 #include "device/hid_transport.h"
 #include "keyentry/ui/button_keyboard.h"
 #include "platform/data_folder.h"
+#include "platform/memory_release.h"
 #include "platform/resource_images.h"
 #include "platform/ui/page_slots.h"
 
@@ -264,8 +265,12 @@ void CSplitKeyboardWare::OnHideAll() {
         if (QWidget* page = pageSlot(pageIndex))
             page->hide();
     }
-    if (!TrayHasHost())
+    if (!TrayHasHost()) {
         showMinimized();
+        return;
+    }
+    // After the windows have given back theirs (posted by their hiding).
+    platform::PostCall(this, [] { platform::releaseCachedMemory(); });
 }
 
 void CSplitKeyboardWare::OnExit() {
