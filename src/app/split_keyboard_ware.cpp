@@ -300,6 +300,12 @@ void CSplitKeyboardWare::OnTrayOpenPage(UINT trayId) {
 }
 
 void CSplitKeyboardWare::OnCheckProgramUpdate() {
+    // Asked for while the hub is coming on screen (no device at start): the check loads the
+    // download library, which waits until the hub has been painted.
+    if (isVisible() && m_bTilesPlaced && m_bFirstErase) {
+        m_bCheckAfterPaint = true;
+        return;
+    }
     qCInfo(lcHub) << "program update check";
     if (m_checkProgramUpdate)
         m_checkProgramUpdate();
@@ -340,12 +346,22 @@ void CSplitKeyboardWare::paintEvent(QPaintEvent*) {
     // The tiles take their faces as they paint, right after the hub.
     if (m_prefetch)
         platform::PostCall(this, [this] { m_prefetch.reset(); });
+    StartDeferredCheck();
+}
+
+void CSplitKeyboardWare::StartDeferredCheck() {
+    if (!m_bCheckAfterPaint)
+        return;
+    m_bCheckAfterPaint = false;
+    platform::PostCall(this, [this] { OnCheckProgramUpdate(); });
 }
 
 void CSplitKeyboardWare::hideEvent(QHideEvent* event) {
     // A hub in the tray keeps no picture: the next show decodes the background again and
     // gives it to the tiles anew.
     m_prefetch.reset();
+    // Hidden before it was painted: the check waits no longer.
+    StartDeferredCheck();
     m_hBackground = QImage();
     m_bFirstErase = true;
     for (CGdipButton* button : Tiles()) {

@@ -2,6 +2,7 @@
 // What the start-up probes share: an application that tells when a window was first painted,
 // and the process's resident memory. Qt only, so that the bare window links nothing else.
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -21,6 +22,15 @@ inline long residentKib() {
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+// CPU time the calling thread has used, for the main thread since the exec (the loading and
+// linking of the libraries included), in milliseconds: the work the user waits for, which a
+// busy machine inflates less than the time.
+inline double threadCpuMs() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
 }
 
 inline void tell(const char* key, double value) {
@@ -54,6 +64,7 @@ public:
         if (m_depth == 0 && m_paintedWindow != nullptr && m_painted == nullptr) {
             m_painted = m_paintedWindow;
             tell("first-paint-ms", static_cast<double>(m_sinceMain.nsecsElapsed()) / 1e6);
+            tell("first-paint-cpu-ms", threadCpuMs());
             if (m_then)
                 m_then(m_painted);
         }

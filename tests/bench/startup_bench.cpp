@@ -269,6 +269,7 @@ struct ProbeResult {
     // From the exec, as the user waits for it, and from main().
     std::optional<double> firstPaintMs;
     std::optional<double> firstPaintFromMainMs;
+    std::optional<double> firstPaintCpuMs;
     std::optional<double> residentMib;
     std::string output;
 };
@@ -285,6 +286,7 @@ ProbeResult runProbe(const std::string& program, const std::vector<std::string>&
     child.ReadUntil({}, kProbeDeadline);
     result.output = child.output;
     result.firstPaintFromMainMs = valueAfter(child.output, "first-paint-ms");
+    result.firstPaintCpuMs = valueAfter(child.output, "first-paint-cpu-ms");
     if (const auto kib = valueAfter(child.output, "rss-kib"); kib && *kib > 0)
         result.residentMib = *kib / 1024.0;
     return result;
@@ -325,12 +327,12 @@ void StartUp(benchmark::State& state, bool onX) {
     // The first start of each warms the file cache.
     runBare(home, display);
     runProgram(home, display, "hub");
-    std::vector<double> bare, hub, bareMain, hubMain;
+    std::vector<double> bare, hub, bareMain, hubMain, bareCpu, hubCpu;
     for (auto _ : state) {
         const ProbeResult bareRun = runBare(home, display);
         const ProbeResult hubRun = runProgram(home, display, "hub");
         if (!bareRun.firstPaintMs || !hubRun.firstPaintMs || !bareRun.firstPaintFromMainMs ||
-            !hubRun.firstPaintFromMainMs) {
+            !hubRun.firstPaintFromMainMs || !bareRun.firstPaintCpuMs || !hubRun.firstPaintCpuMs) {
             state.SkipWithError(
                 "a probe told nothing: are tolvarn-startup-probe and tolvarn-bare-window built?");
             return;
@@ -339,6 +341,8 @@ void StartUp(benchmark::State& state, bool onX) {
         hub.push_back(*hubRun.firstPaintMs);
         bareMain.push_back(*bareRun.firstPaintFromMainMs);
         hubMain.push_back(*hubRun.firstPaintFromMainMs);
+        bareCpu.push_back(*bareRun.firstPaintCpuMs);
+        hubCpu.push_back(*hubRun.firstPaintCpuMs);
     }
     state.counters["bare_ms"] = median(bare);
     state.counters["hub_ms"] = median(hub);
@@ -346,6 +350,11 @@ void StartUp(benchmark::State& state, bool onX) {
     // Without what every process pays before main(): loading and linking the libraries.
     state.counters["bare_main_ms"] = median(bareMain);
     state.counters["hub_main_ms"] = median(hubMain);
+    // The main thread's CPU time from the exec to the first paint: the work itself, which a
+    // loaded machine stretches less than the time.
+    state.counters["bare_cpu_ms"] = median(bareCpu);
+    state.counters["hub_cpu_ms"] = median(hubCpu);
+    state.counters["cpu_x_bare"] = median(bareCpu) > 0 ? median(hubCpu) / median(bareCpu) : 0;
 }
 BENCHMARK_CAPTURE(StartUp, offscreen, false)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(StartUp, x11, true)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
