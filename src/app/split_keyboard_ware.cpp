@@ -11,6 +11,7 @@
 #include "device/hid_transport.h"
 #include "keyentry/ui/button_keyboard.h"
 #include "platform/data_folder.h"
+#include "platform/memory_release.h"
 #include "platform/resource_images.h"
 #include "platform/ui/page_slots.h"
 
@@ -264,8 +265,12 @@ void CSplitKeyboardWare::OnHideAll() {
         if (QWidget* page = pageSlot(pageIndex))
             page->hide();
     }
-    if (!TrayHasHost())
+    if (!TrayHasHost()) {
         showMinimized();
+        return;
+    }
+    // After the windows have given back theirs (posted by their hiding).
+    platform::PostCall(this, [] { platform::releaseCachedMemory(); });
 }
 
 void CSplitKeyboardWare::OnExit() {
@@ -295,6 +300,12 @@ void CSplitKeyboardWare::OnTrayOpenPage(UINT trayId) {
 }
 
 void CSplitKeyboardWare::OnCheckProgramUpdate() {
+    // Asked for while the hub is coming on screen (no device at start): the check loads the
+    // download library, which waits until the hub has been painted.
+    if (isVisible() && m_bTilesPlaced && m_bFirstErase) {
+        m_bCheckAfterPaint = true;
+        return;
+    }
     qCInfo(lcHub) << "program update check";
     if (m_checkProgramUpdate)
         m_checkProgramUpdate();
@@ -335,12 +346,22 @@ void CSplitKeyboardWare::paintEvent(QPaintEvent*) {
     // The tiles take their faces as they paint, right after the hub.
     if (m_prefetch)
         platform::PostCall(this, [this] { m_prefetch.reset(); });
+    StartDeferredCheck();
+}
+
+void CSplitKeyboardWare::StartDeferredCheck() {
+    if (!m_bCheckAfterPaint)
+        return;
+    m_bCheckAfterPaint = false;
+    platform::PostCall(this, [this] { OnCheckProgramUpdate(); });
 }
 
 void CSplitKeyboardWare::hideEvent(QHideEvent* event) {
     // A hub in the tray keeps no picture: the next show decodes the background again and
     // gives it to the tiles anew.
     m_prefetch.reset();
+    // Hidden before it was painted: the check waits no longer.
+    StartDeferredCheck();
     m_hBackground = QImage();
     m_bFirstErase = true;
     for (CGdipButton* button : Tiles()) {

@@ -90,11 +90,14 @@ private:
     void DrawTiles(const QImage& picture);
     void DrawBackground(QPainter* painter, const QRect& area);
     bool PostTile(int pageIndex);
+    void StartDeferredCheck();
 
     QString m_commandLine;
     DWORD m_nSwVersion = kSwVersion;
     QImage m_hBackground;
     bool m_bFirstErase = true;
+    // A program update check waits for the hub's first paint.
+    bool m_bCheckAfterPaint = false;
     // The hub has its full size and its tiles (not the one pixel it shrinks to for one device).
     bool m_bTilesPlaced = false;
     CGdipButton* m_btnSplitKeyboard;

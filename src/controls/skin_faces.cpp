@@ -55,6 +55,17 @@ std::shared_ptr<const SkinFace> sharedSkinFace(UINT id) {
     return face;
 }
 
+std::size_t heldSkinFaceCount() {
+    return static_cast<std::size_t>(
+        std::count_if(knownFaces().begin(), knownFaces().end(),
+                      [](const auto& known) { return !known.second.face.expired(); }));
+}
+
+bool isSkinFaceHeld(UINT id) {
+    const auto known = knownFaces().find(id);
+    return known != knownFaces().end() && !known->second.face.expired();
+}
+
 QSize skinImageSize(UINT id) {
     if (id == 0)
         return {};

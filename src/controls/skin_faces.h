@@ -33,6 +33,11 @@ private:
 // go. Null when the id names no image that can be decoded. User-interface thread only.
 std::shared_ptr<const SkinFace> sharedSkinFace(UINT id);
 
+// How many faces some holder keeps decoded, and whether one of them is that of id; neither
+// decodes anything.
+std::size_t heldSkinFaceCount();
+bool isSkinFaceHeld(UINT id);
+
 // A PNG resource's size without decoding it; empty when the id names no image.
 QSize skinImageSize(UINT id);
 

@@ -1,15 +1,14 @@
 #include "platform/downloader.h"
 
 #include "platform/clock.h"
+#include "platform/curl_library.h"
 
-#include <mutex>
 #include <string_view>
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QUrl>
-#include <curl/curl.h>
 
 namespace platform {
 namespace {
@@ -18,11 +17,6 @@ constexpr auto kLaterDeadline = std::chrono::seconds(60);
 // Information files are small; anything larger is not one.
 constexpr qsizetype kMemoryDownloadLimit = 1 << 20;
 constexpr long kMaxRedirects = 5;
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // What the transfer callbacks share with the download.
 struct Transfer {
@@ -126,8 +120,10 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
         result.error = QStringLiteral("%1 is not a web address.").arg(url);
         return result;
     }
-    initialiseCurl();
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* library = curlLibrary(&result.error);
+    if (library == nullptr)
+        return result;
+    CURL* curl = library->easyInit();
     if (curl == nullptr) {
         result.error = QStringLiteral("The download could not be started.");
         return result;
@@ -136,31 +132,31 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
     const QByteArray address = parsed.toEncoded();
     // An https download never continues over plain http.
     const char* protocols = scheme == QLatin1String("https") ? "https" : "http,https";
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "TolvarnControlCenter");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(Clock::scaled(std::chrono::milliseconds(kLaterDeadline)).count()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBytes);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    library->easySetopt(curl, CURLOPT_URL, address.constData());
+    library->easySetopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    library->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    library->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    library->easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    library->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    library->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    library->easySetopt(curl, CURLOPT_FAILONERROR, 1L);
+    library->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    library->easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    library->easySetopt(curl, CURLOPT_USERAGENT, "TolvarnControlCenter");
+    library->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                        static_cast<long>(Clock::scaled(std::chrono::milliseconds(kLaterDeadline)).count()));
+    library->easySetopt(curl, CURLOPT_WRITEFUNCTION, writeBytes);
+    library->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    library->easySetopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    library->easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
+    library->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    library->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+    library->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = library->easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    library->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    library->easyCleanup(curl);
     result.httpStatus = status;
 
     const QString host = hostOf(url);
@@ -222,7 +218,7 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
     default:
         result.error =
             QStringLiteral("The download from %1 failed: %2")
-                .arg(host, QString::fromUtf8(errorText[0] != '\0' ? errorText : curl_easy_strerror(code)));
+                .arg(host, QString::fromUtf8(errorText[0] != '\0' ? errorText : library->easyStrerror(code)));
         break;
     }
     return result;

@@ -1,6 +1,12 @@
-// The hub's start-up against a bare Qt window of the same size, each in a fresh process of the
-// same executable: time to the first painted window, and memory held once idle (the hub shown,
-// the hub sent to the tray after it was shown, and the program started into the tray).
+// The program against a truly bare Qt Widgets window (tolvarn-bare-window, built with the same
+// flags and linking Qt Widgets alone), each in a fresh process, in one run:
+// - start-up: from the exec to the first window painted and handed to the window system, on
+//   the offscreen platform and, where Xvfb is installed, on an X server of the run's own;
+// - memory: resident once idle (the hub shown, sent to the tray, started into the tray), and
+//   with every page opened once against simulated devices and sent to the tray, then over
+//   further rounds of opening and hiding them.
+// Targets: start-up at most 1.5 x the bare window's (x_bare); under 40 MiB in the tray after
+// every page was opened (tray_MiB) and no growth over the rounds (growth_MiB).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +20,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -23,17 +30,125 @@ extern char** environ;
 
 namespace {
 
-constexpr auto kProbeDeadline = std::chrono::seconds(30);
+constexpr auto kProbeDeadline = std::chrono::seconds(120);
+constexpr int kPageRounds = 20;
+constexpr const char* kAllDevices[] = {"split",   "numpad", "blenumpad", "marrowin",  "zephyk",
+                                       "jostrel", "harvex", "harvexpro", "harvex3389"};
 
-struct ProbeResult {
-    // From the start of the process, as the user waits for it, and from main().
-    std::optional<double> firstPaintMs;
-    std::optional<double> firstPaintFromMainMs;
-    std::optional<double> residentMib;
+using Environment = std::map<std::string, std::string>;
+
+Environment currentEnvironment() {
+    Environment variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const auto equals = text.find('=');
+        if (equals != std::string::npos)
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    return variables;
+}
+
+std::optional<std::string> findInPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::filesystem::path candidate =
+            std::filesystem::path(folders.substr(start, end - start)) / name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// A child process with its output on a pipe.
+class Child {
+public:
+    Child(const std::string& program, const std::vector<std::string>& arguments,
+          const Environment& environment, bool quiet = true) {
+        std::vector<std::string> argumentTexts{program};
+        argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : argumentTexts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environmentTexts;
+        for (const auto& [name, value] : environment)
+            environmentTexts.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& text : environmentTexts)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        if (quiet)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        start = std::chrono::steady_clock::now();
+        const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        if (spawned != 0) {
+            close(pipeEnds[0]);
+            m_pid = 0;
+            return;
+        }
+        m_output = pipeEnds[0];
+    }
+    ~Child() {
+        if (m_output >= 0)
+            close(m_output);
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+
+    // Reads until the output ends, or until wanted appears in it (then returns true).
+    bool ReadUntil(const std::string& wanted, std::chrono::steady_clock::duration limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (m_output >= 0) {
+            if (!wanted.empty() && output.find(wanted) != std::string::npos)
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd reader{m_output, POLLIN, 0};
+            if (poll(&reader, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t got = read(m_output, buffer, sizeof buffer);
+            if (got <= 0) {
+                close(m_output);
+                m_output = -1;
+                break;
+            }
+            output.append(buffer, static_cast<std::size_t>(got));
+        }
+        return !wanted.empty() && output.find(wanted) != std::string::npos;
+    }
+
+    std::chrono::steady_clock::time_point start;
+    std::string output;
+
+private:
+    pid_t m_pid = 0;
+    int m_output = -1;
 };
 
-// A private home, runtime folder and empty device bus, so that the program finds no device,
-// reads and writes no settings of the user and reaches nothing outside the machine.
+// A private home, runtime folder and device bus, so that the program reads and writes no
+// settings of the user and reaches nothing outside the machine.
 class ProbeHome {
 public:
     ProbeHome() {
@@ -51,29 +166,88 @@ public:
     ProbeHome(const ProbeHome&) = delete;
     ProbeHome& operator=(const ProbeHome&) = delete;
 
-    std::vector<std::string> environment() const {
-        std::map<std::string, std::string> variables;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text(*entry);
-            const auto equals = text.find('=');
-            if (equals != std::string::npos)
-                variables[text.substr(0, equals)] = text.substr(equals + 1);
-        }
+    std::string Bus() const { return (m_path / "bus").string(); }
+
+    // display empty: the offscreen platform.
+    Environment Variables(const std::string& display) const {
+        Environment variables = currentEnvironment();
         variables["HOME"] = m_path.string();
         variables["XDG_CONFIG_HOME"] = (m_path / "config").string();
         variables["XDG_RUNTIME_DIR"] = (m_path / "runtime").string();
-        variables["TOLVARN_VHID_DIR"] = (m_path / "bus").string();
+        variables["TOLVARN_VHID_DIR"] = Bus();
         variables["TOLVARN_UPDATE_BASE"] = "http://127.0.0.1:9";
-        if (variables["QT_QPA_PLATFORM"].empty())
+        variables["TOLVARN_WEB_BASE"] = "http://127.0.0.1:9";
+        if (display.empty()) {
             variables["QT_QPA_PLATFORM"] = "offscreen";
-        std::vector<std::string> result;
-        for (const auto& [name, value] : variables)
-            result.push_back(name + "=" + value);
-        return result;
+            variables.erase("DISPLAY");
+        } else {
+            variables["QT_QPA_PLATFORM"] = "xcb";
+            variables["DISPLAY"] = display;
+        }
+        variables.erase("WAYLAND_DISPLAY");
+        return variables;
     }
 
 private:
     std::filesystem::path m_path;
+};
+
+// An X server of the run's own, where Xvfb is installed.
+class XServer {
+public:
+    XServer() {
+        const std::optional<std::string> xvfb = findInPath("Xvfb");
+        if (!xvfb)
+            return;
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        std::vector<std::string> arguments{*xvfb,       "-displayfd",  std::to_string(pipeEnds[1]),
+                                           "-nolisten", "tcp",         "-screen",
+                                           "0",         "1280x1024x24"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        const int spawned = posix_spawn(&m_pid, xvfb->c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        if (spawned != 0) {
+            m_pid = 0;
+            close(pipeEnds[0]);
+            return;
+        }
+        std::string number;
+        pollfd reader{pipeEnds[0], POLLIN, 0};
+        while (poll(&reader, 1, 10000) > 0) {
+            char c = 0;
+            if (read(pipeEnds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(pipeEnds[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~XServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
 };
 
 std::optional<double> valueAfter(const std::string& output, const std::string& key) {
@@ -83,67 +257,50 @@ std::optional<double> valueAfter(const std::string& output, const std::string& k
     return std::strtod(output.c_str() + at + key.size() + 1, nullptr);
 }
 
-// Runs the probe in one mode to its end and reads what it told.
-ProbeResult runProbe(const char* mode) {
-    ProbeHome home;
-    std::vector<std::string> environment = home.environment();
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = TOLVARN_STARTUP_PROBE;
-    std::string modeArgument = mode;
-    char* argv[] = {program.data(), modeArgument.data(), nullptr};
+std::vector<double> valuesAfter(const std::string& output, const std::string& key) {
+    std::vector<double> values;
+    for (std::size_t at = output.find(key + " "); at != std::string::npos;
+         at = output.find(key + " ", at + 1))
+        values.push_back(std::strtod(output.c_str() + at + key.size() + 1, nullptr));
+    return values;
+}
 
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    std::optional<std::chrono::steady_clock::time_point> painted;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return {};
-    }
-
+struct ProbeResult {
+    // From the exec, as the user waits for it, and from main().
+    std::optional<double> firstPaintMs;
+    std::optional<double> firstPaintFromMainMs;
+    std::optional<double> firstPaintCpuMs;
+    std::optional<double> residentMib;
     std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + kProbeDeadline;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            kill(pid, SIGKILL);
-            break;
-        }
-        pollfd reader{pipeEnds[0], POLLIN, 0};
-        if (poll(&reader, 1, static_cast<int>(left.count())) <= 0)
-            continue;
-        char buffer[256];
-        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        output.append(buffer, static_cast<std::size_t>(got));
-        if (!painted && output.find("first-paint-ms") != std::string::npos)
-            painted = std::chrono::steady_clock::now();
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+};
 
+ProbeResult runProbe(const std::string& program, const std::vector<std::string>& arguments,
+                     const Environment& environment) {
+    Child child(program, arguments, environment);
     ProbeResult result;
-    if (painted)
-        result.firstPaintMs = std::chrono::duration<double, std::milli>(*painted - start).count();
-    result.firstPaintFromMainMs = valueAfter(output, "first-paint-ms");
-    if (const auto kib = valueAfter(output, "rss-kib"); kib && *kib > 0)
+    if (!child.Started())
+        return result;
+    if (child.ReadUntil("first-paint-ms", kProbeDeadline))
+        result.firstPaintMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - child.start).count();
+    child.ReadUntil({}, kProbeDeadline);
+    result.output = child.output;
+    result.firstPaintFromMainMs = valueAfter(child.output, "first-paint-ms");
+    result.firstPaintCpuMs = valueAfter(child.output, "first-paint-cpu-ms");
+    if (const auto kib = valueAfter(child.output, "rss-kib"); kib && *kib > 0)
         result.residentMib = *kib / 1024.0;
     return result;
+}
+
+ProbeResult runBare(const ProbeHome& home, const std::string& display) {
+    return runProbe(TOLVARN_BARE_WINDOW, {}, home.Variables(display));
+}
+
+ProbeResult runProgram(const ProbeHome& home, const std::string& display, const std::string& mode,
+                       const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments{mode};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runProbe(TOLVARN_STARTUP_PROBE, arguments, home.Variables(display));
 }
 
 double median(std::vector<double> values) {
@@ -154,45 +311,116 @@ double median(std::vector<double> values) {
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Medians over the iterations, in the targets' terms: the hub's first paint (from the start of
-// its process; paint_x_bare) within 1.5 x the bare window's, and under 40 MiB resident when
-// idle in the tray (tray_MiB). main_paint_x_bare leaves out what every Qt program pays before
-// main(): loading and linking the libraries.
-void HubStartAgainstBareWindow(benchmark::State& state) {
-    std::vector<double> barePaint, hubPaint, bareFromMain, hubFromMain, bareMemory, hubMemory, trayMemory,
-        hiddenMemory;
-    for (auto _ : state) {
-        const ProbeResult bare = runProbe("bare");
-        const ProbeResult hub = runProbe("hub");
-        const ProbeResult tray = runProbe("tray");
-        const ProbeResult hidden = runProbe("hidden");
-        if (!bare.firstPaintMs || !hub.firstPaintMs || !bare.firstPaintFromMainMs ||
-            !hub.firstPaintFromMainMs || !bare.residentMib || !hub.residentMib || !tray.residentMib) {
-            state.SkipWithError("a probe told nothing: is tolvarn-startup-probe built?");
+// Exec to the first painted window, the program against the bare window, taken in turns.
+void StartUp(benchmark::State& state, bool onX) {
+    std::optional<XServer> server;
+    std::string display;
+    if (onX) {
+        server.emplace();
+        display = server->Display();
+        if (display.empty()) {
+            state.SkipWithError("no Xvfb: nothing measured on X");
             return;
         }
-        barePaint.push_back(*bare.firstPaintMs);
-        hubPaint.push_back(*hub.firstPaintMs);
-        bareFromMain.push_back(*bare.firstPaintFromMainMs);
-        hubFromMain.push_back(*hub.firstPaintFromMainMs);
-        bareMemory.push_back(*bare.residentMib);
-        hubMemory.push_back(*hub.residentMib);
-        trayMemory.push_back(*tray.residentMib);
-        hiddenMemory.push_back(*hidden.residentMib);
     }
-    const double bare = median(barePaint);
-    const double hub = median(hubPaint);
-    state.counters["bare_paint_ms"] = bare;
-    state.counters["hub_paint_ms"] = hub;
-    state.counters["paint_x_bare"] = bare > 0 ? hub / bare : 0;
-    const double bareMain = median(bareFromMain);
-    const double hubMain = median(hubFromMain);
-    state.counters["main_paint_x_bare"] = bareMain > 0 ? hubMain / bareMain : 0;
-    state.counters["bare_MiB"] = median(bareMemory);
-    state.counters["hub_MiB"] = median(hubMemory);
-    state.counters["tray_MiB"] = median(trayMemory);
-    state.counters["hidden_MiB"] = median(hiddenMemory);
+    ProbeHome home;
+    // The first start of each warms the file cache.
+    runBare(home, display);
+    runProgram(home, display, "hub");
+    std::vector<double> bare, hub, bareMain, hubMain, bareCpu, hubCpu;
+    for (auto _ : state) {
+        const ProbeResult bareRun = runBare(home, display);
+        const ProbeResult hubRun = runProgram(home, display, "hub");
+        if (!bareRun.firstPaintMs || !hubRun.firstPaintMs || !bareRun.firstPaintFromMainMs ||
+            !hubRun.firstPaintFromMainMs || !bareRun.firstPaintCpuMs || !hubRun.firstPaintCpuMs) {
+            state.SkipWithError(
+                "a probe told nothing: are tolvarn-startup-probe and tolvarn-bare-window built?");
+            return;
+        }
+        bare.push_back(*bareRun.firstPaintMs);
+        hub.push_back(*hubRun.firstPaintMs);
+        bareMain.push_back(*bareRun.firstPaintFromMainMs);
+        hubMain.push_back(*hubRun.firstPaintFromMainMs);
+        bareCpu.push_back(*bareRun.firstPaintCpuMs);
+        hubCpu.push_back(*hubRun.firstPaintCpuMs);
+    }
+    state.counters["bare_ms"] = median(bare);
+    state.counters["hub_ms"] = median(hub);
+    state.counters["x_bare"] = median(bare) > 0 ? median(hub) / median(bare) : 0;
+    // Without what every process pays before main(): loading and linking the libraries.
+    state.counters["bare_main_ms"] = median(bareMain);
+    state.counters["hub_main_ms"] = median(hubMain);
+    // The main thread's CPU time from the exec to the first paint: the work itself, which a
+    // loaded machine stretches less than the time.
+    state.counters["bare_cpu_ms"] = median(bareCpu);
+    state.counters["hub_cpu_ms"] = median(hubCpu);
+    state.counters["cpu_x_bare"] = median(bareCpu) > 0 ? median(hubCpu) / median(bareCpu) : 0;
 }
-BENCHMARK(HubStartAgainstBareWindow)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(StartUp, offscreen, false)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(StartUp, x11, true)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory once idle with no device: the hub shown, sent to the tray after it was
+// shown, and started into the tray.
+void IdleMemory(benchmark::State& state) {
+    ProbeHome home;
+    std::vector<double> bare, hub, tray, hidden;
+    for (auto _ : state) {
+        const ProbeResult bareRun = runBare(home, {});
+        const ProbeResult hubRun = runProgram(home, {}, "hub");
+        const ProbeResult trayRun = runProgram(home, {}, "tray");
+        const ProbeResult hiddenRun = runProgram(home, {}, "hidden");
+        if (!bareRun.residentMib || !hubRun.residentMib || !trayRun.residentMib || !hiddenRun.residentMib) {
+            state.SkipWithError("a probe told nothing");
+            return;
+        }
+        bare.push_back(*bareRun.residentMib);
+        hub.push_back(*hubRun.residentMib);
+        tray.push_back(*trayRun.residentMib);
+        hidden.push_back(*hiddenRun.residentMib);
+    }
+    state.counters["bare_MiB"] = median(bare);
+    state.counters["hub_MiB"] = median(hub);
+    state.counters["tray_MiB"] = median(tray);
+    state.counters["hidden_MiB"] = median(hidden);
+}
+BENCHMARK(IdleMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every page opened once against its simulated device (the simulator in a process of its
+// own), the macro manager opened and closed, everything sent to the tray; then kPageRounds
+// more rounds of the same.
+void PagesInTray(benchmark::State& state) {
+    for (auto _ : state) {
+        ProbeHome home;
+        std::vector<std::string> arguments{"--bus", home.Bus()};
+        arguments.insert(arguments.end(), std::begin(kAllDevices), std::end(kAllDevices));
+        Child simulator(TOLVARN_DEVSIM, arguments, currentEnvironment());
+        const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < waitUntil) {
+            std::size_t sockets = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home.Bus()))
+                ++sockets;
+            if (sockets >= std::size(kAllDevices))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const ProbeResult bare = runBare(home, {});
+        const ProbeResult pages = runProgram(home, {}, "pages", {std::to_string(kPageRounds)});
+        const std::optional<double> tray = valueAfter(pages.output, "tray-rss-kib");
+        const std::vector<double> cycles = valuesAfter(pages.output, "cycle-rss-kib");
+        if (!bare.residentMib || !tray || cycles.size() != static_cast<std::size_t>(kPageRounds)) {
+            state.SkipWithError("the page probe did not finish its rounds");
+            return;
+        }
+        state.counters["bare_MiB"] = *bare.residentMib;
+        state.counters["tray_MiB"] = *tray / 1024.0;
+        state.counters["tray_over_bare_MiB"] = *tray / 1024.0 - *bare.residentMib;
+        state.counters["first_round_MiB"] = cycles.front() / 1024.0;
+        state.counters["last_round_MiB"] = cycles.back() / 1024.0;
+        state.counters["most_MiB"] = *std::max_element(cycles.begin(), cycles.end()) / 1024.0;
+        // From the second round on: the first keeps what a page makes once (its widgets).
+        state.counters["growth_MiB"] = (cycles.back() - cycles.front()) / 1024.0;
+    }
+}
+BENCHMARK(PagesInTray)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

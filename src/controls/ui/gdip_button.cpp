@@ -118,15 +118,34 @@ void CGdipButton::SetBackground(const QImage& parentPicture, const QPoint& origi
     const QRect pixels(QPointF(area.topLeft() * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize());
     if (parentPicture.paintingActive()) {
         // A painter writes into the picture past its sharing: the area is copied.
-        m_dcBackground = {parentPicture.copy(pixels), QRect(QPoint(0, 0), pixels.size())};
+        m_dcBackground = {parentPicture.copy(pixels), QRect(QPoint(0, 0), pixels.size()), 0, nullptr};
     } else {
         // Shared until the parent changes its picture, which then copies it.
-        m_dcBackground = {parentPicture, pixels};
+        m_dcBackground = {parentPicture, pixels, 0, nullptr};
     }
 }
 
 void CGdipButton::SetBackground(const CMemCDC& parentPicture) {
     SetBackground(parentPicture.Surface(), parentPicture.Rect().topLeft());
+}
+
+void CGdipButton::SetBackgroundPicture(UINT pictureId, const QPoint& origin) {
+    m_dcBackground = {QImage(), QRect(geometry().topLeft() - origin, size()), pictureId, nullptr};
+}
+
+void CGdipButton::Picture::Hold() {
+    if (skinId == 0 || skin)
+        return;
+    skin = sharedSkinFace(skinId);
+    if (skin)
+        image = skin->Plain();
+}
+
+void CGdipButton::Picture::Release() {
+    if (skinId == 0)
+        return;
+    skin.reset();
+    image = QImage();
 }
 
 void CGdipButton::ResetStateImages() {
@@ -318,6 +337,8 @@ void CGdipButton::PaintFace(QPainter* painter) {
 
 void CGdipButton::paintEvent(QPaintEvent*) {
     BuildStateImages();
+    m_dcBackground.Hold();
+    m_lookBackground.Hold();
     QPainter painter(this);
     PaintFace(&painter);
 }
@@ -381,6 +402,8 @@ void CGdipButton::hideEvent(QHideEvent* event) {
     m_icon = {};
     m_icon2 = {};
     m_overlay = {};
+    m_dcBackground.Release();
+    m_lookBackground.Release();
     QAbstractButton::hideEvent(event);
 }
 

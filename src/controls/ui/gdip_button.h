@@ -62,6 +62,9 @@ public:
     // background until ResetStateImages.
     void SetBackground(const QImage& parentPicture, const QPoint& origin = QPoint());
     void SetBackground(const CMemCDC& parentPicture);
+    // The same from the parent's skin picture, which the button holds only while it is shown,
+    // as it does its faces.
+    void SetBackgroundPicture(UINT pictureId, const QPoint& origin = QPoint());
     // Lets go of the faces; the next paint takes them from the look again.
     void ResetStateImages();
 
@@ -117,10 +120,15 @@ private:
         const SkinFace* For(UINT wanted);
     };
 
-    // An area of a picture, shared with its owner until one of them changes it.
+    // An area of a picture: one the parent gave, shared with it until one of them changes it;
+    // or one of a skin picture, decoded again when needed after the button was hidden.
     struct Picture {
         QImage image;
         QRect area;
+        UINT skinId = 0;
+        std::shared_ptr<const SkinFace> skin;
+        void Hold();
+        void Release();
     };
 
     // The press is over without a release reaching the button: no more repeats.

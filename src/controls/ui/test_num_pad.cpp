@@ -1,7 +1,6 @@
 #include "controls/ui/test_num_pad.h"
 
 #include "controls/draw_text.h"
-#include "platform/resource_images.h"
 
 #include <QPainter>
 
@@ -15,7 +14,7 @@ CTestNumPad::CTestNumPad(QWidget* parent) : QDialog(parent) {
 CTestNumPad::~CTestNumPad() = default;
 
 bool CTestNumPad::OnInitDialog() {
-    m_stripImage = platform::loadPngResource(kStripImageId);
+    m_stripImage.SetId(kStripImageId);
     return true;
 }
 
@@ -25,13 +24,14 @@ void CTestNumPad::PaintStrip(QPainter* painter, int left, int top, int right, in
         return;
     // The surface has the image's size and at least the target's, so that nothing of the
     // target is left unpainted.
-    const QSize size = m_stripImage.isNull() ? target : m_stripImage.size().expandedTo(target);
+    const QImage& strip = m_stripImage.Image();
+    const QSize size = strip.isNull() ? target : strip.size().expandedTo(target);
     QImage surface(size, QImage::Format_ARGB32_Premultiplied);
     surface.fill(Qt::black);
     {
         QPainter memory(&surface);
-        if (!m_stripImage.isNull())
-            memory.drawImage(0, 0, m_stripImage);
+        if (!strip.isNull())
+            memory.drawImage(0, 0, strip);
         memory.setFont(makeFont(20, 700, uiFontFace()));
         // The fill covers the image over the client area.
         const QRect client = rect().isEmpty() ? QRect(QPoint(0, 0), target) : rect();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "platform/win_types.h"
 
 #include <QDialog>
@@ -25,7 +26,7 @@ public:
 
     // Loads the strip image; the page calls it once after construction.
     bool OnInitDialog();
-    bool HasStripImage() const { return !m_stripImage.isNull(); }
+    bool HasStripImage() const { return !m_stripImage.Size().isEmpty(); }
 
     void PaintStrip(QPainter* painter, int left, int top, int right, int bottom);
 
@@ -37,5 +38,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage m_stripImage;
+    ShownPicture m_stripImage{this};
 };

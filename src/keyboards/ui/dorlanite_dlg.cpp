@@ -1,7 +1,6 @@
 #include "keyboards/ui/dorlanite_dlg.h"
 
 #include "controls/draw_text.h"
-#include "controls/mem_cdc.h"
 #include "controls/ui/gdip_button.h"
 #include "device/split_chunk_reader.h"
 #include "devicepage/data_file_dialog.h"
@@ -14,7 +13,6 @@
 #include "platform/language.h"
 #include "platform/profile_settings.h"
 #include "platform/prompts.h"
-#include "platform/resource_images.h"
 #include "platform/string_table.h"
 #include "platform/web_site.h"
 
@@ -178,8 +176,10 @@ bool CDorlaniteDlg::OnInitDialog() {
     UpdateTarget().bUpdatePending = false;
     ChooseKeyLabels();
     LoadPicture();
-    setFixedSize(m_picture.size());
-    move(CentredOnWorkArea(m_picture.size()).topLeft());
+    const QSize pictureSize = m_picture.Size();
+    const QSize size = pictureSize.isEmpty() ? QSize(SPLIT_PAGE_WIDTH, SPLIT_PAGE_HEIGHT) : pictureSize;
+    setFixedSize(size);
+    move(CentredOnWorkArea(size).topLeft());
     PlaceKeys();
     ResetRemap(true);
     PlacePageButtons();
@@ -203,16 +203,8 @@ void CDorlaniteDlg::ChooseKeyLabels() {
 }
 
 void CDorlaniteDlg::LoadPicture() {
-    const QImage png =
-        platform::loadPngResource(isIsoLayout(m_nLayoutCode) ? PNG_SPLIT_PAGE_ISO : PNG_SPLIT_PAGE_ANSI);
-    m_picture = QImage(png.isNull() ? QSize(SPLIT_PAGE_WIDTH, SPLIT_PAGE_HEIGHT) : png.size(),
-                       QImage::Format_ARGB32_Premultiplied);
-    // Transparent pixels are drawn on opaque black.
-    m_picture.fill(Qt::black);
-    if (!png.isNull()) {
-        QPainter painter(&m_picture);
-        painter.drawImage(QPoint(0, 0), png);
-    }
+    // Decoded when the page is painted and let go of while it is hidden.
+    m_picture.SetId(isIsoLayout(m_nLayoutCode) ? PNG_SPLIT_PAGE_ISO : PNG_SPLIT_PAGE_ANSI);
     m_bFirstErase = true;
 }
 
@@ -640,19 +632,17 @@ void CDorlaniteDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_bFirstErase) {
         m_bFirstErase = false;
-        CMemCDC memory(&painter, rect());
-        memory.drawImage(QPoint(0, 0), m_picture);
         // After a change of layout the keys stand elsewhere on another picture.
         for (CGdipButton* key : m_keyControls) {
-            key->SetBackground(memory);
+            key->SetBackgroundPicture(m_picture.Id());
             key->ResetStateImages();
         }
         for (CGdipButton* button : m_pageButtons) {
-            button->SetBackground(memory);
+            button->SetBackgroundPicture(m_picture.Id());
             button->ResetStateImages();
         }
     }
-    painter.drawImage(QPoint(0, 0), m_picture);
+    drawOnBlack(painter, m_picture.Image());
     const bool korean = platform::userDefaultLangId() == platform::LANGID_KOREAN;
     painter.setFont(makeFont(16, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial")));
     painter.setPen(Qt::white);

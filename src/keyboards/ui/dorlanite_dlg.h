@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "devicepage/ui/device_page.h"
 #include "keyboards/split_key_captions.h"
 #include "keyboards/split_reprogram_block.h"
@@ -132,7 +133,7 @@ private:
 
     std::vector<CGdipButton*> m_keyControls;
     std::array<CGdipButton*, 12> m_pageButtons{};
-    QImage m_picture;
+    ShownPicture m_picture{this};
     int m_nLayoutCode = 0;
     int m_nLayerIndex = 0;
     bool m_bFnView = false;

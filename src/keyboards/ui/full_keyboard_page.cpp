@@ -1,7 +1,6 @@
 #include "keyboards/ui/full_keyboard_page.h"
 
 #include "controls/draw_text.h"
-#include "controls/gdiplus_bitmap.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/menu_xp.h"
 #include "controls/ui/test_num_pad.h"
@@ -35,7 +34,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcKeyboardPage, "tolvarn.keyboardpage")
 
-const QString kPng = QStringLiteral("PNG");
 constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr UINT kLeft = DT_VCENTER | DT_SINGLELINE;
 static_assert(kCentred == 37 && kLeft == 36);
@@ -147,19 +145,15 @@ bool FullKeyboardPage::OnInitDialog() {
         m_layout =
             GetUiLangId() == platform::LANGID_ENGLISH_US ? KeyPictureLayout::Ansi : KeyPictureLayout::Iso;
 
-    CGdiPlusBitmapResource picture;
-    m_picture = QImage(FULL_PAGE_WIDTH, FULL_PAGE_HEIGHT, QImage::Format_ARGB32_Premultiplied);
-    m_picture.fill(Qt::black);
-    if (picture.Load(FullPagePicturePng(m_layout), kPng)) {
-        m_picture = QImage(picture.Bitmap()->size(), QImage::Format_ARGB32_Premultiplied);
-        m_picture.fill(Qt::black);
-        QPainter painter(&m_picture);
-        painter.drawImage(QPoint(0, 0), *picture.Bitmap());
-    }
+    // Decoded when the page is painted and let go of while it is hidden; its size is known
+    // before.
+    m_picture.SetId(FullPagePicturePng(m_layout));
+    const QSize pictureSize = m_picture.Size();
+    const QSize size = pictureSize.isEmpty() ? QSize(FULL_PAGE_WIDTH, FULL_PAGE_HEIGHT) : pictureSize;
     FillKeyLabels(m_labels, FullKeyboardLabels(GetUiLangId()));
     PlaceKeys();
-    setFixedSize(m_picture.size());
-    setGeometry(CentredOnWorkArea(m_picture.size()));
+    setFixedSize(size);
+    setGeometry(CentredOnWorkArea(size));
     SetUpCommandButtons();
 
     m_strip = new CTestNumPad(this);
@@ -173,7 +167,7 @@ bool FullKeyboardPage::OnInitDialog() {
     m_keyTiles[FN_KEY_INDEX]->hide();
     ResetRemap(true);
     for (auto* button : findChildren<CGdipButton*>())
-        button->SetBackground(m_picture);
+        button->SetBackgroundPicture(m_picture.Id());
 
     if (UpdateTarget().bUpdatePending)
         platform::PostCommand(this, m_settings.idFwInfo);
@@ -323,7 +317,7 @@ QString FullKeyboardPage::SoftwareText() const {
 
 void FullKeyboardPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_picture);
+    drawOnBlack(painter, m_picture.Image());
     const bool korean = platform::userDefaultLangId() == platform::LANGID_KOREAN;
     painter.setFont(makeFont(20, 700, korean ? QStringLiteral("Visitor TT2 BRK") : QStringLiteral("Arial")));
     painter.setPen(IsConnected() ? colourOf(RGB(26, 117, 188)) : colourOf(RGB(255, 0, 0)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "devicepage/ui/device_page.h"
 #include "keyboards/full_page_layout.h"
 #include "keyboards/full_reprogram_block.h"
@@ -105,7 +106,6 @@ public:
     // The texts painted at the top: "FW Ver ..." or "DISCONNECTED!", and "SW Ver ...".
     QString FirmwareText() const;
     QString SoftwareText() const;
-    const QImage& Picture() const { return m_picture; }
     CGdipButton* KeyTile(std::size_t keyIndex) const;
     CGdipButton* CommandButton(UINT id) const;
     CTestNumPad* MessageStrip() const { return m_strip; }
@@ -171,7 +171,7 @@ private:
     KeyLabelArray<FULL_KEY_COUNT>& m_labels;
     PressedKeys& m_pressed;
 
-    QImage m_picture;
+    ShownPicture m_picture{this};
     KeyPictureLayout m_layout = KeyPictureLayout::Ansi;
     int m_layoutCode = kLayoutAnsi;
     std::array<CGdipButton*, FULL_KEY_COUNT> m_keyTiles{};

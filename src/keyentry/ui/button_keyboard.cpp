@@ -58,8 +58,6 @@ CButtonKeyboard* ButtonKeyboard() {
 }
 
 bool CButtonKeyboard::OnInitDialog() {
-    if (m_hPanel.isNull())
-        LoadPanel();
     return true;
 }
 
@@ -142,7 +140,7 @@ bool CButtonKeyboard::OnEraseBkgnd(QPainter* dc) {
         return true;
     CMemCDC memory(dc, rect());
     m_bFirstErase = false;
-    memory.drawImage(QPoint(0, 0), m_hPanel);
+    memory.drawImage(QPoint(0, 0), Panel());
     CaptureButtonBackgrounds(memory);
     return true;
 }

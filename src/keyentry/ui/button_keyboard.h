@@ -76,7 +76,13 @@ public:
     CGdipButton& AgainButton() const { return *m_btnAgain; }
     CGdipButton& CancelButton() const { return *m_btnCancel; }
     // The panel picture over opaque black; null before the window is made.
-    const QImage& Panel() const { return m_hPanel; }
+    // Decoded when first needed: the window is made hidden at start and shown only for a
+    // key-combination entry.
+    const QImage& Panel() {
+        if (m_hPanel.isNull())
+            LoadPanel();
+        return m_hPanel;
+    }
     bool FirstErase() const { return m_bFirstErase; }
 
 protected:

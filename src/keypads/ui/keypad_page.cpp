@@ -146,8 +146,11 @@ bool KeypadPage::OnInitDialog() {
     DevicePage::OnInitDialog();
     setWindowFlag(Qt::FramelessWindowHint);
     SetDragMoves(true);
-    m_background = platform::loadPngResource(kBackgroundImage);
-    const QSize size = m_background.isNull() ? QSize(450, 730) : m_background.size();
+    // Decoded when the page is painted and let go of while it is hidden; its size is known
+    // before.
+    m_background.SetId(kBackgroundImage);
+    const QSize pictureSize = m_background.Size();
+    const QSize size = pictureSize.isEmpty() ? QSize(450, 730) : pictureSize;
     setFixedSize(size);
     setGeometry(CentredOnWorkArea(size));
     PlaceButtons();
@@ -182,7 +185,7 @@ CGdipButton* KeypadPage::MakePageButton(UINT id, UINT face, UINT checkedFace, QR
         const QFont font = makeFont(geometry.height() < 24 ? -9 : 12, 700, QStringLiteral("Arial"));
         button->SetCaptionFont(caption, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kBlack);
     }
-    button->SetBackground(m_background);
+    button->SetBackgroundPicture(m_background.Id());
     BindButton(button, id);
     m_pageButtons.push_back(button);
     return button;
@@ -233,7 +236,7 @@ void KeypadPage::PlaceButtons() {
         button->Look().hasCheckedImage = true;
         button->setGeometry(QRect(QPoint(rect[0], rect[1]), QPoint(rect[2] - 1, rect[3] - 1)));
         button->setObjectName(QStringLiteral("key%1").arg(key));
-        button->SetBackground(m_background);
+        button->SetBackgroundPicture(m_background.Id());
         connect(button, &QAbstractButton::clicked, this, [this, key] { OnKeyButton(key); });
         m_keyButtons[key] = button;
     }
@@ -261,7 +264,7 @@ QString KeypadPage::StatusText() const {
 
 void KeypadPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_background);
+    painter.drawImage(0, 0, m_background.Image());
     const QString face = uiFontFace();
     painter.setFont(makeFont(m_kind == KeypadKind::NumPad ? 12 : 16, 700, face));
     painter.setPen(IsConnected() ? QColor(0, 0, 255) : QColor(255, 0, 0));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ui/menu_xp.h"
+#include "controls/ui/shown_picture.h"
 #include "devicepage/ui/device_page.h"
 #include "keypads/keypad_key_table.h"
 #include "keypads/keypad_model.h"
@@ -177,7 +178,7 @@ private:
     QString m_pressedKeysText;
     CTestNumPad* m_strip = nullptr;
 
-    QImage m_background;
+    ShownPicture m_background{this};
     std::array<CGdipButton*, KEYPAD_KEY_COUNT> m_keyButtons{};
     std::vector<CGdipButton*> m_pageButtons;
     QPointer<CMenuXP> m_menu;

@@ -43,9 +43,9 @@ CInstantDPI::CInstantDPI(QWidget* page)
     setGeometry(platform::CommandDialog::CentredOnWorkArea(QSize(kWidth, kHeight)));
     setFixedSize(kWidth, kHeight);
     // The popup takes the shape of the opaque area of its shape picture.
-    const QPixmap shape = platform::loadPngPixmap(kShapePicture);
-    if (!shape.isNull())
-        setMask(shape.mask());
+    m_panel.SetId(kPanelPicture);
+    if (const QImage shape = platform::loadPngResource(kShapePicture); !shape.isNull())
+        setMask(QBitmap::fromImage(shape.createAlphaMask()));
     m_trackbar = new CMySliderControl(this);
     m_trackbar->setObjectName(QStringLiteral("trackbar"));
     m_trackbar->SetChannelImage(kChannelPicture);
@@ -79,10 +79,10 @@ CInstantDPI::CInstantDPI(QWidget* page)
             &CInstantDPI::OnBnClickedAgain);
     connect(makeButton(this, IDCANCEL, 528, {188, 143, 67, 23}, "cancel"), &CGdipButton::clicked, this,
             &CInstantDPI::OnBnClickedCancel);
-    const QImage panel = platform::loadPngResource(kPanelPicture);
     for (CGdipButton* button : findChildren<CGdipButton*>())
-        button->SetBackground(panel);
-    if (!panel.isNull())
+        button->SetBackgroundPicture(kPanelPicture);
+    // The trackbar keeps a small copy of its area, not the picture.
+    if (const QImage panel = platform::loadPngResource(kPanelPicture); !panel.isNull())
         m_trackbar->m_dcBackground = panel.copy(m_trackbar->geometry());
     ShowValue();
     hide();
@@ -142,11 +142,11 @@ void CInstantDPI::ShowValue() {
 
 void CInstantDPI::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPixmap panel = platform::loadPngPixmap(kPanelPicture);
+    const QImage& panel = m_panel.Image();
     if (panel.isNull())
         painter.fillRect(rect(), QColor(20, 24, 32));
     else
-        painter.drawPixmap(rect(), panel);
+        painter.drawImage(rect(), panel);
     painter.setFont(makeFont(20, 700, uiFontFace()));
     painter.setPen(Qt::white);
     for (const int x : {20, 151})

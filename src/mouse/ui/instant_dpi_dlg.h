@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "platform/win_types.h"
 
 #include <QPointer>
@@ -64,4 +65,5 @@ private:
     CMySliderControl* m_trackbar;
     QLineEdit* m_edit;
     QPoint m_dragStart;
+    ShownPicture m_panel{this};
 };

@@ -224,8 +224,7 @@ void MouseAdvancedPage::RefreshFromSettings() {
 
 void MouseAdvancedPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_background.isNull())
-        m_background = platform::loadPngPixmap(m_owner.Params().advancedBackground);
+    m_background.SetId(static_cast<UINT>(m_owner.Params().advancedBackground));
     painter.fillRect(rect(), QColor(0x11, 0x11, 0x11));
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawImage(0, 0, m_background.Image());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controls/ui/menu_xp.h"
+#include "controls/ui/shown_picture.h"
 #include "platform/win_types.h"
 
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,7 +49,7 @@ private:
     QLabel* m_pointerSpeed = nullptr;
     CMySliderControl* m_doubleClick = nullptr;
     CDoubleClickTest* m_tile = nullptr;
-    QPixmap m_background;
+    ShownPicture m_background{this};
 };
 
 using CHarvex3389Advanced = MouseAdvancedPage;

@@ -97,8 +97,8 @@ MouseButtonPage::MouseButtonPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
     for (std::size_t i : {2u, 3u, 4u})
         m_checks[i]->hide();
 
-    m_background = platform::loadPngPixmap(owner.Params().buttonBackground);
-    const int height = m_background.isNull() ? 413 : m_background.height();
+    m_background.SetId(static_cast<UINT>(owner.Params().buttonBackground));
+    const int height = m_background.Size().isEmpty() ? 413 : m_background.Size().height();
     m_random = makeButton(this, IDC_RANDOM_CHECK, kCheckFace, {16, height - 32, 16, 16});
     m_random->hide();
     connect(m_random, &CGdipButton::clicked, this, [this] {
@@ -345,8 +345,9 @@ void MouseButtonPage::Changed() {
 
 void MouseButtonPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_background.isNull())
+    const QImage& background = m_background.Image();
+    if (background.isNull())
         painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
     else
-        painter.drawPixmap(0, 0, m_background);
+        painter.drawImage(0, 0, background);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ui/menu_xp.h"
+#include "controls/ui/shown_picture.h"
 #include "keyentry/key_combination_owner.h"
 #include "mouse/button_functions.h"
 #include "mouse/ui/instant_dpi_dlg.h"
@@ -8,7 +9,6 @@
 
 #include <array>
 
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -76,7 +76,7 @@ private:
     CGdipButton* m_macro = nullptr;
     CInstantDPI* m_instantDpi = nullptr;
     QPointer<CMenuXP> m_menu;
-    QPixmap m_background;
+    ShownPicture m_background{this};
 };
 
 using CHarvex3389Button = MouseButtonPage;

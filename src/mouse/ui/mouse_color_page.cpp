@@ -32,7 +32,7 @@ QColor fromColorRef(COLORREF colour) {
 MouseColorPage::MouseColorPage(MouseModelDlg& owner)
     : QWidget(&owner), m_owner(owner), m_twoZones(owner.Params().model == MouseModel::Jostrel) {
     setObjectName(QStringLiteral("COLOR"));
-    m_background = platform::loadPngPixmap(owner.Params().colorBackground);
+    m_background.SetId(static_cast<UINT>(owner.Params().colorBackground));
 
     m_picker = new CXColorHexagonCtrl();
     m_picker->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(QPoint(480, 190), QPoint(666, 394)), this,
@@ -250,10 +250,11 @@ void MouseColorPage::Changed() {
 void MouseColorPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_background.isNull())
+    const QImage& background = m_background.Image();
+    if (background.isNull())
         painter.fillRect(rect(), QColor(27, 27, 27));
     else
-        painter.drawPixmap(0, 0, m_background);
+        painter.drawImage(0, 0, background);
     if (m_logoMode != 0) {
         for (int k = 0; k < 6; ++k)
             painter.fillRect(521 + 18 * k, 63, 15, 15, fromColorRef(m_colours[static_cast<std::size_t>(k)]));
@@ -261,9 +262,9 @@ void MouseColorPage::paintEvent(QPaintEvent*) {
     if (!m_twoZones)
         painter.fillRect(388, 78, 15, 15, fromColorRef(m_colours[COLOR_SLOT_SPARK]));
     const int stage = m_shownStage >= 1 && m_shownStage <= 4 ? m_shownStage : 0;
-    const QPixmap strip = platform::loadPngPixmap(kFirstStagePicture + static_cast<UINT>(stage));
-    if (!strip.isNull())
-        painter.drawPixmap(456, 159, strip);
+    m_strip.SetId(kFirstStagePicture + static_cast<UINT>(stage));
+    if (const QImage& strip = m_strip.Image(); !strip.isNull())
+        painter.drawImage(456, 159, strip);
     for (std::size_t k = 0; k < kStageX.size(); ++k)
         painter.fillRect(kStageX[k], kStageY, 15, 15, fromColorRef(m_colours[COLOR_SLOT_FIRST_STAGE + k]));
     // The Parts' heights 20 and 14 are cell heights, which the font helper turns into sizes;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "mouse/color_slots.h"
 #include "platform/commands.h"
 
 #include <array>
 #include <map>
 
-#include <QPixmap>
 #include <QWidget>
 
 class CGdipButton;
@@ -72,7 +72,8 @@ private:
     std::array<COLORREF, COLOR_SLOT_COUNT> m_colours = defaultSlotColors();
     std::map<UINT, CGdipButton*> m_buttons;
     CXColorHexagonCtrl* m_picker = nullptr;
-    QPixmap m_background;
+    ShownPicture m_background{this};
+    ShownPicture m_strip{this};
 };
 
 using CHarvex3389Color = MouseColorPage;

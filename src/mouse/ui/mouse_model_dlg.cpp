@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 
 namespace {
 
@@ -215,9 +214,8 @@ void MouseModelDlg::BuildPages() {
                                                             {116 + 34 * n + (n == 2 ? 1 : 0), 633, 14, 14});
     }
     // The faces' transparent corners show the window picture.
-    const QImage picture = platform::loadPngResource(m_params.backgroundPicture);
     for (CGdipButton* button : findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
-        button->SetBackground(picture);
+        button->SetBackgroundPicture(static_cast<UINT>(m_params.backgroundPicture));
     MarkProfileButtons();
     EnableDeviceControls(false);
     RunJob(
@@ -733,20 +731,16 @@ void MouseModelDlg::keyPressEvent(QKeyEvent* event) {
 
 void MouseModelDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_background.isNull())
-        m_background = platform::loadPngPixmap(m_params.backgroundPicture);
+    m_background.SetId(static_cast<UINT>(m_params.backgroundPicture));
     painter.fillRect(rect(), QColor(0x14, 0x16, 0x1b));
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawImage(0, 0, m_background.Image());
     painter.setFont(makeFont(12, 700, uiFontFace()));
     const bool connected = IsConnected();
     const QColor textColour = connected ? QColor(Qt::white) : QColor(0xFF, 0, 0);
     painter.setPen(textColour);
     DrawTextAt(painter, QPoint(m_params.versionTextX, 44),
                connected ? versionText(m_firmwareVersion) : QStringLiteral("DisConnect!"));
-    if (m_pageIndex != MOUSE_PAGE_UPDATE) {
-        if (m_profileStrip.isNull())
-            m_profileStrip = platform::loadPngPixmap(kProfileStripPicture);
-        painter.drawPixmap(35, 625, m_profileStrip);
-    }
+    if (m_pageIndex != MOUSE_PAGE_UPDATE)
+        painter.drawImage(35, 625, m_profileStrip.Image());
     DrawTextAt(painter, QPoint(709, 58), versionText(kProgramVersion));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "devicepage/ui/device_page.h"
 #include "mouse/mouse_model_params.h"
 #include "mouse/mouse_settings.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-#include <QPixmap>
 #include <QString>
 
 class CGdipButton;
@@ -160,8 +160,8 @@ private:
     int m_readsDone = 0;
     int m_writesDone = 0;
     std::vector<UINT> m_deferred;
-    QPixmap m_background; // decoded once
-    QPixmap m_profileStrip;
+    ShownPicture m_background{this};
+    ShownPicture m_profileStrip{this, kProfileStripPicture};
 
     MouseStatusPage* m_status = nullptr;
     MouseSuperspeedPage* m_superspeed = nullptr;

@@ -42,10 +42,9 @@ QPoint MouseStatusPage::DpiCaptionPosition(MouseModel model, bool up, LANGID lan
 void MouseStatusPage::paintEvent(QPaintEvent*) {
     const MouseSettings& s = m_owner.LoadedSettings();
     QPainter painter(this);
-    if (m_background.isNull())
-        m_background = platform::loadPngPixmap(m_owner.Params().statusBackground);
+    m_background.SetId(static_cast<UINT>(m_owner.Params().statusBackground));
     painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawImage(0, 0, m_background.Image());
     // The captions of the LED and the buttons, and the frame of the values.
     painter.setFont(makeFont(-11, 400, uiFontFace()));
     painter.setPen(QColor(0xa0, 0xa6, 0xb0));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "mouse/mouse_model_params.h"
 #include "platform/win_types.h"
 
-#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -24,7 +24,7 @@ protected:
 
 private:
     MouseModelDlg& m_owner;
-    QPixmap m_background;
+    ShownPicture m_background{this};
 };
 
 using CHarvex3389Status = MouseStatusPage;

@@ -312,10 +312,9 @@ void MouseSuperspeedPage::paintEvent(QPaintEvent*) {
     // The page picture: the DPI panel with its rows, the polling-rate panel and the
     // double-click protection panel.
     QPainter painter(this);
-    if (m_background.isNull())
-        m_background = platform::loadPngPixmap(m_owner.Params().superspeedBackground);
+    m_background.SetId(static_cast<UINT>(m_owner.Params().superspeedBackground));
     painter.fillRect(rect(), QColor(0x11, 0x11, 0x11));
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawImage(0, 0, m_background.Image());
     painter.setPen(QColor(0x3a, 0x3f, 0x4a));
     painter.drawRect(QRect(296, 40, 410, 245));
     painter.drawRect(QRect(296, 300, 170, 80));

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "mouse/mouse_settings.h"
 #include "mouse/superspeed_values.h"
 #include "platform/win_types.h"
 
 #include <array>
 
-#include <QPixmap>
 #include <QWidget>
 
 class MouseModelDlg;
@@ -94,7 +94,7 @@ private:
     CGdipButton* m_pollingUp = nullptr;
     CGdipButton* m_separation = nullptr;
     CGdipButton* m_protection = nullptr;
-    QPixmap m_background;
+    ShownPicture m_background{this};
 };
 
 using CHarvex3389Superspeed = MouseSuperspeedPage;

@@ -60,7 +60,7 @@ std::optional<std::vector<BYTE>> readWholeFile(const QString& path) {
 
 MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
     setObjectName(QStringLiteral("UPDATE"));
-    m_background = platform::loadPngPixmap(owner.Params().updateBackground);
+    m_background.SetId(static_cast<UINT>(owner.Params().updateBackground));
     // Update and OPEN share one place; only one of them is ever shown (ShowRetry).
     m_update = AddButton(IDC_UPD_UPDATE, kUpdateFace, kWaitingFace, QRect(597, 275, 81, 33));
     m_update->hide();
@@ -442,20 +442,22 @@ void MouseUpdatePage::OnFirmwareDialogEnded(int result) {
 void MouseUpdatePage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x1c, 0x1f, 0x26));
-    painter.drawPixmap(0, 0, m_background);
-    painter.drawPixmap(ProgressPictureRect().topLeft(),
-                       platform::loadPngPixmap(kFirstProgressPicture + static_cast<UINT>(m_progressStage)));
+    painter.drawImage(0, 0, m_background.Image());
+    m_progressPicture.SetId(kFirstProgressPicture + static_cast<UINT>(m_progressStage));
+    painter.drawImage(ProgressPictureRect().topLeft(), m_progressPicture.Image());
     painter.setFont(makeFont(12, 700, uiFontFace()));
     painter.setPen(QColor(0, 181, 241));
     painter.drawText(QPoint(440, 78 + 12), QString::fromLatin1(m_owner.Params().windowText));
     const FirmwareUpdateTarget& target = m_owner.UpdateTarget();
     const DWORD version = m_owner.FirmwareVersion();
     if (m_newerFirmware) {
-        painter.drawPixmap(344, 105, platform::loadPngPixmap(kNewerVersionPicture));
+        m_versionMark.SetId(kNewerVersionPicture);
+        painter.drawImage(344, 105, m_versionMark.Image());
         painter.drawText(QPoint(442, 105 + 12), versionText(version));
         painter.drawText(QPoint(549, 105 + 12), versionText(target.dwAvailableVersion));
     } else {
-        painter.drawPixmap(344, 105, platform::loadPngPixmap(kVersionPicture));
+        m_versionMark.SetId(kVersionPicture);
+        painter.drawImage(344, 105, m_versionMark.Image());
         painter.drawText(QPoint(442, 105 + 12), m_owner.IsServerReachable()
                                                     ? versionText(version) + QStringLiteral(" Latest Version")
                                                     : versionText(version));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "devicepage/ui/device_page.h"
 #include "mouse/mouse_firmware_update.h"
 #include "platform/commands.h"
@@ -8,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include <QPixmap>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -122,7 +122,9 @@ private:
     QLineEdit* m_fileName = nullptr;
     CTextProgressCtrl* m_progress = nullptr;
     CUpateInfo* m_popup = nullptr;
-    QPixmap m_background;
+    ShownPicture m_background{this};
+    ShownPicture m_progressPicture{this};
+    ShownPicture m_versionMark{this};
 
     std::vector<BYTE> m_file;
     bool m_fileAccepted = false;

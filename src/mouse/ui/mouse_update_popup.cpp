@@ -21,7 +21,7 @@ CUpateInfo::CUpateInfo(QWidget* owner)
       m_message(QStringLiteral("업데이트 중입니다. 잠시만 기다리세요")) {
     setObjectName(QStringLiteral("CUpateInfo"));
     setFixedSize(kWidth, kHeight);
-    m_background = platform::loadPngPixmap(kPanelPicture);
+    m_background.SetId(kPanelPicture);
     m_ok = new CGdipButton(this);
     m_ok->setObjectName(QStringLiteral("OK"));
     m_ok->SetDlgCtrlID(IDOK);
@@ -29,7 +29,7 @@ CUpateInfo::CUpateInfo(QWidget* owner)
     look.imageId = kOkFace;
     m_ok->SetLook(look);
     m_ok->setGeometry(115, 143, 57, 23);
-    m_ok->SetBackground(m_background.toImage());
+    m_ok->SetBackgroundPicture(kPanelPicture);
     connect(m_ok, &QAbstractButton::clicked, this, &QWidget::hide);
     hide();
 }
@@ -55,7 +55,7 @@ bool CUpateInfo::IsOkShown() const {
 void CUpateInfo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x17, 0x17, 0x17));
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawImage(0, 0, m_background.Image());
     painter.setPen(Qt::white);
     const QRect box = MessageBox();
     // One line of 244 pixels holds about a third of the longer messages (the refused-file

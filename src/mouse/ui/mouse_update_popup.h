@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controls/ui/shown_picture.h"
 #include "platform/win_types.h"
 
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +41,6 @@ private:
     QWidget* m_owner;
     CGdipButton* m_ok = nullptr;
     QString m_message;
-    QPixmap m_background;
+    ShownPicture m_background{this};
     QPoint m_dragStart;
 };

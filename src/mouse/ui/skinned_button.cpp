@@ -21,11 +21,16 @@ CGdipButton* makeSkinnedButton(QWidget* parent, const QString& name, UINT face, 
 }
 
 void setSkinnedBackgrounds(QWidget& page, UINT picture) {
-    const QImage image = platform::loadPngResource(picture);
     for (CGdipButton* button : page.findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
-        button->SetBackground(image);
+        button->SetBackgroundPicture(picture);
+    const QList<CMySliderControl*> trackbars =
+        page.findChildren<CMySliderControl*>(Qt::FindDirectChildrenOnly);
+    if (trackbars.isEmpty())
+        return;
+    // The trackbars keep small copies of their areas, not the picture.
+    const QImage image = platform::loadPngResource(picture);
     if (image.isNull())
         return;
-    for (CMySliderControl* trackbar : page.findChildren<CMySliderControl*>(Qt::FindDirectChildrenOnly))
+    for (CMySliderControl* trackbar : trackbars)
         trackbar->m_dcBackground = image.copy(trackbar->geometry());
 }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -142,6 +143,17 @@ void CommandDialog::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QDialog::mouseReleaseEvent(event);
+}
+
+void CommandDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Minimising hides by the window system's hand; such a window keeps its resources.
+    if (!isWindow() || event->spontaneous())
+        return;
+    PostCall(this, [this] {
+        if (isHidden() && testAttribute(Qt::WA_WState_Created))
+            destroy(true, true);
+    });
 }
 
 } // namespace platform

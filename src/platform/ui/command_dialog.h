@@ -70,6 +70,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A window hidden (sent to the tray, or a page another replaced) gives back what the
+    // window system keeps for it, its native window and the image it is drawn into; showing
+    // it makes them again.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     WindowTimers* m_timers;

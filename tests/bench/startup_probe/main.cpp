@@ -1,50 +1,51 @@
-// Starts one window the way the program starts and tells, on its output, when the window was
-// first painted and how much memory the process holds once it is idle.
+// Starts the program the way it starts and tells, on its output, when its window was first
+// painted and how much memory the process holds once it is idle.
 //
-//   tolvarn-startup-probe bare     a plain QWidget as large as the hub
-//   tolvarn-startup-probe hub      the program itself, showing its hub
-//   tolvarn-startup-probe tray     the program showing its hub, then sent to the tray
-//   tolvarn-startup-probe hidden   the program started with /hide
+//   tolvarn-startup-probe hub        the program itself, showing its hub
+//   tolvarn-startup-probe tray       the program showing its hub, then sent to the tray
+//   tolvarn-startup-probe hidden     the program started with /hide
+//   tolvarn-startup-probe pages N    the program against the devices on the bus: every page
+//                                    opened once, then the Zephyk page's macro manager, then
+//                                    everything sent to the tray; and that N times more
 //
-// Lines written: "first-paint-ms <milliseconds since main>" (not for hidden) and
-// "rss-kib <VmRSS>". The process ends by itself once it has told them.
+// Lines written: "first-paint-ms <milliseconds since main>" (not for hidden), "rss-kib
+// <VmRSS>" once idle; for pages "tray-rss-kib <VmRSS>" after the first round and
+// "cycle-rss-kib <VmRSS>" after each further one. The process ends by itself once it has told
+// them. The bare window it is held to is tolvarn-bare-window.
 #include "app/dorlanite_app.h"
+#include "app/hub_tables.h"
 #include "app/split_keyboard_ware.h"
+#include "controls/skin_faces.h"
+#include "first_paint.h"
+#include "keyboards/ui/full_keyboard_page.h"
+#include "macros/ui/macro_dlg.h"
 #include "platform/command_ids.h"
 #include "platform/commands.h"
+#include "platform/ui/page_slots.h"
 #include "platform/ui/qt_prompts.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 namespace {
 
-constexpr QSize kHubSize(800, 681);
+using benchprobe::residentKib;
+using benchprobe::tell;
+
 // How long the process is left alone before its memory is read.
 constexpr int kSettleMs = 1000;
+// How long a page is given to read its device once it was opened.
+constexpr int kPageLoadMs = 600;
+// How long the macro manager stays open.
+constexpr int kMacroManagerMs = 400;
 
-long residentKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-[[noreturn]] void tellMemoryAndEnd() {
-    std::printf("rss-kib %ld\n", residentKib());
-    std::fflush(stdout);
+[[noreturn]] void tellMemoryAndEnd(const char* key = "rss-kib") {
+    tell(key, static_cast<double>(residentKib()));
     // The program's own shutdown is not part of what is measured.
     std::_Exit(0);
 }
@@ -57,45 +58,61 @@ bool isHub(const QWidget* window) {
     return window->objectName() == QLatin1String("TolvarnControlCenter");
 }
 
-// Notes the end of the first outermost event in which the watched window was painted: by then
-// the window and all its children are drawn and handed to the window system.
-class ProbeApplication : public QApplication {
+// Steps run one after another from the event loop, each after the pause it asks for, so that
+// the program does its own work in between as it would for a user.
+class Script {
 public:
-    ProbeApplication(int& argc, char** argv, const QElapsedTimer& sinceMain)
-        : QApplication(argc, argv), m_sinceMain(sinceMain) {}
-
-    void WatchFirstPaint(std::function<bool(const QWidget*)> isWatched, std::function<void(QWidget*)> then) {
-        m_isWatched = std::move(isWatched);
-        m_then = std::move(then);
-    }
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (m_painted == nullptr && m_isWatched && event->type() == QEvent::Paint &&
-            receiver->isWidgetType()) {
-            QWidget* window = static_cast<QWidget*>(receiver)->window();
-            if (m_isWatched(window))
-                m_paintedWindow = window;
-        }
-        ++m_depth;
-        const bool result = QApplication::notify(receiver, event);
-        --m_depth;
-        if (m_depth == 0 && m_paintedWindow != nullptr && m_painted == nullptr) {
-            m_painted = m_paintedWindow;
-            std::printf("first-paint-ms %.3f\n", static_cast<double>(m_sinceMain.nsecsElapsed()) / 1e6);
-            std::fflush(stdout);
-            m_then(m_painted);
-        }
-        return result;
+    void Then(int pauseMs, std::function<void()> step) { m_steps.push_back({pauseMs, std::move(step)}); }
+    void Run() {
+        if (m_next >= m_steps.size())
+            return;
+        const Step& step = m_steps[m_next++];
+        QTimer::singleShot(step.pauseMs, [this, &step] {
+            step.run();
+            Run();
+        });
     }
 
 private:
-    const QElapsedTimer& m_sinceMain;
-    std::function<bool(const QWidget*)> m_isWatched;
-    std::function<void(QWidget*)> m_then;
-    int m_depth = 0;
-    QWidget* m_paintedWindow = nullptr;
-    QWidget* m_painted = nullptr;
+    struct Step {
+        int pauseMs;
+        std::function<void()> run;
+    };
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
 };
+
+// Opens the macro manager of the Zephyk page and closes it once it has been on screen.
+void openMacroManager() {
+    auto* page = pageSlotAs<FullKeyboardPage>(PAGE_INDEX_ZEPHYK);
+    if (page == nullptr)
+        return;
+    // The manager runs its own loop: it is closed from a timer that runs inside that loop.
+    QTimer::singleShot(kMacroManagerMs, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* manager = qobject_cast<CMacroDlg*>(window); manager != nullptr && manager->isVisible())
+                manager->EndDialog(static_cast<int>(IDCANCEL));
+        }
+    });
+    platform::SendCommand(page, page->Settings().idMacro);
+}
+
+// One round: every page opened in turn, the macro manager, then everything to the tray.
+void addRound(Script& script, QWidget* hub, const char* key) {
+    for (const HubPage& page : kHubPages)
+        script.Then(0, [hub, tile = page.tileId] { platform::PostCommand(hub, tile); });
+    script.Then(kPageLoadMs, [] { openMacroManager(); });
+    script.Then(0, [hub] { platform::PostCommand(hub, IDC_HUB_TO_TRAY); });
+    script.Then(kSettleMs, [key] {
+        tell(key, static_cast<double>(residentKib()));
+        // Where it lies: the heap in use and free (not given back), and what is mapped on its own.
+        const struct mallinfo2 heap = mallinfo2();
+        tell("heap-used-kib", static_cast<double>(heap.uordblks) / 1024);
+        tell("heap-free-kib", static_cast<double>(heap.fordblks) / 1024);
+        tell("heap-mapped-kib", static_cast<double>(heap.hblkhd) / 1024);
+        tell("faces-held", static_cast<double>(heldSkinFaceCount()));
+    });
+}
 
 } // namespace
 
@@ -103,31 +120,33 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode != "bare" && mode != "hub" && mode != "tray" && mode != "hidden") {
-        std::fprintf(stderr, "usage: tolvarn-startup-probe bare|hub|tray|hidden\n");
+    if (mode != "hub" && mode != "tray" && mode != "hidden" && mode != "pages") {
+        std::fprintf(stderr, "usage: tolvarn-startup-probe hub|tray|hidden|pages [rounds]\n");
         return 2;
     }
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 0;
     // The program reads its switches from the command line: give it only its own.
     int programArgc = mode == "hidden" ? 2 : 1;
     char hide[] = "/hide";
     char* programArgv[] = {argv[0], hide, nullptr};
-    ProbeApplication application(programArgc, programArgv, sinceMain);
-
-    if (mode == "bare") {
-        application.WatchFirstPaint([](const QWidget*) { return true; }, [](QWidget*) { tellMemoryLater(); });
-        QWidget window;
-        window.resize(kHubSize);
-        window.show();
-        return application.exec();
-    }
+    benchprobe::FirstPaintApplication application(programArgc, programArgv, sinceMain);
 
     // The offscreen platform has no notification area: one is assumed, so that the hub goes
     // to the tray as it does on a desktop.
     CSplitKeyboardWare::AssumeTrayHostForTesting(true);
+    Script script;
     if (mode == "hidden") {
         tellMemoryLater();
     } else {
-        application.WatchFirstPaint(isHub, [mode](QWidget* hub) {
+        application.WatchFirstPaint(isHub, [mode, rounds, &script](QWidget* hub) {
+            if (mode == "pages") {
+                addRound(script, hub, "tray-rss-kib");
+                for (int round = 0; round < rounds; ++round)
+                    addRound(script, hub, "cycle-rss-kib");
+                script.Then(0, [] { std::_Exit(0); });
+                script.Run();
+                return;
+            }
             if (mode == "tray")
                 platform::PostCommand(hub, IDC_HUB_TO_TRAY);
             tellMemoryLater();

@@ -220,13 +220,41 @@ TEST_F(SkinnedButton, AHiddenButtonHoldsNoFaceAndShowsTheSameOneAgain) {
     setFace();
     const QImage before = shot();
     parent.hide();
-    const std::weak_ptr<const SkinFace> face = sharedSkinFace(kFace);
-    EXPECT_TRUE(face.expired());
+    EXPECT_FALSE(isSkinFaceHeld(kFace));
     setFace(kCheckedFace);
     parent.show();
     EXPECT_EQ(shot(), before);
     button->ResetStateImages();
     EXPECT_NE(shot(), before);
+}
+
+// A background taken from the parent's skin picture goes with the faces while the button is
+// hidden, itself or with its window, and comes back the same when it is shown again.
+TEST_F(SkinnedButton, ABackgroundPictureIsHeldOnlyWhileTheButtonIsShown) {
+    constexpr UINT kPicture = 305; // the hub's picture, 800 x 681
+    const QImage picture = platform::loadPngResource(kPicture);
+    ASSERT_FALSE(picture.isNull());
+    setFace();
+    // The parent's picture lies 30 pixels left of and above the parent's corner.
+    button->SetBackgroundPicture(kPicture, QPoint(-30, -30));
+    const QImage before = shot();
+    EXPECT_TRUE(isSkinFaceHeld(kPicture));
+    // The face's rounded corner shows the picture's pixel under the button's corner.
+    EXPECT_LE(distance(before.pixel(0, 0), picture.pixel(40, 40)), 1);
+
+    for (QWidget* hidden : {static_cast<QWidget*>(&parent), static_cast<QWidget*>(button)}) {
+        hidden->hide();
+        EXPECT_FALSE(isSkinFaceHeld(kPicture));
+        EXPECT_FALSE(isSkinFaceHeld(kFace));
+        hidden->show();
+        EXPECT_EQ(shot(), before);
+        EXPECT_TRUE(isSkinFaceHeld(kPicture));
+    }
+    // The looks keep the background they were built with until they are reset.
+    button->SetBackgroundPicture(kPicture, QPoint(-60, -30));
+    EXPECT_EQ(shot(), before);
+    button->ResetStateImages();
+    EXPECT_LE(distance(shot().pixel(0, 0), picture.pixel(70, 40)), 1);
 }
 
 // The background is the parent's picture as it was when it was taken, whether the parent was

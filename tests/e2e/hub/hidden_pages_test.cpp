@@ -1,0 +1,65 @@
+#include "app/hub_tables.h"
+#include "controls/skin_faces.h"
+#include "hub_fixture.h"
+
+#include <QImage>
+#include <QTest>
+
+namespace hubtest {
+namespace {
+
+using devsim::Product;
+
+QImage shotOf(QWidget& window) {
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The window as it stands once it has read its device and stopped changing.
+QImage settledShot(QWidget& window) {
+    QImage shot = shotOf(window);
+    for (int tries = 0; tries < 40; ++tries) {
+        QTest::qWait(100);
+        QImage again = shotOf(window);
+        if (again == shot)
+            break;
+        shot = std::move(again);
+    }
+    return shot;
+}
+
+// The pages kept in the tray hold no decoded picture (backgrounds, faces, the faces'
+// backgrounds, key pictures); shown again they decode them anew and look as they did.
+TEST_F(HubTest, PagesInTheTrayHoldNoPictureAndLookTheSameWhenShownAgain) {
+    for (const Product product : {Product::Zephyk, Product::Harvex, Product::NumPad, Product::Split})
+        plug(product);
+    startHub();
+    struct Page {
+        int index;
+        UINT tile;
+        QImage shot;
+    };
+    std::vector<Page> pages{{PAGE_INDEX_ZEPHYK, IDC_HUB_ZEPHYK, {}},
+                            {PAGE_INDEX_HARVEX, IDC_HUB_HARVEX, {}},
+                            {PAGE_INDEX_NUMPAD, IDC_HUB_NUMPAD, {}},
+                            {PAGE_INDEX_DORLANITE, IDC_HUB_SPLITKEYBOARD, {}}};
+    for (Page& page : pages) {
+        post(page.tile);
+        ASSERT_NE(pageSlot(page.index), nullptr);
+        page.shot = settledShot(*pageSlot(page.index));
+        EXPECT_GT(heldSkinFaceCount(), 0U);
+    }
+
+    post(IDC_HUB_TO_TRAY);
+    EXPECT_EQ(heldSkinFaceCount(), 0U);
+
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.index);
+        post(page.tile);
+        EXPECT_EQ(shotOf(*pageSlot(page.index)), page.shot);
+        post(IDC_HUB_TO_TRAY);
+        EXPECT_EQ(heldSkinFaceCount(), 0U);
+    }
+}
+
+} // namespace
+} // namespace hubtest
