@@ -216,8 +216,8 @@ devsim::Faults silentErase() {
 }
 devsim::Faults unplugged() {
     devsim::Faults faults;
-    // The id block's 74 reads, the erase, then 25 pieces.
-    faults.disconnectAfterReports = 100;
+    // The id block's 74 reads at Update and again before the write, the erase, 25 pieces.
+    faults.disconnectAfterReports = 74 + 74 + 1 + 25;
     return faults;
 }
 devsim::Faults refusedErase() {
