@@ -1,5 +1,6 @@
 #include "e2e/mouse_firmware/mouse_firmware_fixture.h"
 #include "mouse/kept_profile_table.h"
+#include "mouse/mouse_firmware_update.h"
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/commands.h"
 #include "platform/string_table.h"
@@ -168,6 +169,31 @@ TEST_F(MouseFirmwareTest, AMouseWithoutAnOwnerIsNotHandedToItsBootLoader) {
     EXPECT_EQ(count(sentCodes(), HIDCMD_RESET), 0);
     EXPECT_EQ(count(sentCodes(), HIDCMD_ERASE), 0);
     EXPECT_EQ(mouse.mode(), Mode::Application);
+}
+
+// A boot loader that turns out not to be this mouse's after the update restarted the mouse
+// into it is sent back to its application; one found waiting is left as it was, and the
+// text says which.
+TEST_F(MouseFirmwareTest, ARefusedBootLoaderIsSentBackOnlyWhenTheUpdateHeldIt) {
+    prompts->allowMessages();
+    devsim::Device& other = plug(kHarvexPro.product);
+    const std::vector<BYTE> file = sufFor(body(), PID_HARVEX);
+    const std::vector<std::uint8_t> application = other.readFlash(REGION_APROM, 0, kBodySize);
+    for (const bool heldByUs : {false, true}) {
+        other.setMode(Mode::BootLoader);
+        ASSERT_TRUE(other.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
+        CDeviceUpdate device;
+        const MouseFlashOutcome outcome =
+            flashMouseFirmware(device, file, makeDeviceId(HID_VID, PID_HARVEX), std::nullopt, heldByUs, {});
+        EXPECT_FALSE(outcome.written);
+        EXPECT_TRUE(outcome.message.contains(heldByUs ? QStringLiteral("sent back to its firmware")
+                                                      : QStringLiteral("left as it was found")))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(
+            other.waitForMode(heldByUs ? Mode::Application : Mode::BootLoader, std::chrono::seconds(5)))
+            << heldByUs;
+    }
+    EXPECT_EQ(other.readFlash(REGION_APROM, 0, kBodySize), application);
 }
 
 // A mouse that does not come back from its boot hold ends the wait with a message and OK.
