@@ -37,9 +37,14 @@ bool CDeviceUpdate::FlashApplicationImage(WORD bootProductId, DWORD eraseLength,
     }
     const BootWriteResult erase = BootWriteTo(
         m_usBootVID, bootProductId, erasePacket(REGION_APROM, eraseLength != 0 ? eraseLength : total, 0));
-    // A boot loader that says it did not erase would get the new image written over the old.
-    // One that does not answer may still be erasing: it has been told, and the pause follows.
-    if (erase.answered && erase.value == 0) {
+    // Writing after an erase that was refused, or never confirmed, would put the new image
+    // over flash that may still hold the old one: a damaged image.
+    if (!erase.answered) {
+        showError(QStringLiteral("Error Update: the boot loader did not answer the erase of the application "
+                                 "flash!"));
+        return false;
+    }
+    if (erase.value == 0) {
         showError(QStringLiteral("Error Update: the boot loader did not erase the application flash!"));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "device/kram_table.h"
 #include "mouse/settings_by_page.h"
+#include "platform/clock.h"
 
 #include <array>
 
@@ -39,13 +40,14 @@ void setRegister(CDeviceUpdate& device, BYTE reg, DWORD value) {
     device.SendCommand(setRegisterPacket(reg, value));
 }
 
-MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, bool commit,
+// Erase and pieces, no finishing command: the callers send what has to come between.
+MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, int erasePauseMs,
                              const CancelCheck& cancelled) {
     MouseWriteOutcome outcome;
     const ProfileTableImage image = table.encode();
     BlockWritePlan plan = BlockWritePlan::of(PROFILE_TABLE_SEQUENCE, image);
-    if (!commit)
-        plan.finish.reset();
+    plan.finish.reset();
+    std::get<BlockErase>(plan.steps.front()).pauseAfterMs = erasePauseMs;
     const BlockResult result = WriteBlock(device.Target(), plan, optionsWith(cancelled));
     if (!result) {
         outcome.erased = result.stage != BlockStage::Open;
@@ -60,12 +62,25 @@ MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, b
     return outcome;
 }
 
+// The mouse takes the written table at the commit.
+void commitTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
+    BlockWritePlan commit;
+    commit.finish = BlockFinish{PROFILE_TABLE_SEQUENCE.finishCode, MOUSE_COMMIT_PAUSE_MS};
+    WriteBlock(device.Target(), commit, optionsWith(cancelled));
+}
+
 } // namespace
 
 MouseReadOutcome readMouse(CDeviceUpdate& device, const CancelCheck& cancelled) {
     MouseReadOutcome outcome;
     std::array<BYTE, 3> version{};
-    if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
+    bool answered = false;
+    for (int attempt = 0; !answered && attempt < FLASH_PIECE_ATTEMPTS_MAX; ++attempt) {
+        if (attempt > 0 && cancelled && cancelled())
+            return outcome;
+        answered = device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version);
+    }
+    if (!answered)
         return outcome;
     outcome.answered = true;
     outcome.firmwareVersion = versionFromBytes(version[0], version[1], version[2]);
@@ -95,18 +110,24 @@ MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& reques
     setRegister(device, MOUSEREG_1F, 1);
     TableRead read = readTable(device, cancelled);
     if (!read.table)
-        return {false, false, std::nullopt, {}, notReadMessage(read.problem)};
-    const ProfileTable& table = *read.table;
+        return {false, false, false, std::nullopt, {}, notReadMessage(read.problem)};
+    const WriteBase base = writeBaseFor(*read.table, request.kept);
+    const ProfileTable& table = base.table;
     const MouseSettings pending =
         request.keepSlot ? slotSettingsOrDefault(table, 0, request.tag, request.edited) : request.edited;
     setRegister(device, MOUSEREG_PROFILE, 0);
     ProfileTable out = withSlotReplaced(table, 0, request.tag, pending);
-    propagateProfileCycles(out, request.edited, 0);
-    MouseWriteOutcome outcome = writeTable(device, out, true, cancelled);
+    if (!request.profileLoading)
+        propagateProfileCycles(out, request.edited, 0);
+    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
+    outcome.restored = base.restored;
     if (!outcome.written) {
         outcome.deviceSlot = table.slotRecords[0].settings;
         return outcome;
     }
+    // SAVE ALL: the working slot is selected again for the commit, whatever came before.
+    setRegister(device, MOUSEREG_PROFILE, 0);
+    commitTable(device, cancelled);
     setRegister(device, MOUSEREG_PROFILE, static_cast<DWORD>(request.activeProfile));
     return outcome;
 }
@@ -115,14 +136,17 @@ MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
                               const CancelCheck& cancelled) {
     TableRead read = readTable(device, cancelled);
     if (!read.table)
-        return {false, false, std::nullopt, {}, notReadMessage(read.problem)};
-    const ProfileTable& table = *read.table;
+        return {false, false, false, std::nullopt, {}, notReadMessage(read.problem)};
+    const WriteBase base = writeBaseFor(*read.table, request.kept);
+    const ProfileTable& table = base.table;
     const int slot = profileSlotFor(request.profile);
     MouseSettings pending = slotSettingsOrDefault(table, slot, request.tag, request.edited);
     copySavedFields(pending, request.edited, request.pageIndex);
     setRegister(device, MOUSEREG_PROFILE, static_cast<DWORD>(slot));
-    MouseWriteOutcome outcome =
-        writeTable(device, withSlotReplaced(table, slot, request.tag, pending), false, cancelled);
+    platform::Clock::sleepMs(MOUSE_SAVE_SELECT_PAUSE_MS);
+    MouseWriteOutcome outcome = writeTable(device, withSlotReplaced(table, slot, request.tag, pending),
+                                           MOUSE_SAVE_ERASE_PAUSE_MS, cancelled);
+    outcome.restored = base.restored;
     outcome.deviceSlot = table.slotRecords[0].settings;
     return outcome;
 }
@@ -132,21 +156,25 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
     setRegister(device, MOUSEREG_1F, 1);
     TableRead read = readTable(device, cancelled);
     if (!read.table)
-        return {false, false, std::nullopt, {}, notReadMessage(read.problem)};
-    ProfileTable out = *read.table;
+        return {false, false, false, std::nullopt, {}, notReadMessage(read.problem)};
+    const WriteBase base = writeBaseFor(*read.table, request.kept);
+    ProfileTable out = base.table;
     if (request.everySlot)
         setEverySlot(out, request.tag, request.reset);
     else
         out = withSlotReplaced(out, 0, request.tag, request.reset);
     setRegister(device, MOUSEREG_PROFILE, 0);
-    MouseWriteOutcome outcome = writeTable(device, out, true, cancelled);
-    if (!outcome.written)
-        outcome.deviceSlot = read.table->slotRecords[0].settings;
+    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
+    outcome.restored = base.restored;
+    if (!outcome.written) {
+        outcome.deviceSlot = base.table.slotRecords[0].settings;
+        return outcome;
+    }
+    commitTable(device, cancelled);
     return outcome;
 }
-
 LoadOutcome loadProfile(CDeviceUpdate& device, DWORD tag, int profile, const MouseSettings& previous,
-                        const CancelCheck& cancelled) {
+                        const std::optional<ProfileTable>& kept, const CancelCheck& cancelled) {
     LoadOutcome outcome;
     TableRead read = readTable(device, cancelled);
     if (!read.table) {
@@ -154,7 +182,8 @@ LoadOutcome loadProfile(CDeviceUpdate& device, DWORD tag, int profile, const Mou
         return outcome;
     }
     outcome.read = true;
-    outcome.workingSlot = slotSettingsOrDefault(*read.table, 0, tag, previous);
-    outcome.profile = slotSettingsOrDefault(*read.table, profileSlotFor(profile), tag, previous);
+    const ProfileTable table = writeBaseFor(*read.table, kept).table;
+    outcome.workingSlot = slotSettingsOrDefault(table, 0, tag, previous);
+    outcome.profile = slotSettingsOrDefault(table, profileSlotFor(profile), tag, previous);
     return outcome;
 }

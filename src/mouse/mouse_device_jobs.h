@@ -12,7 +12,8 @@
 // What a mouse window does on its mouse, each a whole exchange run on a worker with the
 // family's command layer held. The profile table is written only from a table that was
 // read whole just before: a partial read would put stale bytes into the profiles and the
-// owner id.
+// owner id. A read that a cut write left behind (profile_table.h) is rebuilt from the
+// table the window kept from its last whole read before anything is written.
 
 using CancelCheck = std::function<bool()>;
 
@@ -25,14 +26,23 @@ struct MouseReadOutcome {
     bool macrosRead = false;
 };
 
-// Version, active profile, the whole table and the device macros. Writes nothing.
+// Version, active profile, the whole table and the device macros. Writes nothing. The
+// version request is sent again, bounded as every block packet is, before the mouse counts
+// as not answering.
 MouseReadOutcome readMouse(CDeviceUpdate& device, const CancelCheck& cancelled);
 
 // The register holding the current DPI stage; nullopt when the mouse did not answer.
 std::optional<DWORD> readDpiStage(CDeviceUpdate& device);
 
+// Pauses of the table writes: after each erase, and SAVE's longer ones.
+inline constexpr int MOUSE_TABLE_ERASE_PAUSE_MS = 40;
+inline constexpr int MOUSE_SAVE_SELECT_PAUSE_MS = 20;
+inline constexpr int MOUSE_SAVE_ERASE_PAUSE_MS = 40 + 50;
+inline constexpr int MOUSE_COMMIT_PAUSE_MS = 500;
+
 struct MouseWriteOutcome {
     bool written = false;
+    bool restored = false;             // the table read was damaged and rebuilt from the kept one
     bool erased = false;               // the write got as far as the erase: the table may be incomplete
     std::optional<ProfileTable> table; // what the mouse holds afterwards, when known
     MouseSettings deviceSlot;          // slot 0 as the mouse holds it (read or written)
@@ -47,6 +57,8 @@ struct ApplyRequest {
     MouseSettings edited;
     bool keepSlot = false; // write slot 0 back as the mouse holds it
     int activeProfile = 1;
+    bool profileLoading = false; // after a LOAD: the profile cycles are not carried
+    std::optional<ProfileTable> kept;
 };
 MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& request,
                                const CancelCheck& cancelled);
@@ -58,6 +70,7 @@ struct SaveRequest {
     MouseSettings edited;
     int pageIndex = 0;
     int profile = 1;
+    std::optional<ProfileTable> kept;
 };
 MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
                               const CancelCheck& cancelled);
@@ -68,6 +81,7 @@ struct DefaultRequest {
     DWORD tag = 0;
     MouseSettings reset;
     bool everySlot = false;
+    std::optional<ProfileTable> kept;
 };
 MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& request,
                                 const CancelCheck& cancelled);
@@ -79,5 +93,6 @@ struct LoadOutcome {
     MouseSettings profile;
     QString problem;
 };
+// A table that a cut write left behind is read as rebuilt from kept.
 LoadOutcome loadProfile(CDeviceUpdate& device, DWORD tag, int profile, const MouseSettings& previous,
-                        const CancelCheck& cancelled);
+                        const std::optional<ProfileTable>& kept, const CancelCheck& cancelled);

@@ -2,9 +2,14 @@
 
 #include "device/firmware_loader.h"
 #include "device/hid_transport.h"
+#include "device/id_block.h"
 #include "device/ldrom_images.h"
 #include "device/suf_file.h"
+#include "mouse/kept_profile_table.h"
+#include "mouse/profile_table.h"
+#include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "platform/prompts.h"
 #include "platform/string_table.h"
 
 #include <algorithm>
@@ -65,37 +70,69 @@ QString mouseFileRefusalText(MouseModel model, MouseFileCheck check) {
 
 namespace {
 
-QString otherMouseText(DeviceId mouse) {
-    return QStringLiteral("The mouse waiting in its boot loader is not %1. Unplug it and try again.")
-        .arg(deviceIdsText(deviceVendorId(mouse), deviceProductId(mouse)));
+QString idsText(DeviceId mouse) {
+    return deviceIdsText(deviceVendorId(mouse), deviceProductId(mouse));
 }
 
-// Whether the waiting boot loader belongs to this mouse; an unreadable id block is no.
-MouseFlashOutcome identify(CDeviceUpdate& device, DeviceId mouse) {
-    switch (device.IdentifyBootLoaderDevice(deviceVendorId(mouse), deviceProductId(mouse))) {
-    case BootLoaderIdentity::Matches:
-        return {true, {}};
-    case BootLoaderIdentity::OtherDevice:
-        return {false, otherMouseText(mouse)};
-    case BootLoaderIdentity::Unreadable:
-        break;
+// Whether the waiting boot loader belongs to this mouse. Its id block begins with the
+// profile tag, whose first word reads as the next model's id: only the owner word counts.
+BootLoaderIdentity identify(CDeviceUpdate& device, DeviceId mouse, std::optional<DeviceId> keptOwner) {
+    std::array<BYTE, ID_BLOCK_SIZE> block{};
+    if (!device.ReadIdBlock(block))
+        return BootLoaderIdentity::Unreadable;
+    const std::optional<DeviceId> word = ownerIdAt(block, PROFILE_TABLE_OWNER_OFFSET);
+    if (!word || mouseOwnerId(*word, keptOwner) != mouse)
+        return BootLoaderIdentity::OtherDevice;
+    device.SetTarget(mouse);
+    return BootLoaderIdentity::Matches;
+}
+
+QString refusedText(BootLoaderIdentity identity, DeviceId mouse) {
+    if (identity == BootLoaderIdentity::Unreadable)
+        return bootLoaderUnreadableText();
+    return QStringLiteral("The mouse waiting in its boot loader is not %1.").arg(idsText(mouse));
+}
+
+// The owner word as the mouse in application mode holds it; nothing when it did not answer.
+std::optional<DWORD> readOwnerWord(CDeviceUpdate& device, DeviceId mouse) {
+    device.SetTarget(mouse);
+    std::array<BYTE, OWNER_ID_SIZE> word{};
+    const HID_CMD_PACKET read = readPacket(REGION_DATAFLASH, PROFILE_TABLE_ADDR + PROFILE_TABLE_OWNER_OFFSET,
+                                           static_cast<BYTE>(OWNER_ID_SIZE));
+    for (int attempt = 0; attempt < FLASH_PIECE_ATTEMPTS_MAX; ++attempt) {
+        if (device.ReadData(read, word))
+            return makeDeviceId(platform::getU16(word, 2), platform::getU16(word, 0));
     }
-    return {false, bootLoaderUnreadableText()};
+    return std::nullopt;
 }
 
 } // namespace
 
-MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse) {
+MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
+                                       std::optional<DeviceId> keptOwner) {
     if (FindHidDevice(makeDeviceId(device.m_usBootVID, device.m_usBootPID))) {
-        const MouseFlashOutcome owner = identify(device, mouse);
-        if (!owner.written)
-            return {MousePrepareResult::Failed, owner.message};
+        const BootLoaderIdentity identity = identify(device, mouse, keptOwner);
+        if (identity != BootLoaderIdentity::Matches)
+            return {MousePrepareResult::Failed,
+                    refusedText(identity, mouse) +
+                        QStringLiteral(" It was left as it was found: unplug it and "
+                                       "update it from its own window.")};
         return {MousePrepareResult::BootLoaderWaiting, {}};
     }
     device.SetTarget(mouse);
     if (!FindHidDevice(mouse))
         return {MousePrepareResult::Failed,
                 deviceNotConnectedText(deviceVendorId(mouse), deviceProductId(mouse))};
+    const std::optional<DWORD> ownerWord = readOwnerWord(device, mouse);
+    if (!ownerWord)
+        return {MousePrepareResult::Failed,
+                QStringLiteral("The mouse did not answer when its owner id was read. Nothing was changed; "
+                               "check its connection and try the update again.")};
+    if (mouseOwnerId(*ownerWord, keptOwner) != mouse)
+        return {MousePrepareResult::Failed,
+                QStringLiteral("The mouse's settings do not name it as %1, so its boot loader would not "
+                               "take the update. Nothing was changed: the mouse keeps running its firmware.")
+                    .arg(idsText(mouse))};
     QString note;
     const LdromUpdate ldrom = device.UpdateLdrom();
     switch (ldrom.result) {
@@ -119,31 +156,81 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse) {
     return {MousePrepareResult::HandedOver, note};
 }
 
+namespace {
+
+// One text for a write that stopped: where, and why as the steps told it.
+QString flashFailureText(const CDeviceUpdate& device, const QStringList& told, int percent) {
+    const bool bootLoaderThere = FindHidDevice(makeDeviceId(device.m_usBootVID, device.m_usBootPID));
+    if (!bootLoaderThere)
+        return QStringLiteral("The mouse was unplugged while its firmware was written (at %1 %). It has no "
+                              "working firmware now: plug it in again, and it waits in its boot loader for "
+                              "Update to write the firmware again.")
+            .arg(percent);
+    // The steps' own texts, most telling first.
+    const QString all = told.join(QLatin1Char('\n'));
+    QString why = QStringLiteral("the boot loader did not take the firmware");
+    if (all.contains(QStringLiteral("erase"), Qt::CaseInsensitive))
+        why = QStringLiteral("the boot loader did not confirm the erase of the firmware area");
+    else if (all.contains(QStringLiteral("Read fail")))
+        why = QStringLiteral("the boot loader stopped answering");
+    else if (all.contains(QStringLiteral("Verifyed")))
+        why = QStringLiteral("the boot loader did not confirm a piece as it was sent");
+    return QStringLiteral("The firmware write stopped at %1 %: %2. The mouse waits in its boot loader; press "
+                          "Update to write the firmware again.")
+        .arg(percent)
+        .arg(why);
+}
+
+} // namespace
+
 MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BYTE>& file, DeviceId mouse,
+                                     std::optional<DeviceId> keptOwner, bool heldByUs,
                                      std::function<void(int)> progress) {
-    MouseFlashOutcome owner = identify(device, mouse);
-    if (!owner.written)
-        return owner;
+    const BootLoaderIdentity identity = identify(device, mouse, keptOwner);
+    if (identity != BootLoaderIdentity::Matches) {
+        if (heldByUs) {
+            // Its application was running before the restart that this update asked for.
+            sendMouseResetToApplication(device);
+            return {false, refusedText(identity, mouse) +
+                               QStringLiteral(" It was sent back to its firmware; nothing was written.")};
+        }
+        return {false,
+                refusedText(identity, mouse) +
+                    QStringLiteral(" It was left as it was found: unplug it and update it from its own "
+                                   "window.")};
+    }
     if (checkMouseFirmwareFile(file, mouse) != MouseFileCheck::Accepted)
         return {false, QStringLiteral("The firmware file does not fit this mouse."), true};
     firmwareLoader().APROMBuff = file;
     device.m_usFileVID = deviceVendorId(mouse);
     device.m_usFilePID = deviceProductId(mouse);
-    bool written = device.DecFirmware(true);
-    if (!written) {
+    if (!device.DecFirmware(true)) {
         firmwareLoader().Unload();
-        return {false, QStringLiteral("The firmware file does not fit this mouse."), true};
+        return {false,
+                QStringLiteral("The firmware file could not be prepared for this mouse; nothing was "
+                               "written. The mouse waits in its boot loader."),
+                true};
     }
+    int percent = 0;
+    bool written = false;
+    QStringList told;
     {
-        device.m_pProgressWnd = std::move(progress);
+        // Each step tells its own failure; the user is told once, below.
+        const platform::ScopedMessageCapture capture;
+        device.m_pProgressWnd = [&percent, &progress](int now) {
+            percent = now;
+            if (progress)
+                progress(now);
+        };
         written =
             device.FlashApplicationImage(device.m_usBootPID, APROM_ERASE_LENGTH, MOUSE_APROM_ERASE_PAUSE_MS);
         device.m_pProgressWnd = nullptr;
+        told = capture.messages();
     }
     firmwareLoader().Unload();
     // Never a reset into an application that was not written whole.
     if (!written)
-        return {false, QStringLiteral("WriteFirmwareData Verifyed Failed!")};
+        return {false, flashFailureText(device, told, percent)};
     platform::Clock::sleepMs(MOUSE_RESET_PAUSE_MS);
     sendMouseResetToApplication(device);
     return {true, {}};

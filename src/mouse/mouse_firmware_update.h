@@ -4,6 +4,7 @@
 #include "mouse/mouse_model_params.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,21 +32,31 @@ struct MousePrepareOutcome {
     MousePrepareResult result = MousePrepareResult::Failed;
     QString message; // why it failed, or a note (the boot-loader image is not installed)
 };
-// With the mouse in application mode its boot-loader area is compared with the installed
-// image and rewritten when it differs (bounded), then it restarts into its boot loader.
-// With its boot loader present, the id block must name this mouse.
-MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse);
+// The owner id the boot loader goes by: the word at the end of the mouse's profile table,
+// or, where that word is erased (a cut write), the one of the table the window kept from its
+// last whole read (keptOwner).
+//
+// With the mouse in application mode its owner id must name it before anything is changed
+// (the boot loader would refuse it after the restart); then its boot-loader area is
+// compared with the installed image and rewritten when it differs (bounded), and it
+// restarts into its boot loader. With its boot loader present, the id block must name this
+// mouse.
+MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
+                                       std::optional<DeviceId> keptOwner);
 
 struct MouseFlashOutcome {
     bool written = false;
-    QString message; // why it failed
+    QString message; // what happened, in one text, when it failed
     // The file itself cannot be written (its body or tag): trying it again is no use.
     bool fileUnusable = false;
 };
 // Through the waiting boot loader: the id block must name the file's mouse; the body is
 // checked, unscrambled and written; only after a complete write is the mouse reset into
-// its application. progress gets whole percents as they change.
+// its application. progress gets whole percents as they change. A boot loader that is not
+// this mouse's is sent back to its application when heldByUs (the update restarted an
+// intact application into it), else left as it was found, and the text says which.
 MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BYTE>& file, DeviceId mouse,
+                                     std::optional<DeviceId> keptOwner, bool heldByUs,
                                      std::function<void(int)> progress);
 
 // The two restarts: the mouse in its application restarts into its boot loader and stays

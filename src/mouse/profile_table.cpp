@@ -100,6 +100,45 @@ int propagateProfileCycles(ProfileTable& table, const MouseSettings& edited,
     return changed;
 }
 
+bool ownerErased(const ProfileTable& table) {
+    return table.ownerId() == PROFILE_TABLE_ERASED_WORD;
+}
+
+std::size_t erasedTailStart(const ProfileTableImage& image) {
+    std::size_t start = image.size();
+    while (start > 0 && image[start - 1] == 0xFF)
+        --start;
+    return start;
+}
+
+bool tableDamaged(const ProfileTable& read, const ProfileTable& kept) {
+    // Every cut write loses the owner id; a table whose slots were changed whole (by
+    // another computer, say) keeps it and is taken as it reads.
+    return ownerErased(read) && !ownerErased(kept);
+}
+
+ProfileTable restoredTable(const ProfileTable& read, const ProfileTable& kept) {
+    const ProfileTableImage readImage = read.encode();
+    ProfileTableImage image = kept.encode();
+    const std::size_t cut = erasedTailStart(readImage);
+    std::copy(readImage.begin(), readImage.begin() + static_cast<std::ptrdiff_t>(cut), image.begin());
+    if (cut < image.size()) {
+        const std::size_t slotStart = cut - cut % PROFILE_SLOT_SIZE;
+        if (cut < slotStart + PROFILE_SLOT_TAIL_OFFSET) {
+            const ProfileTableImage keptImage = kept.encode();
+            std::copy_n(keptImage.begin() + static_cast<std::ptrdiff_t>(slotStart), PROFILE_SLOT_TAIL_OFFSET,
+                        image.begin() + static_cast<std::ptrdiff_t>(slotStart));
+        }
+    }
+    return ProfileTable::decode(image);
+}
+
+WriteBase writeBaseFor(const ProfileTable& read, const std::optional<ProfileTable>& kept) {
+    if (kept && tableDamaged(read, *kept))
+        return {restoredTable(read, *kept), true};
+    return {read, false};
+}
+
 int activeProfileFromRegister(DWORD value) {
     if (value == 0)
         return 1;

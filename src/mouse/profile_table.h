@@ -93,6 +93,33 @@ int propagateProfileCycle(ProfileTable& table, int entry, BYTE function, std::op
 int propagateProfileCycles(ProfileTable& table, const MouseSettings& edited,
                            std::optional<int> slotBeingWritten);
 
+// A table that an interrupted write left behind: pieces go out in address order and the
+// owner id lies in the last one, so a cut write always leaves it erased, together with
+// everything after the last piece that arrived.
+inline constexpr DWORD PROFILE_TABLE_ERASED_WORD = 0xFFFFFFFF;
+bool ownerErased(const ProfileTable& table);
+
+// Where the erased end of image begins: the first byte of the run of 0xFF bytes that
+// reaches the table's end (PROFILE_TABLE_SIZE when the last byte is written).
+std::size_t erasedTailStart(const ProfileTableImage& image);
+
+// Whether read is what a cut write left of the table kept from the last whole read: its
+// owner id is erased where kept has one (its slot tags then differ or not, as the cut fell).
+bool tableDamaged(const ProfileTable& read, const ProfileTable& kept);
+
+// The table a write starts from after read was found damaged: what the cut write had
+// written stays, everything from its cut on comes from kept. A slot whose tag or settings
+// the cut reached is taken whole from kept, so that no record is half old and half erased.
+ProfileTable restoredTable(const ProfileTable& read, const ProfileTable& kept);
+
+// The table the next write starts from: read itself, or restoredTable when read is damaged
+// against kept.
+struct WriteBase {
+    ProfileTable table;
+    bool restored = false;
+};
+WriteBase writeBaseFor(const ProfileTable& read, const std::optional<ProfileTable>& kept);
+
 // The active profile from MOUSEREG_PROFILE: 0 is taken as 1; a larger value is kept, so
 // that no profile button is marked for it, but limited to what an int holds.
 int activeProfileFromRegister(DWORD value);

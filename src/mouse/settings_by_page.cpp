@@ -60,6 +60,10 @@ void resetSettingsForPage(MouseSettings& edited, int pageIndex) {
     }
 }
 
+bool defaultKeepsRecord(MouseModel model, int pageIndex) {
+    return model == MouseModel::Jostrel && pageIndex == MOUSE_PAGE_ADVANCED;
+}
+
 bool pageResetsDesktopValues(int pageIndex) {
     switch (pageIndex) {
     case MOUSE_PAGE_SUPERSPEED:

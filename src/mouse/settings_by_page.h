@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mouse/mouse_model_params.h"
 #include "mouse/mouse_settings.h"
 
 // Which fields of a settings record belong to which tab of a mouse window.
@@ -17,6 +18,10 @@ enum MousePageIndex : int {
 // The Default button: the tab's fields get their default values; the Status tab (and any
 // index that names no tab) resets every tab's fields. The reserved words are never touched.
 void resetSettingsForPage(MouseSettings& edited, int pageIndex);
+
+// Whether the Default button of this tab leaves the record alone: the Jostrel's Advanced
+// tab resets only the desktop mouse values.
+bool defaultKeepsRecord(MouseModel model, int pageIndex);
 
 // Whether the Default button of this tab also resets the desktop mouse values.
 bool pageResetsDesktopValues(int pageIndex);

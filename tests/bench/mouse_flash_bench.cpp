@@ -50,7 +50,7 @@ void MouseFlashLargestBody(benchmark::State& state) {
         mouse.setMode(devsim::Mode::BootLoader);
         mouse.waitForMode(devsim::Mode::BootLoader, std::chrono::seconds(5));
         state.ResumeTiming();
-        const MouseFlashOutcome outcome = flashMouseFirmware(device, file, kHarvex, {});
+        const MouseFlashOutcome outcome = flashMouseFirmware(device, file, kHarvex, std::nullopt, false, {});
         if (!outcome.written) {
             state.SkipWithError(outcome.message.toStdString().c_str());
             break;

@@ -185,6 +185,10 @@ private:
             refuseFlash("write", region, address, length);
             return;
         }
+        if (m_state.faults.refuseUnerasedWrites && reachesUnerased(region, address, piece)) {
+            status(kRefused);
+            return;
+        }
         if (m_state.faults.discardWritesToRegion != region)
             program(region, address, piece);
         if (region == REGION_APROM)
@@ -217,6 +221,19 @@ private:
             return;
         m_outcome.unerasedWrite = UnerasedWrite{region, address, static_cast<std::uint32_t>(piece.size()),
                                                 unerased.first, unerased.count};
+    }
+
+    bool reachesUnerased(std::uint8_t region, std::uint32_t address, std::span<const std::uint8_t> piece) {
+        // A split-layout erase waiting for its first write clears the layer first.
+        if (region == REGION_SPLIT_LAYOUT && m_state.layoutEraseLength)
+            return false;
+        const auto unerased =
+            m_state.region(region)->unerasedIn(address, static_cast<std::uint32_t>(piece.size()));
+        if (unerased.count == 0)
+            return false;
+        m_outcome.unerasedWrite = UnerasedWrite{region, address, static_cast<std::uint32_t>(piece.size()),
+                                                unerased.first, unerased.count};
+        return true;
     }
 
     bool pieceRefused(std::uint32_t number) const {

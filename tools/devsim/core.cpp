@@ -456,8 +456,11 @@ void Core::process(Device& device, std::uint64_t connectionKey, std::string sock
         if (faults.zeroStatus && hits(faults.zeroStatusCode, code))
             reply[2] = 0;
         std::size_t size = reply.size();
-        if (faults.truncatedReplySize != 0 && hits(faults.truncatedReplyCode, code))
+        if (faults.truncatedReplySize != 0 && hits(faults.truncatedReplyCode, code) &&
+            (faults.truncatedReplyCount == 0 || state.repliesTruncated < faults.truncatedReplyCount)) {
+            ++state.repliesTruncated;
             size = std::min(faults.truncatedReplySize, reply.size() - 1);
+        }
         send(connectionKey, reply, size);
     }
     if (outcome.unerasedWrite) {

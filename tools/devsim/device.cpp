@@ -161,6 +161,7 @@ void Device::setFaults(const Faults& faults) {
     m_state.faults = faults;
     m_state.writePiecesSeen = 0;
     m_state.reportsSeen = 0;
+    m_state.repliesTruncated = 0;
     if (refusalChanged)
         m_core.rebuildAnsweringSockets(*this);
 }

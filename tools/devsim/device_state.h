@@ -38,6 +38,7 @@ struct DeviceState {
     Faults faults;
     std::uint32_t writePiecesSeen = 0;
     std::uint32_t reportsSeen = 0;
+    std::uint32_t repliesTruncated = 0;
     // The length of a split-layout erase that names no layer: it clears the layer that the
     // next write goes to.
     std::optional<std::uint32_t> layoutEraseLength;

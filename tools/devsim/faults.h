@@ -30,12 +30,19 @@ struct Faults {
     // Only this many bytes of the 65-byte input report are sent (1 to 64); 0 sends all.
     std::size_t truncatedReplySize = 0;
     std::optional<std::uint8_t> truncatedReplyCode;
+    // How many replies are cut short before the device answers in full again; 0: every one.
+    std::uint32_t truncatedReplyCount = 0;
 
     // The Nth write piece (0xF2, counted from 1) and the refuseWritePieceCount - 1 after it
     // are not stored: a boot loader answers with status 0, an application does not answer.
     // A count of 0 refuses every piece from the Nth on. 0 for N refuses nothing.
     std::uint32_t refuseWritePiece = 0;
     std::uint32_t refuseWritePieceCount = 1;
+
+    // Strict flash: a write piece reaching any byte written since its last erase is refused
+    // (status 0) and stores nothing, as a controller that checks its flash before
+    // programming it. Off, such a piece only clears bits and is noted in the transcript.
+    bool refuseUnerasedWrites = false;
 
     // Writes to this region are confirmed as usual but not stored.
     std::optional<std::uint8_t> discardWritesToRegion;

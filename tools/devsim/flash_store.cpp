@@ -84,6 +84,20 @@ FlashStore::Unerased FlashStore::program(std::uint32_t address, std::span<const 
     return unerased;
 }
 
+FlashStore::Unerased FlashStore::unerasedIn(std::uint32_t address, std::uint32_t length) const {
+    Unerased unerased;
+    const std::uint64_t end = endOf(address, length);
+    for (auto it = m_pages.lower_bound(pageStart(address)); it != m_pages.end() && it->first < end; ++it) {
+        const std::uint64_t from = std::max<std::uint64_t>(it->first, address);
+        const std::uint64_t to = std::min<std::uint64_t>(std::uint64_t{it->first} + kPageSize, end);
+        for (std::uint64_t a = from; a < to; ++a) {
+            if (it->second.written[a - it->first] && unerased.count++ == 0)
+                unerased.first = static_cast<std::uint32_t>(a);
+        }
+    }
+    return unerased;
+}
+
 void FlashStore::erase(std::uint32_t address, std::uint32_t length) {
     const std::uint64_t end = endOf(address, length);
     auto it = m_pages.lower_bound(pageStart(address));

@@ -33,6 +33,9 @@ public:
     // written until the next erase.
     Unerased program(std::uint32_t address, std::span<const std::uint8_t> bytes);
 
+    // What program would report, without writing.
+    Unerased unerasedIn(std::uint32_t address, std::uint32_t length) const;
+
     void erase(std::uint32_t address, std::uint32_t length);
     void clear() { m_pages.clear(); }
     // Reads 0xFF everywhere.

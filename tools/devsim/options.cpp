@@ -74,6 +74,7 @@ private:
             {"--no-reply", [&] { fault([&] { f.noReply = true; }); }},
             {"--wrong-echo", [&] { fault([&] { f.wrongEcho = true; }); }},
             {"--refuse-open", [&] { fault([&] { f.refuseVendorConnections = true; }); }},
+            {"--strict-flash", [&] { fault([&] { f.refuseUnerasedWrites = true; }); }},
         };
         if (const auto flag = flags.find(name); flag != flags.end()) {
             if (inlineValue)
@@ -259,6 +260,8 @@ Faults:
   --discard-writes REGION    confirm writes to this region without storing them
   --disconnect-after N       go away after answering N reports
   --refuse-open              the vendor collection's socket cannot be connected to
+  --strict-flash             refuse (status 0, nothing stored) a write piece over bytes not erased since
+                             their last write
   --help                     this text
 )";
 }

@@ -107,6 +107,7 @@ void Simulator::loadState(const std::string& folder) {
         state.faults = device->m_state.faults;
         state.writePiecesSeen = device->m_state.writePiecesSeen;
         state.reportsSeen = device->m_state.reportsSeen;
+        state.repliesTruncated = device->m_state.repliesTruncated;
         const bool wasPresent = device->m_present;
         if (modeChanged)
             m_core->unplug(*device);

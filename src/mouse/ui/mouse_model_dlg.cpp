@@ -4,6 +4,7 @@
 #include "controls/ui/gdip_button.h"
 #include "device/id_block.h"
 #include "mouse/change_tracking.h"
+#include "mouse/kept_profile_table.h"
 #include "mouse/mouse_banner_help.h"
 #include "mouse/mouse_device_jobs.h"
 #include "mouse/mouse_family.h"
@@ -22,6 +23,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QTimer>
 
 namespace {
 
@@ -71,6 +74,8 @@ MouseModelDlg::MouseModelDlg(const MouseModelParams& params, QWidget* hub)
     setWindowTitle(QString::fromLatin1(params.windowTitle));
     m_current = platform::desktopMouseSettings().values();
     m_wanted = m_current;
+    m_keptTablePath = keptProfileTablePath(DataFolder(), HID_VID, params.productId);
+    m_table = loadKeptProfileTable(m_keptTablePath);
     const MouseCommandIds& ids = params.commands;
     m_commands.on(ids.tabStatus, [this](UINT) { OnTab(MOUSE_PAGE_STATUS); });
     m_commands.on(ids.tabSuperspeed, [this](UINT) { OnTab(MOUSE_PAGE_SUPERSPEED); });
@@ -249,15 +254,17 @@ void MouseModelDlg::Probe() {
         // The boot loader may hold any mouse of the family; the profile table's last word
         // names the one it belongs to.
         const DeviceId own = ApplicationId();
+        const std::optional<DeviceId> keptOwner = KeptOwner();
         RunJob(
             kProbeWorker,
-            [own](platform::Worker& worker) {
+            [own, keptOwner](platform::Worker& worker) {
                 std::vector<BYTE> block(ID_BLOCK_SOURCE.size);
                 BlockOptions options;
                 options.cancelled = [&worker] { return worker.cancelled(); };
                 if (!ReadIdBlockFrom(ID_BLOCK_SOURCE, block, options))
                     return false;
-                return ownerIdAt(block, PROFILE_TABLE_OWNER_OFFSET) == own;
+                const std::optional<DeviceId> word = ownerIdAt(block, PROFILE_TABLE_OWNER_OFFSET);
+                return word && mouseOwnerId(*word, keptOwner) == own;
             },
             [this](bool forModel) {
                 m_bootLoaderForModel = forModel;
@@ -435,12 +442,26 @@ void MouseModelDlg::ApplyRead(const MouseReadOutcome& read) {
         MarkProfileButtons();
     }
     if (read.table) {
-        m_table = read.table;
-        const MouseSettings slot = slotSettingsOrDefault(*read.table, 0, Tag(), m_loaded);
+        const WriteBase base = writeBaseFor(*read.table, m_table);
+        const MouseSettings slot = slotSettingsOrDefault(base.table, 0, Tag(), m_loaded);
         m_loaded = slot;
         m_device = slot;
         m_pending = slot;
-        m_deviceUnknown = false;
+        m_deviceUnknown = base.restored;
+        if (base.restored) {
+            // The kept table stays what it was: the write that follows restores it.
+            ++m_damagedReads;
+            platform::PostCommand(this, IDC_MOUSE_APPLYSTATE);
+            // Told once the write is under way: the message waits for the user.
+            QTimer::singleShot(0, this, [] {
+                platform::prompts().message(
+                    tr("The mouse's settings were left incomplete by a write that did not end. Its "
+                       "profiles and owner id are written again now, as they were read last."),
+                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+            });
+        } else {
+            KeepTable(*read.table);
+        }
     } else {
         platform::prompts().message(tr("The mouse's settings could not be read: %1").arg(read.tableProblem),
                                     platform::PromptButtons::Ok, platform::PromptIcon::Warning);
@@ -568,7 +589,8 @@ void MouseModelDlg::OnBnClickedApply() {
     m_loaded = m_edited;
     if (pageAppliesDesktopValues(m_pageIndex))
         ApplyDesktopValues();
-    ApplyRequest request{Tag(), m_edited, m_pageIndex == MOUSE_PAGE_UPDATE, m_activeProfile};
+    ApplyRequest request{Tag(),           m_edited,         m_pageIndex == MOUSE_PAGE_UPDATE,
+                         m_activeProfile, m_profileLoading, m_table};
     RunDeviceJob(
         kDeviceWorker,
         [request](CDeviceUpdate& device, platform::Worker& worker) {
@@ -578,16 +600,34 @@ void MouseModelDlg::OnBnClickedApply() {
             FinishWrite(outcome);
             if (outcome.written) {
                 m_pending = outcome.deviceSlot;
-                m_profileLoading = false;
+                // An Apply asked for while this one ran belongs to the same LOAD.
+                if (std::find(m_deferred.begin(), m_deferred.end(), m_params.commands.apply) ==
+                    m_deferred.end())
+                    m_profileLoading = false;
                 CommandButton(m_params.commands.save)->setEnabled(true);
             }
             RunDeferred();
         });
 }
 
+std::optional<DeviceId> MouseModelDlg::KeptOwner() const {
+    if (!m_table || ownerErased(*m_table))
+        return std::nullopt;
+    return m_table->ownerId();
+}
+
+void MouseModelDlg::KeepTable(const ProfileTable& table) {
+    if (m_table == table)
+        return;
+    m_table = table;
+    // Without the file only a restart after a cut write loses the copy: nothing to ask.
+    if (!saveKeptProfileTable(m_keptTablePath, table))
+        qWarning("the mouse's profile table could not be kept in %s", qPrintable(m_keptTablePath));
+}
+
 void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
-    if (outcome.table)
-        m_table = outcome.table;
+    if (outcome.written && outcome.table)
+        KeepTable(*outcome.table);
     if (outcome.written) {
         m_device = outcome.deviceSlot;
         m_deviceUnknown = false;
@@ -620,8 +660,9 @@ void MouseModelDlg::OnBnClickedLoad() {
     const MouseSettings previous = m_loaded;
     RunDeviceJob(
         kDeviceWorker,
-        [tag, profile, previous](CDeviceUpdate& device, platform::Worker& worker) {
-            return loadProfile(device, tag, profile, previous, [&worker] { return worker.cancelled(); });
+        [tag, profile, previous, kept = m_table](CDeviceUpdate& device, platform::Worker& worker) {
+            return loadProfile(device, tag, profile, previous, kept,
+                               [&worker] { return worker.cancelled(); });
         },
         [this](LoadOutcome load) {
             if (!load.read) {
@@ -651,7 +692,7 @@ void MouseModelDlg::OnBnClickedSave() {
         return;
     m_activeProfile = profileSlotFor(m_activeProfile);
     CommitDpiEdits();
-    SaveRequest request{Tag(), m_edited, m_pageIndex, m_activeProfile};
+    SaveRequest request{Tag(), m_edited, m_pageIndex, m_activeProfile, m_table};
     RunDeviceJob(
         kDeviceWorker,
         [request](CDeviceUpdate& device, platform::Worker& worker) {
@@ -687,13 +728,14 @@ void MouseModelDlg::OnBnClickedDefault() {
         return;
     if (m_pageIndex == MOUSE_PAGE_UPDATE)
         return;
-    resetSettingsForPage(m_edited, m_pageIndex);
+    if (!defaultKeepsRecord(m_params.model, m_pageIndex))
+        resetSettingsForPage(m_edited, m_pageIndex);
     if (pageResetsDesktopValues(m_pageIndex))
         ResetDesktopValues();
     m_pending = m_edited;
     m_loaded = m_edited;
     DefaultRequest request{Tag(), m_edited,
-                           m_pageIndex < MOUSE_PAGE_SUPERSPEED || m_pageIndex > MOUSE_PAGE_COLOR};
+                           m_pageIndex < MOUSE_PAGE_SUPERSPEED || m_pageIndex > MOUSE_PAGE_COLOR, m_table};
     RunDeviceJob(
         kDeviceWorker,
         [request](CDeviceUpdate& device, platform::Worker& worker) {

@@ -62,8 +62,15 @@ public:
     MouseSettings& EditedSettings() { return m_edited; }
     const MouseSettings& PendingSettings() const { return m_pending; }
     const MouseSettings& DeviceSettings() const { return m_device; }
-    // The whole table as last read or written; nullopt before a whole read.
+    // The whole table as last read or written (also by an earlier run, from the data
+    // folder); never a table that a cut write left behind. nullopt before a whole read.
     const std::optional<ProfileTable>& TableImage() const { return m_table; }
+    // The owner id of that table, when it names one.
+    std::optional<DeviceId> KeptOwner() const;
+    // As if no whole table had been read yet, here or in an earlier run.
+    void ForgetTableForTesting() { m_table.reset(); }
+    // Reads that found the table cut by a write that did not end.
+    int DamagedReads() const { return m_damagedReads; }
 
     int PageIndex() const { return m_pageIndex; }
     int ActiveProfile() const { return m_activeProfile; }
@@ -133,6 +140,7 @@ private:
     void OnBnClickedDefault();
     void ResetDesktopValues();
     void FinishWrite(const MouseWriteOutcome& outcome);
+    void KeepTable(const ProfileTable& table);
     void EnableDeviceControls(bool enable);
     void MarkProfileButtons();
     void ShowLoadSave();
@@ -148,6 +156,8 @@ private:
     // Set when a write stopped midway: the working slot is not what m_device says.
     bool m_deviceUnknown = false;
     std::optional<ProfileTable> m_table;
+    QString m_keptTablePath;
+    int m_damagedReads = 0;
     platform::DesktopMouseValues m_current;
     platform::DesktopMouseValues m_wanted;
 

@@ -249,9 +249,13 @@ void MouseUpdatePage::StartPrepare() {
     m_popup->SetMessage(platform::loadUiString(261), false);
     m_popup->ShowCentered(true);
     const DeviceId mouse = m_owner.ApplicationId();
+    const std::optional<DeviceId> keptOwner = m_owner.KeptOwner();
+    m_heldByUs = false;
     const bool started = m_owner.RunDeviceJob(
         kUpdateWorker,
-        [mouse](CDeviceUpdate& device, platform::Worker&) { return prepareMouseUpdate(device, mouse); },
+        [mouse, keptOwner](CDeviceUpdate& device, platform::Worker&) {
+            return prepareMouseUpdate(device, mouse, keptOwner);
+        },
         [page = QPointer<MouseUpdatePage>(this)](MousePrepareOutcome outcome) {
             if (page)
                 page->OnPrepared(outcome);
@@ -269,6 +273,7 @@ void MouseUpdatePage::OnPrepared(const MousePrepareOutcome& outcome) {
         arm(m_bootWait, kBootWaitMs);
         return;
     case MousePrepareResult::HandedOver:
+        m_heldByUs = true;
         if (!outcome.message.isEmpty())
             m_popup->SetMessage(outcome.message, false);
         m_waitingForBootLoader = true;
@@ -300,11 +305,13 @@ void MouseUpdatePage::StartFlash() {
     m_progress->SetPos(0);
     const DeviceId mouse = m_owner.ApplicationId();
     const std::vector<BYTE> file = m_file;
+    const std::optional<DeviceId> keptOwner = m_owner.KeptOwner();
+    const bool heldByUs = m_heldByUs;
     const bool started = m_owner.RunDeviceJob(
         kUpdateWorker,
-        [mouse, file, page = QPointer<MouseUpdatePage>(this)](CDeviceUpdate& device,
-                                                              platform::Worker& worker) {
-            return flashMouseFirmware(device, file, mouse, [&worker, page](int percent) {
+        [mouse, file, keptOwner, heldByUs, page = QPointer<MouseUpdatePage>(this)](CDeviceUpdate& device,
+                                                                                   platform::Worker& worker) {
+            return flashMouseFirmware(device, file, mouse, keptOwner, heldByUs, [&worker, page](int percent) {
                 worker.post([page, percent] {
                     if (page)
                         page->OnProgress(percent);

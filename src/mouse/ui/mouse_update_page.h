@@ -128,6 +128,7 @@ private:
 
     std::vector<BYTE> m_file;
     bool m_fileAccepted = false;
+    bool m_heldByUs = false; // the mouse was restarted into its boot loader by this update
     bool m_inProgress = false;
     bool m_waitingForBootLoader = false;
     bool m_waitingForMouse = false;

@@ -1,4 +1,5 @@
 // The program as a process: a second copy, and LED switches from the command line.
+#include "e2e/hub/program_process.h"
 #include "keypads/keypad_model.h"
 #include "keypads/keypad_reprogram_block.h"
 #include "support/simulated_bus.h"
@@ -21,90 +22,8 @@ namespace {
 
 using Leds = std::array<std::uint8_t, 6>;
 
-constexpr int kStartMs = 30000;
-
-// One copy of the program, on the test's bus and in the test's private runtime and home
-// folders, telling what its hub does on its error output.
-class ProgramCopy {
-public:
-    ProgramCopy(const QString& busFolder, const QString& home, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TOLVARN_VHID_DIR"), busFolder);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        // Nothing reaches out of the machine.
-        environment.insert(QStringLiteral("TOLVARN_UPDATE_BASE"), QStringLiteral("http://127.0.0.1:9"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tolvarn.hub.info=true"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QStringLiteral(TOLVARN_APP_EXECUTABLE), arguments);
-    }
-    ~ProgramCopy() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kStartMs);
-        }
-    }
-
-    // Waits until the hub has said text count times.
-    bool waitForLog(const QString& text, int count = 1) {
-        const QDeadlineTimer deadline(kStartMs);
-        while (!deadline.hasExpired()) {
-            collect();
-            if (m_log.count(text) >= count)
-                return true;
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(50);
-        }
-        return false;
-    }
-    bool waitForEnd() {
-        const bool ended = m_process.waitForFinished(kStartMs);
-        collect();
-        return ended && m_process.exitStatus() == QProcess::NormalExit;
-    }
-    int exitCode() const { return m_process.exitCode(); }
-    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
-    QString log() {
-        collect();
-        return m_log;
-    }
-
-private:
-    void collect() { m_log += QString::fromUtf8(m_process.readAllStandardError()); }
-
-    QProcess m_process;
-    QString m_log;
-};
-
-class ProgramProcess : public testing::Test {
-protected:
-    ProgramProcess() {
-        QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(m_home.path() + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    std::unique_ptr<ProgramCopy> start(const QStringList& arguments = {}) {
-        return std::make_unique<ProgramCopy>(QString::fromStdString(bus.folder()), m_home.path(), arguments);
-    }
-
-    QString home() const { return m_home.path(); }
-    QString settingsFile() const {
-        return home() + QStringLiteral("/config/TOLVARN/TolvarnControlCenter.conf");
-    }
-    QString profileFile() const {
-        return home() + QStringLiteral("/config/TOLVARNCONTROLCENTER/tolvarn-control-center.conf");
-    }
-    QString lockFile() const { return home() + QStringLiteral("/runtime/TOLVARNCONTROLCENTER.lock"); }
-
-    testsupport::SimulatedBus bus;
-
-private:
-    QTemporaryDir m_home;
-};
+using processtest::ProgramCopy;
+using processtest::ProgramProcess;
 
 const QString kShown = QStringLiteral("show, devices:");
 

@@ -50,6 +50,7 @@ TEST_F(MouseTest, TheJostrelAppliesADpiEditInItsSequence) {
     expected.push_back(HIDCMD_SET_REG);
     expected.push_back(HIDCMD_ERASE);
     expected.insert(expected.end(), flashPieceCount(PROFILE_TABLE_SIZE), HIDCMD_WRITE);
+    expected.push_back(HIDCMD_SET_REG); // the working slot again, for the commit
     expected.push_back(HIDCMD_MOUSE_COMMIT);
     expected.push_back(HIDCMD_SET_REG);
     EXPECT_THAT(sentCodes(), ElementsAreArray(expected));

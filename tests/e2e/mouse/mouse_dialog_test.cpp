@@ -103,6 +103,7 @@ TEST_F(MouseTest, ADpiChangeWritesTheWorkingSlotInOneSequence) {
     expected.push_back(HIDCMD_SET_REG);
     expected.push_back(HIDCMD_ERASE);
     expected.insert(expected.end(), flashPieceCount(PROFILE_TABLE_SIZE), HIDCMD_WRITE);
+    expected.push_back(HIDCMD_SET_REG); // SAVE ALL selects the working slot for its commit
     expected.push_back(HIDCMD_MOUSE_COMMIT);
     expected.push_back(HIDCMD_SET_REG);
     const std::vector<Sent> packets = sent();
@@ -113,9 +114,10 @@ TEST_F(MouseTest, ADpiChangeWritesTheWorkingSlotInOneSequence) {
     };
     EXPECT_EQ(registerWrite(packets.front()), std::pair(MOUSEREG_1F, 1));
     EXPECT_EQ(registerWrite(packets[1 + reads.size()]), std::pair(MOUSEREG_PROFILE, 0));
+    EXPECT_EQ(registerWrite(packets[packets.size() - 3]), std::pair(MOUSEREG_PROFILE, 0));
     EXPECT_EQ(registerWrite(packets.back()), std::pair(MOUSEREG_PROFILE, 3));
-    EXPECT_EQ(packets[packets.size() - 3].rest.back(), 0); // the last piece is 32 bytes
-    EXPECT_EQ(packets[packets.size() - 3].rest[0], PROFILE_TABLE_LAST_PIECE_SIZE);
+    EXPECT_EQ(packets[packets.size() - 4].rest.back(), 0); // the last piece is 32 bytes
+    EXPECT_EQ(packets[packets.size() - 4].rest[0], PROFILE_TABLE_LAST_PIECE_SIZE);
 
     MouseSettings edited = table.slotRecords[0].settings;
     edited.DpiX[0] = 1200;
@@ -155,7 +157,13 @@ TEST_F(MouseTest, LoadingAnEqualProfileWritesNothingAndADifferentOneIsApplied) {
     click(profile1 + 1);
     ASSERT_TRUE(waitForWrites(1));
     EXPECT_EQ(window.ActiveProfile(), 2);
-    EXPECT_FALSE(window.IsProfileLoading());
+    // The Apply that the page's refresh asked for meanwhile belongs to the LOAD as well.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return !window.IsProfileLoading() && !window.IsBusy();
+        },
+        kPatienceMs));
     const ProfileTable after = tableOf(mouse);
     EXPECT_EQ(after.slotRecords[0].settings, table.slotRecords[2].settings);
     for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)

@@ -7,12 +7,14 @@
 #include "e2e/hub/hub_fixture.h"
 #include "mouse/profile_table.h"
 #include "mouse/ui/mouse_model_dlg.h"
+#include "platform/data_folder.h"
 #include "support/recording_mouse_settings.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include <QDir>
 #include <QTest>
 
 namespace mousetest {
@@ -37,6 +39,11 @@ protected:
     MouseTest()
         : desktop(std::make_shared<RecordingMouseSettings>(platform::DesktopMouseValues{500, 3, 10})) {
         platform::setDesktopMouseSettings(desktop);
+        // Each test starts without the profile tables that an earlier one kept.
+        QDir data(platform::documentsDataFolder());
+        for (const QString& name :
+             data.entryList({QStringLiteral("MouseProfileTable_*.bin")}, QDir::Files | QDir::System))
+            data.remove(name);
     }
     ~MouseTest() override { platform::setDesktopMouseSettings(nullptr); }
 

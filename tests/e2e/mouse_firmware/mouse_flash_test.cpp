@@ -1,10 +1,13 @@
 #include "controls/ui/text_progress_ctrl.h"
 #include "e2e/mouse_firmware/mouse_firmware_fixture.h"
+#include "mouse/kept_profile_table.h"
+#include "mouse/mouse_firmware_update.h"
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/commands.h"
 #include "platform/string_table.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -135,6 +138,82 @@ TEST_F(MouseFirmwareTest, AMouseWaitingInItsBootLoaderIsFlashedFromTheUpdateTab)
     EXPECT_EQ(mouse.mode(), Mode::Application);
 }
 
+// What a write cut at piece 20 leaves of a table: the owner id at its end is erased.
+void cutTable(devsim::Device& mouse) {
+    std::vector<std::uint8_t> erased(PROFILE_TABLE_SIZE - 20 * FLASH_PIECE_MAX, 0xFF);
+    mouse.writeFlash(REGION_DATAFLASH, PROFILE_TABLE_ADDR + 20 * FLASH_PIECE_MAX, erased);
+}
+
+// The boot loader's id block starts with the profile tag, which reads as the next model's id:
+// with the owner word erased, the owner comes from the table kept at the last whole read, so
+// the Harvex still opens its Update tab from its boot loader and is flashed.
+TEST_F(MouseFirmwareTest, AHarvexWithACutTableIsFlashedFromItsBootLoader) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    mouse.setVersionAfterFlash(kNewVersion);
+    ASSERT_TRUE(saveKeptProfileTable(
+        keptProfileTablePath(platform::documentsDataFolder(), HID_VID, PID_HARVEX), tableOf(mouse)));
+    cutTable(mouse);
+    mouse.setMode(Mode::BootLoader);
+    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
+    open(kHarvex);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
+        },
+        kPatienceMs));
+    EXPECT_TRUE(dialog().IsBootloaderForModel());
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
+    EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
+    EXPECT_EQ(mouse.mode(), Mode::Application);
+}
+
+// Without any copy of the owner the boot loader could not tell the mouse after a restart:
+// the update stops before the boot hold, and the mouse keeps running its firmware.
+TEST_F(MouseFirmwareTest, AMouseWithoutAnOwnerIsNotHandedToItsBootLoader) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    open(kHarvex);
+    showUpdateTab();
+    // Another computer's cut write; this one never read the table whole.
+    QFile::remove(keptProfileTablePath(platform::documentsDataFolder(), HID_VID, PID_HARVEX));
+    dialog().ForgetTableForTesting();
+    cutTable(mouse);
+    bus.simulator().clearTranscript();
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
+    EXPECT_FALSE(page().LastUpdateSucceeded());
+    EXPECT_TRUE(popup().Message().contains(QStringLiteral("Nothing was changed")))
+        << popup().Message().toStdString();
+    EXPECT_EQ(count(sentCodes(), HIDCMD_RESET), 0);
+    EXPECT_EQ(count(sentCodes(), HIDCMD_ERASE), 0);
+    EXPECT_EQ(mouse.mode(), Mode::Application);
+}
+
+// A boot loader that turns out not to be this mouse's after the update restarted the mouse
+// into it is sent back to its application; one found waiting is left as it was, and the
+// text says which.
+TEST_F(MouseFirmwareTest, ARefusedBootLoaderIsSentBackOnlyWhenTheUpdateHeldIt) {
+    prompts->allowMessages();
+    devsim::Device& other = plug(kHarvexPro.product);
+    const std::vector<BYTE> file = sufFor(body(), PID_HARVEX);
+    const std::vector<std::uint8_t> application = other.readFlash(REGION_APROM, 0, kBodySize);
+    for (const bool heldByUs : {false, true}) {
+        other.setMode(Mode::BootLoader);
+        ASSERT_TRUE(other.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
+        CDeviceUpdate device;
+        const MouseFlashOutcome outcome =
+            flashMouseFirmware(device, file, makeDeviceId(HID_VID, PID_HARVEX), std::nullopt, heldByUs, {});
+        EXPECT_FALSE(outcome.written);
+        EXPECT_TRUE(outcome.message.contains(heldByUs ? QStringLiteral("sent back to its firmware")
+                                                      : QStringLiteral("left as it was found")))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(
+            other.waitForMode(heldByUs ? Mode::Application : Mode::BootLoader, std::chrono::seconds(5)))
+            << heldByUs;
+    }
+    EXPECT_EQ(other.readFlash(REGION_APROM, 0, kBodySize), application);
+}
+
 // A mouse that does not come back from its boot hold ends the wait with a message and OK.
 TEST_F(MouseFirmwareTest, AMouseThatDoesNotRestartEndsTheWait) {
     devsim::Device& mouse = plug(kHarvex.product);
@@ -153,6 +232,7 @@ TEST_F(MouseFirmwareTest, AMouseThatDoesNotRestartEndsTheWait) {
 struct Interruption {
     const char* name;
     devsim::Faults faults;
+    const char* told; // what the one message says happened
 };
 
 devsim::Faults refusedPiece() {
@@ -172,6 +252,18 @@ devsim::Faults shortReply() {
     faults.truncatedReplyCode = HIDCMD_WRITE;
     return faults;
 }
+devsim::Faults silentErase() {
+    devsim::Faults faults;
+    faults.noReplyCode = HIDCMD_ERASE;
+    faults.noReply = true;
+    return faults;
+}
+devsim::Faults unplugged() {
+    devsim::Faults faults;
+    // The id block's 74 reads at Update and again before the write, the erase, 25 pieces.
+    faults.disconnectAfterReports = 74 + 74 + 1 + 25;
+    return faults;
+}
 devsim::Faults refusedErase() {
     devsim::Faults faults;
     faults.zeroStatus = true;
@@ -181,10 +273,10 @@ devsim::Faults refusedErase() {
 
 class MouseWriteInterrupted : public MouseFirmwareTest, public ::testing::WithParamInterface<Interruption> {};
 
-// Each fault ends the update with a message and OK, the mouse waits in its boot loader, no
-// second attempt starts by itself, and Update with the same file then completes.
+// Each fault ends the update with one message that says what happened and OK (no message
+// box besides), the mouse waits in its boot loader, no second attempt starts by itself, and
+// Update with the same file then completes.
 TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
-    prompts->allowMessages();
     devsim::Device& mouse = plug(kHarvex.product);
     mouse.setMode(Mode::BootLoader);
     ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
@@ -198,7 +290,8 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     mouse.setFaults(GetParam().faults);
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
     EXPECT_FALSE(page().LastUpdateSucceeded());
-    EXPECT_EQ(popup().Message(), QStringLiteral("WriteFirmwareData Verifyed Failed!"));
+    EXPECT_TRUE(popup().Message().contains(QString::fromUtf8(GetParam().told)))
+        << popup().Message().toStdString();
     EXPECT_TRUE(popup().isVisible());
     EXPECT_TRUE(popup().IsOkShown());
     EXPECT_FALSE(page().IsUpdateInProgress());
@@ -218,6 +311,7 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
         EXPECT_TRUE(dialog().grab().save(pictures + QStringLiteral("/mouse_update_failed.png")));
         EXPECT_TRUE(popup().grab().save(pictures + QStringLiteral("/mouse_update_failed_popup.png")));
     }
+    mouse.plugIn();
 
     // Nothing more is sent while the user has not asked again.
     bus.simulator().clearTranscript();
@@ -236,12 +330,15 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     EXPECT_EQ(mouse.mode(), Mode::Application);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, MouseWriteInterrupted,
-                         ::testing::Values(Interruption{"RefusedPiece", refusedPiece()},
-                                           Interruption{"SilentWrite", silentWrite()},
-                                           Interruption{"ShortReply", shortReply()},
-                                           Interruption{"RefusedErase", refusedErase()}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MouseWriteInterrupted,
+    ::testing::Values(Interruption{"RefusedPiece", refusedPiece(), "did not confirm a piece"},
+                      Interruption{"SilentWrite", silentWrite(), "stopped answering"},
+                      Interruption{"ShortReply", shortReply(), "did not confirm a piece"},
+                      Interruption{"RefusedErase", refusedErase(), "did not confirm the erase"},
+                      Interruption{"SilentErase", silentErase(), "did not confirm the erase"},
+                      Interruption{"Unplugged", unplugged(), "unplugged"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct Refusal {
     const char* name;

@@ -209,9 +209,9 @@ TEST_F(CommandLayer, BootWriteThatCannotBeSentFailsWithoutAMessage) {
     EXPECT_TRUE(prompts->texts().isEmpty());
 }
 
-// A boot loader still busy erasing may not answer the erase: the user is told and the image
-// goes in after the pause.
-TEST_F(CommandLayer, ApplicationImageIsWrittenAfterAnUnansweredErase) {
+// An erase without an answer may not have happened: the image is not written over what the
+// flash may still hold, and the user is told.
+TEST_F(CommandLayer, ApplicationImageIsNotWrittenAfterAnUnansweredErase) {
     devsim::Device& device = add(devsim::Product::Zephyk, devsim::Mode::NanoBootLoader);
     setFaults(device, [](devsim::Faults& f) {
         f.noReply = true;
@@ -219,18 +219,18 @@ TEST_F(CommandLayer, ApplicationImageIsWrittenAfterAnUnansweredErase) {
     });
     std::vector<BYTE> image(100);
     std::iota(image.begin(), image.end(), BYTE{1});
+    const std::vector<std::uint8_t> before = device.readFlash(REGION_APROM, 0, 100);
     firmwareLoader().APROMData = image;
     prompts->expectMessage(QStringLiteral("ERROR: Read fail(%1)!").arg(ETIMEDOUT));
-    EXPECT_TRUE(update.FlashApromNano());
+    prompts->expectMessage(QStringLiteral("did not answer the erase"));
+    EXPECT_FALSE(update.FlashApromNano());
     firmwareLoader().Unload();
     EXPECT_TRUE(prompts->scriptDone());
-    EXPECT_EQ(device.readFlash(REGION_APROM, 0, 100), image);
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, 100), before);
 
     const auto sent = commandsSent();
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 1u);
     EXPECT_THAT(std::span(sent[0]).first(12), ElementsAre(0xF1, 2, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0));
-    EXPECT_THAT(std::span(sent[1]).first(9), ElementsAre(0xF2, 56, 2, 0, 0, 0, 0, 0, 1));
-    EXPECT_THAT(std::span(sent[2]).first(9), ElementsAre(0xF2, 44, 2, 0, 56, 0, 0, 0, 57));
 }
 
 TEST_F(CommandLayer, ResetMovesTheDeviceToItsBootLoaderAndBack) {

@@ -84,6 +84,41 @@ TEST_F(DevsimFault, WrongEchoAndTruncatedReplies) {
     EXPECT_EQ(truncated[0], HIDCMD_GET_VERSION);
 }
 
+TEST_F(DevsimFault, TruncationCanStopAfterSomeReplies) {
+    Faults faults;
+    faults.truncatedReplySize = 3;
+    faults.truncatedReplyCode = HIDCMD_GET_VERSION;
+    faults.truncatedReplyCount = 1;
+    device.setFaults(faults);
+    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.count, 3);
+    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.count, 65);
+    device.setFaults(faults); // counted again from here
+    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.count, 3);
+}
+
+// Strict flash: a piece over bytes not erased since their last write is refused and stores
+// nothing; after an erase the same piece is taken. Without it the piece clears bits.
+TEST_F(DevsimFault, StrictFlashRefusesWritesOverUnerasedBytes) {
+    const std::vector<std::uint8_t> first(8, 0xF0);
+    const std::vector<std::uint8_t> second(8, 0x0F);
+    ASSERT_EQ(link.exchange(writePacket(REGION_DATAFLASH, 0x200, first))[1], 1);
+    Faults faults;
+    faults.refuseUnerasedWrites = true;
+    device.setFaults(faults);
+    // Overlapping the written bytes by one is enough.
+    EXPECT_EQ(link.exchange(writePacket(REGION_DATAFLASH, 0x207, second))[1], 0);
+    EXPECT_EQ(device.readFlash(REGION_DATAFLASH, 0x200, 8), first);
+    EXPECT_THAT(device.readFlash(REGION_DATAFLASH, 0x208, 7), Each(0xFF));
+    EXPECT_EQ(link.exchange(writePacket(REGION_DATAFLASH, 0x208, second))[1], 1);
+    device.eraseFlash(REGION_DATAFLASH, 0x200, 8);
+    EXPECT_EQ(link.exchange(writePacket(REGION_DATAFLASH, 0x200, second))[1], 1);
+    EXPECT_EQ(device.readFlash(REGION_DATAFLASH, 0x200, 8), second);
+
+    device.setFaults({});
+    EXPECT_EQ(link.exchange(writePacket(REGION_DATAFLASH, 0x200, first))[1], 1);
+    EXPECT_THAT(device.readFlash(REGION_DATAFLASH, 0x200, 8), Each(0x00));
+}
+
 TEST_F(DevsimTest, BootLoaderRefusesTheNthWritePieceWithStatusZero) {
     Device& device = simulator.addDevice(Product::Harvex, Mode::BootLoader);
     Faults faults;

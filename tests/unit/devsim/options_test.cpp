@@ -57,6 +57,7 @@ TEST(DevsimOptions, FullCommandLine) {
                                "--disconnect-after",
                                "7",
                                "--refuse-open",
+                               "--strict-flash",
                                "zephyk",
                                "harvex"});
     ASSERT_EQ(parsed.error, "");
@@ -83,6 +84,7 @@ TEST(DevsimOptions, FullCommandLine) {
     expected.disconnectAfterReports = 7;
     expected.replyDelay = std::chrono::milliseconds(1);
     expected.refuseVendorConnections = true;
+    expected.refuseUnerasedWrites = true;
     EXPECT_EQ(o.faults, expected);
 }
 
