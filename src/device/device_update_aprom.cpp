@@ -35,8 +35,10 @@ bool CDeviceUpdate::FlashApplicationImage(WORD bootProductId, DWORD eraseLength,
         showError(QStringLiteral("No firmware is ready to be written."));
         return false;
     }
-    const BootWriteResult erase = BootWriteTo(
-        m_usBootVID, bootProductId, erasePacket(REGION_APROM, eraseLength != 0 ? eraseLength : total, 0));
+    // One connection for the whole image, as for a block.
+    BlockTransfer bootLoader(makeDeviceId(m_usBootVID, bootProductId));
+    const BootWriteResult erase =
+        BootWriteTo(bootLoader, erasePacket(REGION_APROM, eraseLength != 0 ? eraseLength : total, 0));
     // A boot loader that says it did not erase would get the new image written over the old.
     // One that does not answer may still be erasing: it has been told, and the pause follows.
     if (erase.answered && erase.value == 0) {
@@ -47,8 +49,7 @@ bool CDeviceUpdate::FlashApplicationImage(WORD bootProductId, DWORD eraseLength,
 
     for (const FlashPiece& piece : flashPieces(total)) {
         const auto data = std::span<const BYTE>(image).subspan(piece.offset, piece.length);
-        if (BootWriteTo(m_usBootVID, bootProductId, writePacket(REGION_APROM, piece.offset, data)).value !=
-            1) {
+        if (BootWriteTo(bootLoader, writePacket(REGION_APROM, piece.offset, data)).value != 1) {
             showError(QStringLiteral("Error Update(%1/%2)!").arg(piece.offset).arg(total));
             return false;
         }

@@ -1,10 +1,13 @@
 // A mouse's largest firmware written through its boot loader at a USB frame's reply delay:
-// the id block, the erase with its pause, every piece, the pause before the reset.
+// the id block, the erase with its pause, every piece, the pause before the reset. Reports
+// the connections and requests of one write and, with a reply delay, the time over the bus
+// time (a reply delay per request) plus the pauses.
 #include "device/hid_protocol.h"
 #include "device/suf_file.h"
 #include "devsim/simulator.h"
 #include "mouse/mouse_firmware_update.h"
 #include "platform/virtual_hid_bus.h"
+#include "support/counting_hid_backend.h"
 
 #include <chrono>
 #include <memory>
@@ -39,9 +42,14 @@ void MouseFlashLargestBody(benchmark::State& state) {
     faults.replyDelay = std::chrono::milliseconds(state.range(0));
     mouse.setFaults(faults);
     simulator.setTranscriptLimit(0);
-    platform::setHidBackendForTesting(std::make_shared<platform::VirtualHidBus>(folder.path().toStdString()));
+    auto counting = std::make_shared<testsupport::CountingHidBackend>(
+        std::make_shared<platform::VirtualHidBus>(folder.path().toStdString()));
+    platform::setHidBackendForTesting(counting);
     const std::vector<BYTE> file = largestFile();
     CDeviceUpdate device;
+    int connections = 0;
+    int requests = 0;
+    double writeMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // The last write's reset first brings the mouse back to its application.
@@ -49,15 +57,30 @@ void MouseFlashLargestBody(benchmark::State& state) {
             mouse.waitForMode(devsim::Mode::Application, std::chrono::seconds(5));
         mouse.setMode(devsim::Mode::BootLoader);
         mouse.waitForMode(devsim::Mode::BootLoader, std::chrono::seconds(5));
+        counting->reset();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         const MouseFlashOutcome outcome = flashMouseFirmware(device, file, kHarvex, {});
+        writeMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!outcome.written) {
             state.SkipWithError(outcome.message.toStdString().c_str());
             break;
         }
+        connections = counting->connections.load();
+        requests = counting->writes.load();
     }
     platform::setHidBackendForTesting(nullptr);
-    state.counters["budget_ms"] = kBudgetFactor * kPieces * static_cast<double>(state.range(0)) + kPausesMs;
+    const double delayMs = static_cast<double>(state.range(0));
+    // The id block read, the image and the reset: one connection each.
+    state.counters["connections"] = connections;
+    state.counters["requests"] = requests;
+    state.counters["budget_ms"] = kBudgetFactor * kPieces * delayMs + kPausesMs;
+    if (delayMs > 0 && state.iterations() > 0) {
+        const double busMs = static_cast<double>(requests) * delayMs;
+        state.counters["bus_plus_pauses_ms"] = busMs + kPausesMs;
+        state.counters["ratio"] = writeMs / static_cast<double>(state.iterations()) / (busMs + kPausesMs);
+    }
 }
 BENCHMARK(MouseFlashLargestBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(0)->Arg(1);
 

@@ -137,9 +137,11 @@ struct Interruption {
     devsim::Faults faults;
 };
 
+// Refused at every one of its resends.
 devsim::Faults refusedPiece() {
     devsim::Faults faults;
     faults.refuseWritePiece = 20;
+    faults.refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX;
     return faults;
 }
 devsim::Faults silentWrite() {

@@ -209,8 +209,8 @@ TEST_F(CommandLayer, BootWriteThatCannotBeSentFailsWithoutAMessage) {
     EXPECT_TRUE(prompts->texts().isEmpty());
 }
 
-// A boot loader still busy erasing may not answer the erase: the user is told and the image
-// goes in after the pause.
+// A boot loader still busy erasing may not answer the erase: it is sent again as a block's
+// erase is, then the user is told and the image goes in after the pause.
 TEST_F(CommandLayer, ApplicationImageIsWrittenAfterAnUnansweredErase) {
     devsim::Device& device = add(devsim::Product::Zephyk, devsim::Mode::NanoBootLoader);
     setFaults(device, [](devsim::Faults& f) {
@@ -227,10 +227,12 @@ TEST_F(CommandLayer, ApplicationImageIsWrittenAfterAnUnansweredErase) {
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, 100), image);
 
     const auto sent = commandsSent();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_THAT(std::span(sent[0]).first(12), ElementsAre(0xF1, 2, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0));
-    EXPECT_THAT(std::span(sent[1]).first(9), ElementsAre(0xF2, 56, 2, 0, 0, 0, 0, 0, 1));
-    EXPECT_THAT(std::span(sent[2]).first(9), ElementsAre(0xF2, 44, 2, 0, 56, 0, 0, 0, 57));
+    constexpr auto kErases = static_cast<std::size_t>(FLASH_PIECE_ATTEMPTS_MAX);
+    ASSERT_EQ(sent.size(), kErases + 2);
+    for (std::size_t i = 0; i < kErases; ++i)
+        EXPECT_THAT(std::span(sent[i]).first(12), ElementsAre(0xF1, 2, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_THAT(std::span(sent[kErases]).first(9), ElementsAre(0xF2, 56, 2, 0, 0, 0, 0, 0, 1));
+    EXPECT_THAT(std::span(sent[kErases + 1]).first(9), ElementsAre(0xF2, 44, 2, 0, 56, 0, 0, 0, 57));
 }
 
 TEST_F(CommandLayer, ResetMovesTheDeviceToItsBootLoaderAndBack) {
