@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <poll.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -124,6 +125,20 @@ TEST(HidBackends, TheVirtualBusIsWatchedByItsFolder) {
     const auto monitor = bus.watchChanges(why);
     ASSERT_NE(monitor, nullptr) << why;
     EXPECT_NE(monitor->description().find(folder.path().toStdString()), std::string::npos);
+}
+
+TEST(HidBackends, HidrawNodesAreWatchedThroughUdevWhereItRuns) {
+    std::string why;
+    const auto monitor = platform::watchHidrawNodes(why);
+    if (::access("/run/udev/control", F_OK) != 0) {
+        // Without udev no one tells of nodes: the watcher polls and says why.
+        EXPECT_EQ(monitor, nullptr);
+        EXPECT_NE(why.find("udev"), std::string::npos) << why;
+        return;
+    }
+    ASSERT_NE(monitor, nullptr) << why;
+    EXPECT_GE(monitor->descriptor(), 0);
+    EXPECT_TRUE(monitor->working());
 }
 
 } // namespace
