@@ -169,6 +169,8 @@ BlockTransfer::Answer BlockTransfer::exchange(const HID_CMD_PACKET& packet, Chec
     if (!m_command.ReadReport(reply, got) || got == 0)
         return m_command.LastError() == ETIMEDOUT ? Answer::NoReply : Answer::Broken;
     const std::size_t received = got - 1;
+    m_lastReply = reply;
+    m_lastReceived = received;
     switch (check) {
     case Check::Read: {
         if (!replyEchoes(reply, received, packet[0]))
@@ -183,6 +185,9 @@ BlockTransfer::Answer BlockTransfer::exchange(const HID_CMD_PACKET& packet, Chec
         return received >= 2 && reply[1] != 0 ? Answer::Accepted : Answer::Refused;
     case Check::AnyReply:
         return Answer::Accepted;
+    case Check::Caller:
+        return m_callerCheck != nullptr && (*m_callerCheck)(reply, received) ? Answer::Accepted
+                                                                             : Answer::Refused;
     }
     return Answer::Refused;
 }
@@ -372,6 +377,34 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
             return stopped(outcome.fault, outcome.attempts);
         // The device applies the block meanwhile; the next command waits for it.
         platform::Clock::sleepMs(plan.finish->pauseAfterMs);
+    }
+    return result;
+}
+
+BlockResult BlockTransfer::Send(const HID_CMD_PACKET& packet, const ReplyCheck& accepted,
+                                HID_REPLY_PACKET& reply, std::size_t& received) {
+    reply.fill(0);
+    received = 0;
+    if (!connected())
+        return notConnected();
+    m_lastReceived = 0;
+    m_callerCheck = &accepted;
+    const Outcome outcome = send(packet, Check::Caller);
+    m_callerCheck = nullptr;
+    BlockResult result;
+    result.stage = BlockStage::Piece;
+    result.fault = outcome.fault;
+    result.attempts = outcome.attempts;
+    if (m_lastReceived > 0) {
+        reply = m_lastReply;
+        received = m_lastReceived;
+    }
+    if (!result.ok()) {
+        result.errorCode = m_command.LastError();
+        result.message =
+            QStringLiteral("Sending the command 0x%1 to %2 failed: %3.")
+                .arg(QString::number(packet[0], 16).toUpper().rightJustified(2, QLatin1Char('0')),
+                     devicePhrase(m_target), howPhrase(outcome.fault, outcome.attempts));
     }
     return result;
 }

@@ -37,6 +37,7 @@ struct BlockResult {
     std::size_t pieceCount = 0; // pieces of the whole transfer
     DWORD address = 0;          // of that piece or erase
     int attempts = 0;           // how often the packet was sent
+    int errorCode = 0;          // of the last failed transfer (errno values), for messages
     QString message;            // what happened and what the user can do; empty on success
 
     bool ok() const { return fault == BlockFault::None; }
@@ -130,10 +131,18 @@ public:
     // before the first packet (see BlockOptions::cancelled).
     BlockResult Write(const BlockWritePlan& plan);
 
+    // One packet of a sequence that its caller steps through itself (a boot loader's image,
+    // whose pieces count only when echoed), with the resends and reopening of a block's
+    // packets; accepted judges a reply by its payload and the payload bytes received. reply
+    // keeps the last reply that came (received 0: none came).
+    using ReplyCheck = std::function<bool(const HID_REPLY_PACKET& reply, std::size_t received)>;
+    BlockResult Send(const HID_CMD_PACKET& packet, const ReplyCheck& accepted, HID_REPLY_PACKET& reply,
+                     std::size_t& received);
+
 private:
     // Reads need their echo; erase and write pieces the status byte (1) set; the finishing
-    // command any reply, as its reply carries nothing.
-    enum class Check { Read, Status, AnyReply };
+    // command any reply, as its reply carries nothing; Send's packets their caller's check.
+    enum class Check { Read, Status, AnyReply, Caller };
     enum class Answer { Accepted, Refused, NoReply, Broken };
 
     struct Outcome {
@@ -151,6 +160,9 @@ private:
     BlockOptions m_options;
     CHidCmd m_command;
     bool m_present = false;
+    const ReplyCheck* m_callerCheck = nullptr; // during Send
+    HID_REPLY_PACKET m_lastReply{};
+    std::size_t m_lastReceived = 0;
 };
 
 // One transfer on a connection of its own: what the pages call.

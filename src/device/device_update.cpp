@@ -66,19 +66,42 @@ CDeviceUpdate::BootWriteResult CDeviceUpdate::BootWriteTo(WORD vendorId, WORD pr
     // fails quietly, like the other transactions.
     if (!reply.written)
         return {};
-    if (!reply.answered) {
-        platform::prompts().message(QStringLiteral("ERROR: Read fail(%1)!").arg(reply.errorCode),
+    return BootWriteAnswer(cmd, reply.answered, reply.data, reply.received, reply.errorCode);
+}
+
+CDeviceUpdate::BootWriteResult CDeviceUpdate::BootWriteTo(BlockTransfer& bootLoader,
+                                                          const HID_CMD_PACKET& cmd) {
+    const auto accepted = [&cmd](const HID_REPLY_PACKET& reply, std::size_t received) {
+        if (cmd[0] == HIDCMD_WRITE)
+            return bootWriteConfirmed(reply, received, cmd);
+        return received >= 2 && reply[1] != 0;
+    };
+    HID_REPLY_PACKET reply{};
+    std::size_t received = 0;
+    const BlockResult sent = bootLoader.Send(cmd, accepted, reply, received);
+    // A boot loader that cannot be opened fails quietly, like the other transactions.
+    if (sent.fault == BlockFault::NotConnected)
+        return {};
+    const bool answered = sent.fault == BlockFault::None || sent.fault == BlockFault::Refused;
+    return BootWriteAnswer(cmd, answered, reply, received, sent.errorCode);
+}
+
+CDeviceUpdate::BootWriteResult CDeviceUpdate::BootWriteAnswer(const HID_CMD_PACKET& cmd, bool answered,
+                                                              const HID_REPLY_PACKET& reply,
+                                                              std::size_t received, int errorCode) {
+    if (!answered) {
+        platform::prompts().message(QStringLiteral("ERROR: Read fail(%1)!").arg(errorCode),
                                     platform::PromptButtons::Ok, platform::PromptIcon::Error);
         return {};
     }
     if (cmd[0] == HIDCMD_WRITE) {
-        if (bootWriteConfirmed(reply.data, reply.received, cmd))
+        if (bootWriteConfirmed(reply, received, cmd))
             return {true, 1};
         platform::prompts().message(QStringLiteral("Write Verifyed Failed!"), platform::PromptButtons::Ok,
                                     platform::PromptIcon::Error);
         return {true, 0};
     }
-    return {true, reply.received >= 2 ? reply.data[1] : 0};
+    return {true, received >= 2 ? reply[1] : 0};
 }
 
 bool CDeviceUpdate::BootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {

@@ -156,5 +156,13 @@ protected:
     };
 
     bool BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd, std::span<BYTE> out);
+    // One packet on a connection of its own.
     BootWriteResult BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd);
+    // One packet of an image on the connection held for all of it, sent again as a block's
+    // packets are when it gets no reply or is not confirmed.
+    static BootWriteResult BootWriteTo(BlockTransfer& bootLoader, const HID_CMD_PACKET& cmd);
+    // What BootWrite gives for the reply (answered false: none came), with its messages.
+    static BootWriteResult BootWriteAnswer(const HID_CMD_PACKET& cmd, bool answered,
+                                           const HID_REPLY_PACKET& reply, std::size_t received,
+                                           int errorCode);
 };

@@ -35,10 +35,12 @@ bool CDeviceUpdate::FlashApplicationImage(WORD bootProductId, DWORD eraseLength,
         showError(QStringLiteral("No firmware is ready to be written."));
         return false;
     }
-    const BootWriteResult erase = BootWriteTo(
-        m_usBootVID, bootProductId, erasePacket(REGION_APROM, eraseLength != 0 ? eraseLength : total, 0));
-    // Writing after an erase that was refused, or never confirmed, would put the new image
-    // over flash that may still hold the old one: a damaged image.
+    // One connection for the whole image, as for a block.
+    BlockTransfer bootLoader(makeDeviceId(m_usBootVID, bootProductId));
+    const BootWriteResult erase =
+        BootWriteTo(bootLoader, erasePacket(REGION_APROM, eraseLength != 0 ? eraseLength : total, 0));
+    // Writing after an erase that was refused, or never confirmed after its resends, would put
+    // the new image over flash that may still hold the old one: a damaged image.
     if (!erase.answered) {
         showError(QStringLiteral("Error Update: the boot loader did not answer the erase of the application "
                                  "flash!"));
@@ -52,8 +54,7 @@ bool CDeviceUpdate::FlashApplicationImage(WORD bootProductId, DWORD eraseLength,
 
     for (const FlashPiece& piece : flashPieces(total)) {
         const auto data = std::span<const BYTE>(image).subspan(piece.offset, piece.length);
-        if (BootWriteTo(m_usBootVID, bootProductId, writePacket(REGION_APROM, piece.offset, data)).value !=
-            1) {
+        if (BootWriteTo(bootLoader, writePacket(REGION_APROM, piece.offset, data)).value != 1) {
             showError(QStringLiteral("Error Update(%1/%2)!").arg(piece.offset).arg(total));
             return false;
         }

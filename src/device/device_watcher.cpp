@@ -8,10 +8,14 @@
 #include <map>
 #include <tuple>
 
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcWatcher, "tolvarn.device.watcher", QtWarningMsg)
 
 struct SeenNode {
     DeviceNode node;
@@ -99,7 +103,15 @@ struct DeviceWatcher::State {
         DeviceNode node;
     };
 
-    QTimer timer;
+    explicit State(DeviceWatcher& owner) : owner(owner) {}
+
+    DeviceWatcher& owner;
+    // What tells of changes, for the backend it was made for; or the fallback poll.
+    std::weak_ptr<platform::HidBackend> followedBackend;
+    bool following = false;
+    std::unique_ptr<platform::HidChangeMonitor> monitor;
+    QPointer<QSocketNotifier> notifier; // a child of owner
+    QTimer fallbackTimer;
     std::vector<SeenNode> seen;
     std::vector<DeviceNode> present;
     std::vector<std::shared_ptr<Receiver>> receivers;
@@ -156,12 +168,69 @@ struct DeviceWatcher::State {
             return true;
         });
         if (receivers.empty())
-            timer.stop();
+            StopFollowing();
+    }
+
+    // Follows the backend in use (tests replace it) by its monitor, else by the fallback poll.
+    void Follow() {
+        const std::shared_ptr<platform::HidBackend> backend = platform::currentHidBackend();
+        if (following && followedBackend.lock() == backend)
+            return;
+        StopFollowing();
+        following = true;
+        followedBackend = backend;
+        std::string why;
+        monitor = backend->watchChanges(why);
+        if (!monitor) {
+            StartFallbackPoll(QString::fromStdString(why));
+            return;
+        }
+        notifier = new QSocketNotifier(monitor->descriptor(), QSocketNotifier::Read, &owner);
+        QObject::connect(notifier, &QSocketNotifier::activated, &owner, [this] { OnChange(); });
+        qCInfo(lcWatcher).noquote() << "device watcher: woken by"
+                                    << QString::fromStdString(monitor->description());
+    }
+
+    void StartFallbackPoll(const QString& why) {
+        qCWarning(lcWatcher).noquote()
+            << "device watcher: no change notifications (" + why + "); listing the devices every"
+            << kFallbackPollPeriodMs << "ms";
+        fallbackTimer.start(platform::Clock::scaledMs(kFallbackPollPeriodMs));
+    }
+
+    void StopFollowing() {
+        following = false;
+        followedBackend.reset();
+        DropNotifier();
+        monitor.reset();
+        fallbackTimer.stop();
+    }
+
+    // It may be in the middle of telling of a change; it is told to wait on nothing before
+    // its descriptor is closed.
+    void DropNotifier() {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+        notifier = nullptr;
+    }
+
+    void OnChange() {
+        if (!monitor || !monitor->takeEvents())
+            return;
+        if (!monitor->working()) {
+            DropNotifier();
+            const QString what = QString::fromStdString(monitor->description());
+            monitor.reset();
+            StartFallbackPoll(what + QStringLiteral(" ended"));
+        }
+        owner.Poll();
     }
 };
 
-DeviceWatcher::DeviceWatcher() : m_state(std::make_unique<State>()) {
-    connect(&m_state->timer, &QTimer::timeout, this, [this] { Poll(); });
+DeviceWatcher::DeviceWatcher() : m_state(std::make_unique<State>(*this)) {
+    connect(&m_state->fallbackTimer, &QTimer::timeout, this, [this] { Poll(); });
 }
 
 DeviceWatcher::~DeviceWatcher() = default;
@@ -176,8 +245,10 @@ void DeviceWatcher::Watch(QObject* receiver, std::vector<DeviceId> ids, Handler 
                           Handler onRemoval) {
     if (receiver == nullptr)
         return;
-    // What changed since the last poll goes to those who watched then; the newcomer's
-    // baseline is this enumeration.
+    // Followed before the enumeration, so that no change falls between the two.
+    m_state->Follow();
+    // What changed since the last enumeration goes to those who watched then; the
+    // newcomer's baseline is this one.
     m_state->Refresh();
     auto entry = std::make_shared<State::Receiver>();
     entry->key = receiver;
@@ -188,8 +259,6 @@ void DeviceWatcher::Watch(QObject* receiver, std::vector<DeviceId> ids, Handler 
     entry->onDestroyed =
         connect(receiver, &QObject::destroyed, this, [this, receiver] { m_state->Drop(receiver); });
     m_state->receivers.push_back(std::move(entry));
-    if (!m_state->timer.isActive())
-        m_state->timer.start(platform::Clock::scaledMs(kPollPeriodMs));
     // Handlers never run inside Watch: the caller may be half made.
     if (!m_state->deliveries.empty())
         QMetaObject::invokeMethod(
@@ -205,6 +274,12 @@ const std::vector<DeviceNode>& DeviceWatcher::Present() const {
 }
 
 void DeviceWatcher::Poll() {
+    if (!m_state->receivers.empty())
+        m_state->Follow();
     m_state->Refresh();
     m_state->Deliver();
+}
+
+bool DeviceWatcher::FollowsEvents() const {
+    return m_state->monitor != nullptr;
 }

@@ -32,10 +32,13 @@ struct DeviceNode {
 // The ids as names carry them: "VID_1C6C&PID_E002".
 QString deviceNameIds(WORD vendorId, WORD productId);
 
-// The program's one device watcher: compares one enumeration per poll for all windows and
+// The program's one device watcher: compares one enumeration per change for all windows and
 // reports arrivals and removals, keyed by path and vendor:product. A node that went away and
-// came back under the same path between two polls (hidraw node numbers are reused) is
-// reported gone and back. User-interface thread only.
+// came back under the same path between two enumerations (hidraw node numbers are reused) is
+// reported gone and back. It enumerates when the HID backend's monitor tells of a change
+// (udev, inotify on the virtual bus), so nothing wakes the program while nothing changes;
+// where the backend has none it polls slowly and says so in the log. User-interface thread
+// only.
 class DeviceWatcher : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +46,7 @@ public:
     DeviceWatcher();
     ~DeviceWatcher() override;
 
-    // The program-wide watcher; made on first use, polling while anyone watches.
+    // The program-wide watcher; made on first use, following changes while anyone watches.
     static DeviceWatcher& Instance();
 
     using Handler = std::function<void(const DeviceNode& node)>;
@@ -54,14 +57,19 @@ public:
     void Watch(QObject* receiver, std::vector<DeviceId> ids, Handler onArrival, Handler onRemoval);
     void Unwatch(QObject* receiver);
 
-    // The nodes present at the last poll.
+    // The nodes present at the last enumeration.
     const std::vector<DeviceNode>& Present() const;
 
-    // Enumerates and reports now (also what the timer does).
+    // Enumerates and reports now (also what a change or the fallback poll does).
     void Poll();
 
-    // Polling period in program time (the clock's scale applies).
-    static constexpr int kPollPeriodMs = 200;
+    // Whether changes are followed by the backend's monitor (false: by the fallback poll, or
+    // not at all while nobody watches).
+    bool FollowsEvents() const;
+
+    // The fallback poll's period in program time (the clock's scale applies), for backends
+    // that tell no changes.
+    static constexpr int kFallbackPollPeriodMs = 1000;
 
 private:
     struct State;

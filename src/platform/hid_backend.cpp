@@ -21,11 +21,20 @@ std::shared_ptr<HidBackend> makeDefaultBackend() {
 
 } // namespace
 
+std::unique_ptr<HidChangeMonitor> HidBackend::watchChanges(std::string& why) {
+    why = "this HID backend tells no changes";
+    return nullptr;
+}
+
 HidBackend& hidBackend() {
+    return *currentHidBackend();
+}
+
+std::shared_ptr<HidBackend> currentHidBackend() {
     std::lock_guard lock(g_backendMutex);
     if (!g_backend)
         g_backend = makeDefaultBackend();
-    return *g_backend;
+    return g_backend;
 }
 
 void setHidBackendForTesting(std::shared_ptr<HidBackend> backend) {

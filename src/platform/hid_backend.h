@@ -55,6 +55,21 @@ public:
     virtual HidTransfer read(HidReport& report, std::chrono::milliseconds timeout) = 0;
 };
 
+// Tells the device watcher when interfaces may have come or gone, so that it lists them only
+// then and nothing wakes the program while nothing changes.
+class HidChangeMonitor {
+public:
+    virtual ~HidChangeMonitor() = default;
+    // Becomes readable when something may have changed.
+    virtual int descriptor() const = 0;
+    // Reads what made the descriptor readable; true when the interfaces may have changed.
+    virtual bool takeEvents() = 0;
+    // False once changes can no longer be told (the bus folder and its parent are gone).
+    virtual bool working() const = 0;
+    // What is watched, for the log.
+    virtual std::string description() const = 0;
+};
+
 struct HidOpenResult {
     std::unique_ptr<HidConnection> connection;
     // Set when the interface exists but could not be opened: a message a user can act on.
@@ -67,10 +82,16 @@ public:
     // Interfaces with these ids in the system's order; 0 for both lists every interface.
     virtual std::vector<HidInterfaceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) = 0;
     virtual HidOpenResult open(const std::string& path) = 0;
+    // A monitor of what enumerate lists; nullptr, with the reason in why, when this backend
+    // cannot tell changes (the watcher then polls).
+    virtual std::unique_ptr<HidChangeMonitor> watchChanges(std::string& why);
 };
 
 // The virtual HID bus when TOLVARN_VHID_DIR names a folder, else hidapi.
 HidBackend& hidBackend();
+
+// The same, shared: a watcher tells by it that the backend was replaced.
+std::shared_ptr<HidBackend> currentHidBackend();
 
 // Replaces the backend of the process (tests); nullptr goes back to the default choice.
 void setHidBackendForTesting(std::shared_ptr<HidBackend> backend);

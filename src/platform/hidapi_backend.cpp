@@ -1,5 +1,6 @@
 #include "platform/hidapi_backend.h"
 
+#include "platform/hid_change_monitor.h"
 #include "platform/hid_node_stamp.h"
 
 #include <cerrno>
@@ -73,6 +74,10 @@ std::vector<HidInterfaceInfo> HidapiBackend::enumerate(std::uint16_t vendorId, s
     }
     hid_free_enumeration(list);
     return found;
+}
+
+std::unique_ptr<HidChangeMonitor> HidapiBackend::watchChanges(std::string& why) {
+    return watchHidrawNodes(why);
 }
 
 HidOpenResult HidapiBackend::open(const std::string& path) {

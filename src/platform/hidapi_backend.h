@@ -14,6 +14,7 @@ public:
 
     std::vector<HidInterfaceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
     HidOpenResult open(const std::string& path) override;
+    std::unique_ptr<HidChangeMonitor> watchChanges(std::string& why) override;
 };
 
 // What a user must do when a device node exists but may not be opened.

@@ -1,6 +1,7 @@
 #include "platform/virtual_hid_bus.h"
 
 #include "platform/clock.h"
+#include "platform/hid_change_monitor.h"
 #include "platform/hid_node_stamp.h"
 
 #include <algorithm>
@@ -155,6 +156,10 @@ std::vector<HidInterfaceInfo> VirtualHidBus::enumerate(std::uint16_t vendorId, s
     std::sort(found.begin(), found.end(),
               [](const HidInterfaceInfo& a, const HidInterfaceInfo& b) { return a.path < b.path; });
     return found;
+}
+
+std::unique_ptr<HidChangeMonitor> VirtualHidBus::watchChanges(std::string& why) {
+    return watchVirtualHidBusFolder(m_folder, why);
 }
 
 HidOpenResult VirtualHidBus::open(const std::string& path) {

@@ -23,6 +23,7 @@ public:
 
     std::vector<HidInterfaceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
     HidOpenResult open(const std::string& path) override;
+    std::unique_ptr<HidChangeMonitor> watchChanges(std::string& why) override;
 
     const std::string& folder() const { return m_folder; }
 

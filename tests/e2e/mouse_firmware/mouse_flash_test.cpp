@@ -235,9 +235,11 @@ struct Interruption {
     const char* told; // what the one message says happened
 };
 
+// Refused at every one of its resends.
 devsim::Faults refusedPiece() {
     devsim::Faults faults;
     faults.refuseWritePiece = 20;
+    faults.refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX;
     return faults;
 }
 devsim::Faults silentWrite() {

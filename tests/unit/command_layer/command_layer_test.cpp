@@ -209,8 +209,8 @@ TEST_F(CommandLayer, BootWriteThatCannotBeSentFailsWithoutAMessage) {
     EXPECT_TRUE(prompts->texts().isEmpty());
 }
 
-// An erase without an answer may not have happened: the image is not written over what the
-// flash may still hold, and the user is told.
+// An erase without an answer, after its resends, may not have happened: the image is not
+// written over what the flash may still hold, and the user is told.
 TEST_F(CommandLayer, ApplicationImageIsNotWrittenAfterAnUnansweredErase) {
     devsim::Device& device = add(devsim::Product::Zephyk, devsim::Mode::NanoBootLoader);
     setFaults(device, [](devsim::Faults& f) {
@@ -229,8 +229,10 @@ TEST_F(CommandLayer, ApplicationImageIsNotWrittenAfterAnUnansweredErase) {
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, 100), before);
 
     const auto sent = commandsSent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_THAT(std::span(sent[0]).first(12), ElementsAre(0xF1, 2, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0));
+    constexpr auto kErases = static_cast<std::size_t>(FLASH_PIECE_ATTEMPTS_MAX);
+    ASSERT_EQ(sent.size(), kErases);
+    for (std::size_t i = 0; i < kErases; ++i)
+        EXPECT_THAT(std::span(sent[i]).first(12), ElementsAre(0xF1, 2, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0));
 }
 
 TEST_F(CommandLayer, ResetMovesTheDeviceToItsBootLoaderAndBack) {

@@ -3,9 +3,12 @@
 #include "device/kram_table.h"
 #include "e2e/firmware/firmware_fixture.h"
 #include "platform/byte_order.h"
+#include "support/counting_hid_backend.h"
 #include "support/scripted_prompts.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -303,18 +306,92 @@ TEST_F(ApplicationImage, WrittenPieceByPieceWithProgressAndTheFileIsConsumed) {
     EXPECT_TRUE(m_bench.sent(HIDCMD_RESET).empty());
 }
 
+// Each piece is sent again as a block's are; one that stays refused stops the write.
 TEST_F(ApplicationImage, TheTenthPieceRefusedStopsTheWrite) {
     devsim::Device& harvex = m_bench.simulator().addDevice(devsim::Product::Harvex, devsim::Mode::BootLoader);
     devsim::Faults faults;
     faults.refuseWritePiece = 10;
+    faults.refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX;
     harvex.setFaults(faults);
     load(1000, PID_HARVEX);
     m_prompts->expectMessage("Write Verifyed Failed!");
     m_prompts->expectMessage("Error Update(504/1000)!");
     EXPECT_FALSE(m_device.WriteAprom());
-    EXPECT_EQ(m_bench.sent(HIDCMD_WRITE).size(), 10u);
+    EXPECT_EQ(m_bench.sent(HIDCMD_WRITE).size(), 9u + FLASH_PIECE_ATTEMPTS_MAX);
     EXPECT_EQ(firmwareLoader().APRomSize(), 0u);
     EXPECT_EQ(harvex.mode(), devsim::Mode::BootLoader);
+}
+
+class ImageOnOneConnection : public ApplicationImage {
+protected:
+    ImageOnOneConnection() { platform::setHidBackendForTesting(m_counting); }
+    ~ImageOnOneConnection() override { platform::setHidBackendForTesting(nullptr); }
+
+    std::shared_ptr<testsupport::CountingHidBackend> m_counting =
+        std::make_shared<testsupport::CountingHidBackend>(
+            std::make_shared<platform::VirtualHidBus>(m_bench.simulator().busFolder()));
+};
+
+// The erase and every piece go over the connection opened for the image. A refused piece is
+// sent again on it; one that got no reply on a fresh connection, so that a late reply is
+// never taken for the next piece.
+TEST_F(ImageOnOneConnection, APieceIsSentAgainAsABlocksPieceIs) {
+    struct Row {
+        const char* name;
+        devsim::Faults faults;
+        int connections;
+    };
+    devsim::Faults refused;
+    refused.refuseWritePiece = 3;
+    devsim::Faults silent;
+    silent.silentAfterReports = 4; // the erase and three pieces
+    const Row rows[] = {{"refused", refused, 1}, {"unanswered", silent, 2}};
+    // Long enough a wait for the fault to be lifted meanwhile on a loaded machine.
+    platform::Clock::setScaleForTesting(0.5);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_bench.simulator().clearTranscript();
+        devsim::Device& harvex =
+            m_bench.simulator().addDevice(devsim::Product::Harvex, devsim::Mode::BootLoader);
+        load(1000, PID_HARVEX);
+        harvex.setFaults(row.faults);
+        m_counting->reset();
+        std::atomic<bool> ended{false};
+        std::thread lifter([&] {
+            // A device that hangs answers again once its faults are set anew.
+            while (!ended.load() && row.faults.silentAfterReports != 0) {
+                if (m_bench.sent(HIDCMD_WRITE).size() >= 4) {
+                    harvex.setFaults({});
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const bool written = m_device.WriteAprom();
+        ended.store(true);
+        lifter.join();
+        ASSERT_TRUE(written);
+        EXPECT_EQ(harvex.readFlash(REGION_APROM, 0, 1000), m_image);
+        EXPECT_EQ(m_bench.sent(HIDCMD_WRITE).size(), flashPieceCount(1000) + 1) << "one piece twice";
+        EXPECT_EQ(m_counting->connections.load(), row.connections);
+        harvex.unplug();
+    }
+    platform::Clock::setScaleForTesting(firmwaretest::kTimeScale);
+}
+
+TEST_F(ImageOnOneConnection, APieceNeverConfirmedStopsTheWriteAfterItsResends) {
+    devsim::Device& harvex = m_bench.simulator().addDevice(devsim::Product::Harvex, devsim::Mode::BootLoader);
+    load(1000, PID_HARVEX);
+    devsim::Faults faults;
+    faults.truncatedReplySize = 8; // the echo of the piece is cut short
+    faults.truncatedReplyCode = HIDCMD_WRITE;
+    harvex.setFaults(faults);
+    m_counting->reset();
+    m_prompts->expectMessage("Write Verifyed Failed!");
+    m_prompts->expectMessage("Error Update(0/1000)!");
+    EXPECT_FALSE(m_device.WriteAprom());
+    EXPECT_EQ(m_bench.sent(HIDCMD_WRITE).size(), static_cast<std::size_t>(FLASH_PIECE_ATTEMPTS_MAX));
+    EXPECT_EQ(m_counting->connections.load(), 1);
 }
 
 TEST_F(ApplicationImage, TheTagIsComparedOnlyOnTheMainBootLoader) {

@@ -94,7 +94,7 @@ TEST_F(Polling, RunsWhileAnyoneWatches) {
 
     listener.reset();
     const int enumerations = backend->enumerations;
-    QTest::qWait(platform::Clock::scaledMs(4 * DeviceWatcher::kPollPeriodMs));
+    QTest::qWait(platform::Clock::scaledMs(4 * DeviceWatcher::kFallbackPollPeriodMs));
     EXPECT_EQ(backend->enumerations, enumerations) << "nobody watches: no polling";
 }
 

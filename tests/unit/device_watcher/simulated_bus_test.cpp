@@ -8,14 +8,6 @@ using namespace watchertest;
 
 namespace {
 
-// What a receiver heard, without the socket paths.
-std::vector<std::string> withoutPaths(const std::vector<std::string>& heard) {
-    std::vector<std::string> names;
-    for (const std::string& entry : heard)
-        names.push_back(entry.substr(0, entry.find('#')));
-    return names;
-}
-
 TEST(SimulatedBus, DeviceRestartedBetweenTwoPollsIsGoneAndBack) {
     testsupport::SimulatedBus bus;
     devsim::Device& zephyk = bus.simulator().addDevice(devsim::Product::Zephyk);

@@ -64,6 +64,14 @@ public:
     std::vector<std::string> heard;
 };
 
+// What a receiver heard, without the paths.
+inline std::vector<std::string> withoutPaths(const std::vector<std::string>& heard) {
+    std::vector<std::string> names;
+    for (const std::string& entry : heard)
+        names.push_back(entry.substr(0, entry.find('#')));
+    return names;
+}
+
 class WatcherTest : public ::testing::Test {
 protected:
     WatcherTest() { platform::setHidBackendForTesting(backend); }
