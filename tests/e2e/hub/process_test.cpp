@@ -24,6 +24,7 @@ using Leds = std::array<std::uint8_t, 6>;
 
 using processtest::ProgramCopy;
 using processtest::ProgramProcess;
+using processtest::kStartMs;
 
 const QString kShown = QStringLiteral("show, devices:");
 
