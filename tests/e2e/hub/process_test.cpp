@@ -22,9 +22,9 @@ namespace {
 
 using Leds = std::array<std::uint8_t, 6>;
 
+using processtest::kStartMs;
 using processtest::ProgramCopy;
 using processtest::ProgramProcess;
-using processtest::kStartMs;
 
 const QString kShown = QStringLiteral("show, devices:");
 
