@@ -74,35 +74,25 @@ WritesInProgress& writesInProgress() {
     return writes;
 }
 
-// Counts one write from its first packet to its return.
-class WriteInProgress {
-public:
-    WriteInProgress() = default;
-    ~WriteInProgress() {
-        if (!m_counted)
-            return;
-        WritesInProgress& writes = writesInProgress();
-        const std::lock_guard lock(writes.mutex);
-        --writes.count;
-        writes.ended.notify_all();
-    }
-    WriteInProgress(const WriteInProgress&) = delete;
-    WriteInProgress& operator=(const WriteInProgress&) = delete;
-
-    void start() {
-        if (m_counted)
-            return;
-        m_counted = true;
-        WritesInProgress& writes = writesInProgress();
-        const std::lock_guard lock(writes.mutex);
-        ++writes.count;
-    }
-
-private:
-    bool m_counted = false;
-};
-
 } // namespace
+
+BlockWriteInProgress::~BlockWriteInProgress() {
+    if (!m_counted)
+        return;
+    WritesInProgress& writes = writesInProgress();
+    const std::lock_guard lock(writes.mutex);
+    --writes.count;
+    writes.ended.notify_all();
+}
+
+void BlockWriteInProgress::start() {
+    if (m_counted)
+        return;
+    m_counted = true;
+    WritesInProgress& writes = writesInProgress();
+    const std::lock_guard lock(writes.mutex);
+    ++writes.count;
+}
 
 std::size_t BlockWritesInProgress() {
     WritesInProgress& writes = writesInProgress();
@@ -294,7 +284,7 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
     result.pieceCount = plan.pieceCount();
     DWORD eraseLength = 0;
     bool anythingSent = false;
-    WriteInProgress inProgress;
+    BlockWriteInProgress inProgress;
     // Once the device was touched the write goes on to its end: a cancel then would leave
     // the block cut short.
     const auto stopHere = [&] { return !anythingSent && cancelRequested(); };

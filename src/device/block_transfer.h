@@ -174,6 +174,21 @@ BlockResult WriteBlock(DeviceId target, const BlockWriteSequence& sequence, std:
                        const BlockOptions& options = {}, PieceOrder order = PieceOrder::InOrder);
 BlockResult WriteBlock(DeviceId target, const BlockWritePlan& plan, const BlockOptions& options = {});
 
+// Counts one write from start() to its destruction. A block write holds one from its first
+// packet; a caller whose sequence goes on after the block (the mouse's commit) holds one
+// across the whole sequence, so that the program's end waits for all of it.
+class BlockWriteInProgress {
+public:
+    BlockWriteInProgress() = default;
+    ~BlockWriteInProgress();
+    BlockWriteInProgress(const BlockWriteInProgress&) = delete;
+    BlockWriteInProgress& operator=(const BlockWriteInProgress&) = delete;
+    void start();
+
+private:
+    bool m_counted = false;
+};
+
 // Block writes of this process that have started and not ended. The program's end waits for
 // them before it cleans up: a write cut short leaves a block the device cannot use.
 std::size_t BlockWritesInProgress();

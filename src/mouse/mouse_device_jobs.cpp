@@ -119,6 +119,9 @@ MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& reques
     ProfileTable out = withSlotReplaced(table, 0, request.tag, pending);
     if (!request.profileLoading)
         propagateProfileCycles(out, request.edited, 0);
+    // The table, its registers and its commit are one write for the program's end.
+    BlockWriteInProgress wholeWrite;
+    wholeWrite.start();
     MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
     outcome.restored = base.restored;
     if (!outcome.written) {
@@ -144,6 +147,9 @@ MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
     copySavedFields(pending, request.edited, request.pageIndex);
     setRegister(device, MOUSEREG_PROFILE, static_cast<DWORD>(slot));
     platform::Clock::sleepMs(MOUSE_SAVE_SELECT_PAUSE_MS);
+    // The table, its registers and its commit are one write for the program's end.
+    BlockWriteInProgress wholeWrite;
+    wholeWrite.start();
     MouseWriteOutcome outcome = writeTable(device, withSlotReplaced(table, slot, request.tag, pending),
                                            MOUSE_SAVE_ERASE_PAUSE_MS, cancelled);
     outcome.restored = base.restored;
@@ -164,6 +170,9 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
     else
         out = withSlotReplaced(out, 0, request.tag, request.reset);
     setRegister(device, MOUSEREG_PROFILE, 0);
+    // The table, its registers and its commit are one write for the program's end.
+    BlockWriteInProgress wholeWrite;
+    wholeWrite.start();
     MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
     outcome.restored = base.restored;
     if (!outcome.written) {

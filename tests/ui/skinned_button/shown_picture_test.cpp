@@ -1,5 +1,6 @@
 #include "controls/skin_faces.h"
 #include "controls/ui/shown_picture.h"
+#include "support/missing_pictures.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ TEST(ShownPicture, IsHeldWhileItsWidgetIsShown) {
 }
 
 TEST(ShownPicture, AnIdOfNoPictureGivesANullImage) {
+    const testsupport::AllowMissingPictures missing;
     QWidget window;
     ShownPicture picture(&window, 0);
     EXPECT_TRUE(picture.Image().isNull());
