@@ -77,6 +77,13 @@ mode_t currentUmask() {
     return mask;
 }
 
+FileRead notRegular(mode_t mode) {
+    FileRead read;
+    read.status = FileReadStatus::NotRegular;
+    read.error = kindOf(mode);
+    return read;
+}
+
 } // namespace
 
 QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOnly) {
@@ -160,11 +167,8 @@ FileRead readRegularFile(const QString& path, qint64 cap) {
         read.error = systemError(errno);
         return read;
     }
-    if (!S_ISREG(status.st_mode)) {
-        read.status = FileReadStatus::NotRegular;
-        read.error = kindOf(status.st_mode);
-        return read;
-    }
+    if (!S_ISREG(status.st_mode))
+        return notRegular(status.st_mode);
     // Non-blocking, in case it was swapped for a pipe or a device since.
     Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -175,11 +179,8 @@ FileRead readRegularFile(const QString& path, qint64 cap) {
         read.error = systemError(errno);
         return read;
     }
-    if (!S_ISREG(status.st_mode)) {
-        read.status = FileReadStatus::NotRegular;
-        read.error = kindOf(status.st_mode);
-        return read;
-    }
+    if (!S_ISREG(status.st_mode))
+        return notRegular(status.st_mode);
     const qint64 limit = std::max<qint64>(cap, 0);
     QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(status.st_size, limit) + 1), Qt::Uninitialized);
     qsizetype got = 0;
