@@ -42,7 +42,8 @@ inline constexpr RecordTableLayout FULL_RECORD_LAYOUT{
      .savedThing = "key map",
      .full = "The key map is full: a keyboard keeps at most %1 remapped keys. Give a remapped key its own "
              "function back before remapping another.",
-     .damaged = "The key map is damaged: it claims more records than it can hold. The change was not stored."},
+     .damaged =
+         "The key map is damaged: it claims more records than it can hold. The change was not stored."},
 };
 
 inline constexpr std::size_t FULL_REPROGRAM_MAGIC_SIZE = FULL_REPROGRAM_MAGIC.size();

@@ -78,8 +78,7 @@ SplitKeyFace recordFace(std::size_t key, const SplitRemapRecord& record, const S
         if (const auto media = MediaFunctionOf(record.Target))
             return {key, upper, QString(), media->image, media->Name(), SplitToolTipForm::ReplacedKey};
     }
-    const QString text =
-        withFn ? GetNumpadLayerText(record.Target) : GetTargetText(record.Target, labels);
+    const QString text = withFn ? GetNumpadLayerText(record.Target) : GetTargetText(record.Target, labels);
     return {key, upper, text, 0, text, SplitToolTipForm::ReplacedKey};
 }
 

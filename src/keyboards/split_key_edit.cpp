@@ -98,11 +98,12 @@ SplitKeyEditResult ApplySplitKeyEdit(SplitReprogramBlock& block, WORD& recordCou
             result.outcome = SplitKeyEditOutcome::LayerFull;
             return result;
         }
-        result.outcome = store == RecordEdit::Appended ? SplitKeyEditOutcome::Appended
-                                                             : SplitKeyEditOutcome::Replaced;
+        result.outcome =
+            store == RecordEdit::Appended ? SplitKeyEditOutcome::Appended : SplitKeyEditOutcome::Replaced;
     } else {
-        result.outcome = RemoveRecord(block, recordCount, entry) == RecordEdit::Removed ? SplitKeyEditOutcome::Removed
-                                                                     : SplitKeyEditOutcome::Unchanged;
+        result.outcome = RemoveRecord(block, recordCount, entry) == RecordEdit::Removed
+                             ? SplitKeyEditOutcome::Removed
+                             : SplitKeyEditOutcome::Unchanged;
     }
 
     SplitKeyFace face;

@@ -45,7 +45,8 @@ inline constexpr RecordTableLayout SPLIT_RECORD_LAYOUT{
      .savedThing = "layer",
      .full = "This layer already holds %1 key assignments, the most it can keep. Remove an assignment before "
              "you add another; nothing was changed.",
-     .damaged = "This layer is damaged: it claims more key assignments than it can hold; nothing was changed."},
+     .damaged =
+         "This layer is damaged: it claims more key assignments than it can hold; nothing was changed."},
 };
 
 inline constexpr std::size_t SPLIT_REPROGRAM_MAGIC_SIZE = SPLIT_REPROGRAM_MAGIC.size();

@@ -152,5 +152,5 @@ inline RecordEdit storeRecordInBothLayers(KeypadReprogramBlock& layer1, KeypadRe
     layer1 = first;
     layer2 = second;
     return firstEdit == RecordEdit::Appended || secondEdit == RecordEdit::Appended ? RecordEdit::Appended
-                                                                                     : RecordEdit::Replaced;
+                                                                                   : RecordEdit::Replaced;
 }

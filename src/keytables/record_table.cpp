@@ -16,7 +16,8 @@ RecordFileResult<T> refused(RecordFileProblem problem, const QString& fileName, 
     // The system's reasons come without a full stop.
     const QString sentence = why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.');
     return RecordFileResult<T>::failed(
-        QStringLiteral("\"%1\" was not opened: %2 Nothing was changed.").arg(fileName, sentence), {}, problem);
+        QStringLiteral("\"%1\" was not opened: %2 Nothing was changed.").arg(fileName, sentence), {},
+        problem);
 }
 
 } // namespace
@@ -40,8 +41,8 @@ QString RecordFileName(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
-RecordFileResult<std::span<const BYTE>> CheckRecordFile(const RecordTableLayout& layout,
-                                                        std::span<const BYTE> bytes, const QString& fileName) {
+RecordFileResult<std::span<const BYTE>>
+CheckRecordFile(const RecordTableLayout& layout, std::span<const BYTE> bytes, const QString& fileName) {
     using Checked = std::span<const BYTE>;
     const std::size_t size = layout.blockSize();
     const bool sizeFits = layout.file.exactSize ? bytes.size() == size : bytes.size() >= size;
@@ -49,14 +50,14 @@ RecordFileResult<std::span<const BYTE>> CheckRecordFile(const RecordTableLayout&
         const QString held = bytes.size() < size
                                  ? QStringLiteral("%1 bytes").arg(static_cast<qulonglong>(bytes.size()))
                                  : QStringLiteral("more than %1 bytes").arg(size);
-        return refused<Checked>(RecordFileProblem::WrongSize, fileName,
-                                QStringLiteral("it holds %1, %2 holds %3.")
-                                    .arg(held, fromUtf8(layout.texts.fileKind))
-                                    .arg(size));
+        return refused<Checked>(
+            RecordFileProblem::WrongSize, fileName,
+            QStringLiteral("it holds %1, %2 holds %3.").arg(held, fromUtf8(layout.texts.fileKind)).arg(size));
     }
     const std::span<const BYTE> image = bytes.first(size);
-    const bool magicFits = std::equal(layout.magic.begin(), layout.magic.end(), image.begin(),
-                                      [](char expected, BYTE byte) { return static_cast<BYTE>(expected) == byte; });
+    const bool magicFits =
+        std::equal(layout.magic.begin(), layout.magic.end(), image.begin(),
+                   [](char expected, BYTE byte) { return static_cast<BYTE>(expected) == byte; });
     if (layout.file.magicChecked && !magicFits) {
         return refused<Checked>(RecordFileProblem::NoMagic, fileName,
                                 QStringLiteral("its %1 bytes do not begin with \"%2\", the mark of %3.")
@@ -90,8 +91,9 @@ RecordFileResult<> WriteRecordFileBytes(const RecordTableLayout& layout, const Q
         path, QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())));
     if (why.isEmpty())
         return {};
-    return RecordFileResult<>::failed(QStringLiteral("The %1 was not saved to \"%2\": %3. The file keeps its "
-                                                     "earlier contents.")
-                                          .arg(fromUtf8(layout.texts.savedThing), QDir::toNativeSeparators(path), why),
-                                      {}, RecordFileProblem::CannotWrite);
+    return RecordFileResult<>::failed(
+        QStringLiteral("The %1 was not saved to \"%2\": %3. The file keeps its "
+                       "earlier contents.")
+            .arg(fromUtf8(layout.texts.savedThing), QDir::toNativeSeparators(path), why),
+        {}, RecordFileProblem::CannotWrite);
 }

@@ -22,8 +22,8 @@
 
 // Which records are the same key's.
 enum class RecordMatch {
-    WholeKey,           // every byte of the source keys
-    KeyWithoutFnLayer,  // the Fn-layer bit left out: a key's two layers replace each other
+    WholeKey,          // every byte of the source keys
+    KeyWithoutFnLayer, // the Fn-layer bit left out: a key's two layers replace each other
 };
 
 // Who keeps the number of records the edits look at.
@@ -37,10 +37,10 @@ enum class RecordCount {
 
 // What a data file must be to be taken, and how it is written.
 struct RecordFileRule {
-    bool exactSize = true;       // else a longer file is taken, its tail ignored
-    bool magicChecked = true;    // a file without the layout's magic is refused
-    bool magicStamped = true;    // the file is written with the magic
-    bool countAccepted = false;  // written with count 0 when the block's is over the maximum
+    bool exactSize = true;      // else a longer file is taken, its tail ignored
+    bool magicChecked = true;   // a file without the layout's magic is refused
+    bool magicStamped = true;   // the file is written with the magic
+    bool countAccepted = false; // written with count 0 when the block's is over the maximum
 };
 
 // The words a page's messages use for its key map and its files (UTF-8, no markup).
@@ -365,7 +365,8 @@ RecordEdit RemoveRecord(RecordTable<L>& block, WORD& count, const TableEntry<L>&
 
 // The block's bytes as its data file holds them (the file rule's magic and count).
 template <const RecordTableLayout& L>
-typename RecordTable<L>::Image RecordFileImage(const RecordTable<L>& block, const RecordTableLayout& model = L) {
+typename RecordTable<L>::Image RecordFileImage(const RecordTable<L>& block,
+                                               const RecordTableLayout& model = L) {
     RecordTable<L> stored = block;
     if (L.file.magicStamped)
         SetReprogramMagic(stored, model);

@@ -474,8 +474,8 @@ void FullKeyboardPage::StoreEntry(int keyIndex) {
     if (AddOrReplaceRecord(m_workBlock, m_recordCount, m_currentEntry) == RecordEdit::Full) {
         ResetKeyFace(keyIndex);
         RefreshKeys(m_workBlock, false);
-        platform::prompts().message(RecordEditMessage(FULL_RECORD_LAYOUT, RecordEdit::Full), platform::PromptButtons::Ok,
-                                    platform::PromptIcon::Warning);
+        platform::prompts().message(RecordEditMessage(FULL_RECORD_LAYOUT, RecordEdit::Full),
+                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
     RefreshKeys(m_workBlock, true);

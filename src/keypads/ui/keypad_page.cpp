@@ -873,8 +873,8 @@ bool KeypadPage::RefuseEdit(int edit) {
     const auto result = static_cast<RecordEdit>(edit);
     if (!IsRefusedEdit(result))
         return false;
-    platform::prompts().message(RecordEditMessage(keypadRecordLayout(m_kind), result), platform::PromptButtons::Ok,
-                                platform::PromptIcon::Warning);
+    platform::prompts().message(RecordEditMessage(keypadRecordLayout(m_kind), result),
+                                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
     return true;
 }
 
@@ -882,16 +882,17 @@ void KeypadPage::RemoveKey(std::size_t keyIndex) {
     const KeypadCaption caption = captionAfterEdit(QString(), keyIndex);
     SetKeyCaption(keyIndex, caption.text, caption.isDefault);
     m_keyButtons[keyIndex]->SetOverlayImage(0);
-    if (RefuseEdit(static_cast<int>(RemoveRecord(m_workingBlock, m_workingBlock.Count, sourceKeysOf(keyIndex)))))
+    if (RefuseEdit(
+            static_cast<int>(RemoveRecord(m_workingBlock, m_workingBlock.Count, sourceKeysOf(keyIndex)))))
         return;
     RefreshKeys(true);
 }
 
 void KeypadPage::StoreEdit(std::size_t keyIndex, const KeypadTarget& target) {
     KeypadReprogramBlock edited = m_workingBlock;
-    if (RefuseEdit(
-            static_cast<int>(AddOrReplaceRecord(edited, edited.Count, makeKeypadRecord(keyIndex, target, m_kind).Entry(),
-                                                keypadRecordLayout(m_kind)))))
+    if (RefuseEdit(static_cast<int>(AddOrReplaceRecord(edited, edited.Count,
+                                                       makeKeypadRecord(keyIndex, target, m_kind).Entry(),
+                                                       keypadRecordLayout(m_kind)))))
         return;
     m_workingBlock = edited;
     RefreshKeys(true);

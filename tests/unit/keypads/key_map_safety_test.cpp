@@ -1,6 +1,5 @@
 // A keypad block a cut write left behind, and ".QXN" files on odd paths and full disks.
 #include "keypads/keypad_reprogram_block.h"
-#include "keypads/keypad_reprogram_block.h"
 #include "support/odd_files.h"
 
 #include <gtest/gtest.h>

@@ -121,7 +121,8 @@ TEST(KeypadDataFile, CrossPageFileKeepsItsMagicUntilStamped) {
 
 TEST(KeypadDataFile, UnreadablePlacesAreRefused) {
     QTemporaryDir folder;
-    const auto missing = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(folder.filePath(QStringLiteral("none.QXN")));
+    const auto missing =
+        ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(folder.filePath(QStringLiteral("none.QXN")));
     EXPECT_EQ(ProblemOf(missing), RecordFileProblem::CannotOpen);
     EXPECT_FALSE(missing.message().isEmpty());
 

@@ -29,10 +29,10 @@ TEST_P(KeypadRecordEdits, RecordsAfterTheEdit) {
     const KeypadReprogramBlock before = c.start(c.kind);
     KeypadReprogramBlock block = before;
     const RecordEdit result =
-        c.op == Op::Store
-            ? AddOrReplaceRecord(block, block.Count, makeKeypadRecord(c.key, markedTarget(0x99), c.kind).Entry(),
-                                 keypadRecordLayout(c.kind))
-            : RemoveRecord(block, block.Count, sourceKeysOf(c.key));
+        c.op == Op::Store ? AddOrReplaceRecord(block, block.Count,
+                                               makeKeypadRecord(c.key, markedTarget(0x99), c.kind).Entry(),
+                                               keypadRecordLayout(c.kind))
+                          : RemoveRecord(block, block.Count, sourceKeysOf(c.key));
 
     EXPECT_EQ(result, c.result);
     if (IsRefusedEdit(result)) {
@@ -86,8 +86,7 @@ std::vector<int> strangersWith(std::size_t slot, int key) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeypadRecordEdits,
     ::testing::Values(
-        EditCase{
-            "AppendToEmpty", KeypadKind::BleNumPad, noKeys, Op::Store, 7, RecordEdit::Appended, {7}},
+        EditCase{"AppendToEmpty", KeypadKind::BleNumPad, noKeys, Op::Store, 7, RecordEdit::Appended, {7}},
         EditCase{"AppendBehind",
                  KeypadKind::NumPad,
                  threeKeys,
@@ -109,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                  4,
                  RecordEdit::Removed,
                  {10, 21}},
-        EditCase{
-            "RemoveLast", KeypadKind::NumPad, threeKeys, Op::Remove, 21, RecordEdit::Removed, {4, 10}},
+        EditCase{"RemoveLast", KeypadKind::NumPad, threeKeys, Op::Remove, 21, RecordEdit::Removed, {4, 10}},
         EditCase{"RemoveAbsentKey",
                  KeypadKind::NumPad,
                  threeKeys,
@@ -118,13 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                  5,
                  RecordEdit::NothingFound,
                  {4, 10, 21}},
-        EditCase{"RemoveFromEmpty",
-                 KeypadKind::BleNumPad,
-                 noKeys,
-                 Op::Remove,
-                 5,
-                 RecordEdit::NothingFound,
-                 {}},
+        EditCase{
+            "RemoveFromEmpty", KeypadKind::BleNumPad, noKeys, Op::Remove, 5, RecordEdit::NothingFound, {}},
         EditCase{"FullBlockRefusesANewKey",
                  KeypadKind::BleNumPad,
                  fullBlockOfStrangers,
@@ -136,13 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                  RecordEdit::Replaced, strangersWith(13, 5)},
         EditCase{"FullBlockRemovesTheKeysRecord", KeypadKind::NumPad, fullWithKey5, Op::Remove, 5,
                  RecordEdit::Removed, std::vector<int>(KEYPAD_RECORD_COUNT_MAX - 1, -1)},
-        EditCase{"DamagedCountRefusesAStore",
-                 KeypadKind::NumPad,
-                 damaged,
-                 Op::Store,
-                 4,
-                 RecordEdit::Damaged,
-                 {}},
+        EditCase{
+            "DamagedCountRefusesAStore", KeypadKind::NumPad, damaged, Op::Store, 4, RecordEdit::Damaged, {}},
         EditCase{"DamagedCountRefusesARemoval",
                  KeypadKind::BleNumPad,
                  damaged,
@@ -166,7 +154,8 @@ TEST(KeypadRecordEdit, ReplacingLeavesTheReservedBytes) {
         entry.SourceKeys = sourceKeysOf(6);
         entry.Target = wide;
 
-        ASSERT_EQ(AddOrReplaceRecord(block, block.Count, entry.Entry(), keypadRecordLayout(kind)), RecordEdit::Replaced);
+        ASSERT_EQ(AddOrReplaceRecord(block, block.Count, entry.Entry(), keypadRecordLayout(kind)),
+                  RecordEdit::Replaced);
         const KeypadRecordImage bytes = block.Records[0].encode();
         const BYTE reserved[] = {0xA7, 0xA8, 0xA9};
         for (std::size_t i = 0; i < 20; ++i) {
