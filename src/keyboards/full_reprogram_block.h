@@ -4,10 +4,6 @@
 #include "keyentry/remap_target.h"
 #include "keytables/record_table.h"
 
-#include <array>
-#include <cstddef>
-#include <string_view>
-
 // The key map of the Zephyk and Marrowin keyboards: the same 4193-byte image in the
 // keyboard's data flash (region 3 at KEYMAP_BLOCK_ADDR) and in a ".QXK" file. A magic text,
 // the number of records in use and 110 record slots, each pairing one physical key (in the
@@ -25,39 +21,26 @@ inline constexpr BYTE FN_LAYER_MASK = 0x02;
 // page keeps its own record count. A file is taken only whole and valid, and is written
 // with the magic (a page that has not read its keyboard yet holds a block without one).
 inline constexpr RecordTableLayout FULL_RECORD_LAYOUT{
-    FULL_REPROGRAM_MAGIC,
-    0,
-    SOURCE_KEY_BITMAP_SIZE,
-    REMAP_TARGET_SIZE,
-    FULL_REMAP_RECORD_COUNT,
-    REMAP_TARGET_SIZE,
-    RecordMatch::KeyWithoutFnLayer,
-    RecordCount::Page,
-    FN_LAYER_BYTE,
-    FN_LAYER_MASK,
-    {.exactSize = true, .magicChecked = true, .magicStamped = true, .countAccepted = false},
-    {.fileKind = "a key-map file",
-     .records = "remapped keys",
-     .holder = "a keyboard keeps",
-     .savedThing = "key map",
-     .full = "The key map is full: a keyboard keeps at most %1 remapped keys. Give a remapped key its own "
-             "function back before remapping another.",
-     .damaged =
-         "The key map is damaged: it claims more records than it can hold. The change was not stored."},
+    .magic = FULL_REPROGRAM_MAGIC,
+    .keySize = SOURCE_KEY_BITMAP_SIZE,
+    .targetSize = REMAP_TARGET_SIZE,
+    .recordCountMax = FULL_REMAP_RECORD_COUNT,
+    .editedTargetSize = REMAP_TARGET_SIZE,
+    .match = RecordMatch::KeyWithoutFnLayer,
+    .fnLayerByte = FN_LAYER_BYTE,
+    .fnLayerMask = FN_LAYER_MASK,
+    .texts = {.fileKind = "a key-map file",
+              .records = "remapped keys",
+              .holder = "a keyboard keeps",
+              .savedThing = "key map",
+              .full =
+                  "The key map is full: a keyboard keeps at most %1 remapped keys. Give a remapped key its "
+                  "own function back before remapping another."},
 };
 
-inline constexpr std::size_t FULL_REPROGRAM_MAGIC_SIZE = FULL_REPROGRAM_MAGIC.size();
-inline constexpr std::size_t FULL_REPROGRAM_COUNT_OFFSET = FULL_RECORD_LAYOUT.countOffset();
-inline constexpr std::size_t FULL_REPROGRAM_RECORDS_OFFSET = FULL_RECORD_LAYOUT.recordsOffset();
 // A record: source keys, target, one byte the editing never writes.
-inline constexpr std::size_t FULL_REMAP_ENTRY_SIZE = SOURCE_KEY_BITMAP_SIZE + REMAP_TARGET_SIZE;
-inline constexpr std::size_t FULL_REMAP_RECORD_SIZE = FULL_RECORD_LAYOUT.recordSize();
+static_assert(LaysOut(FULL_RECORD_LAYOUT, 11, 13, 38, FULL_REPROGRAM_BLOCK_SIZE));
 inline constexpr KeyMapBlockLayout FULL_KEYMAP_LAYOUT = FULL_RECORD_LAYOUT.blockLayout();
-
-static_assert(FULL_REPROGRAM_MAGIC_SIZE == 11);
-static_assert(FULL_REPROGRAM_COUNT_OFFSET == 11 && FULL_REPROGRAM_RECORDS_OFFSET == 13);
-static_assert(FULL_REMAP_ENTRY_SIZE == 37 && FULL_REMAP_RECORD_SIZE == 38);
-static_assert(FULL_RECORD_LAYOUT.blockSize() == FULL_REPROGRAM_BLOCK_SIZE);
 
 using SourceKeyBitmap = KeyBitmapOf<SOURCE_KEY_BITMAP_SIZE>;
 // The record under edit (the page's CurrentEntry): the first 37 bytes of a record.

@@ -3,17 +3,10 @@
 #include "device/hid_protocol.h"
 #include "keytables/record_table.h"
 
-#include <array>
-#include <cstddef>
-#include <string_view>
-
 // The split keyboard's key map of one layer: the same 3313-byte image in the keyboard's flash
 // (region 4, one block per layer) and in a ".QXD" file. A magic text, the number of records
 // in use and 100 record slots, each pairing one physical key (in its normal or its Fn layer)
 // with the keys it sends. The block says nothing of its layer: where it lies decides.
-
-inline constexpr std::string_view SPLIT_REPROGRAM_MAGIC = "REPROGRAM01";
-inline constexpr std::size_t SPLIT_REMAP_RECORD_COUNT = 100;
 
 // One bit per key of the keyboard (see split_key_table.h), the same bit whether the bitmap
 // names the key being remapped or a key being sent.
@@ -28,39 +21,28 @@ inline constexpr BYTE SPLIT_FN_LAYER_MASK = 0x01;
 // valid; it is written with the magic and with a count of 0 when the block's is over 100, as
 // the page then shows no records, so every file written opens again as the layer it showed.
 inline constexpr RecordTableLayout SPLIT_RECORD_LAYOUT{
-    SPLIT_REPROGRAM_MAGIC,
-    0,
-    SPLIT_KEY_BITMAP_SIZE,
-    SPLIT_KEY_BITMAP_SIZE,
-    SPLIT_REMAP_RECORD_COUNT,
-    SPLIT_KEY_BITMAP_SIZE,
-    RecordMatch::WholeKey,
-    RecordCount::Page,
-    SPLIT_FN_LAYER_BYTE,
-    SPLIT_FN_LAYER_MASK,
-    {.exactSize = true, .magicChecked = true, .magicStamped = true, .countAccepted = true},
-    {.fileKind = "a split keyboard data file",
-     .records = "key assignments",
-     .holder = "a layer keeps",
-     .savedThing = "layer",
-     .full = "This layer already holds %1 key assignments, the most it can keep. Remove an assignment before "
-             "you add another; nothing was changed.",
-     .damaged =
-         "This layer is damaged: it claims more key assignments than it can hold; nothing was changed."},
+    .magic = "REPROGRAM01",
+    .keySize = SPLIT_KEY_BITMAP_SIZE,
+    .targetSize = SPLIT_KEY_BITMAP_SIZE,
+    .recordCountMax = 100,
+    .editedTargetSize = SPLIT_KEY_BITMAP_SIZE,
+    .fnLayerByte = SPLIT_FN_LAYER_BYTE,
+    .fnLayerMask = SPLIT_FN_LAYER_MASK,
+    .file = {.countAccepted = true},
+    .texts = {.fileKind = "a split keyboard data file",
+              .records = "key assignments",
+              .holder = "a layer keeps",
+              .savedThing = "layer",
+              .full =
+                  "This layer already holds %1 key assignments, the most it can keep. Remove an assignment "
+                  "before you add another; nothing was changed."},
 };
 
-inline constexpr std::size_t SPLIT_REPROGRAM_MAGIC_SIZE = SPLIT_REPROGRAM_MAGIC.size();
-inline constexpr std::size_t SPLIT_REPROGRAM_COUNT_OFFSET = SPLIT_RECORD_LAYOUT.countOffset();
-inline constexpr std::size_t SPLIT_REPROGRAM_RECORDS_OFFSET = SPLIT_RECORD_LAYOUT.recordsOffset();
+inline constexpr std::string_view SPLIT_REPROGRAM_MAGIC = SPLIT_RECORD_LAYOUT.magic;
+inline constexpr std::size_t SPLIT_REMAP_RECORD_COUNT = SPLIT_RECORD_LAYOUT.recordCountMax;
 // A record: source keys, target keys, one byte the editing never writes.
-inline constexpr std::size_t SPLIT_REMAP_ENTRY_SIZE = 2 * SPLIT_KEY_BITMAP_SIZE;
-inline constexpr std::size_t SPLIT_REMAP_RECORD_SIZE = SPLIT_RECORD_LAYOUT.recordSize();
+static_assert(LaysOut(SPLIT_RECORD_LAYOUT, 11, 13, 33, SPLIT_REPROGRAM_BLOCK_SIZE));
 inline constexpr KeyMapBlockLayout SPLIT_KEYMAP_LAYOUT = SPLIT_RECORD_LAYOUT.blockLayout();
-
-static_assert(SPLIT_REPROGRAM_MAGIC_SIZE == 11);
-static_assert(SPLIT_REPROGRAM_COUNT_OFFSET == 11 && SPLIT_REPROGRAM_RECORDS_OFFSET == 13);
-static_assert(SPLIT_REMAP_ENTRY_SIZE == 32 && SPLIT_REMAP_RECORD_SIZE == 33);
-static_assert(SPLIT_RECORD_LAYOUT.blockSize() == SPLIT_REPROGRAM_BLOCK_SIZE);
 
 // The three layers the page edits, LAYER 1 to LAYER 3, by layer index 0 to 2.
 inline constexpr int SPLIT_LAYER_COUNT = 3;

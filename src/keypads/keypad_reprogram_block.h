@@ -29,25 +29,24 @@
 // right when the map is written to a keypad. Saving writes the block as it stands.
 
 inline constexpr RecordTableLayout KEYPAD_NUMPAD_RECORD_LAYOUT{
-    KEYPAD_MAGIC_NUMPAD,
-    1,
-    KEYPAD_SOURCE_KEYS_SIZE,
-    KEYPAD_TARGET_SIZE,
-    22,
-    KEYPAD_TARGET_SIZE_NUMPAD,
-    RecordMatch::WholeKey,
-    RecordCount::Block,
-    0,
-    0,
-    {.exactSize = false, .magicChecked = false, .magicStamped = false, .countAccepted = false},
-    {.fileKind = "a keypad data file",
-     .records = "records",
-     .holder = "a key map holds",
-     .savedThing = "key map",
-     .full = "The key map has no free record for this key: all %1 records are in use by other entries. The "
-             "change was not stored. RESET starts an empty key map.",
-     .damaged = "The key map is damaged: it claims more records than it can hold. The change was not stored. "
-                "RESET starts an empty key map."},
+    .magic = KEYPAD_MAGIC_NUMPAD,
+    .headSize = 1,
+    .keySize = KEYPAD_SOURCE_KEYS_SIZE,
+    .targetSize = KEYPAD_TARGET_SIZE,
+    .recordCountMax = KEYPAD_KEY_COUNT,
+    .editedTargetSize = KEYPAD_TARGET_SIZE_NUMPAD,
+    .count = RecordCount::Block,
+    .file = {.exactSize = false, .magicChecked = false, .magicStamped = false},
+    .texts = {.fileKind = "a keypad data file",
+              .records = "records",
+              .holder = "a key map holds",
+              .savedThing = "key map",
+              .full =
+                  "The key map has no free record for this key: all %1 records are in use by other entries. "
+                  "The change was not stored. RESET starts an empty key map.",
+              .damaged =
+                  "The key map is damaged: it claims more records than it can hold. The change was not "
+                  "stored. RESET starts an empty key map."},
 };
 
 // The BLE NumPad's: its own magic, and only 17 target bytes that an edit writes.
@@ -59,19 +58,10 @@ inline constexpr RecordTableLayout KEYPAD_BLE_NUMPAD_RECORD_LAYOUT = [] {
 }();
 static_assert(SameShape(KEYPAD_NUMPAD_RECORD_LAYOUT, KEYPAD_BLE_NUMPAD_RECORD_LAYOUT));
 
-inline constexpr std::size_t KEYPAD_LAYOUT_OFFSET = KEYPAD_MAGIC_SIZE;
 inline constexpr std::size_t KEYPAD_COUNT_OFFSET = KEYPAD_NUMPAD_RECORD_LAYOUT.countOffset();
-inline constexpr std::size_t KEYPAD_RECORDS_OFFSET = KEYPAD_NUMPAD_RECORD_LAYOUT.recordsOffset();
-inline constexpr std::size_t KEYPAD_RECORD_SIZE = KEYPAD_NUMPAD_RECORD_LAYOUT.recordSize();
 inline constexpr std::size_t KEYPAD_RECORD_COUNT_MAX = KEYPAD_NUMPAD_RECORD_LAYOUT.recordCountMax;
-inline constexpr std::size_t KEYPAD_RECORD_TARGET_OFFSET = KEYPAD_SOURCE_KEYS_SIZE;
-inline constexpr std::size_t KEYPAD_RECORD_RESERVED_OFFSET = KEYPAD_RECORD_TARGET_OFFSET + KEYPAD_TARGET_SIZE;
 inline constexpr std::size_t KEYPAD_BLOCK_SIZE = KEYPAD_REPROGRAM_BLOCK_SIZE;
-
-static_assert(KEYPAD_NUMPAD_RECORD_LAYOUT.magic.size() == KEYPAD_MAGIC_SIZE);
-static_assert(KEYPAD_COUNT_OFFSET == 12 && KEYPAD_RECORDS_OFFSET == 14);
-static_assert(KEYPAD_RECORD_SIZE == 42 && KEYPAD_RECORD_RESERVED_OFFSET + 1 == KEYPAD_RECORD_SIZE);
-static_assert(KEYPAD_NUMPAD_RECORD_LAYOUT.blockSize() == KEYPAD_BLOCK_SIZE);
+static_assert(LaysOut(KEYPAD_NUMPAD_RECORD_LAYOUT, 12, 14, 42, KEYPAD_BLOCK_SIZE));
 static_assert(KEYPAD_RECORD_COUNT_MAX == KEYPAD_KEY_COUNT, "room for one record per key");
 
 // One block type serves both keypads: all 19 bytes that may be target are kept; on the BLE

@@ -50,23 +50,26 @@ struct RecordTableTexts {
     std::string_view holder;     // "a keyboard keeps": what holds at most the maximum
     std::string_view savedThing; // "key map": what a save writes
     std::string_view full;       // an edit refused for want of a free slot; %1 the maximum
-    std::string_view damaged;    // an edit refused for a count beyond the block
+    // An edit refused for a count beyond the block; only a block that keeps its own count
+    // can have one.
+    std::string_view damaged = "The key map is damaged: it claims more records than it can hold. The "
+                               "change was not stored.";
 };
 
 struct RecordTableLayout {
-    std::string_view magic; // at offset 0, no terminator
-    std::size_t headSize;   // bytes between the magic and the count
-    std::size_t keySize;    // source-key bitmap at the start of a record
-    std::size_t targetSize; // then the target
-    std::size_t recordCountMax;
+    std::string_view magic;     // at offset 0, no terminator
+    std::size_t headSize = 0;   // bytes between the magic and the count
+    std::size_t keySize = 0;    // source-key bitmap at the start of a record
+    std::size_t targetSize = 0; // then the target
+    std::size_t recordCountMax = 0;
     // Target bytes an edit writes; the rest of the target is kept as it was.
-    std::size_t editedTargetSize;
-    RecordMatch match;
-    RecordCount count;
-    std::size_t fnLayerByte; // the source-key bit that marks a record of the Fn layer
-    BYTE fnLayerMask;        // 0: the layout has no Fn layer
-    RecordFileRule file;
-    RecordTableTexts texts;
+    std::size_t editedTargetSize = 0;
+    RecordMatch match = RecordMatch::WholeKey;
+    RecordCount count = RecordCount::Page;
+    std::size_t fnLayerByte = 0; // the source-key bit that marks a record of the Fn layer
+    BYTE fnLayerMask = 0;        // 0: the layout has no Fn layer
+    RecordFileRule file{};
+    RecordTableTexts texts{};
 
     constexpr std::size_t countOffset() const { return magic.size() + headSize; }
     constexpr std::size_t recordsOffset() const { return countOffset() + 2; }
@@ -77,6 +80,14 @@ struct RecordTableLayout {
         return {magic, countOffset(), recordsOffset(), recordSize(), recordCountMax};
     }
 };
+
+// Where a layout puts the count and the records, how long a record and the block are: what
+// each model pins against the sizes its device and files use.
+constexpr bool LaysOut(const RecordTableLayout& layout, std::size_t countOffset, std::size_t recordsOffset,
+                       std::size_t recordSize, std::size_t blockSize) {
+    return layout.countOffset() == countOffset && layout.recordsOffset() == recordsOffset &&
+           layout.recordSize() == recordSize && layout.blockSize() == blockSize;
+}
 
 // Two layouts of one block type (the two keypads): they differ only in their magic and how
 // much of the target an edit writes.

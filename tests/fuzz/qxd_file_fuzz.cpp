@@ -12,10 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto read = ParseRecordFile<SPLIT_RECORD_LAYOUT>(bytes, QStringLiteral("fuzz.QXD"));
     const bool rightSize = size == SPLIT_REPROGRAM_BLOCK_SIZE;
     const bool magic =
-        rightSize && std::memcmp(data, SPLIT_REPROGRAM_MAGIC.data(), SPLIT_REPROGRAM_MAGIC_SIZE) == 0;
-    const bool valid =
-        magic && (data[SPLIT_REPROGRAM_COUNT_OFFSET] | data[SPLIT_REPROGRAM_COUNT_OFFSET + 1] << 8) <=
-                     static_cast<int>(SPLIT_REMAP_RECORD_COUNT);
+        rightSize && std::memcmp(data, SPLIT_REPROGRAM_MAGIC.data(), SPLIT_REPROGRAM_MAGIC.size()) == 0;
+    const bool valid = magic && (data[SPLIT_RECORD_LAYOUT.countOffset()] |
+                                 data[SPLIT_RECORD_LAYOUT.countOffset() + 1] << 8) <=
+                                    static_cast<int>(SPLIT_REMAP_RECORD_COUNT);
     FUZZ_CHECK(read.ok() == valid);
     FUZZ_CHECK((ProblemOf(read) == RecordFileProblem::None) == valid);
     FUZZ_CHECK(read.message().isEmpty() == valid);

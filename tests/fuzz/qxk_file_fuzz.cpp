@@ -11,10 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const BYTE> bytes(data, size);
     const auto read = ParseRecordFile<FULL_RECORD_LAYOUT>(bytes, QStringLiteral("fuzz.QXK"));
-    const bool valid = size == FULL_REPROGRAM_BLOCK_SIZE &&
-                       std::memcmp(data, FULL_REPROGRAM_MAGIC.data(), FULL_REPROGRAM_MAGIC_SIZE) == 0 &&
-                       (data[FULL_REPROGRAM_COUNT_OFFSET] | data[FULL_REPROGRAM_COUNT_OFFSET + 1] << 8) <=
-                           static_cast<int>(FULL_REMAP_RECORD_COUNT);
+    const bool valid =
+        size == FULL_REPROGRAM_BLOCK_SIZE &&
+        std::memcmp(data, FULL_REPROGRAM_MAGIC.data(), FULL_REPROGRAM_MAGIC.size()) == 0 &&
+        (data[FULL_RECORD_LAYOUT.countOffset()] | data[FULL_RECORD_LAYOUT.countOffset() + 1] << 8) <=
+            static_cast<int>(FULL_REMAP_RECORD_COUNT);
     FUZZ_CHECK(read.ok() == valid);
     FUZZ_CHECK(read.message().isEmpty() == valid);
     if (!read.ok())
