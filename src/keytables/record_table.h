@@ -26,7 +26,8 @@ enum class RecordMatch {
     KeyWithoutFnLayer, // the Fn-layer bit left out: a key's two layers replace each other
 };
 
-// Who keeps the number of records the edits look at.
+// Who keeps the number of records the edits look at, and so which count a page hands to
+// the edits: its own, or the block's Count.
 enum class RecordCount {
     // The page keeps its own count; a block read with a count over the maximum is shown
     // without records, and the next edit starts again at slot 0.
@@ -50,8 +51,8 @@ struct RecordTableTexts {
     std::string_view holder;     // "a keyboard keeps": what holds at most the maximum
     std::string_view savedThing; // "key map": what a save writes
     std::string_view full;       // an edit refused for want of a free slot; %1 the maximum
-    // An edit refused for a count beyond the block; only a block that keeps its own count
-    // can have one.
+    // An edit refused for a count beyond the block; only a layout whose block keeps the
+    // count (RecordCount::Block) meets one.
     std::string_view damaged = "The key map is damaged: it claims more records than it can hold. The "
                                "change was not stored.";
 };
@@ -263,8 +264,10 @@ bool HasReprogramMagic(const RecordTable<L>& block, const RecordTableLayout& mod
 // Every block gets its model's magic just before it goes to a device.
 template <const RecordTableLayout& L>
 void SetReprogramMagic(RecordTable<L>& block, const RecordTableLayout& model = L) {
-    std::transform(model.magic.begin(), model.magic.end(), block.Magic.begin(),
-                   [](char c) { return static_cast<BYTE>(c); });
+    // A model of another shape never writes past the block's magic.
+    const std::size_t size = std::min(model.magic.size(), block.Magic.size());
+    std::transform(model.magic.begin(), model.magic.begin() + static_cast<std::ptrdiff_t>(size),
+                   block.Magic.begin(), [](char c) { return static_cast<BYTE>(c); });
 }
 
 // The magic and no records.
