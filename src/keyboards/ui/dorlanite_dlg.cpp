@@ -453,13 +453,13 @@ void CDorlaniteDlg::OnOpen() {
     if (path.isEmpty())
         return;
     // A refused file changes nothing on the page.
-    const QxdReadResult file = ReadQxdFile(path);
-    if (!file.ok()) {
-        showMessage(file.message);
+    const auto file = ReadRecordFile<SPLIT_RECORD_LAYOUT>(path);
+    if (!file) {
+        showMessage(file.message());
         return;
     }
     ResetRemap(false);
-    TakeLoadedBlock(*file.block, false);
+    TakeLoadedBlock(file.value(), false);
 }
 
 void CDorlaniteDlg::OnSave() {
@@ -471,9 +471,9 @@ void CDorlaniteDlg::OnSave() {
         platform::prompts().saveFileName(DataFileSaveTitle(), start.path(), QxdSaveFilter()), QXD_SUFFIX);
     if (path.isEmpty())
         return;
-    const QxdWriteResult written = WriteQxdFile(path, m_workingBlock);
-    if (!written.ok) {
-        showMessage(written.message);
+    const auto written = WriteRecordFile(path, m_workingBlock);
+    if (!written) {
+        showMessage(written.message());
         return;
     }
     platform::WriteProfileString(section, value, path);
@@ -552,7 +552,7 @@ void CDorlaniteDlg::OnKeyButton(UINT controlId) {
         ApplySplitKeyEdit(m_workingBlock, m_nRecordCount, *index, m_nLayoutCode, m_bFnView,
                           picker.m_TargetKeys, picker.m_nKeyCount, Labels());
     if (edit.outcome == SplitKeyEditOutcome::LayerFull) {
-        showMessage(SplitLayerFullMessage());
+        showMessage(RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full));
         return;
     }
     if (edit.face)

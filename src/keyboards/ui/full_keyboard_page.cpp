@@ -10,7 +10,6 @@
 #include "keyboards/full_key_positions.h"
 #include "keyboards/function_popup.h"
 #include "keyboards/keymap_load.h"
-#include "keyboards/remap_records.h"
 #include "keyentry/ui/key_picker.h"
 #include "keytables/key_label_choice.h"
 #include "keytables/key_names.h"
@@ -472,11 +471,11 @@ void FullKeyboardPage::EditKey(int keyIndex) {
 // Stores the entry under edit as the key's record and redraws; a full block is refused
 // with the reason, and the key shows again what its records give it.
 void FullKeyboardPage::StoreEntry(int keyIndex) {
-    if (AddOrReplaceRecord(m_workBlock, m_recordCount, m_currentEntry) == RecordStore::Full) {
+    if (AddOrReplaceRecord(m_workBlock, m_recordCount, m_currentEntry) == RecordEdit::Full) {
         ResetKeyFace(keyIndex);
         RefreshKeys(m_workBlock, false);
-        platform::prompts().message(BlockFullMessage(), platform::PromptButtons::Ok,
-                                    platform::PromptIcon::Warning);
+        platform::prompts().message(RecordEditMessage(FULL_RECORD_LAYOUT, RecordEdit::Full),
+                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
     RefreshKeys(m_workBlock, true);
@@ -792,15 +791,15 @@ void FullKeyboardPage::OnOpenFile() {
                                                           QxkFileFilter(m_settings.files));
     if (path.isEmpty())
         return;
-    const QxkReadResult read = ReadQxkFile(path);
+    const auto read = ReadRecordFile<FULL_RECORD_LAYOUT>(path);
     if (!read.ok()) {
-        platform::prompts().message(read.message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        platform::prompts().message(read.message(), platform::PromptButtons::Ok, platform::PromptIcon::Error);
         return;
     }
     ResetRemap(true);
     for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
         SetOverlay(static_cast<int>(i), 0);
-    m_workBlock = *read.block;
+    m_workBlock = read.value();
     m_recordCount = AcceptedRecordCount(m_workBlock);
     RefreshKeys(m_workBlock, true);
 }
@@ -817,9 +816,9 @@ void FullKeyboardPage::OnSaveFile() {
                           QXK_SUFFIX);
     if (path.isEmpty())
         return;
-    const QxkWriteResult written = WriteQxkFile(path, m_workBlock);
-    if (!written.ok) {
-        platform::prompts().message(written.message, platform::PromptButtons::Ok,
+    const auto written = WriteRecordFile(path, m_workBlock);
+    if (!written) {
+        platform::prompts().message(written.message(), platform::PromptButtons::Ok,
                                     platform::PromptIcon::Error);
         return;
     }

@@ -10,10 +10,8 @@
 #include "devicepage/data_file_dialog.h"
 #include "keyentry/ui/key_picker.h"
 #include "keypads/keypad_captions.h"
-#include "keypads/keypad_data_file.h"
 #include "keypads/keypad_layout.h"
 #include "keypads/keypad_menu_commands.h"
-#include "keypads/keypad_record_edit.h"
 #include "keytables/key_label_choice.h"
 #include "keytables/key_names.h"
 #include "macros/ui/macro_dlg.h"
@@ -705,12 +703,12 @@ void KeypadPage::OnOpen() {
     const QString path = platform::prompts().openFileName(QString(), start.path(), fileFilter(Model()));
     if (path.isEmpty())
         return;
-    const KeypadFileRead read = readKeypadDataFile(path);
+    const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
     if (!read) {
-        platform::prompts().message(read.message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        platform::prompts().message(read.message(), platform::PromptButtons::Ok, platform::PromptIcon::Error);
         return;
     }
-    m_workingBlock = read.block;
+    m_workingBlock = read.value();
     stampKeypadMagic(m_workingBlock, m_kind);
     ShowLayout();
     RefreshKeys(true);
@@ -726,9 +724,9 @@ void KeypadPage::OnSave() {
         KEYPAD_FILE_SUFFIX);
     if (path.isEmpty())
         return;
-    const KeypadFileWrite written = writeKeypadDataFile(path, m_workingBlock);
+    const auto written = WriteRecordFile(path, m_workingBlock);
     if (!written) {
-        platform::prompts().message(written.message, platform::PromptButtons::Ok,
+        platform::prompts().message(written.message(), platform::PromptButtons::Ok,
                                     platform::PromptIcon::Error);
         return;
     }
@@ -859,7 +857,7 @@ void KeypadPage::OnPopupCommand(UINT id) {
     case KeypadMenuAction::StoreInLayers: {
         const KeypadRemapRecord entry = makeKeypadRecord(key, command.target, m_kind);
         auto layers = m_layerBlocks;
-        const KeypadRecordEdit edit = storeRecordInBothLayers(layers[0], layers[1], entry);
+        const RecordEdit edit = storeRecordInBothLayers(layers[0], layers[1], entry);
         if (RefuseEdit(static_cast<int>(edit)))
             return;
         m_layerBlocks = layers;
@@ -872,11 +870,11 @@ void KeypadPage::OnPopupCommand(UINT id) {
 }
 
 bool KeypadPage::RefuseEdit(int edit) {
-    const auto result = static_cast<KeypadRecordEdit>(edit);
-    if (!isRefusedEdit(result))
+    const auto result = static_cast<RecordEdit>(edit);
+    if (!IsRefusedEdit(result))
         return false;
-    platform::prompts().message(keypadRecordEditMessage(result), platform::PromptButtons::Ok,
-                                platform::PromptIcon::Warning);
+    platform::prompts().message(RecordEditMessage(keypadRecordLayout(m_kind), result),
+                                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
     return true;
 }
 
@@ -884,15 +882,17 @@ void KeypadPage::RemoveKey(std::size_t keyIndex) {
     const KeypadCaption caption = captionAfterEdit(QString(), keyIndex);
     SetKeyCaption(keyIndex, caption.text, caption.isDefault);
     m_keyButtons[keyIndex]->SetOverlayImage(0);
-    if (RefuseEdit(static_cast<int>(RemoveRecord(m_workingBlock, sourceKeysOf(keyIndex)))))
+    if (RefuseEdit(
+            static_cast<int>(RemoveRecord(m_workingBlock, m_workingBlock.Count, sourceKeysOf(keyIndex)))))
         return;
     RefreshKeys(true);
 }
 
 void KeypadPage::StoreEdit(std::size_t keyIndex, const KeypadTarget& target) {
     KeypadReprogramBlock edited = m_workingBlock;
-    if (RefuseEdit(
-            static_cast<int>(AddOrReplaceRecord(edited, makeKeypadRecord(keyIndex, target, m_kind), m_kind))))
+    if (RefuseEdit(static_cast<int>(AddOrReplaceRecord(edited, edited.Count,
+                                                       makeKeypadRecord(keyIndex, target, m_kind).Entry(),
+                                                       keypadRecordLayout(m_kind)))))
         return;
     m_workingBlock = edited;
     RefreshKeys(true);
@@ -938,7 +938,7 @@ void KeypadPage::ResetRemap() {
 void KeypadPage::RefreshKeys(bool apply) {
     ResetRemap();
     const KeyLabelTable<108>& labels = KeypadTargetLabels(GetUiLangId());
-    for (const KeypadRemapRecord& record : recordsInUse(m_workingBlock)) {
+    for (const KeypadRemapRecord& record : RecordsInUse(m_workingBlock)) {
         const int key = GetKeyIndex(record.SourceKeys);
         if (key < 0)
             continue;
