@@ -133,7 +133,7 @@ void addRound(Script& script, QWidget* hub, const char* key) {
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceMain;
-    sinceMain.start();{timespec t; clock_gettime(CLOCK_MONOTONIC,&t); std::fprintf(stderr,"T main %.3f\n",t.tv_sec*1e3+t.tv_nsec/1e6);}
+    sinceMain.start();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode != "hub" && mode != "tray" && mode != "hidden" && mode != "pages") {
         std::fprintf(stderr, "usage: tolvarn-startup-probe hub|tray|hidden|pages [rounds]\n");
@@ -167,7 +167,6 @@ int main(int argc, char* argv[]) {
             tellMemoryLater();
         });
     }
-    {timespec t; clock_gettime(CLOCK_MONOTONIC,&t); std::fprintf(stderr,"T qapp %.3f\n",t.tv_sec*1e3+t.tv_nsec/1e6);}
     platform::setPrompts(std::make_shared<platform::QtPrompts>());
     CDorlaniteApp theApp;
     return theApp.Run();
