@@ -1,6 +1,7 @@
 #include "platform/downloader.h"
 
 #include "platform/clock.h"
+#include "platform/curl_library.h"
 #include "platform/download_helper.h"
 #include "platform/download_transfer.h"
 
@@ -290,6 +291,10 @@ int runDownloadHelper(int argc, char** argv) {
         return 2;
     }
     Clock::setScaleForTesting(scale);
+    // Loading the library is this process's start, which the caller's deadline does not
+    // count when it transfers in its own process either.
+    QString unavailable;
+    curlLibrary(&unavailable);
     CCallback callback = CCallback::WithRealTimeLeft(std::chrono::milliseconds(leftMs));
     const std::function<void(long long, long long)> progress = [](long long now, long long total) {
         if (!tell("progress " + QByteArray::number(now) + ' ' + QByteArray::number(total) + '\n'))

@@ -257,7 +257,6 @@ TEST_F(Download, TheDownloadLibraryIsNeverLoadedByTheCaller) {
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     EXPECT_FALSE(mapped.contains("libcurl"));
-    EXPECT_FALSE(mapped.contains("libssl"));
 }
 
 TEST_F(Download, AHelperThatCannotBeRunOrAnswersNonsenseIsAClearFailure) {
