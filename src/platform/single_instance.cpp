@@ -125,9 +125,12 @@ SingleInstance::SingleInstance(const QString& name, QString folder, QObject* par
 
 SingleInstance::~SingleInstance() {
     stopListening();
-    // The file stays: removing it could let a starting copy lock a file that is no longer the one.
-    if (m_lock >= 0)
+    if (m_lock >= 0) {
+        // Removed while still locked: a copy starting now either fails on the old file or
+        // sees that the file it locked is no longer the one under the name, and tries again.
+        ::unlink(QFile::encodeName(lockPath()).constData());
         ::close(m_lock);
+    }
 }
 
 QString SingleInstance::socketPath() const {
@@ -149,17 +152,27 @@ bool SingleInstance::tryBecomeFirst() {
     if (m_lock >= 0)
         return true;
     const QByteArray path = QFile::encodeName(lockPath());
-    const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0) {
-        qWarning().noquote() << "Cannot open" << lockPath() << std::strerror(errno);
-        return false;
-    }
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    // A few rounds at most: each lost one means the first copy ended just then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor < 0) {
+            qWarning().noquote() << "Cannot open" << lockPath() << std::strerror(errno);
+            return false;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            ::close(descriptor);
+            return false;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(descriptor, &locked) == 0 && ::stat(path.constData(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            m_lock = descriptor;
+            return true;
+        }
         ::close(descriptor);
-        return false;
     }
-    m_lock = descriptor;
-    return true;
+    return false;
 }
 
 bool SingleInstance::listen() {
