@@ -3,7 +3,9 @@
 #include "device/hid_protocol.h"
 #include "platform/downloader.h"
 
-#include <QHostAddress>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <QList>
 #include <QUrl>
 
@@ -60,6 +62,22 @@ QString UpdaterLocalPath(const QString& dataFolder) {
     return dataFolder + QLatin1Char('/') + QLatin1String(kUpdaterFileName);
 }
 
+namespace {
+
+// 127.0.0.0/8, ::1, or an IPv4 loopback address written as IPv6.
+bool isLoopbackAddress(const QString& host) {
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
+} // namespace
+
 QString UpdaterUrlProblem(const QString& url) {
     const QUrl parsed(url);
     const QString scheme = parsed.scheme().toLower();
@@ -68,8 +86,7 @@ QString UpdaterUrlProblem(const QString& url) {
     if (parsed.isValid() && scheme == QLatin1String("http") &&
         qEnvironmentVariableIsSet("TOLVARN_UPDATE_BASE")) {
         const QString host = parsed.host();
-        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-            QHostAddress(host).isLoopback())
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || isLoopbackAddress(host))
             return {};
     }
     return QStringLiteral("The updater is only downloaded over a verified https connection; %1 is not one.")

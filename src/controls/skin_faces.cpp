@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <map>
 
-#include <QImageReader>
-
 namespace {
 
 constexpr std::size_t kMostThreads = 4;
@@ -69,8 +67,7 @@ bool isSkinFaceHeld(UINT id) {
 QSize skinImageSize(UINT id) {
     if (id == 0)
         return {};
-    QImageReader reader(platform::pngResourcePath(id), "PNG");
-    const QSize size = reader.size();
+    const QSize size = platform::pngResourceSize(id);
     if (!size.isValid())
         platform::reportMissingPicture(platform::PictureKind::Png, id);
     return size;

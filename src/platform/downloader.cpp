@@ -2,232 +2,239 @@
 
 #include "platform/clock.h"
 #include "platform/curl_library.h"
+#include "platform/download_helper.h"
+#include "platform/download_transfer.h"
 
-#include <string_view>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
-#include <QUrl>
+
+extern char** environ;
 
 namespace platform {
 namespace {
 
 constexpr auto kLaterDeadline = std::chrono::seconds(60);
-// Information files are small; anything larger is not one.
-constexpr qsizetype kMemoryDownloadLimit = 1 << 20;
-constexpr long kMaxRedirects = 5;
+constexpr const char* kHelperName = "tolvarn-download";
+// How often a waiting download looks at its cancel flag.
+constexpr int kCancelPollMs = 100;
+// How long a cancelled helper has to end its transfer before it is killed.
+constexpr auto kCancelGrace = std::chrono::seconds(10);
+// An answer's header line; the error text and the contents follow it.
+constexpr qsizetype kLongestLine = 128;
 
-// What the transfer callbacks share with the download.
-struct Transfer {
-    CCallback* callback = nullptr;
-    const std::function<void(long long, long long)>* progress = nullptr;
-    const std::atomic<bool>* cancel = nullptr;
-    // Nothing has arrived yet: a report of nothing is no progress, so the first deadline
-    // holds until the server starts to answer.
-    curl_off_t lastNow = 0;
-    curl_off_t lastTotal = 0;
-    bool stalled = false;
-    bool cancelled = false;
-    // Where the bytes go.
-    QSaveFile* file = nullptr;
-    QByteArray* memory = nullptr;
-    bool tooLarge = false;
-    bool writeFailed = false;
-    // The code in the status line of the last answer, -1 when that line is garbled.
-    long statusLineCode = 0;
+// The helper's lines on its output:
+//   "progress <bytes so far> <total>\n"                       any number of them, then
+//   "result <ok 0|1> <http status> <error bytes> <content bytes>\n" <error UTF-8> <contents>
+// The arguments: file|memory <url> <destination or -> <real ms to the first deadline> <time scale>
+
+QString helperPath() {
+    const QString named = qEnvironmentVariable("TOLVARN_DOWNLOAD_HELPER");
+    if (!named.isEmpty())
+        return named;
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    // Next to the program in the build, in its libexec folder once installed.
+    const QString beside = folder + QLatin1Char('/') + QLatin1String(kHelperName);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(folder + QLatin1Char('/') + QStringLiteral(TOLVARN_HELPER_FOLDER_FROM_PROGRAM) +
+                           QLatin1Char('/') + QLatin1String(kHelperName));
+}
+
+bool writeAll(int descriptor, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// What the program reads from the helper, as it arrives.
+class Answer {
+public:
+    // False once the output makes no sense.
+    bool Take(const char* data, std::size_t size, CCallback& callback,
+              const std::function<void(long long, long long)>& progress) {
+        m_buffer.append(data, static_cast<qsizetype>(size));
+        while (!m_haveResult) {
+            const qsizetype end = m_buffer.indexOf('\n');
+            if (end < 0)
+                return m_buffer.size() <= kLongestLine;
+            const QList<QByteArray> words = m_buffer.left(end).split(' ');
+            m_buffer.remove(0, end + 1);
+            bool numbers = true;
+            const auto number = [&words, &numbers](qsizetype at) {
+                bool ok = false;
+                const long long value = words.value(at).toLongLong(&ok);
+                numbers = numbers && ok && value >= 0;
+                return value;
+            };
+            if (words.size() == 3 && words[0] == "progress") {
+                const long long now = number(1);
+                const long long total = number(2);
+                if (!numbers)
+                    return false;
+                // The helper holds the deadline; this one follows it for a caller that goes on.
+                callback.OnProgress();
+                if (progress)
+                    progress(now, total);
+            } else if (words.size() == 5 && words[0] == "result") {
+                m_result.ok = number(1) == 1;
+                m_result.httpStatus = static_cast<long>(number(2));
+                m_errorBytes = number(3);
+                m_contentBytes = number(4);
+                if (!numbers || m_errorBytes > kLongestLine * 64 || m_contentBytes > kMemoryDownloadLimit)
+                    return false;
+                m_haveResult = true;
+            } else {
+                return false;
+            }
+        }
+        return m_buffer.size() <= m_errorBytes + m_contentBytes;
+    }
+
+    // Null when the helper ended before it told the whole answer.
+    std::optional<DownloadResult> Result(QByteArray* contents) const {
+        if (!m_haveResult || m_buffer.size() != m_errorBytes + m_contentBytes)
+            return std::nullopt;
+        DownloadResult result = m_result;
+        result.error = QString::fromUtf8(m_buffer.left(m_errorBytes));
+        if (contents != nullptr && result.ok)
+            *contents = m_buffer.mid(m_errorBytes);
+        return result;
+    }
+
+private:
+    QByteArray m_buffer;
+    bool m_haveResult = false;
+    DownloadResult m_result;
+    qsizetype m_errorBytes = 0;
+    qsizetype m_contentBytes = 0;
 };
 
-long statusLineCode(std::string_view line) {
-    const auto digit = [&line](std::size_t at) {
-        return at < line.size() && line[at] >= '0' && line[at] <= '9';
-    };
-    std::size_t at = 5; // after "HTTP/"
-    if (!digit(at))
-        return -1;
-    ++at;
-    if (at < line.size() && line[at] == '.') {
-        if (!digit(at + 1))
-            return -1;
-        at += 2;
-    }
-    if (at >= line.size() || line[at] != ' ' || !digit(at + 1) || !digit(at + 2) || !digit(at + 3))
-        return -1;
-    if (at + 4 < line.size() && line[at + 4] != ' ' && line[at + 4] != '\r' && line[at + 4] != '\n')
-        return -1;
-    return (line[at + 1] - '0') * 100 + (line[at + 2] - '0') * 10 + (line[at + 3] - '0');
-}
-
-// curl takes a garbled status line ("HTTP/x ...") for a 200: the code counts only when the
-// line itself carries it.
-size_t readHeader(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/"))
-        transfer->statusLineCode = statusLineCode(line);
-    return size * count;
-}
-
-size_t writeBytes(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const size_t bytes = size * count;
-    if (transfer->memory != nullptr) {
-        if (transfer->memory->size() + static_cast<qsizetype>(bytes) > kMemoryDownloadLimit) {
-            transfer->tooLarge = true;
-            return 0;
-        }
-        transfer->memory->append(data, static_cast<qsizetype>(bytes));
-        return bytes;
-    }
-    if (transfer->file->write(data, static_cast<qint64>(bytes)) != static_cast<qint64>(bytes)) {
-        transfer->writeFailed = true;
-        return 0;
-    }
-    return bytes;
-}
-
-// curl calls this about once a second even when nothing arrives. Only a call that brings
-// news counts as a notification and moves the deadline; the others just look at it.
-int onTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
-    auto* transfer = static_cast<Transfer*>(user);
-    if (transfer->cancel != nullptr && transfer->cancel->load()) {
-        transfer->cancelled = true;
-        return 1;
-    }
-    const bool news = now != transfer->lastNow || total != transfer->lastTotal;
-    transfer->lastNow = now;
-    transfer->lastTotal = total;
-    const bool alive = news ? transfer->callback->OnProgress() : !transfer->callback->Expired();
-    if (!alive) {
-        transfer->stalled = true;
-        return 1;
-    }
-    if (news && transfer->progress != nullptr && *transfer->progress)
-        (*transfer->progress)(static_cast<long long>(now), static_cast<long long>(total));
-    return 0;
-}
-
-QString hostOf(const QString& url) {
-    const QString host = QUrl(url).host();
-    return host.isEmpty() ? url : host;
-}
-
-DownloadResult perform(const QString& url, Transfer& transfer) {
+DownloadResult failed(const QString& error) {
     DownloadResult result;
-    const QUrl parsed(url);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        result.error = QStringLiteral("%1 is not a web address.").arg(url);
-        return result;
-    }
-    const CurlLibrary* library = curlLibrary(&result.error);
-    if (library == nullptr)
-        return result;
-    CURL* curl = library->easyInit();
-    if (curl == nullptr) {
-        result.error = QStringLiteral("The download could not be started.");
-        return result;
-    }
-    char errorText[CURL_ERROR_SIZE] = {};
-    const QByteArray address = parsed.toEncoded();
-    // An https download never continues over plain http.
-    const char* protocols = scheme == QLatin1String("https") ? "https" : "http,https";
-    library->easySetopt(curl, CURLOPT_URL, address.constData());
-    library->easySetopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-    library->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    library->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    library->easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    library->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    library->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    library->easySetopt(curl, CURLOPT_FAILONERROR, 1L);
-    library->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    library->easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    library->easySetopt(curl, CURLOPT_USERAGENT, "TolvarnControlCenter");
-    library->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                        static_cast<long>(Clock::scaled(std::chrono::milliseconds(kLaterDeadline)).count()));
-    library->easySetopt(curl, CURLOPT_WRITEFUNCTION, writeBytes);
-    library->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
-    library->easySetopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
-    library->easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
-    library->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-    library->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
-    library->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
-
-    const CURLcode code = library->easyPerform(curl);
-    long status = 0;
-    library->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    library->easyCleanup(curl);
-    result.httpStatus = status;
-
-    const QString host = hostOf(url);
-    // Only a 2xx answer carries the file. curl reports success for a 304, a redirect
-    // without a location or an error answer cut off in its headers, so the status decides.
-    const bool answered = status != 0;
-    const bool fileSent = status >= 200 && status <= 299 && transfer.statusLineCode == status;
-    if (answered && transfer.statusLineCode != status && !transfer.cancelled && !transfer.stalled) {
-        result.error = QStringLiteral("The update server %1 sent an answer that is not HTTP.").arg(host);
-        return result;
-    }
-    if (answered && !fileSent && !transfer.cancelled && !transfer.stalled) {
-        if (status == 404)
-            result.error =
-                QStringLiteral("The update server %1 does not have the file (error 404).").arg(host);
-        else if (status >= 400)
-            result.error =
-                QStringLiteral("The update server %1 answered with error %2.").arg(host).arg(status);
-        else
-            result.error = QStringLiteral("The update server %1 did not send the file (answer %2).")
-                               .arg(host)
-                               .arg(status);
-        return result;
-    }
-    switch (code) {
-    case CURLE_OK:
-        result.ok = fileSent;
-        if (!result.ok)
-            result.error = QStringLiteral("The update server %1 did not answer.").arg(host);
-        break;
-    case CURLE_ABORTED_BY_CALLBACK:
-        result.error = transfer.cancelled
-                           ? QStringLiteral("The download was cancelled.")
-                           : QStringLiteral("The download from %1 stalled and was stopped.").arg(host);
-        break;
-    case CURLE_WRITE_ERROR:
-        result.error = transfer.tooLarge
-                           ? QStringLiteral("The file from %1 is larger than expected.").arg(host)
-                           : QStringLiteral("The downloaded file could not be written: %1")
-                                 .arg(transfer.file != nullptr ? transfer.file->errorString() : QString());
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        result.error =
-            QStringLiteral("The update server %1 could not be found. Check the network connection.")
-                .arg(host);
-        break;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-        result.error =
-            QStringLiteral("The update server %1 could not be reached. Check the network connection.")
-                .arg(host);
-        break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CONNECT_ERROR:
-        result.error = QStringLiteral("The identity of the update server %1 could not be verified: %2")
-                           .arg(host, QString::fromUtf8(errorText));
-        break;
-    default:
-        result.error =
-            QStringLiteral("The download from %1 failed: %2")
-                .arg(host, QString::fromUtf8(errorText[0] != '\0' ? errorText : library->easyStrerror(code)));
-        break;
-    }
+    result.error = error;
     return result;
+}
+
+DownloadResult runHelper(const char* mode, const QString& url, const QString& destination,
+                         CCallback& callback, const std::function<void(long long, long long)>& progress,
+                         const std::atomic<bool>* cancel, QByteArray* contents) {
+    const QString helper = helperPath();
+    const QByteArray program = QFile::encodeName(helper);
+    QByteArray arguments[] = {QByteArray(kHelperName),
+                              QByteArray(mode),
+                              url.toUtf8(),
+                              destination.isEmpty() ? QByteArray("-") : QFile::encodeName(destination),
+                              QByteArray::number(static_cast<qlonglong>(callback.RealTimeLeft().count())),
+                              QByteArray::number(Clock::scale(), 'g', 17)};
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        return failed(QStringLiteral("The download could not be started: %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    if (spawned != 0) {
+        ::close(output[0]);
+        return failed(QStringLiteral("Downloads need %1, which could not be started: %2")
+                          .arg(helper, QString::fromLocal8Bit(std::strerror(spawned))));
+    }
+
+    Answer answer;
+    bool sane = true;
+    bool signalled = false;
+    std::chrono::steady_clock::time_point killAt;
+    for (;;) {
+        if (cancel != nullptr && cancel->load() && !signalled) {
+            ::kill(pid, SIGTERM);
+            signalled = true;
+            killAt = std::chrono::steady_clock::now() + kCancelGrace;
+        }
+        if (signalled && std::chrono::steady_clock::now() > killAt)
+            ::kill(pid, SIGKILL);
+        pollfd reader{output[0], POLLIN, 0};
+        const int ready = ::poll(&reader, 1, kCancelPollMs);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        char buffer[16384];
+        const ssize_t got = ::read(output[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (sane && !answer.Take(buffer, static_cast<std::size_t>(got), callback, progress)) {
+            sane = false;
+            ::kill(pid, SIGKILL);
+        }
+    }
+    ::close(output[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::optional<DownloadResult> result = sane ? answer.Result(contents) : std::nullopt;
+    if (result)
+        return *result;
+    if (cancel != nullptr && cancel->load())
+        return failed(QStringLiteral("The download was cancelled."));
+    return failed(QStringLiteral("The download helper %1 ended without finishing the download.").arg(helper));
+}
+
+// The helper's side.
+std::atomic<bool> g_cancelled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onCancelSignal(int) {
+    g_cancelled = true;
+}
+
+bool tell(const QByteArray& bytes) {
+    return writeAll(STDOUT_FILENO, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace
 
 CCallback::CCallback(std::chrono::milliseconds firstDeadline)
     : m_deadline(std::chrono::steady_clock::now() + Clock::scaled(firstDeadline)) {}
+
+CCallback CCallback::WithRealTimeLeft(std::chrono::milliseconds left) {
+    return CCallback(std::chrono::steady_clock::now() + left);
+}
 
 bool CCallback::OnProgress() {
     const auto now = std::chrono::steady_clock::now();
@@ -241,56 +248,70 @@ bool CCallback::Expired() const {
     return std::chrono::steady_clock::now() > m_deadline;
 }
 
+std::chrono::milliseconds CCallback::RealTimeLeft() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
 DownloadResult downloadToFile(const QString& url, const QString& destinationPath, CCallback& callback,
                               const std::function<void(long long now, long long total)>& progress,
                               const std::atomic<bool>* cancel) {
-    // The bytes go into a private temporary file next to the destination, which takes
-    // its place only once the transfer is complete.
-    QSaveFile file(destinationPath);
-    const auto cannotWrite = [&] {
-        return QStringLiteral("%1 cannot be written: %2")
-            .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        DownloadResult result;
-        result.error = cannotWrite();
-        return result;
-    }
-    // Private: whatever the umask, nobody else reads or swaps what is about to be flashed.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        DownloadResult result;
-        result.error = cannotWrite();
-        return result;
-    }
-    Transfer transfer;
-    transfer.callback = &callback;
-    transfer.progress = &progress;
-    transfer.cancel = cancel;
-    transfer.file = &file;
-    DownloadResult result = perform(url, transfer);
-    if (!result.ok) {
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.ok = false;
-        result.error = cannotWrite();
-    }
-    return result;
+    if (destinationPath.isEmpty())
+        return failed(QStringLiteral("The download has no file to go to."));
+    return runHelper("file", url, destinationPath, callback, progress, cancel, nullptr);
 }
 
 DownloadResult downloadToMemory(const QString& url, QByteArray& contents, CCallback& callback,
                                 const std::atomic<bool>* cancel) {
-    QByteArray received;
-    Transfer transfer;
-    transfer.callback = &callback;
-    transfer.cancel = cancel;
-    transfer.memory = &received;
-    DownloadResult result = perform(url, transfer);
-    if (result.ok)
-        contents = std::move(received);
-    return result;
+    return runHelper("memory", url, {}, callback, {}, cancel, &contents);
+}
+
+int runDownloadHelper(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "%s is run by the program for its downloads.\n", kHelperName);
+        return 2;
+    }
+    // The program that waits for the answer going away cancels the transfer.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    struct sigaction onCancel {};
+    onCancel.sa_handler = onCancelSignal;
+    sigemptyset(&onCancel.sa_mask);
+    ::sigaction(SIGTERM, &onCancel, nullptr);
+    ::sigaction(SIGINT, &onCancel, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const QByteArray mode(argv[1]);
+    const QString url = QString::fromUtf8(argv[2]);
+    const QString destination = QFile::decodeName(argv[3]);
+    const long long leftMs = std::strtoll(argv[4], nullptr, 10);
+    const double scale = std::strtod(argv[5], nullptr);
+    if ((mode != "file" && mode != "memory") || leftMs < 0 || !(scale > 0 && scale <= 1)) {
+        std::fprintf(stderr, "%s: bad arguments\n", kHelperName);
+        return 2;
+    }
+    Clock::setScaleForTesting(scale);
+    // Loading the library is this process's start, which the caller's deadline does not
+    // count when it transfers in its own process either.
+    QString unavailable;
+    curlLibrary(&unavailable);
+    CCallback callback = CCallback::WithRealTimeLeft(std::chrono::milliseconds(leftMs));
+    const std::function<void(long long, long long)> progress = [](long long now, long long total) {
+        if (!tell("progress " + QByteArray::number(now) + ' ' + QByteArray::number(total) + '\n'))
+            g_cancelled = true;
+    };
+    QByteArray contents;
+    const DownloadResult result = mode == "file"
+                                      ? transferToFile(url, destination, callback, progress, &g_cancelled)
+                                      : transferToMemory(url, contents, callback, &g_cancelled, progress);
+    const QByteArray error = result.error.toUtf8();
+    if (!result.ok)
+        contents.clear();
+    const bool told = tell("result " + QByteArray::number(result.ok ? 1 : 0) + ' ' +
+                           QByteArray::number(static_cast<qlonglong>(result.httpStatus)) + ' ' +
+                           QByteArray::number(error.size()) + ' ' + QByteArray::number(contents.size()) +
+                           '\n' + error + contents);
+    return told ? 0 : 1;
 }
 
 QString updateServerBase() {

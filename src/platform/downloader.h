@@ -15,13 +15,20 @@ namespace platform {
 class CCallback {
 public:
     explicit CCallback(std::chrono::milliseconds firstDeadline = std::chrono::seconds(60));
+    // The same rule with the deadline that far away in real time: for the process that
+    // carries on a transfer begun with another callback.
+    static CCallback WithRealTimeLeft(std::chrono::milliseconds left);
     // Called at every progress notification; false aborts the transfer.
     bool OnProgress();
     // Whether the deadline has passed, without moving it: for the transfer's idle ticks,
     // which are no notification.
     bool Expired() const;
+    // Real time until the deadline, zero once it has passed.
+    std::chrono::milliseconds RealTimeLeft() const;
 
 private:
+    explicit CCallback(std::chrono::steady_clock::time_point deadline) : m_deadline(deadline) {}
+
     std::chrono::steady_clock::time_point m_deadline;
 };
 
@@ -31,6 +38,11 @@ struct DownloadResult {
     QString error; // a message a user can act on when !ok
 };
 
+// The transfer runs in the download helper, a process of its own (tolvarn-download, next to
+// the program or named by TOLVARN_DOWNLOAD_HELPER), so that the download library and the
+// libraries under it never take up room in the program, which mostly waits in the tray.
+// Progress and the deadline rule work as if it ran here; a cancel ends the helper's transfer.
+//
 // Downloads url into destinationPath: the bytes go into a private, unique temporary file
 // next to it, which is renamed into place only after a complete transfer; on any failure
 // nothing is left at destinationPath (an earlier file there is kept). https addresses are

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include <QFile>
+#include <QImageReader>
+#include <QPixmapCache>
 #include <QtDebug>
 
 namespace platform {
@@ -21,6 +23,15 @@ MissingPictures& missingPictures() {
     return missing;
 }
 
+// The program's pictures are PNG files of its own, for Qt's built-in reader alone: a reader
+// that may guess the format first loads every image plugin installed (GIF, ICO, JPEG and the
+// libraries under them), which at start delays the hub's first paint.
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 } // namespace
 
 QString pngResourcePath(UINT id) {
@@ -34,8 +45,8 @@ QString iconResourcePath(UINT id) {
 QImage loadPngResource(UINT id) {
     if (id == 0)
         return {};
-    QImage image;
-    if (!image.load(pngResourcePath(id), "PNG")) {
+    QImage image = readPng(pngResourcePath(id));
+    if (image.isNull()) {
         reportMissingPicture(PictureKind::Png, id);
         return {};
     }
@@ -48,9 +59,18 @@ QImage loadPngResource(UINT id) {
 QPixmap loadPngPixmap(UINT id) {
     if (id == 0)
         return {};
+    // Kept in Qt's pixmap cache, as QPixmap::load keeps what it reads.
+    const QString key = QStringLiteral("tolvarn-png-%1").arg(id);
     QPixmap pixmap;
-    if (!pixmap.load(pngResourcePath(id), "PNG"))
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    const QImage image = readPng(pngResourcePath(id));
+    if (image.isNull()) {
         reportMissingPicture(PictureKind::Png, id);
+        return {};
+    }
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
@@ -62,7 +82,15 @@ QIcon loadIconResource(UINT id) {
         reportMissingPicture(PictureKind::Icon, id);
         return {};
     }
-    return QIcon(path);
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(readPng(path)));
+    return icon;
+}
+
+QSize pngResourceSize(UINT id) {
+    QImageReader reader(pngResourcePath(id), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
 }
 
 void reportMissingPicture(PictureKind kind, UINT id) {

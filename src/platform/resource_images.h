@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 namespace platform {
@@ -22,6 +23,8 @@ QImage loadPngResource(UINT id);
 QPixmap loadPngPixmap(UINT id);
 // A null icon when the id names no icon.
 QIcon loadIconResource(UINT id);
+// A PNG resource's size from its header; invalid when the id names no PNG.
+QSize pngResourceSize(UINT id);
 
 // A picture the code asks for and the program lacks is logged with its id, once per id,
 // instead of drawing nothing in silence. The handler hears of each as well: tests make it a

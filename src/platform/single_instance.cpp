@@ -3,15 +3,28 @@
 #include "platform/clock.h"
 #include "platform/command_ids.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtDebug>
+
+// Plain descriptors rather than Qt's local sockets and lock file: these need the network
+// library, which every start would load and link for one short request, and the lock file's
+// own format, which is synced to disk before the window can come up. A lock taken with
+// flock() goes with the process however it ends, so nothing stale is ever left to judge.
 
 namespace platform {
 namespace {
@@ -20,17 +33,74 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr int kRequestTimeoutMs = 2000;
 constexpr qsizetype kLongestRequest = 16;
 
-bool peerIsThisUser(const QLocalSocket& socket) {
-    const qintptr descriptor = socket.socketDescriptor();
-    if (descriptor < 0)
-        return false;
+bool peerIsThisUser(int descriptor) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+    if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
         length != sizeof credentials)
         return false;
     return credentials.uid == getuid();
 }
+
+// False when the path does not fit a socket address.
+bool socketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray encoded = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || static_cast<std::size_t>(encoded.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    return true;
+}
+
+timeval timeoutOf(int milliseconds) {
+    return timeval{milliseconds / 1000, static_cast<suseconds_t>((milliseconds % 1000) * 1000)};
+}
+
+// One connection from a later copy: read until its request is complete, then judged and closed.
+class Peer : public QObject {
+public:
+    Peer(int descriptor, std::function<void()> onShow, QObject* parent)
+        : QObject(parent), m_descriptor(descriptor), m_notifier(descriptor, QSocketNotifier::Read),
+          m_onShow(std::move(onShow)) {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Read(); });
+        // A peer that says nothing is dropped after a while.
+        QTimer::singleShot(Clock::scaledMs(kRequestTimeoutMs), this, [this] { Close(); });
+    }
+    ~Peer() override { ::close(m_descriptor); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+private:
+    void Read() {
+        char buffer[kLongestRequest + 1];
+        const qsizetype wanted = kLongestRequest + 1 - m_received.size();
+        const ssize_t got = ::recv(m_descriptor, buffer, static_cast<std::size_t>(wanted), MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (got <= 0) {
+            Close();
+            return;
+        }
+        m_received.append(buffer, got);
+        const qsizetype end = m_received.indexOf('\n');
+        if (end < 0 && m_received.size() <= kLongestRequest)
+            return;
+        const bool show = end >= 0 && m_received.left(end + 1) == SingleInstance::showRequest();
+        Close();
+        if (show)
+            m_onShow();
+    }
+    void Close() {
+        m_notifier.setEnabled(false);
+        deleteLater();
+    }
+
+    int m_descriptor;
+    QSocketNotifier m_notifier;
+    std::function<void()> m_onShow;
+    QByteArray m_received;
+};
 
 } // namespace
 
@@ -54,8 +124,13 @@ SingleInstance::SingleInstance(const QString& name, QString folder, QObject* par
 }
 
 SingleInstance::~SingleInstance() {
-    if (m_server != nullptr)
-        m_server->close();
+    stopListening();
+    if (m_lock >= 0) {
+        // Removed while still locked: a copy starting now either fails on the old file or
+        // sees that the file it locked is no longer the one under the name, and tries again.
+        ::unlink(QFile::encodeName(lockPath()).constData());
+        ::close(m_lock);
+    }
 }
 
 QString SingleInstance::socketPath() const {
@@ -74,64 +149,105 @@ bool SingleInstance::tryBecomeFirst() {
     // Without a private folder there is nothing to share with another copy: run as first.
     if (m_folder.isEmpty())
         return true;
-    if (m_lock)
-        return m_lock->isLocked();
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Only a lock whose process is gone counts as stale, never one that is merely old.
-    m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0);
+    if (m_lock >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(lockPath());
+    // A few rounds at most: each lost one means the first copy ended just then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor < 0) {
+            qWarning().noquote() << "Cannot open" << lockPath() << std::strerror(errno);
+            return false;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            ::close(descriptor);
+            return false;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(descriptor, &locked) == 0 && ::stat(path.constData(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            m_lock = descriptor;
+            return true;
+        }
+        ::close(descriptor);
+    }
+    return false;
 }
 
 bool SingleInstance::listen() {
-    if (m_folder.isEmpty() || !m_lock || !m_lock->isLocked())
+    if (m_folder.isEmpty() || m_lock < 0)
         return false;
     if (isListening())
         return true;
-    // We hold the lock, so a socket left behind belongs to a copy that has ended.
-    QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    if (!m_server->listen(socketPath())) {
-        qWarning().noquote() << "Cannot listen on" << socketPath() << m_server->errorString();
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), address)) {
+        qWarning().noquote() << "Cannot listen on" << socketPath() << "(the path is too long)";
         return false;
     }
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) {
+        qWarning().noquote() << "Cannot listen on" << socketPath() << std::strerror(errno);
+        return false;
+    }
+    // We hold the lock, so a socket left behind belongs to a copy that has ended.
+    ::unlink(address.sun_path);
+    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(descriptor, 8) != 0) {
+        qWarning().noquote() << "Cannot listen on" << socketPath() << std::strerror(errno);
+        ::close(descriptor);
+        return false;
+    }
+    m_listener = descriptor;
+    m_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
     return true;
 }
 
+void SingleInstance::stopListening() {
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    ::unlink(QFile::encodeName(socketPath()).constData());
+}
+
 void SingleInstance::acceptConnections() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!peerIsThisUser(peer)) {
+            ::close(peer);
             continue;
         }
-        // A peer that says nothing is dropped after a while.
-        QTimer::singleShot(Clock::scaledMs(kRequestTimeoutMs), socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            const QByteArray received = socket->peek(kLongestRequest + 1);
-            const qsizetype end = received.indexOf('\n');
-            if (end < 0 && received.size() <= kLongestRequest)
-                return;
-            const bool show = end >= 0 && received.left(end + 1) == showRequest();
-            socket->abort();
-            if (show)
-                emit showRequested();
-        });
+        new Peer(
+            peer, [this] { emit showRequested(); }, this);
     }
 }
 
 bool SingleInstance::sendShowRequest() const {
-    if (m_folder.isEmpty())
+    sockaddr_un address;
+    if (m_folder.isEmpty() || !socketAddress(socketPath(), address))
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(Clock::scaledMs(kConnectTimeoutMs)))
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
         return false;
-    socket.write(showRequest());
-    const bool written = socket.waitForBytesWritten(Clock::scaledMs(kConnectTimeoutMs));
-    socket.disconnectFromServer();
+    // Connecting and sending wait no longer than this for a copy that does not take them.
+    const timeval timeout = timeoutOf(Clock::scaledMs(kConnectTimeoutMs));
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    bool written = false;
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const QByteArray request = showRequest();
+        written = ::send(descriptor, request.constData(), static_cast<std::size_t>(request.size()),
+                         MSG_NOSIGNAL) == request.size();
+    }
+    ::close(descriptor);
     return written;
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <memory>
-
-#include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
+class QSocketNotifier;
+
 namespace platform {
 
-// One copy of the program per user. The first copy holds a lock file and listens on a
+// One copy of the program per user. The first copy holds a lock on a file and listens on a
 // local socket, both in the user's runtime folder; a later copy finds the lock taken and
 // asks the first one to show itself. The first copy takes only that request, and only
 // from a peer running as the same user.
@@ -20,12 +18,14 @@ public:
     explicit SingleInstance(const QString& name = QStringLiteral("TOLVARNCONTROLCENTER"), QString folder = {},
                             QObject* parent = nullptr);
     ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when this process holds the lock and so is the first copy.
     bool tryBecomeFirst();
     // First copy: starts taking show requests. False when the socket cannot be set up.
     bool listen();
-    bool isListening() const { return m_server != nullptr && m_server->isListening(); }
+    bool isListening() const { return m_listener >= 0; }
 
     // Later copy: asks the first copy to show itself; false when none listens.
     bool sendShowRequest() const;
@@ -41,11 +41,13 @@ signals:
 
 private:
     void acceptConnections();
+    void stopListening();
 
     QString m_name;
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    int m_lock = -1;
+    int m_listener = -1;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 // The runtime folder, when it belongs to this user and nobody else can enter it.

@@ -2,7 +2,7 @@
 // they stand. Only a 2xx answer is a download; a download into a file leaves either the
 // whole answer or the earlier file, and no temporary file; memory and file agree.
 #include "fuzz_input.h"
-#include "platform/downloader.h"
+#include "platform/download_transfer.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QByteArray contents;
     platform::CCallback memoryCallback;
-    const platform::DownloadResult inMemory = platform::downloadToMemory(url, contents, memoryCallback);
+    const platform::DownloadResult inMemory = platform::transferToMemory(url, contents, memoryCallback);
     FUZZ_CHECK(inMemory.ok == inMemory.error.isEmpty());
     if (inMemory.ok) {
         FUZZ_CHECK(inMemory.httpStatus >= 200 && inMemory.httpStatus <= 299);
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
     }
     platform::CCallback fileCallback;
-    const platform::DownloadResult toFile = platform::downloadToFile(url, destination, fileCallback);
+    const platform::DownloadResult toFile = platform::transferToFile(url, destination, fileCallback);
     FUZZ_CHECK(toFile.ok == toFile.error.isEmpty());
     // The server answers the same every time: the two downloads agree.
     FUZZ_CHECK(toFile.ok == inMemory.ok);

@@ -2,6 +2,7 @@
 
 #include "controls/gdiplus_bitmap.h"
 #include "controls/mem_cdc.h"
+#include "controls/ui/shown_picture.h"
 #include "platform/resource_images.h"
 
 #include <algorithm>
@@ -85,12 +86,22 @@ void CMySliderControl::DrawThumb(QPainter* painter) {
         buffer.drawImage(thumb.left(), 0, m_thumb);
 }
 
+void CMySliderControl::SetBackgroundPicture(UINT pictureId, const QRect& area) {
+    if (m_background == nullptr)
+        m_background = std::make_unique<ShownPicture>(this, pictureId);
+    m_background->SetId(pictureId);
+    m_backgroundArea = area;
+    update();
+}
+
 void CMySliderControl::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     {
         CMemCDC buffer(&painter, rect());
         if (!m_dcBackground.isNull())
             buffer.drawImage(0, 0, m_dcBackground);
+        else if (m_background != nullptr)
+            buffer.drawImage(QPoint(0, 0), m_background->Image(), m_backgroundArea);
         if (m_nChannelImageId != 0)
             DrawPngResource(&buffer, 0, 0, m_nChannelImageId);
     }

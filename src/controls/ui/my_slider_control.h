@@ -4,9 +4,12 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <memory>
 
 #include <QImage>
 #include <QWidget>
+
+class ShownPicture;
 
 // Trackbar notification codes, with the values of the Windows scroll messages.
 inline constexpr UINT TB_LINEUP = 0;
@@ -33,6 +36,9 @@ public:
 
     // Image the owner may give: painted under the channel, from its origin.
     QImage m_dcBackground;
+    // Or the area of one of the program's pictures, painted there instead: decoded, or shared
+    // with whoever holds it, only while the trackbar is shown.
+    void SetBackgroundPicture(UINT pictureId, const QRect& area);
 
     // Loads the thumb (PNG 440) and remembers the channel image; the second argument is
     // not used.
@@ -81,6 +87,8 @@ private:
     void KeyMove(UINT code, std::int64_t position);
 
     QImage m_thumb;
+    std::unique_ptr<ShownPicture> m_background;
+    QRect m_backgroundArea;
     UINT m_nChannelImageId = 0;
     int m_nThumbWidth = 0;
     int m_nMin = 0;

@@ -24,9 +24,8 @@ bool CXColorHexagonCtrl::Create(DWORD style, const QRect& rect, QWidget* parent,
     setGeometry(rect);
     m_nCtrlId = id;
     m_crInitial = initial;
-    // The cells are laid out at once, so a colour set before the first paint is shown.
-    m_images = hexagon::HexagonImages(rect.width(), rect.height());
-    BuildCellImage();
+    m_images.reset();
+    m_cellImage = QImage();
     m_pSelected = initial != kNoColour ? hexagon::HexagonImages::FindCellByColor(initial) : nullptr;
     m_crCurrent = initial;
     m_nToolTipFormat = toolTipFormat;
@@ -36,12 +35,19 @@ bool CXColorHexagonCtrl::Create(DWORD style, const QRect& rect, QWidget* parent,
     return true;
 }
 
+const hexagon::HexagonImages& CXColorHexagonCtrl::Images() const {
+    if (!m_images)
+        m_images.emplace(width(), height());
+    return *m_images;
+}
+
 void CXColorHexagonCtrl::BuildCellImage() {
-    m_cellImage = QImage(m_images.Width(), m_images.Height(), QImage::Format_ARGB32);
+    const hexagon::HexagonImages& images = Images();
+    m_cellImage = QImage(images.Width(), images.Height(), QImage::Format_ARGB32);
     m_cellImage.fill(Qt::transparent);
-    for (int y = 0; y < m_images.Height(); ++y) {
-        for (int x = 0; x < m_images.Width(); ++x) {
-            if (const auto colour = m_images.ColourAt(x, y))
+    for (int y = 0; y < images.Height(); ++y) {
+        for (int x = 0; x < images.Width(); ++x) {
+            if (const auto colour = images.ColourAt(x, y))
                 m_cellImage.setPixel(x, y, colorFromRef(*colour).rgba());
         }
     }
@@ -67,10 +73,19 @@ void CXColorHexagonCtrl::SetSelection(const hexagon::HexagonCell* cell, bool not
     }
 }
 
+void CXColorHexagonCtrl::hideEvent(QHideEvent* event) {
+    // The cells are laid out again, from tables, when next needed.
+    m_images.reset();
+    m_cellImage = QImage();
+    QWidget::hideEvent(event);
+}
+
 void CXColorHexagonCtrl::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (m_crBackground != kNoColour)
         painter.fillRect(rect(), colorFromRef(m_crBackground));
+    if (m_cellImage.isNull())
+        BuildCellImage();
     painter.drawImage(0, 0, m_cellImage);
     if (m_pSelected == nullptr)
         return;
@@ -130,7 +145,7 @@ void CXColorHexagonCtrl::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (const hexagon::HexagonCell* cell = m_images.CellForKey(virtualKey, m_pSelected))
+    if (const hexagon::HexagonCell* cell = Images().CellForKey(virtualKey, m_pSelected))
         SetSelection(cell, true);
 }
 
@@ -141,7 +156,7 @@ void CXColorHexagonCtrl::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint point = event->position().toPoint();
     // A gap clears the selection and reports nothing.
-    SetSelection(m_images.CellAtPoint(point.x(), point.y()), true);
+    SetSelection(Images().CellAtPoint(point.x(), point.y()), true);
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     QToolTip::hideText();
@@ -151,7 +166,7 @@ void CXColorHexagonCtrl::mouseMoveEvent(QMouseEvent* event) {
     if ((event->buttons() & Qt::LeftButton) == 0)
         return;
     const QPoint point = event->position().toPoint();
-    const hexagon::HexagonCell* cell = m_images.CellAtPoint(point.x(), point.y());
+    const hexagon::HexagonCell* cell = Images().CellAtPoint(point.x(), point.y());
     if (cell != nullptr && cell != m_pSelected) {
         SetSelection(cell, true);
         QToolTip::hideText();
@@ -170,7 +185,7 @@ void CXColorHexagonCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 bool CXColorHexagonCtrl::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const auto colour = m_images.ColourAt(help->pos().x(), help->pos().y());
+        const auto colour = Images().ColourAt(help->pos().x(), help->pos().y());
         const std::string text = colour ? hexagon::ToolTipText(m_nToolTipFormat, *colour) : std::string();
         if (text.empty())
             QToolTip::hideText();

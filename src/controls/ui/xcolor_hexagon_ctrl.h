@@ -3,6 +3,8 @@
 #include "controls/xcolor_hexagon_cells.h"
 #include "platform/win_types.h"
 
+#include <optional>
+
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -41,7 +43,8 @@ public:
     UINT GetDlgCtrlID() const { return m_nCtrlId; }
     // The selected cell, or nullptr.
     const hexagon::HexagonCell* SelectedCell() const { return m_pSelected; }
-    const hexagon::HexagonImages& Images() const { return m_images; }
+    // Laid out when first asked for while shown; a hidden picker keeps none of it.
+    const hexagon::HexagonImages& Images() const;
 
 signals:
     void WM_XCOLORPICKER_SELCHANGE(COLORREF colour, UINT controlId);
@@ -56,12 +59,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void SetSelection(const hexagon::HexagonCell* cell, bool notify);
     void BuildCellImage();
 
-    hexagon::HexagonImages m_images;
+    mutable std::optional<hexagon::HexagonImages> m_images;
     QImage m_cellImage;
     const hexagon::HexagonCell* m_pSelected = nullptr;
     COLORREF m_crInitial = kNoColour;

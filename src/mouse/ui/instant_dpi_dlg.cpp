@@ -81,9 +81,7 @@ CInstantDPI::CInstantDPI(QWidget* page)
             &CInstantDPI::OnBnClickedCancel);
     for (CGdipButton* button : findChildren<CGdipButton*>())
         button->SetBackgroundPicture(kPanelPicture);
-    // The trackbar keeps a small copy of its area, not the picture.
-    if (const QImage panel = platform::loadPngResource(kPanelPicture); !panel.isNull())
-        m_trackbar->m_dcBackground = panel.copy(m_trackbar->geometry());
+    m_trackbar->SetBackgroundPicture(kPanelPicture, m_trackbar->geometry());
     ShowValue();
     hide();
 }

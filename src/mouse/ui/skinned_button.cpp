@@ -2,7 +2,6 @@
 
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/my_slider_control.h"
-#include "platform/resource_images.h"
 
 #include <QImage>
 
@@ -23,14 +22,6 @@ CGdipButton* makeSkinnedButton(QWidget* parent, const QString& name, UINT face, 
 void setSkinnedBackgrounds(QWidget& page, UINT picture) {
     for (CGdipButton* button : page.findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
         button->SetBackgroundPicture(picture);
-    const QList<CMySliderControl*> trackbars =
-        page.findChildren<CMySliderControl*>(Qt::FindDirectChildrenOnly);
-    if (trackbars.isEmpty())
-        return;
-    // The trackbars keep small copies of their areas, not the picture.
-    const QImage image = platform::loadPngResource(picture);
-    if (image.isNull())
-        return;
-    for (CMySliderControl* trackbar : trackbars)
-        trackbar->m_dcBackground = image.copy(trackbar->geometry());
+    for (CMySliderControl* trackbar : page.findChildren<CMySliderControl*>(Qt::FindDirectChildrenOnly))
+        trackbar->SetBackgroundPicture(picture, trackbar->geometry());
 }

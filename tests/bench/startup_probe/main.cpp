@@ -29,6 +29,7 @@
 #include <malloc.h>
 #include <memory>
 
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 
@@ -44,7 +45,20 @@ constexpr int kPageLoadMs = 600;
 // How long the macro manager stays open.
 constexpr int kMacroManagerMs = 400;
 
+// With TOLVARN_PROBE_SMAPS set, a copy of the process's memory map goes to that file (one
+// per key), to see where the memory lies.
+void keepMemoryMap(const char* key) {
+    const QByteArray folder = qgetenv("TOLVARN_PROBE_SMAPS");
+    if (folder.isEmpty())
+        return;
+    QFile map(QStringLiteral("/proc/self/smaps"));
+    QFile copy(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(key));
+    if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+        copy.write(map.readAll());
+}
+
 [[noreturn]] void tellMemoryAndEnd(const char* key = "rss-kib") {
+    keepMemoryMap(key);
     tell(key, static_cast<double>(residentKib()));
     // The program's own shutdown is not part of what is measured.
     std::_Exit(0);
@@ -104,6 +118,7 @@ void addRound(Script& script, QWidget* hub, const char* key) {
     script.Then(kPageLoadMs, [] { openMacroManager(); });
     script.Then(0, [hub] { platform::PostCommand(hub, IDC_HUB_TO_TRAY); });
     script.Then(kSettleMs, [key] {
+        keepMemoryMap(key);
         tell(key, static_cast<double>(residentKib()));
         // Where it lies: the heap in use and free (not given back), and what is mapped on its own.
         const struct mallinfo2 heap = mallinfo2();

@@ -218,7 +218,7 @@ TEST_F(Idle, NothingWakesTheProgramWhileNothingChangesAndAChangeIsSeenAtOnce) {
     devsim::Device& keyboard = simulator.addDevice(devsim::Product::Zephyk);
     // The one keyboard connected: its page opens at start.
     Logged program(QStringLiteral(TOLVARN_APP_EXECUTABLE), {}, environment());
-    Logged bare(QStringLiteral(TOLVARN_BARE_WINDOW_EXECUTABLE), {}, environment());
+    Logged bare(QStringLiteral(TOLVARN_BARE_WINDOW_EXECUTABLE), {QStringLiteral("--stay")}, environment());
     ASSERT_TRUE(bare.waitForLine(QStringLiteral("shown"))) << bare.log().toStdString();
     const std::optional<std::uint32_t> trayAdded = program.waitForLine(QStringLiteral("tray icon added"));
     ASSERT_TRUE(trayAdded) << program.log().toStdString();

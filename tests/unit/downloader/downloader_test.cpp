@@ -226,6 +226,66 @@ TEST_F(Download, SmallFilesIntoMemory) {
     EXPECT_EQ(text, "line 1\r\nVersion=66058\r\n");
 }
 
+TEST_F(Download, ACancelDuringTheTransferEndsItAndLeavesNothing) {
+    m_server.serve("/stall.suf", QByteArray(100000, 'S'));
+    m_server.stallAfter("/stall.suf", 1000);
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> arriving{false};
+    std::thread canceller([&] {
+        while (!arriving)
+            std::this_thread::sleep_for(1ms);
+        cancel = true;
+    });
+    platform::CCallback callback;
+    const auto result = platform::downloadToFile(
+        m_server.base() + "/stall.suf", destination(), callback,
+        [&](long long, long long) { arriving = true; }, &cancel);
+    arriving = true;
+    canceller.join();
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains("cancelled")) << result.error.toStdString();
+    EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+}
+
+// The transfer runs in the helper: the download library never becomes part of the caller.
+TEST_F(Download, TheDownloadLibraryIsNeverLoadedByTheCaller) {
+    m_server.serve("/info.txt", "Version=1\r\n");
+    QByteArray text;
+    platform::CCallback callback;
+    ASSERT_TRUE(platform::downloadToMemory(m_server.base() + "/info.txt", text, callback).ok);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("libcurl"));
+}
+
+TEST_F(Download, AHelperThatCannotBeRunOrAnswersNonsenseIsAClearFailure) {
+    m_server.serve("/info.txt", "Version=1\r\n");
+    const QByteArray helper = qgetenv("TOLVARN_DOWNLOAD_HELPER");
+    struct Case {
+        const char* helper;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"/nonexistent/tolvarn-download", "could not be started"},
+        {"/bin/true", "ended without finishing"},
+        {"/bin/echo", "ended without finishing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.helper);
+        qputenv("TOLVARN_DOWNLOAD_HELPER", c.helper);
+        platform::CCallback callback;
+        QByteArray text("kept");
+        const auto result = platform::downloadToMemory(m_server.base() + "/info.txt", text, callback);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(c.errorPart)) << result.error.toStdString();
+        EXPECT_EQ(text, "kept");
+        EXPECT_FALSE(platform::downloadToFile(m_server.base() + "/info.txt", destination(), callback).ok);
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+    }
+    qputenv("TOLVARN_DOWNLOAD_HELPER", helper);
+}
+
 TEST(DownloadDeadline, FirstDeadlineThenSixtySecondsAfterEachNotification) {
     platform::Clock::setScaleForTesting(0.01); // 5 s: 50 ms; 60 s: 600 ms
     platform::CCallback late(5s);

@@ -37,6 +37,10 @@ TEST(UpdaterAddress, OnlyVerifiedHttpsOrTheLoopbackTestServer) {
         {"http://127.0.0.1:8080/x.exe", true, true},
         {"http://localhost:8080/x.exe", true, true},
         {"http://[::1]:8080/x.exe", true, true},
+        {"http://127.9.8.7:8080/x.exe", true, true},
+        {"http://[::ffff:127.0.0.1]:8080/x.exe", true, true},
+        {"http://10.0.0.1:8080/x.exe", true, false},
+        {"http://[::2]:8080/x.exe", true, false},
         {"http://127.0.0.1:8080/x.exe", false, false}, // loopback from the setting alone
         {"http://127.0.0.1.example.com/x.exe", true, false},
         {"ftp://127.0.0.1/x.exe", true, false},

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/downloader.h"
+
+// The transfer itself, over libcurl in the calling process. Only the download helper
+// (tolvarn-download) and tests of the transfer call these; the program downloads through
+// downloadToFile and downloadToMemory, which run them in the helper.
+
+namespace platform {
+
+// As downloadToFile and downloadToMemory, in this process.
+DownloadResult transferToFile(const QString& url, const QString& destinationPath, CCallback& callback,
+                              const std::function<void(long long now, long long total)>& progress = {},
+                              const std::atomic<bool>* cancel = nullptr);
+DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallback& callback,
+                                const std::atomic<bool>* cancel = nullptr,
+                                const std::function<void(long long now, long long total)>& progress = {});
+
+// Information files are small; anything larger is not one.
+inline constexpr qsizetype kMemoryDownloadLimit = 1 << 20;
+
+} // namespace platform
