@@ -1,5 +1,6 @@
 #include "devicepage/ui/key_map_page.h"
 
+#include "platform/command_ids.h"
 #include "platform/profile_settings.h"
 #include "platform/prompts.h"
 
@@ -23,6 +24,21 @@ KeyMapPage::LeaveChoice KeyMapPage::AskToApplyBeforeLeaving() {
         return LeaveChoice::Discard;
     default:
         return LeaveChoice::Stay;
+    }
+}
+
+void KeyMapPage::MinimiseAskingToApply(UINT applyCommand) {
+    switch (AskToApplyBeforeLeaving()) {
+    case LeaveChoice::Apply:
+        platform::PostCommand(this, applyCommand);
+        PostToHub(IDC_HUB_TO_TRAY);
+        return;
+    case LeaveChoice::Unchanged:
+    case LeaveChoice::Discard:
+        PostToHub(IDC_HUB_TO_TRAY);
+        return;
+    case LeaveChoice::Stay:
+        return;
     }
 }
 

@@ -80,6 +80,9 @@ protected:
     // With unapplied edits asks "Your data has changed. Do you want to apply?" (Yes, No,
     // Cancel).
     LeaveChoice AskToApplyBeforeLeaving();
+    // Minimise: unchanged or No sends the page to the tray; Yes posts applyCommand to the
+    // page and sends it to the tray; Cancel keeps it.
+    void MinimiseAskingToApply(UINT applyCommand);
 
     // ---- APPLY: the one rule. The write runs on the apply worker through the block
     // routine; the written block becomes the device's only after it went through; an APPLY

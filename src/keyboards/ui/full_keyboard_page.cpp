@@ -745,18 +745,7 @@ void FullKeyboardPage::OnReset() {
 }
 
 void FullKeyboardPage::OnMin() {
-    switch (AskToApplyBeforeLeaving()) {
-    case LeaveChoice::Apply:
-        platform::PostCommand(this, m_settings.idApply);
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    case LeaveChoice::Unchanged:
-    case LeaveChoice::Discard:
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    case LeaveChoice::Stay:
-        return;
-    }
+    MinimiseAskingToApply(m_settings.idApply);
 }
 
 void FullKeyboardPage::OnFirmwareUpdateEnded(int result) {

@@ -680,18 +680,7 @@ void KeypadPage::OnBnClickedOk() {
 }
 
 void KeypadPage::OnMin() {
-    switch (AskToApplyBeforeLeaving()) {
-    case LeaveChoice::Apply:
-        platform::PostCommand(this, IDC_APPLY);
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    case LeaveChoice::Unchanged:
-    case LeaveChoice::Discard:
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    case LeaveChoice::Stay:
-        return;
-    }
+    MinimiseAskingToApply(IDC_APPLY);
 }
 
 std::vector<QString> KeypadPage::MacroNames() const {

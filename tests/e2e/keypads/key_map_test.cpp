@@ -6,6 +6,7 @@
 #include "macros/macro.h"
 #include "macros/ui/macro_dlg.h"
 #include "support/tooltip_probe.h"
+#include "support/when_shown.h"
 
 namespace keypadtest {
 namespace {
@@ -116,24 +117,6 @@ TEST_P(KeyMapTest, ShowsTheKeyMapItReads) {
     EXPECT_TRUE(bench.sent(HIDCMD_ERASE).empty());
 }
 
-// Runs action on the macro manager once it is shown.
-void whenManagerShown(std::function<void(CMacroDlg&)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* manager = qobject_cast<CMacroDlg*>(widget);
-            if (manager != nullptr && manager->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(*manager);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
 // The function menu lists the program's device macros as they are now: a macro the manager
 // added is there at once, without the keypad being read again, and names the key it is put on.
 TEST_P(KeyMapTest, AMacroTheManagerAddsIsInTheMenuWithoutAnotherRead) {
@@ -144,7 +127,7 @@ TEST_P(KeyMapTest, AMacroTheManagerAddsIsInTheMenuWithoutAnotherRead) {
     ASSERT_TRUE(waitForWrites(1));
     const int loads = keypad.LoadCount();
 
-    whenManagerShown([](CMacroDlg& manager) {
+    testsupport::whenShown<CMacroDlg>([](CMacroDlg& manager) {
         EXPECT_TRUE(manager.AddDeviceMacro(CMacro::New(QStringLiteral("Second"))));
         manager.OnApply();
     });
