@@ -41,7 +41,7 @@ function(tolvarn_add_gtest target)
   if(ARG_QT_MAIN)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} tolvarn_testsupport tolvarn_qt_test_main GTest::gmock)
   else()
-    target_link_libraries(${target} PRIVATE ${ARG_LINKS} tolvarn_testsupport GTest::gmock_main)
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} tolvarn_testsupport tolvarn_test_main)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLVARN_SOFT_CHECKS=stop" TIMEOUT 120)

@@ -197,3 +197,14 @@ bool IsPopupKey(int keyIndex) {
     return isKeyIndex(keyIndex) &&
            FullKeyPositions[static_cast<std::size_t>(keyIndex)].click == KeyClick::Popup;
 }
+
+int FindRecordOfKey(const FullReprogramBlock& block, WORD recordCount, int keyIndex) {
+    if (keyIndex < 0)
+        return -1;
+    const auto records = RecordsInUse(block, std::min<std::size_t>(recordCount, FULL_REMAP_RECORD_COUNT));
+    const auto found =
+        std::find_if(records.begin(), records.end(), [keyIndex](const FullRemapRecord& record) {
+            return GetKeyIndex(record.SourceKeys) == keyIndex;
+        });
+    return found == records.end() ? -1 : static_cast<int>(found - records.begin());
+}

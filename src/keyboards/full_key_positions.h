@@ -56,3 +56,7 @@ FullRemapEntry EntryForKey(int keyIndex, bool fnLayer);
 std::optional<int> FullKeyIndexOfControl(UINT controlId);
 
 bool IsPopupKey(int keyIndex);
+
+// The index of the record among the first recordCount whose source keys name keyIndex (in
+// either layer); -1 when the key has none.
+int FindRecordOfKey(const FullReprogramBlock& block, WORD recordCount, int keyIndex);

@@ -73,13 +73,12 @@ QString nameOf(const BitName& name, const SplitKeyLabels& labels) {
 
 SplitKeyFace recordFace(std::size_t key, const SplitRemapRecord& record, const SplitKeyLabels& labels) {
     const bool upper = record.IsFnLayer();
-    const bool withFn = HasKeyBit(record.TargetKeys, SPLIT_FN_BIT);
+    const bool withFn = HasKeyBit(record.Target, SPLIT_FN_BIT);
     if (withFn) {
-        if (const auto media = MediaFunctionOf(record.TargetKeys))
+        if (const auto media = MediaFunctionOf(record.Target))
             return {key, upper, QString(), media->image, media->Name(), SplitToolTipForm::ReplacedKey};
     }
-    const QString text =
-        withFn ? GetNumpadLayerText(record.TargetKeys) : GetTargetText(record.TargetKeys, labels);
+    const QString text = withFn ? GetNumpadLayerText(record.Target) : GetTargetText(record.Target, labels);
     return {key, upper, text, 0, text, SplitToolTipForm::ReplacedKey};
 }
 

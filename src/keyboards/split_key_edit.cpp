@@ -90,19 +90,20 @@ SplitKeyEditResult ApplySplitKeyEdit(SplitReprogramBlock& block, WORD& recordCou
         return result;
 
     SplitRemapEntry entry = SplitEditEntry(keyIndex, layoutCode, fnView);
-    entry.TargetKeys = targetKeys;
+    entry.Target = targetKeys;
 
     if (selectedCount != 0) {
-        const SplitRecordStore store = AddOrReplaceRecord(block, recordCount, entry);
-        if (store == SplitRecordStore::Full) {
+        const RecordEdit store = AddOrReplaceRecord(block, recordCount, entry);
+        if (store == RecordEdit::Full) {
             result.outcome = SplitKeyEditOutcome::LayerFull;
             return result;
         }
-        result.outcome = store == SplitRecordStore::Appended ? SplitKeyEditOutcome::Appended
-                                                             : SplitKeyEditOutcome::Replaced;
+        result.outcome =
+            store == RecordEdit::Appended ? SplitKeyEditOutcome::Appended : SplitKeyEditOutcome::Replaced;
     } else {
-        result.outcome = RemoveRecord(block, recordCount, entry) > 0 ? SplitKeyEditOutcome::Removed
-                                                                     : SplitKeyEditOutcome::Unchanged;
+        result.outcome = RemoveRecord(block, recordCount, entry) == RecordEdit::Removed
+                             ? SplitKeyEditOutcome::Removed
+                             : SplitKeyEditOutcome::Unchanged;
     }
 
     SplitKeyFace face;

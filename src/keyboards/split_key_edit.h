@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keyboards/split_key_captions.h"
-#include "keyboards/split_remap_records.h"
+#include "keyboards/split_reprogram_block.h"
 
 #include <cstddef>
 #include <optional>
@@ -53,7 +53,7 @@ struct SplitKeyEditResult {
 // keys other than FN (0 removes the key's record in the view and gives the key its cleared
 // caption, whatever the bitmap holds, FN included). A
 // cancelled picker changes nothing and needs no call. On LayerFull the page shows
-// SplitLayerFullMessage().
+// RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full).
 SplitKeyEditResult ApplySplitKeyEdit(SplitReprogramBlock& block, WORD& recordCount, std::size_t keyIndex,
                                      int layoutCode, bool fnView, const SplitKeyBitmap& targetKeys,
                                      BYTE selectedCount, const SplitKeyLabels& labels);

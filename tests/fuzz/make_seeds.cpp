@@ -4,7 +4,7 @@
 #include "device/suf_file.h"
 #include "keyboards/qxk_file.h"
 #include "keyboards/split_data_file.h"
-#include "keypads/keypad_data_file.h"
+#include "keypads/keypad_reprogram_block.h"
 #include "macros/macro_file.h"
 #include "platform/byte_order.h"
 
@@ -128,7 +128,7 @@ void fileSeeds() {
     SetReprogramMagic(split);
     split.Count = 2;
     split.Records[0].SourceKeys[1] = 0x10;
-    split.Records[1].TargetKeys[2] = 0x20;
+    split.Records[1].Target[2] = 0x20;
     seed("qxd_file", "two-records.QXD", bytesOf(split.encode()));
     split.Count = 101;
     seed("qxd_file", "count-over.QXD", bytesOf(split.encode()));

@@ -454,11 +454,11 @@ void CDorlaniteDlg::OnOpen() {
     m_strDataFolder = dialog.start.folder;
     // A refused file changes nothing on the page.
     OpenKeyMapFile(dialog, [this](const QString& path) {
-        const QxdReadResult file = ReadQxdFile(path);
-        if (!file.ok())
-            return file.message;
+        const auto file = ReadRecordFile<SPLIT_RECORD_LAYOUT>(path);
+        if (!file)
+            return file.message();
         ResetRemap(false);
-        TakeLoadedBlock(*file.block, false);
+        TakeLoadedBlock(file.value(), false);
         return QString();
     });
 }
@@ -474,8 +474,8 @@ void CDorlaniteDlg::OnSave() {
     dialog.filter = QxdSaveFilter();
     dialog.suffix = QXD_SUFFIX;
     SaveKeyMapFile(dialog, [this](const QString& path) {
-        const QxdWriteResult written = WriteQxdFile(path, m_blocks.working);
-        return written.ok ? QString() : written.message;
+        const auto written = WriteRecordFile(path, m_blocks.working);
+        return written ? QString() : written.message();
     });
 }
 
@@ -545,7 +545,7 @@ void CDorlaniteDlg::OnKeyButton(UINT controlId) {
         ApplySplitKeyEdit(m_blocks.working, m_nRecordCount, *index, m_nLayoutCode, m_bFnView,
                           picker.m_TargetKeys, picker.m_nKeyCount, Labels());
     if (edit.outcome == SplitKeyEditOutcome::LayerFull) {
-        showMessage(SplitLayerFullMessage());
+        showMessage(RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full));
         return;
     }
     if (edit.face)

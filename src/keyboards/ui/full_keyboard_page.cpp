@@ -10,7 +10,6 @@
 #include "keyboards/full_key_positions.h"
 #include "keyboards/function_popup.h"
 #include "keyboards/keymap_load.h"
-#include "keyboards/remap_records.h"
 #include "keyentry/ui/key_picker.h"
 #include "keytables/key_label_choice.h"
 #include "keytables/key_names.h"
@@ -487,11 +486,11 @@ void FullKeyboardPage::EditKey(int keyIndex) {
 // Stores the entry under edit as the key's record and redraws; a full block is refused
 // with the reason, and the key shows again what its records give it.
 void FullKeyboardPage::StoreEntry(int keyIndex) {
-    if (AddOrReplaceRecord(m_blocks.working, m_recordCount, m_currentEntry) == RecordStore::Full) {
+    if (AddOrReplaceRecord(m_blocks.working, m_recordCount, m_currentEntry) == RecordEdit::Full) {
         ResetKeyFace(keyIndex);
         RefreshKeys(m_blocks.working, false);
-        platform::prompts().message(BlockFullMessage(), platform::PromptButtons::Ok,
-                                    platform::PromptIcon::Warning);
+        platform::prompts().message(RecordEditMessage(FULL_RECORD_LAYOUT, RecordEdit::Full),
+                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
     RefreshKeys(m_blocks.working, true);
@@ -766,13 +765,13 @@ void FullKeyboardPage::OnOpenFile() {
         QxkOpenDialogStart(platform::GetProfileString(section, value), DataFolder(), m_settings.files);
     dialog.filter = QxkFileFilter(m_settings.files);
     OpenKeyMapFile(dialog, [this](const QString& path) {
-        const QxkReadResult read = ReadQxkFile(path);
+        const auto read = ReadRecordFile<FULL_RECORD_LAYOUT>(path);
         if (!read.ok())
-            return read.message;
+            return read.message();
         ResetRemap(true);
         for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
             SetOverlay(static_cast<int>(i), 0);
-        m_blocks.working = *read.block;
+        m_blocks.working = read.value();
         m_recordCount = AcceptedRecordCount(m_blocks.working);
         RefreshKeys(m_blocks.working, true);
         return QString();
@@ -790,8 +789,8 @@ void FullKeyboardPage::OnSaveFile() {
     dialog.filter = QxkFileFilter(m_settings.files);
     dialog.suffix = QXK_SUFFIX;
     SaveKeyMapFile(dialog, [this](const QString& path) {
-        const QxkWriteResult written = WriteQxkFile(path, m_blocks.working);
-        return written.ok ? QString() : written.message;
+        const auto written = WriteRecordFile(path, m_blocks.working);
+        return written ? QString() : written.message();
     });
 }
 

@@ -10,10 +10,8 @@
 #include "devicepage/data_file_dialog.h"
 #include "keyentry/ui/key_picker.h"
 #include "keypads/keypad_captions.h"
-#include "keypads/keypad_data_file.h"
 #include "keypads/keypad_layout.h"
 #include "keypads/keypad_menu_commands.h"
-#include "keypads/keypad_record_edit.h"
 #include "keytables/key_label_choice.h"
 #include "keytables/key_names.h"
 #include "macros/ui/macro_dlg.h"
@@ -624,10 +622,10 @@ void KeypadPage::OnOpen() {
     dialog.start = DataFileDialogStartIn(DataFolder(), remembered, Model().defaultFileName);
     dialog.filter = fileFilter(Model());
     OpenKeyMapFile(dialog, [this](const QString& path) {
-        const KeypadFileRead read = readKeypadDataFile(path);
+        const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
         if (!read)
-            return read.message;
-        m_blocks.working = read.block;
+            return read.message();
+        m_blocks.working = read.value();
         stampKeypadMagic(m_blocks.working, m_kind);
         ShowLayout();
         RefreshKeys(true);
@@ -646,8 +644,8 @@ void KeypadPage::OnSave() {
     dialog.filter = fileFilter(Model());
     dialog.suffix = KEYPAD_FILE_SUFFIX;
     SaveKeyMapFile(dialog, [this](const QString& path) {
-        const KeypadFileWrite written = writeKeypadDataFile(path, m_blocks.working);
-        return written ? QString() : written.message;
+        const auto written = WriteRecordFile(path, m_blocks.working);
+        return written ? QString() : written.message();
     });
 }
 
@@ -766,7 +764,7 @@ void KeypadPage::OnPopupCommand(UINT id) {
     case KeypadMenuAction::StoreInLayers: {
         const KeypadRemapRecord entry = makeKeypadRecord(key, command.target, m_kind);
         auto layers = m_layerBlocks;
-        const KeypadRecordEdit edit = storeRecordInBothLayers(layers[0], layers[1], entry);
+        const RecordEdit edit = storeRecordInBothLayers(layers[0], layers[1], entry);
         if (RefuseEdit(static_cast<int>(edit)))
             return;
         m_layerBlocks = layers;
@@ -779,11 +777,11 @@ void KeypadPage::OnPopupCommand(UINT id) {
 }
 
 bool KeypadPage::RefuseEdit(int edit) {
-    const auto result = static_cast<KeypadRecordEdit>(edit);
-    if (!isRefusedEdit(result))
+    const auto result = static_cast<RecordEdit>(edit);
+    if (!IsRefusedEdit(result))
         return false;
-    platform::prompts().message(keypadRecordEditMessage(result), platform::PromptButtons::Ok,
-                                platform::PromptIcon::Warning);
+    platform::prompts().message(RecordEditMessage(keypadRecordLayout(m_kind), result),
+                                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
     return true;
 }
 
@@ -791,15 +789,17 @@ void KeypadPage::RemoveKey(std::size_t keyIndex) {
     const KeypadCaption caption = captionAfterEdit(QString(), keyIndex);
     SetKeyCaption(keyIndex, caption.text, caption.isDefault);
     m_keyButtons[keyIndex]->SetOverlayImage(0);
-    if (RefuseEdit(static_cast<int>(RemoveRecord(m_blocks.working, sourceKeysOf(keyIndex)))))
+    if (RefuseEdit(
+            static_cast<int>(RemoveRecord(m_blocks.working, m_blocks.working.Count, sourceKeysOf(keyIndex)))))
         return;
     RefreshKeys(true);
 }
 
 void KeypadPage::StoreEdit(std::size_t keyIndex, const KeypadTarget& target) {
     KeypadReprogramBlock edited = m_blocks.working;
-    if (RefuseEdit(
-            static_cast<int>(AddOrReplaceRecord(edited, makeKeypadRecord(keyIndex, target, m_kind), m_kind))))
+    if (RefuseEdit(static_cast<int>(AddOrReplaceRecord(edited, edited.Count,
+                                                       makeKeypadRecord(keyIndex, target, m_kind).Entry(),
+                                                       keypadRecordLayout(m_kind)))))
         return;
     m_blocks.working = edited;
     RefreshKeys(true);
@@ -846,7 +846,7 @@ void KeypadPage::RefreshKeys(bool apply) {
     ResetRemap();
     const KeyLabelTable<108>& labels = KeypadTargetLabels(GetUiLangId());
     const std::vector<QString> macroNames = MacroNames();
-    for (const KeypadRemapRecord& record : recordsInUse(m_blocks.working)) {
+    for (const KeypadRemapRecord& record : RecordsInUse(m_blocks.working)) {
         const int key = GetKeyIndex(record.SourceKeys);
         if (key < 0)
             continue;

@@ -16,7 +16,8 @@ TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndAnEmptyMapIsWritten) {
         records.emplace_back(key, functionTarget(KeypadFunction::VolumeUp));
     KeypadReprogramBlock stored = emptyKeypadBlock(kind);
     for (const auto& [key, target] : records)
-        AddOrReplaceRecord(stored, makeKeypadRecord(key, target, kind), kind);
+        AddOrReplaceRecord(stored, stored.Count, makeKeypadRecord(key, target, kind).Entry(),
+                           keypadRecordLayout(kind));
     device.writeFlash(REGION_DATAFLASH, address, stored.encode());
     prompts->allowMessages();
     KeypadPage& keypad = open(kind);

@@ -7,7 +7,6 @@
 #include "device/device_watcher.h"
 #include "e2e/devicepage/page_fixture.h"
 #include "keyentry/ui/key_picker.h"
-#include "keypads/keypad_record_edit.h"
 #include "keypads/keypad_reprogram_block.h"
 #include "keypads/ui/num_pad.h"
 #include "keypads/ui/quillet.h"
@@ -52,7 +51,8 @@ inline KeypadBlockImage keyMap(KeypadKind kind,
     KeypadReprogramBlock block = emptyKeypadBlock(kind);
     block.Layout = layout;
     for (const auto& [key, target] : records)
-        AddOrReplaceRecord(block, makeKeypadRecord(key, target, kind), kind);
+        AddOrReplaceRecord(block, block.Count, makeKeypadRecord(key, target, kind).Entry(),
+                           keypadRecordLayout(kind));
     return block.encode();
 }
 

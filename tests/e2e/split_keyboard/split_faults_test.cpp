@@ -1,6 +1,6 @@
 #include "controls/ui/gdip_button.h"
 #include "device/split_chunk_reader.h"
-#include "keyboards/split_remap_records.h"
+#include "keyboards/split_reprogram_block.h"
 #include "split_fixture.h"
 
 #include <QThread>
@@ -105,7 +105,7 @@ TEST_F(SplitPageTest, TheHundredAndFirstRecordIsRefusedWithAMessage) {
     writeLayer(split, 0, full);
     CDorlaniteDlg& page = openPage();
 
-    prompts->expectMessage(SplitLayerFullMessage());
+    prompts->expectMessage(RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full));
     click(page, CDorlaniteDlg::IDC_FN_KEY);
     editKey(page, 80, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
     EXPECT_TRUE(prompts->scriptDone());

@@ -38,7 +38,7 @@ inline SplitReprogramBlock layerBlock(const std::vector<LayerRecord>& records, i
         if (row.fn)
             SetKeyBit(record.SourceKeys, SPLIT_FN_BIT, true);
         for (const std::size_t target : row.targets)
-            SetKeyBit(record.TargetKeys, SplitKeyBitOf(target, layoutCode), true);
+            SetKeyBit(record.Target, SplitKeyBitOf(target, layoutCode), true);
     }
     return block;
 }

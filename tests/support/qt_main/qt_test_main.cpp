@@ -1,12 +1,14 @@
 // Tests of windows and event loops need an application object; the autostart entry, the
 // data folder and the settings go to a private home so that tests never touch the user's.
 #include "support/missing_pictures.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
 int main(int argc, char* argv[]) {
+    testsupport::setTestEnvironment();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;

@@ -73,12 +73,12 @@ protected:
 TEST_F(OddKeyMapFiles, PipesAndDevicesAreRefusedWithAMessage) {
     ASSERT_TRUE(fifo.made());
     for (const QString& path : {fifo.path(), QStringLiteral("/dev/zero")}) {
-        const QxkReadResult qxk = ReadQxkFile(path);
+        const auto qxk = ReadRecordFile<FULL_RECORD_LAYOUT>(path);
         EXPECT_FALSE(qxk.ok());
-        EXPECT_FALSE(qxk.message.isEmpty());
-        const QxdReadResult qxd = ReadQxdFile(path);
+        EXPECT_FALSE(qxk.message().isEmpty());
+        const auto qxd = ReadRecordFile<SPLIT_RECORD_LAYOUT>(path);
         EXPECT_FALSE(qxd.ok());
-        EXPECT_FALSE(qxd.message.isEmpty());
+        EXPECT_FALSE(qxd.message().isEmpty());
     }
 }
 
@@ -91,21 +91,21 @@ TEST(KeyMapFilesOnAFullDisk, ASaveFailsAndTheEarlierFileStaysByteForByte) {
     FullReprogramBlock keyboard = EmptyReprogramBlock();
     keyboard.Count = 1;
     keyboard.Records[0].SourceKeys[0] = 0x01;
-    ASSERT_TRUE(WriteQxkFile(qxk, keyboard).ok);
+    ASSERT_TRUE(WriteRecordFile(qxk, keyboard).ok());
     SplitReprogramBlock split{};
-    ASSERT_TRUE(WriteQxdFile(qxd, split).ok);
+    ASSERT_TRUE(WriteRecordFile(qxd, split).ok());
     const QByteArray qxkBefore = testsupport::fileBytes(qxk);
     const QByteArray qxdBefore = testsupport::fileBytes(qxd);
     ASSERT_EQ(qxkBefore.size(), static_cast<qsizetype>(FULL_REPROGRAM_BLOCK_SIZE));
     disk.fill();
 
     keyboard.Records[0].SourceKeys[0] = 0x02;
-    const QxkWriteResult qxkSave = WriteQxkFile(qxk, keyboard);
-    EXPECT_FALSE(qxkSave.ok);
-    EXPECT_TRUE(qxkSave.message.contains(QStringLiteral("earlier"))) << qxkSave.message.toStdString();
+    const auto qxkSave = WriteRecordFile(qxk, keyboard);
+    EXPECT_FALSE(qxkSave.ok());
+    EXPECT_TRUE(qxkSave.message().contains(QStringLiteral("earlier"))) << qxkSave.message().toStdString();
     EXPECT_EQ(testsupport::fileBytes(qxk), qxkBefore);
     split.Count = 1;
-    EXPECT_FALSE(WriteQxdFile(qxd, split).ok);
+    EXPECT_FALSE(WriteRecordFile(qxd, split).ok());
     EXPECT_EQ(testsupport::fileBytes(qxd), qxdBefore);
 }
 

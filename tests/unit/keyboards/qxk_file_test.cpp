@@ -51,13 +51,13 @@ protected:
 TEST_F(QxkFile, SavedAndOpenedAgainByteForByte) {
     const FullReprogramBlock block = busyBlock(110);
     const QString file = path(QStringLiteral("Zephyk.QXK"));
-    const QxkWriteResult written = WriteQxkFile(file, block);
-    ASSERT_TRUE(written.ok) << written.message.toStdString();
+    const auto written = WriteRecordFile(file, block);
+    ASSERT_TRUE(written.ok()) << written.message().toStdString();
     EXPECT_EQ(readRaw(file), bytesOf(block));
 
-    const QxkReadResult read = ReadQxkFile(file);
-    ASSERT_TRUE(read.ok()) << read.message.toStdString();
-    EXPECT_EQ(*read.block, block);
+    const auto read = ReadRecordFile<FULL_RECORD_LAYOUT>(file);
+    ASSERT_TRUE(read.ok()) << read.message().toStdString();
+    EXPECT_EQ(read.value(), block);
 }
 
 TEST_F(QxkFile, InvalidFilesAreRefusedWithAReason) {
@@ -82,33 +82,33 @@ TEST_F(QxkFile, InvalidFilesAreRefusedWithAReason) {
         {"no magic at all", QByteArray(static_cast<qsizetype>(FULL_REPROGRAM_BLOCK_SIZE), '\0'),
          "4193 bytes do not begin with \"REPROGRAM00\""},
         {"one byte short", good.left(good.size() - 1), "holds 4192 bytes"},
-        {"one byte long", good + QByteArray(1, '\0'), "holds 4194 bytes"},
+        {"one byte long", good + QByteArray(1, '\0'), "holds more than 4193 bytes"},
         {"empty", QByteArray(), "holds 0 bytes"},
     };
     for (const Case& c : cases) {
         const QString file = path(QStringLiteral("bad.QXK"));
         writeRaw(file, c.content);
-        const QxkReadResult read = ReadQxkFile(file);
+        const auto read = ReadRecordFile<FULL_RECORD_LAYOUT>(file);
         EXPECT_FALSE(read.ok()) << c.what;
-        EXPECT_TRUE(read.message.contains(QStringLiteral("bad.QXK"))) << c.what;
-        EXPECT_TRUE(read.message.contains(QString::fromUtf8(c.says)))
-            << c.what << ": " << read.message.toStdString();
-        EXPECT_TRUE(read.message.endsWith(QStringLiteral("Nothing was changed."))) << c.what;
+        EXPECT_TRUE(read.message().contains(QStringLiteral("bad.QXK"))) << c.what;
+        EXPECT_TRUE(read.message().contains(QString::fromUtf8(c.says)))
+            << c.what << ": " << read.message().toStdString();
+        EXPECT_TRUE(read.message().endsWith(QStringLiteral("Nothing was changed."))) << c.what;
     }
 }
 
 TEST_F(QxkFile, AMissingFileIsRefused) {
-    const QxkReadResult read = ReadQxkFile(path(QStringLiteral("absent.QXK")));
+    const auto read = ReadRecordFile<FULL_RECORD_LAYOUT>(path(QStringLiteral("absent.QXK")));
     EXPECT_FALSE(read.ok());
-    EXPECT_FALSE(read.message.isEmpty());
+    EXPECT_FALSE(read.message().isEmpty());
 }
 
 TEST_F(QxkFile, ABlockNeverReadFromAKeyboardIsSavedWithItsMagic) {
     const QString file = path(QStringLiteral("new.QXK"));
-    ASSERT_TRUE(WriteQxkFile(file, FullReprogramBlock{}).ok);
-    const QxkReadResult read = ReadQxkFile(file);
+    ASSERT_TRUE(WriteRecordFile(file, FullReprogramBlock{}).ok());
+    const auto read = ReadRecordFile<FULL_RECORD_LAYOUT>(file);
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(*read.block, EmptyReprogramBlock());
+    EXPECT_EQ(read.value(), EmptyReprogramBlock());
 }
 
 TEST_F(QxkFile, AFailedSaveSaysWhyAndKeepsTheEarlierFile) {
@@ -116,16 +116,15 @@ TEST_F(QxkFile, AFailedSaveSaysWhyAndKeepsTheEarlierFile) {
     const QByteArray earlier = bytesOf(busyBlock(1));
     writeRaw(file, earlier);
 
-    const QxkWriteResult intoMissingFolder =
-        WriteQxkFile(path(QStringLiteral("missing/inner.QXK")), busyBlock(5));
-    EXPECT_FALSE(intoMissingFolder.ok);
-    EXPECT_TRUE(intoMissingFolder.message.contains(QStringLiteral("inner.QXK")));
+    const auto intoMissingFolder = WriteRecordFile(path(QStringLiteral("missing/inner.QXK")), busyBlock(5));
+    EXPECT_FALSE(intoMissingFolder.ok());
+    EXPECT_TRUE(intoMissingFolder.message().contains(QStringLiteral("inner.QXK")));
 
     // A folder in the file's place cannot be replaced by the finished file.
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("folder.QXK")));
-    const QxkWriteResult ontoFolder = WriteQxkFile(path(QStringLiteral("folder.QXK")), busyBlock(5));
-    EXPECT_FALSE(ontoFolder.ok);
-    EXPECT_FALSE(ontoFolder.message.isEmpty());
+    const auto ontoFolder = WriteRecordFile(path(QStringLiteral("folder.QXK")), busyBlock(5));
+    EXPECT_FALSE(ontoFolder.ok());
+    EXPECT_FALSE(ontoFolder.message().isEmpty());
 
     EXPECT_EQ(readRaw(file), earlier);
 }

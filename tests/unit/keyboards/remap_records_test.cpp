@@ -1,5 +1,4 @@
 #include "keyboards/full_key_positions.h"
-#include "keyboards/remap_records.h"
 
 #include <vector>
 
@@ -43,74 +42,70 @@ struct Case {
     Op op;
     Rec edit;
     std::vector<Rec> after;
-    RecordStore store = RecordStore::Replaced; // for Add
-    int removed = 0;                           // for Remove
+    RecordEdit outcome = RecordEdit::Replaced;
 };
 
 TEST(RemapRecords, EditsOfTheWorkingBlock) {
     const Case cases[] = {
-        {"append to an empty block", {}, Op::Add, {kA, false, 5}, {{kA, false, 5}}, RecordStore::Appended},
+        {"append to an empty block", {}, Op::Add, {kA, false, 5}, {{kA, false, 5}}, RecordEdit::Appended},
         {"append after the others",
          {{kB, false, 1}},
          Op::Add,
          {kA, false, 5},
          {{kB, false, 1}, {kA, false, 5}},
-         RecordStore::Appended},
+         RecordEdit::Appended},
         {"the same key again replaces its target",
          {{kB, false, 1}, {kA, false, 5}},
          Op::Add,
          {kA, false, 6},
          {{kB, false, 1}, {kA, false, 6}},
-         RecordStore::Replaced},
+         RecordEdit::Replaced},
         {"the Fn layer replaces the normal layer",
          {{kA, false, 5}, {kB, false, 1}},
          Op::Add,
          {kA, true, 7},
          {{kA, true, 7}, {kB, false, 1}},
-         RecordStore::Replaced},
+         RecordEdit::Replaced},
         {"the normal layer replaces the Fn layer",
          {{kA, true, 7}},
          Op::Add,
          {kA, false, 8},
          {{kA, false, 8}},
-         RecordStore::Replaced},
+         RecordEdit::Replaced},
         {"replacing keeps the reserved byte",
          {{kA, false, 5, 0x5A}},
          Op::Add,
          {kA, false, 6},
          {{kA, false, 6, 0x5A}},
-         RecordStore::Replaced},
+         RecordEdit::Replaced},
         {"removing keeps the others in order",
          {{kB, false, 1}, {kA, false, 5}, {kC, false, 3, 0x33}},
          Op::Remove,
          {kA, false, 0},
          {{kB, false, 1}, {kC, false, 3, 0x33}},
-         RecordStore::Replaced,
-         1},
+         RecordEdit::Removed},
         {"removing in the Fn layer removes the normal layer's record",
          {{kA, false, 5}, {kB, true, 1}},
          Op::Remove,
          {kA, true, 0},
          {{kB, true, 1}},
-         RecordStore::Replaced,
-         1},
+         RecordEdit::Removed},
         {"removing a key without a record",
          {{kB, false, 1}},
          Op::Remove,
          {kA, false, 0},
          {{kB, false, 1}},
-         RecordStore::Replaced,
-         0},
-        {"removing from an empty block", {}, Op::Remove, {kA, false, 0}, {}, RecordStore::Replaced, 0},
+         RecordEdit::NothingFound},
+        {"removing from an empty block", {}, Op::Remove, {kA, false, 0}, {}, RecordEdit::NothingFound},
     };
     for (const Case& c : cases) {
         FullReprogramBlock block = blockOf(c.before);
         WORD recordCount = block.Count;
         const FullRemapEntry edit = entry(c.edit.key, c.edit.fn, c.edit.target);
         if (c.op == Op::Add)
-            EXPECT_EQ(AddOrReplaceRecord(block, recordCount, edit), c.store) << c.what;
+            EXPECT_EQ(AddOrReplaceRecord(block, recordCount, edit), c.outcome) << c.what;
         else
-            EXPECT_EQ(RemoveRecord(block, recordCount, edit), c.removed) << c.what;
+            EXPECT_EQ(RemoveRecord(block, recordCount, edit), c.outcome) << c.what;
         // Every slot after the records in use is zero, as in the expected block.
         EXPECT_EQ(block, blockOf(c.after)) << c.what;
         EXPECT_EQ(recordCount, c.after.size()) << c.what;
@@ -121,7 +116,7 @@ TEST(RemapRecords, AppendedRecordKeepsItsSlotsReservedByte) {
     FullReprogramBlock block = EmptyReprogramBlock();
     block.Records[0].Reserved = 0x77;
     WORD recordCount = 0;
-    ASSERT_EQ(AddOrReplaceRecord(block, recordCount, entry(kA, false, 5)), RecordStore::Appended);
+    ASSERT_EQ(AddOrReplaceRecord(block, recordCount, entry(kA, false, 5)), RecordEdit::Appended);
     EXPECT_EQ(block.Records[0].Reserved, 0x77);
     EXPECT_EQ(block.Count, 1);
 }
@@ -130,19 +125,19 @@ TEST(RemapRecords, TheBlockIsFullAtOneHundredAndTenKeys) {
     FullReprogramBlock block = EmptyReprogramBlock();
     WORD recordCount = 0;
     for (int key = 0; key < 110; ++key)
-        ASSERT_EQ(AddOrReplaceRecord(block, recordCount, entry(key, false, 1)), RecordStore::Appended) << key;
+        ASSERT_EQ(AddOrReplaceRecord(block, recordCount, entry(key, false, 1)), RecordEdit::Appended) << key;
     EXPECT_EQ(recordCount, 110);
     EXPECT_EQ(block.Count, 110);
 
     const FullReprogramBlock full = block;
-    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entry(110, false, 1)), RecordStore::Full);
+    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entry(110, false, 1)), RecordEdit::Full);
     EXPECT_EQ(block, full);
     EXPECT_EQ(recordCount, 110);
     EXPECT_EQ(FindRecordOfKey(block, recordCount, 110), -1); // the refused key shows its own face
-    EXPECT_FALSE(BlockFullMessage().isEmpty());
+    EXPECT_FALSE(RecordEditMessage(FULL_RECORD_LAYOUT, RecordEdit::Full).isEmpty());
 
     // A key that has its record can still be changed, in either layer.
-    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entry(kA, true, 9)), RecordStore::Replaced);
+    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entry(kA, true, 9)), RecordEdit::Replaced);
     EXPECT_EQ(block.Records[kA].Target[1], 9);
     EXPECT_TRUE(block.Records[kA].IsFnLayer());
     EXPECT_EQ(block.Count, 110);
@@ -155,9 +150,9 @@ TEST(RemapRecords, ARefusedCountLeavesNoRecordsToEdit) {
     WORD recordCount = AcceptedRecordCount(block);
     ASSERT_EQ(recordCount, 0);
 
-    EXPECT_EQ(RemoveRecord(block, recordCount, entry(kA, false, 0)), 0);
+    EXPECT_EQ(RemoveRecord(block, recordCount, entry(kA, false, 0)), RecordEdit::NothingFound);
     EXPECT_EQ(block.Count, 111);
-    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entry(kB, false, 4)), RecordStore::Appended);
+    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entry(kB, false, 4)), RecordEdit::Appended);
     EXPECT_EQ(recordCount, 1);
     EXPECT_EQ(block.Count, 1);
     EXPECT_EQ(GetKeyIndex(block.Records[0].SourceKeys), kB);

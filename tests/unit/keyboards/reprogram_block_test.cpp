@@ -50,25 +50,25 @@ TEST(FullReprogramBlock, FieldsLieWhereTheKeyboardKeepsThem) {
 TEST(FullReprogramBlock, OnlyAWholeBlockDecodes) {
     const std::vector<BYTE> bytes(FULL_REPROGRAM_BLOCK_SIZE + 1, 0);
     const std::span<const BYTE> all(bytes);
-    EXPECT_FALSE(FullReprogramBlock::decode(all.first(FULL_REPROGRAM_BLOCK_SIZE - 1)).has_value());
-    EXPECT_FALSE(FullReprogramBlock::decode(all).has_value());
-    EXPECT_TRUE(FullReprogramBlock::decode(all.first(FULL_REPROGRAM_BLOCK_SIZE)).has_value());
+    EXPECT_FALSE(FullReprogramBlock::tryDecode(all.first(FULL_REPROGRAM_BLOCK_SIZE - 1)).has_value());
+    EXPECT_FALSE(FullReprogramBlock::tryDecode(all).has_value());
+    EXPECT_TRUE(FullReprogramBlock::tryDecode(all.first(FULL_REPROGRAM_BLOCK_SIZE)).has_value());
 }
 
 TEST(FullReprogramBlock, ValidityAndTheCountTheEditingMayUse) {
     struct Case {
         const char* magic;
         WORD count;
-        std::optional<ReprogramBlockProblem> problem;
+        std::optional<RecordFileProblem> problem;
         WORD accepted;
     };
     const Case cases[] = {
         {"REPROGRAM00", 0, std::nullopt, 0},
         {"REPROGRAM00", 110, std::nullopt, 110},
-        {"REPROGRAM00", 111, ReprogramBlockProblem::TooManyRecords, 0},
-        {"REPROGRAM00", 0xFFFF, ReprogramBlockProblem::TooManyRecords, 0},
-        {"REPROGRAM01", 3, ReprogramBlockProblem::NoMagic, 3},            // the split keyboard's
-        {"\0\0\0\0\0\0\0\0\0\0\0", 0, ReprogramBlockProblem::NoMagic, 0}, // erased or never loaded
+        {"REPROGRAM00", 111, RecordFileProblem::TooManyRecords, 0},
+        {"REPROGRAM00", 0xFFFF, RecordFileProblem::TooManyRecords, 0},
+        {"REPROGRAM01", 3, RecordFileProblem::NoMagic, 3},            // the split keyboard's
+        {"\0\0\0\0\0\0\0\0\0\0\0", 0, RecordFileProblem::NoMagic, 0}, // erased or never loaded
     };
     for (const Case& c : cases) {
         FullReprogramBlock block;

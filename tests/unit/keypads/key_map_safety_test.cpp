@@ -1,5 +1,4 @@
 // A keypad block a cut write left behind, and ".QXN" files on odd paths and full disks.
-#include "keypads/keypad_data_file.h"
 #include "keypads/keypad_reprogram_block.h"
 #include "support/odd_files.h"
 
@@ -33,9 +32,9 @@ TEST(KeypadFiles, PipesAndDevicesAreRefusedWithAMessage) {
     testsupport::Fifo fifo;
     ASSERT_TRUE(fifo.made());
     for (const QString& path : {fifo.path(), QStringLiteral("/dev/zero")}) {
-        const KeypadFileRead read = readKeypadDataFile(path);
+        const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
         EXPECT_FALSE(read);
-        EXPECT_FALSE(read.message.isEmpty());
+        EXPECT_FALSE(read.message().isEmpty());
     }
 }
 
@@ -45,13 +44,13 @@ TEST(KeypadFiles, ASaveOnAFullDiskFailsAndTheEarlierFileStaysByteForByte) {
         GTEST_SKIP() << disk.skipReason().toStdString();
     const QString path = disk.path(QStringLiteral("pad.QXN"));
     KeypadReprogramBlock block = emptyKeypadBlock(KeypadKind::NumPad);
-    ASSERT_TRUE(writeKeypadDataFile(path, block));
+    ASSERT_TRUE(WriteRecordFile(path, block));
     const QByteArray before = testsupport::fileBytes(path);
     disk.fill();
     block.Count = 1;
-    const KeypadFileWrite written = writeKeypadDataFile(path, block);
+    const auto written = WriteRecordFile(path, block);
     EXPECT_FALSE(written);
-    EXPECT_FALSE(written.message.isEmpty());
+    EXPECT_FALSE(written.message().isEmpty());
     EXPECT_EQ(testsupport::fileBytes(path), before);
 }
 

@@ -110,7 +110,7 @@ TEST(KeypadBlock, RecordsInUseFollowAValidCountOnly) {
     for (const auto& [count, inUse] :
          {std::pair<WORD, std::size_t>{0, 0}, {3, 3}, {22, 22}, {23, 0}, {2048, 0}}) {
         block.Count = count;
-        EXPECT_EQ(recordsInUse(block).size(), inUse) << count;
+        EXPECT_EQ(RecordsInUse(block).size(), inUse) << count;
     }
 }
 

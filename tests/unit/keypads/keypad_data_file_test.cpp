@@ -1,5 +1,5 @@
 #include "keypad_test_blocks.h"
-#include "keypads/keypad_data_file.h"
+#include "keypads/keypad_reprogram_block.h"
 #include "platform/byte_order.h"
 
 #include <string>
@@ -44,25 +44,25 @@ TEST(KeypadDataFile, RoundTripByteForByte) {
         const QString path = folder.filePath(QStringLiteral("map%1.QXN").arg(static_cast<int>(kind)));
         const KeypadReprogramBlock block = someMap(kind);
 
-        ASSERT_TRUE(writeKeypadDataFile(path, block));
+        ASSERT_TRUE(WriteRecordFile(path, block));
         EXPECT_EQ(fileContent(path), imageBytes(block));
-        const KeypadFileRead read = readKeypadDataFile(path);
-        ASSERT_TRUE(read) << read.message.toStdString();
-        EXPECT_EQ(read.block, block);
+        const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
+        ASSERT_TRUE(read) << read.message().toStdString();
+        EXPECT_EQ(read.value(), block);
     }
 }
 
 TEST(KeypadDataFile, SavingBeforeAnyLoadWritesZeros) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("NumPad.QXN"));
-    ASSERT_TRUE(writeKeypadDataFile(path, KeypadReprogramBlock{}));
+    ASSERT_TRUE(WriteRecordFile(path, KeypadReprogramBlock{}));
     EXPECT_EQ(fileContent(path), QByteArray(938, '\0'));
 }
 
 struct ReaderCase {
     const char* name;
     QByteArray content;
-    KeypadFileProblem problem;
+    RecordFileProblem problem;
 };
 
 QByteArray withCount(QByteArray content, WORD count) {
@@ -82,60 +82,61 @@ TEST_P(KeypadDataFileReader, TakesTheFirstKeyMapOrNothing) {
     const QString path = folder.filePath(QStringLiteral("in.QXN"));
     ASSERT_TRUE(writeContent(path, c.content));
 
-    const KeypadFileRead read = readKeypadDataFile(path);
-    EXPECT_EQ(read.problem, c.problem);
-    if (c.problem != KeypadFileProblem::None) {
+    const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
+    EXPECT_EQ(ProblemOf(read), c.problem);
+    if (c.problem != RecordFileProblem::None) {
         EXPECT_FALSE(read);
-        EXPECT_TRUE(read.message.contains(QDir::toNativeSeparators(path))) << read.message.toStdString();
+        EXPECT_TRUE(read.message().contains(QStringLiteral("\"in.QXN\""))) << read.message().toStdString();
         return;
     }
-    EXPECT_TRUE(read.message.isEmpty());
-    EXPECT_EQ(imageBytes(read.block), c.content.first(938));
+    EXPECT_TRUE(read.message().isEmpty());
+    EXPECT_EQ(imageBytes(read.value()), c.content.first(938));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeypadDataFileReader,
-    ::testing::Values(ReaderCase{"Exact", kNumPadMap, KeypadFileProblem::None},
-                      ReaderCase{"CrossPage", kBleMap, KeypadFileProblem::None},
+    ::testing::Values(ReaderCase{"Exact", kNumPadMap, RecordFileProblem::None},
+                      ReaderCase{"CrossPage", kBleMap, RecordFileProblem::None},
                       ReaderCase{"LongerFileIsCut", kBleMap + QByteArray(3313 - 938, '\x5A'),
-                                 KeypadFileProblem::None},
-                      ReaderCase{"FullCount", withCount(kNumPadMap, 22), KeypadFileProblem::None},
-                      ReaderCase{"Empty", QByteArray(), KeypadFileProblem::TooShort},
-                      ReaderCase{"OneByteShort", kNumPadMap.first(937), KeypadFileProblem::TooShort},
-                      ReaderCase{"Count23", withCount(kNumPadMap, 23), KeypadFileProblem::TooManyRecords},
+                                 RecordFileProblem::None},
+                      ReaderCase{"FullCount", withCount(kNumPadMap, 22), RecordFileProblem::None},
+                      ReaderCase{"Empty", QByteArray(), RecordFileProblem::WrongSize},
+                      ReaderCase{"OneByteShort", kNumPadMap.first(937), RecordFileProblem::WrongSize},
+                      ReaderCase{"Count23", withCount(kNumPadMap, 23), RecordFileProblem::TooManyRecords},
                       ReaderCase{"Count2048InALongFile", withCount(kBleMap, 2048) + QByteArray(2375, '\0'),
-                                 KeypadFileProblem::TooManyRecords}),
+                                 RecordFileProblem::TooManyRecords}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(KeypadDataFile, CrossPageFileKeepsItsMagicUntilStamped) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ble.QXN"));
     ASSERT_TRUE(writeContent(path, kBleMap));
-    KeypadFileRead read = readKeypadDataFile(path);
+    auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
     ASSERT_TRUE(read);
-    EXPECT_TRUE(hasKeypadMagic(read.block, KeypadKind::BleNumPad));
-    stampKeypadMagic(read.block, KeypadKind::NumPad);
-    EXPECT_TRUE(isValidKeyMap(read.block, KeypadKind::NumPad));
-    EXPECT_EQ(imageBytes(read.block).mid(11), kBleMap.mid(11));
+    EXPECT_TRUE(hasKeypadMagic(read.value(), KeypadKind::BleNumPad));
+    stampKeypadMagic(read.value(), KeypadKind::NumPad);
+    EXPECT_TRUE(isValidKeyMap(read.value(), KeypadKind::NumPad));
+    EXPECT_EQ(imageBytes(read.value()).mid(11), kBleMap.mid(11));
 }
 
 TEST(KeypadDataFile, UnreadablePlacesAreRefused) {
     QTemporaryDir folder;
-    const KeypadFileRead missing = readKeypadDataFile(folder.filePath(QStringLiteral("none.QXN")));
-    EXPECT_EQ(missing.problem, KeypadFileProblem::CannotOpen);
-    EXPECT_FALSE(missing.message.isEmpty());
+    const auto missing =
+        ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(folder.filePath(QStringLiteral("none.QXN")));
+    EXPECT_EQ(ProblemOf(missing), RecordFileProblem::CannotOpen);
+    EXPECT_FALSE(missing.message().isEmpty());
 
-    const KeypadFileRead directory = readKeypadDataFile(folder.path());
+    const auto directory = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(folder.path());
     EXPECT_FALSE(directory);
-    EXPECT_FALSE(directory.message.isEmpty());
+    EXPECT_FALSE(directory.message().isEmpty());
 }
 
 TEST(KeypadDataFile, FailedSaveLeavesNoFileBehind) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("missing/map.QXN"));
-    const KeypadFileWrite written = writeKeypadDataFile(path, someMap(KeypadKind::NumPad));
-    EXPECT_EQ(written.problem, KeypadFileProblem::CannotWrite);
-    EXPECT_FALSE(written.message.isEmpty());
+    const auto written = WriteRecordFile(path, someMap(KeypadKind::NumPad));
+    EXPECT_EQ(ProblemOf(written), RecordFileProblem::CannotWrite);
+    EXPECT_FALSE(written.message().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
@@ -146,7 +147,7 @@ TEST(KeypadDataFile, SaveOverADirectoryKeepsIt) {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken.QXN")));
     ASSERT_TRUE(writeContent(folder.filePath(QStringLiteral("taken.QXN/inside")), "kept"));
 
-    const KeypadFileWrite written = writeKeypadDataFile(path, someMap(KeypadKind::BleNumPad));
+    const auto written = WriteRecordFile(path, someMap(KeypadKind::BleNumPad));
     EXPECT_FALSE(written);
     EXPECT_EQ(fileContent(folder.filePath(QStringLiteral("taken.QXN/inside"))), QByteArray("kept"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),

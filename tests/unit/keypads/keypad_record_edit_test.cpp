@@ -1,5 +1,5 @@
 #include "keypad_test_blocks.h"
-#include "keypads/keypad_record_edit.h"
+#include "keypads/keypad_reprogram_block.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,7 +18,7 @@ struct EditCase {
     std::function<KeypadReprogramBlock(KeypadKind)> start;
     Op op;
     std::size_t key;
-    KeypadRecordEdit result;
+    RecordEdit result;
     std::vector<int> keysAfter; // records in use afterwards, by key
 };
 
@@ -28,23 +28,24 @@ TEST_P(KeypadRecordEdits, RecordsAfterTheEdit) {
     const EditCase& c = GetParam();
     const KeypadReprogramBlock before = c.start(c.kind);
     KeypadReprogramBlock block = before;
-    const KeypadRecordEdit result =
-        c.op == Op::Store
-            ? AddOrReplaceRecord(block, makeKeypadRecord(c.key, markedTarget(0x99), c.kind), c.kind)
-            : RemoveRecord(block, sourceKeysOf(c.key));
+    const RecordEdit result =
+        c.op == Op::Store ? AddOrReplaceRecord(block, block.Count,
+                                               makeKeypadRecord(c.key, markedTarget(0x99), c.kind).Entry(),
+                                               keypadRecordLayout(c.kind))
+                          : RemoveRecord(block, block.Count, sourceKeysOf(c.key));
 
     EXPECT_EQ(result, c.result);
-    if (isRefusedEdit(result)) {
+    if (IsRefusedEdit(result)) {
         EXPECT_EQ(block, before) << "a refused edit changes nothing";
-        EXPECT_FALSE(keypadRecordEditMessage(result).isEmpty());
+        EXPECT_FALSE(RecordEditMessage(keypadRecordLayout(c.kind), result).isEmpty());
         return;
     }
-    EXPECT_TRUE(keypadRecordEditMessage(result).isEmpty());
+    EXPECT_TRUE(RecordEditMessage(keypadRecordLayout(c.kind), result).isEmpty());
     EXPECT_EQ(keysInUse(block), c.keysAfter);
     EXPECT_EQ(block.Magic, before.Magic);
     EXPECT_EQ(block.Layout, before.Layout);
     if (c.op == Op::Store) {
-        const auto records = recordsInUse(block);
+        const auto records = RecordsInUse(block);
         const auto stored =
             std::find_if(records.begin(), records.end(), [&c](const KeypadRemapRecord& record) {
                 return record.SourceKeys == sourceKeysOf(c.key);
@@ -53,7 +54,7 @@ TEST_P(KeypadRecordEdits, RecordsAfterTheEdit) {
         EXPECT_EQ(stored->Target, markedTarget(0x99));
     }
     // Slots behind the records in use hold nothing after a removal.
-    if (result == KeypadRecordEdit::Removed) {
+    if (result == RecordEdit::Removed) {
         for (std::size_t r = block.Count; r < KEYPAD_RECORD_COUNT_MAX; ++r)
             EXPECT_EQ(block.Records[r], KeypadRemapRecord{}) << "slot " << r;
     }
@@ -85,69 +86,57 @@ std::vector<int> strangersWith(std::size_t slot, int key) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeypadRecordEdits,
     ::testing::Values(
-        EditCase{
-            "AppendToEmpty", KeypadKind::BleNumPad, noKeys, Op::Store, 7, KeypadRecordEdit::Appended, {7}},
+        EditCase{"AppendToEmpty", KeypadKind::BleNumPad, noKeys, Op::Store, 7, RecordEdit::Appended, {7}},
         EditCase{"AppendBehind",
                  KeypadKind::NumPad,
                  threeKeys,
                  Op::Store,
                  0,
-                 KeypadRecordEdit::Appended,
+                 RecordEdit::Appended,
                  {4, 10, 21, 0}},
         EditCase{"ReplaceInPlace",
                  KeypadKind::NumPad,
                  threeKeys,
                  Op::Store,
                  10,
-                 KeypadRecordEdit::Replaced,
+                 RecordEdit::Replaced,
                  {4, 10, 21}},
         EditCase{"RemoveFirstOfThree",
                  KeypadKind::BleNumPad,
                  threeKeys,
                  Op::Remove,
                  4,
-                 KeypadRecordEdit::Removed,
+                 RecordEdit::Removed,
                  {10, 21}},
-        EditCase{
-            "RemoveLast", KeypadKind::NumPad, threeKeys, Op::Remove, 21, KeypadRecordEdit::Removed, {4, 10}},
+        EditCase{"RemoveLast", KeypadKind::NumPad, threeKeys, Op::Remove, 21, RecordEdit::Removed, {4, 10}},
         EditCase{"RemoveAbsentKey",
                  KeypadKind::NumPad,
                  threeKeys,
                  Op::Remove,
                  5,
-                 KeypadRecordEdit::NothingFound,
+                 RecordEdit::NothingFound,
                  {4, 10, 21}},
-        EditCase{"RemoveFromEmpty",
-                 KeypadKind::BleNumPad,
-                 noKeys,
-                 Op::Remove,
-                 5,
-                 KeypadRecordEdit::NothingFound,
-                 {}},
+        EditCase{
+            "RemoveFromEmpty", KeypadKind::BleNumPad, noKeys, Op::Remove, 5, RecordEdit::NothingFound, {}},
         EditCase{"FullBlockRefusesANewKey",
                  KeypadKind::BleNumPad,
                  fullBlockOfStrangers,
                  Op::Store,
                  5,
-                 KeypadRecordEdit::BlockFull,
+                 RecordEdit::Full,
                  {}},
         EditCase{"FullBlockReplacesTheKeysRecord", KeypadKind::NumPad, fullWithKey5, Op::Store, 5,
-                 KeypadRecordEdit::Replaced, strangersWith(13, 5)},
+                 RecordEdit::Replaced, strangersWith(13, 5)},
         EditCase{"FullBlockRemovesTheKeysRecord", KeypadKind::NumPad, fullWithKey5, Op::Remove, 5,
-                 KeypadRecordEdit::Removed, std::vector<int>(KEYPAD_RECORD_COUNT_MAX - 1, -1)},
-        EditCase{"DamagedCountRefusesAStore",
-                 KeypadKind::NumPad,
-                 damaged,
-                 Op::Store,
-                 4,
-                 KeypadRecordEdit::BlockDamaged,
-                 {}},
+                 RecordEdit::Removed, std::vector<int>(KEYPAD_RECORD_COUNT_MAX - 1, -1)},
+        EditCase{
+            "DamagedCountRefusesAStore", KeypadKind::NumPad, damaged, Op::Store, 4, RecordEdit::Damaged, {}},
         EditCase{"DamagedCountRefusesARemoval",
                  KeypadKind::BleNumPad,
                  damaged,
                  Op::Remove,
                  4,
-                 KeypadRecordEdit::BlockDamaged,
+                 RecordEdit::Damaged,
                  {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -165,7 +154,8 @@ TEST(KeypadRecordEdit, ReplacingLeavesTheReservedBytes) {
         entry.SourceKeys = sourceKeysOf(6);
         entry.Target = wide;
 
-        ASSERT_EQ(AddOrReplaceRecord(block, entry, kind), KeypadRecordEdit::Replaced);
+        ASSERT_EQ(AddOrReplaceRecord(block, block.Count, entry.Entry(), keypadRecordLayout(kind)),
+                  RecordEdit::Replaced);
         const KeypadRecordImage bytes = block.Records[0].encode();
         const BYTE reserved[] = {0xA7, 0xA8, 0xA9};
         for (std::size_t i = 0; i < 20; ++i) {
@@ -181,13 +171,13 @@ TEST(KeypadRecordEdit, ChangeLayerGoesIntoBothLayers) {
     const KeypadRemapRecord entry =
         makeKeypadRecord(3, functionTarget(KeypadFunction::ChangeLayer), KeypadKind::NumPad);
 
-    EXPECT_EQ(storeRecordInBothLayers(layer1, layer2, entry), KeypadRecordEdit::Appended);
+    EXPECT_EQ(storeRecordInBothLayers(layer1, layer2, entry), RecordEdit::Appended);
     EXPECT_EQ(keysInUse(layer1), (std::vector<int>{3, 8}));
     EXPECT_EQ(keysInUse(layer2), (std::vector<int>{8, 3}));
     EXPECT_EQ(layer1.Records[0].Target, entry.Target);
     EXPECT_EQ(layer2.Records[1].Target, entry.Target);
 
-    EXPECT_EQ(storeRecordInBothLayers(layer1, layer2, entry), KeypadRecordEdit::Replaced);
+    EXPECT_EQ(storeRecordInBothLayers(layer1, layer2, entry), RecordEdit::Replaced);
     EXPECT_EQ(layer1.Count, 2);
     EXPECT_EQ(layer2.Count, 2);
 }
@@ -200,7 +190,7 @@ TEST(KeypadRecordEdit, ChangeLayerRefusedByOneLayerChangesNeither) {
     const KeypadRemapRecord entry =
         makeKeypadRecord(3, functionTarget(KeypadFunction::ChangeLayer), KeypadKind::NumPad);
 
-    EXPECT_EQ(storeRecordInBothLayers(layer1, layer2, entry), KeypadRecordEdit::BlockFull);
+    EXPECT_EQ(storeRecordInBothLayers(layer1, layer2, entry), RecordEdit::Full);
     EXPECT_EQ(layer1, before1);
     EXPECT_EQ(layer2, before2);
 }

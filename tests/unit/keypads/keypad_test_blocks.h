@@ -39,7 +39,7 @@ inline KeypadReprogramBlock fullBlockOfStrangers(KeypadKind kind) {
 // Key indexes of the records in use; -1 for a record that names no key.
 inline std::vector<int> keysInUse(const KeypadReprogramBlock& block) {
     std::vector<int> keys;
-    for (const KeypadRemapRecord& record : recordsInUse(block))
+    for (const KeypadRemapRecord& record : RecordsInUse(block))
         keys.push_back(GetKeyIndex(record.SourceKeys));
     return keys;
 }

@@ -24,7 +24,7 @@ TEST(SplitBlockLayout, FieldsAtTheirOffsets) {
     block.Count = 0x0163;
     for (std::size_t i = 0; i < SPLIT_REMAP_RECORD_COUNT; ++i) {
         block.Records[i].SourceKeys.fill(static_cast<BYTE>(i));
-        block.Records[i].TargetKeys.fill(static_cast<BYTE>(0x80 + i));
+        block.Records[i].Target.fill(static_cast<BYTE>(0x80 + i));
         block.Records[i].Reserved = static_cast<BYTE>(0xFF - i);
     }
     const SplitReprogramImage bytes = block.encode();
@@ -69,16 +69,16 @@ TEST(SplitBlockChecks, MagicAndCount) {
     struct Case {
         bool magic;
         WORD count;
-        std::optional<SplitBlockProblem> problem;
+        std::optional<RecordFileProblem> problem;
         WORD accepted;
     };
     const Case cases[] = {
         {true, 0, std::nullopt, 0},
         {true, 100, std::nullopt, 100},
-        {true, 101, SplitBlockProblem::TooManyRecords, 0},
-        {true, 0xFFFF, SplitBlockProblem::TooManyRecords, 0},
-        {false, 3, SplitBlockProblem::NoMagic, 3},
-        {false, 101, SplitBlockProblem::NoMagic, 0},
+        {true, 101, RecordFileProblem::TooManyRecords, 0},
+        {true, 0xFFFF, RecordFileProblem::TooManyRecords, 0},
+        {false, 3, RecordFileProblem::NoMagic, 3},
+        {false, 101, RecordFileProblem::NoMagic, 0},
     };
     for (const Case& c : cases) {
         SplitReprogramBlock block;
@@ -96,7 +96,7 @@ TEST(SplitBlockChecks, MagicDiffersInOneCharacter) {
     EXPECT_TRUE(HasReprogramMagic(block));
     block.Magic[10] = '0'; // the keyboards' "REPROGRAM00"
     EXPECT_FALSE(HasReprogramMagic(block));
-    EXPECT_EQ(CheckReprogramBlock(block), SplitBlockProblem::NoMagic);
+    EXPECT_EQ(CheckReprogramBlock(block), RecordFileProblem::NoMagic);
 }
 
 TEST(SplitBlockLayers, ThreeLayers) {

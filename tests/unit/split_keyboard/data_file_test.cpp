@@ -49,12 +49,12 @@ SplitReprogramBlock someLayer() {
 TEST_F(SplitDataFile, RoundTripByteForByte) {
     const SplitReprogramBlock block = someLayer();
     const QString file = path("layer.QXD");
-    ASSERT_TRUE(WriteQxdFile(file, block).ok);
+    ASSERT_TRUE(WriteRecordFile(file, block).ok());
     EXPECT_EQ(readBytes(file), bytesOf(block.encode()));
-    const QxdReadResult read = ReadQxdFile(file);
-    ASSERT_TRUE(read.ok()) << read.message.toStdString();
-    EXPECT_EQ(read.status, QxdReadStatus::Ok);
-    EXPECT_EQ(*read.block, block);
+    const auto read = ReadRecordFile<SPLIT_RECORD_LAYOUT>(file);
+    ASSERT_TRUE(read.ok()) << read.message().toStdString();
+    EXPECT_EQ(ProblemOf(read), RecordFileProblem::None);
+    EXPECT_EQ(read.value(), block);
 }
 
 TEST_F(SplitDataFile, EverySavedLayerOpensAgain) {
@@ -79,12 +79,12 @@ TEST_F(SplitDataFile, EverySavedLayerOpensAgain) {
     };
     for (const Case& c : cases) {
         const QString file = path("saved.QXD");
-        ASSERT_TRUE(WriteQxdFile(file, c.block).ok) << c.name;
-        const QxdReadResult read = ReadQxdFile(file);
-        ASSERT_TRUE(read.ok()) << c.name << ": " << read.message.toStdString();
-        EXPECT_TRUE(HasReprogramMagic(*read.block)) << c.name;
-        EXPECT_EQ(read.block->Count, c.countInFile) << c.name;
-        EXPECT_EQ(read.block->Records, c.block.Records) << c.name;
+        ASSERT_TRUE(WriteRecordFile(file, c.block).ok()) << c.name;
+        const auto read = ReadRecordFile<SPLIT_RECORD_LAYOUT>(file);
+        ASSERT_TRUE(read.ok()) << c.name << ": " << read.message().toStdString();
+        EXPECT_TRUE(HasReprogramMagic(read.value())) << c.name;
+        EXPECT_EQ(read.value().Count, c.countInFile) << c.name;
+        EXPECT_EQ(read.value().Records, c.block.Records) << c.name;
     }
 }
 
@@ -100,54 +100,54 @@ TEST_F(SplitDataFile, RefusedFilesGiveNoBlockAndSayWhy) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        QxdReadStatus status;
+        RecordFileProblem status;
         const char* says;
     };
     const Case cases[] = {
-        {"empty", QByteArray(), QxdReadStatus::WrongSize, "0 bytes"},
-        {"one byte short", good.left(3312), QxdReadStatus::WrongSize, "3312 bytes"},
-        {"4000 bytes", good + QByteArray(687, '\0'), QxdReadStatus::WrongSize, "more than 3313 bytes"},
-        {"the keyboards' magic", keyboardMagic, QxdReadStatus::NotSplitData,
+        {"empty", QByteArray(), RecordFileProblem::WrongSize, "0 bytes"},
+        {"one byte short", good.left(3312), RecordFileProblem::WrongSize, "3312 bytes"},
+        {"4000 bytes", good + QByteArray(687, '\0'), RecordFileProblem::WrongSize, "more than 3313 bytes"},
+        {"the keyboards' magic", keyboardMagic, RecordFileProblem::NoMagic,
          "3313 bytes do not begin with \"REPROGRAM01\", the mark of a split keyboard data file"},
-        {"no magic at all", QByteArray(3313, '\0'), QxdReadStatus::NotSplitData,
+        {"no magic at all", QByteArray(3313, '\0'), RecordFileProblem::NoMagic,
          "3313 bytes do not begin with \"REPROGRAM01\""},
-        {"101 records", tooMany, QxdReadStatus::TooManyRecords, "101 key assignments"},
-        {"256 records", farTooMany, QxdReadStatus::TooManyRecords, "256 key assignments"},
+        {"101 records", tooMany, RecordFileProblem::TooManyRecords, "101 key assignments"},
+        {"256 records", farTooMany, RecordFileProblem::TooManyRecords, "256 key assignments"},
     };
     for (const Case& c : cases) {
         const QString file = path("refused.QXD");
         writeBytes(file, c.bytes);
-        const QxdReadResult read = ReadQxdFile(file);
-        EXPECT_EQ(read.status, c.status) << c.name;
+        const auto read = ReadRecordFile<SPLIT_RECORD_LAYOUT>(file);
+        EXPECT_EQ(ProblemOf(read), c.status) << c.name;
         EXPECT_FALSE(read.ok()) << c.name;
-        EXPECT_TRUE(read.message.contains(QStringLiteral("\"refused.QXD\""))) << c.name;
-        EXPECT_TRUE(read.message.contains(QString::fromUtf8(c.says)))
-            << c.name << ": " << read.message.toStdString();
+        EXPECT_TRUE(read.message().contains(QStringLiteral("\"refused.QXD\""))) << c.name;
+        EXPECT_TRUE(read.message().contains(QString::fromUtf8(c.says)))
+            << c.name << ": " << read.message().toStdString();
     }
 }
 
 TEST_F(SplitDataFile, FilesThatCannotBeRead) {
     for (const QString& file : {path("missing.QXD"), dir.path()}) {
-        const QxdReadResult read = ReadQxdFile(file);
-        EXPECT_EQ(read.status, QxdReadStatus::CannotOpen) << file.toStdString();
+        const auto read = ReadRecordFile<SPLIT_RECORD_LAYOUT>(file);
+        EXPECT_EQ(ProblemOf(read), RecordFileProblem::CannotOpen) << file.toStdString();
         EXPECT_FALSE(read.ok());
-        EXPECT_FALSE(read.message.isEmpty());
+        EXPECT_FALSE(read.message().isEmpty());
     }
 }
 
 TEST_F(SplitDataFile, AFailedSaveKeepsTheEarlierFile) {
     const QString file = path("kept.QXD");
-    ASSERT_TRUE(WriteQxdFile(file, someLayer()).ok);
+    ASSERT_TRUE(WriteRecordFile(file, someLayer()).ok());
     const QByteArray before = readBytes(file);
 
-    const QxdWriteResult inMissingFolder = WriteQxdFile(path("no-such-folder/layer.QXD"), someLayer());
-    EXPECT_FALSE(inMissingFolder.ok);
-    EXPECT_TRUE(inMissingFolder.message.contains(QStringLiteral("layer.QXD")));
+    const auto inMissingFolder = WriteRecordFile(path("no-such-folder/layer.QXD"), someLayer());
+    EXPECT_FALSE(inMissingFolder.ok());
+    EXPECT_TRUE(inMissingFolder.message().contains(QStringLiteral("layer.QXD")));
 
     // A folder where the file should be cannot be replaced.
     const QString folder = path("folder.QXD");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.QXD")));
-    EXPECT_FALSE(WriteQxdFile(folder, someLayer()).ok);
+    EXPECT_FALSE(WriteRecordFile(folder, someLayer()).ok());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(readBytes(file), before);
     // No temporary file is left behind.

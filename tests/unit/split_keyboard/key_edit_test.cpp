@@ -66,7 +66,7 @@ TEST(SplitEditEntries, SourceKeysOfAClick) {
     for (const Case& c : cases) {
         const SplitRemapEntry entry = SplitEditEntry(c.key, c.layout, c.fnView);
         EXPECT_EQ(entry.SourceKeys, c.source) << c.name;
-        EXPECT_EQ(entry.TargetKeys, SplitKeyBitmap{}) << c.name;
+        EXPECT_EQ(entry.Target, SplitKeyBitmap{}) << c.name;
     }
 }
 
@@ -91,7 +91,7 @@ TEST(SplitKeyEdit, AssignReplaceAndRemove) {
     result = layer.edit(50, false, bitmapOf({K(22), K(63)}), 2);
     EXPECT_EQ(result.outcome, SplitKeyEditOutcome::Replaced);
     EXPECT_EQ(layer.recordCount, 2);
-    EXPECT_EQ(layer.block.Records[0].TargetKeys, bitmapOf({K(22), K(63)}));
+    EXPECT_EQ(layer.block.Records[0].Target, bitmapOf({K(22), K(63)}));
 
     // Nothing selected in the Fn view: only that layer's record goes.
     result = layer.edit(50, true, {}, 0);

@@ -1,4 +1,4 @@
-#include "keyboards/split_remap_records.h"
+#include "keyboards/split_reprogram_block.h"
 #include "split_test_support.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +30,16 @@ TEST(SplitRecordStore, ReplacesInPlaceOrAppends) {
     struct Case {
         const char* name;
         SplitRemapEntry entry;
-        SplitRecordStore store;
+        RecordEdit store;
         std::size_t slot;
         WORD countAfter;
         BYTE reservedAfter;
     };
     const Case cases[] = {
-        {"normal layer of A", entryOf(50, false, {K(30)}), SplitRecordStore::Replaced, 0, 4, 0x11},
-        {"Fn layer of A", entryOf(50, true, {K(30)}), SplitRecordStore::Replaced, 2, 4, 0x33},
-        {"Fn layer of D is new", entryOf(52, true, {K(30)}), SplitRecordStore::Appended, 4, 5, 0x55},
-        {"F is new", entryOf(53, false, {K(30), K(63)}), SplitRecordStore::Appended, 4, 5, 0x55},
+        {"normal layer of A", entryOf(50, false, {K(30)}), RecordEdit::Replaced, 0, 4, 0x11},
+        {"Fn layer of A", entryOf(50, true, {K(30)}), RecordEdit::Replaced, 2, 4, 0x33},
+        {"Fn layer of D is new", entryOf(52, true, {K(30)}), RecordEdit::Appended, 4, 5, 0x55},
+        {"F is new", entryOf(53, false, {K(30), K(63)}), RecordEdit::Appended, 4, 5, 0x55},
     };
     for (const Case& c : cases) {
         Layer layer;
@@ -61,15 +61,15 @@ TEST(SplitRecordStore, RemovesEveryMatchAndCompacts) {
     struct Case {
         const char* name;
         SplitRemapEntry entry;
-        int removed;
+        RecordEdit removed;
         std::vector<std::size_t> keptFrom; // slots of the layer, in their new order
         WORD blockCountAfter;
     };
     const Case cases[] = {
-        {"Fn layer of A only", entryOf(50, true, {}), 1, {0, 1, 3}, 3},
-        {"normal layer of A only", entryOf(50, false, {}), 1, {1, 2, 3}, 3},
+        {"Fn layer of A only", entryOf(50, true, {}), RecordEdit::Removed, {0, 1, 3}, 3},
+        {"normal layer of A only", entryOf(50, false, {}), RecordEdit::Removed, {1, 2, 3}, 3},
         // The stale slot after the records is cleared too; the count stays as it was.
-        {"a key without records", entryOf(53, false, {}), 0, {0, 1, 2, 3}, 4},
+        {"a key without records", entryOf(53, false, {}), RecordEdit::NothingFound, {0, 1, 2, 3}, 4},
     };
     for (const Case& c : cases) {
         Layer layer;
@@ -87,7 +87,7 @@ TEST(SplitRecordStore, RemovesEveryMatchAndCompacts) {
 TEST(SplitRecordStore, RemovesDuplicates) {
     Layer layer;
     layer.block.Records[3] = layer.block.Records[0];
-    EXPECT_EQ(RemoveRecord(layer.block, layer.recordCount, entryOf(50, false, {})), 2);
+    EXPECT_EQ(RemoveRecord(layer.block, layer.recordCount, entryOf(50, false, {})), RecordEdit::Removed);
     EXPECT_EQ(layer.recordCount, 2);
     EXPECT_EQ(layer.block.Records[0].SourceKeys, sourceOf(51, true));
     EXPECT_EQ(layer.block.Records[1].SourceKeys, sourceOf(50, true));
@@ -97,7 +97,7 @@ TEST(SplitRecordStore, NoRecordsInUseLeavesTheBlock) {
     Layer layer;
     layer.recordCount = 0;
     const SplitReprogramBlock before = layer.block;
-    EXPECT_EQ(RemoveRecord(layer.block, layer.recordCount, entryOf(50, false, {})), 0);
+    EXPECT_EQ(RemoveRecord(layer.block, layer.recordCount, entryOf(50, false, {})), RecordEdit::NothingFound);
     EXPECT_EQ(layer.block, before);
 }
 
@@ -108,7 +108,7 @@ TEST(SplitRecordStore, BlockLoadedWithTooManyRecordsStartsAtSlotZero) {
     block.Records[0].Reserved = 0x77;
     WORD recordCount = AcceptedRecordCount(block);
     const SplitRemapEntry entry = entryOf(5, false, {K(6)});
-    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entry), SplitRecordStore::Appended);
+    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entry), RecordEdit::Appended);
     EXPECT_EQ(recordCount, 1);
     EXPECT_EQ(block.Count, 1);
     EXPECT_EQ(block.Records[0].Entry(), entry);
@@ -122,19 +122,19 @@ TEST(SplitRecordStore, HundredAndFirstRecordIsRefused) {
     for (std::size_t n = 0; n < SPLIT_REMAP_RECORD_COUNT; ++n) {
         const std::size_t key = 5 + n % 86;
         ASSERT_EQ(AddOrReplaceRecord(block, recordCount, entryOf(key, n >= 86, {K(21)})),
-                  SplitRecordStore::Appended);
+                  RecordEdit::Appended);
     }
     ASSERT_EQ(recordCount, 100);
     const SplitReprogramBlock full = block;
 
-    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entryOf(60, true, {K(21)})), SplitRecordStore::Full);
+    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entryOf(60, true, {K(21)})), RecordEdit::Full);
     EXPECT_EQ(block, full);
     EXPECT_EQ(recordCount, 100);
-    EXPECT_TRUE(SplitLayerFullMessage().contains(QStringLiteral("100")));
+    EXPECT_TRUE(RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full).contains(QStringLiteral("100")));
 
     // A key that has its record may still change it.
-    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entryOf(5, false, {K(22)})), SplitRecordStore::Replaced);
-    EXPECT_EQ(block.Records[0].TargetKeys, bitmapOf({K(22)}));
+    EXPECT_EQ(AddOrReplaceRecord(block, recordCount, entryOf(5, false, {K(22)})), RecordEdit::Replaced);
+    EXPECT_EQ(block.Records[0].Target, bitmapOf({K(22)}));
 }
 
 } // namespace
