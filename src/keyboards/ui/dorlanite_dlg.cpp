@@ -82,7 +82,7 @@ struct DeviceState {
 } // namespace
 
 CDorlaniteDlg::CDorlaniteDlg(QWidget* hub)
-    : DevicePage(makeDeviceId(HID_VID, PID_DORLANITE), UPDKIND_DORLANITE, hub) {
+    : KeyMapPage(makeDeviceId(HID_VID, PID_DORLANITE), UPDKIND_DORLANITE, hub) {
     setObjectName(QStringLiteral("Split Keyboard"));
     setWindowTitle(QStringLiteral("Split Keyboard"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -269,11 +269,9 @@ void CDorlaniteDlg::OnLinkChanged(const LinkChange& change) {
 void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
     RunDeviceJob(
         kInfoWorker,
-        [](CDeviceUpdate& device, platform::Worker&) {
+        [target = ApplicationId()](CDeviceUpdate& device, platform::Worker&) {
             DeviceState state;
-            std::array<BYTE, 3> version{};
-            if (device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
-                state.version = versionFromBytes(version[0], version[1], version[2]);
+            state.version = ReadFirmwareVersion(device, target);
             state.info = device.ReadDeviceInfo(state.block);
             return state;
         },
@@ -304,17 +302,13 @@ void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
 }
 
 void CDorlaniteDlg::IdentifyBootLoader() {
-    RunDeviceJob(
-        kInfoWorker,
-        [](CDeviceUpdate& device, platform::Worker&) {
-            return device.IdentifyBootLoaderDevice(HID_VID, PID_DORLANITE);
-        },
-        [this](BootLoaderIdentity identity) {
-            // Only a boot loader holding this keyboard's firmware waits for this page.
-            if (identity == BootLoaderIdentity::Matches)
-                UpdateTarget().bUpdatePending = true;
-            platform::PostCommand(this, IDC_FWINFO);
-        });
+    // The id block's two copies, then the id pair.
+    StartOwnerCheck(BootLoaderOwnerCheck{ID_BLOCK_SOURCE, true}, [this](BootLoaderIdentity identity) {
+        // Only a boot loader holding this keyboard's firmware waits for this page.
+        if (identity == BootLoaderIdentity::Matches)
+            UpdateTarget().bUpdatePending = true;
+        platform::PostCommand(this, IDC_FWINFO);
+    });
 }
 
 // ---- Layers.
@@ -342,7 +336,7 @@ void CDorlaniteDlg::OnRead() {
     ResetRemap(false);
     const DeviceId target = ApplicationId();
     const int layer = m_nLayerIndex;
-    const int writesBefore = m_nWrites;
+    const int writesBefore = KeyMapWritesStarted();
     RunDeviceJob(
         kReadWorker,
         [target, layer](CDeviceUpdate&, platform::Worker& worker) {
@@ -355,9 +349,10 @@ void CDorlaniteDlg::OnRead() {
             // read before the page wrote it is out of date.
             if (!read.ok())
                 showMessage(read.Message());
-            else if (m_nWrites == writesBefore && IsCutKeyMapBlock(read.image, SPLIT_KEYMAP_LAYOUT))
+            else if (KeyMapWritesStarted() == writesBefore &&
+                     IsCutKeyMapBlock(read.image, SPLIT_KEYMAP_LAYOUT))
                 OfferOwnKeyMap(SplitReprogramBlock::decode(read.image));
-            else if (m_nWrites == writesBefore)
+            else if (KeyMapWritesStarted() == writesBefore)
                 TakeLoadedBlock(SplitReprogramBlock::decode(read.image), true);
             ++m_nReadsDone;
             StartBusyClearTimer();
@@ -365,29 +360,36 @@ void CDorlaniteDlg::OnRead() {
         });
 }
 
-bool CDorlaniteDlg::OnApply() {
+void CDorlaniteDlg::OnApply(std::function<void()> afterWritten) {
     ShowBusyLook();
-    SetReprogramMagic(m_workingBlock);
-    const SplitReprogramImage image = m_workingBlock.encode();
-    BlockResult result;
-    {
-        const std::lock_guard lock(Channel().lock);
-        result = WriteSplitLayer(ApplicationId(), m_nLayerIndex, image);
-    }
-    if (result.ok()) {
-        m_deviceBlock = m_workingBlock;
-        ++m_nWrites;
-    } else
-        showMessage(result.message);
+    ApplyKeyMap(0, std::move(afterWritten));
+}
+
+KeyMapWrite CDorlaniteDlg::PrepareKeyMapWrite(int) {
+    SetReprogramMagic(m_blocks.working);
+    const SplitReprogramBlock written = m_blocks.working;
+    return {[target = ApplicationId(), layer = m_nLayerIndex, image = written.encode()](
+                const BlockOptions& options) { return WriteSplitLayer(target, layer, image, options); },
+            [this, written] { m_blocks.device = written; }};
+}
+
+void CDorlaniteDlg::OnKeyMapWriteEnded(const BlockResult&) {
     StartBusyClearTimer();
-    return result.ok();
+}
+
+void CDorlaniteDlg::ShowKeyMapWriteFailure(const BlockResult& result) {
+    showMessage(result.message);
+}
+
+void CDorlaniteDlg::ShowFileFailure(const QString& message) {
+    showMessage(message);
 }
 
 void CDorlaniteDlg::OfferOwnKeyMap(const SplitReprogramBlock& cut) {
     ++m_nCutKeyMapsFound;
     // The page keeps its own (reset) map; what the layer holds counts as the device's, so
     // the page sees a difference until it is written.
-    m_deviceBlock = cut;
+    m_blocks.device = cut;
     const QString text = CutKeyMapText(QStringLiteral("keyboard"));
     qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;
     if (platform::prompts().message(
@@ -397,12 +399,12 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitReprogramBlock& cut) {
 }
 
 void CDorlaniteDlg::TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock) {
-    m_workingBlock = block;
+    m_blocks.working = block;
     if (asDeviceBlock)
-        m_deviceBlock = block;
+        m_blocks.device = block;
     m_nRecordCount = AcceptedRecordCount(block);
     if (m_nRecordCount != 0)
-        RefreshKeys(m_workingBlock);
+        RefreshKeys(m_blocks.working);
 }
 
 // ---- Busy look.
@@ -446,78 +448,69 @@ void CDorlaniteDlg::OnFirmwareUpdateEnded(int result) {
 void CDorlaniteDlg::OnOpen() {
     const QString profile = platform::GetProfileString(QString::fromLatin1(QXD_PROFILE_SECTION),
                                                        QString::fromLatin1(QXD_OPEN_PROFILE_VALUE));
-    const DataFileDialogStart start =
-        DataFileDialogStartFrom(profile, QDir::tempPath(), QXD_OPEN_DEFAULT_NAME);
-    m_strDataFolder = start.folder;
-    const QString path = platform::prompts().openFileName(QString(), start.path(), QxdOpenFilter());
-    if (path.isEmpty())
-        return;
+    KeyMapFileDialog dialog;
+    dialog.start = DataFileDialogStartFrom(profile, QDir::tempPath(), QXD_OPEN_DEFAULT_NAME);
+    dialog.filter = QxdOpenFilter();
+    m_strDataFolder = dialog.start.folder;
     // A refused file changes nothing on the page.
-    const auto file = ReadRecordFile<SPLIT_RECORD_LAYOUT>(path);
-    if (!file) {
-        showMessage(file.message());
-        return;
-    }
-    ResetRemap(false);
-    TakeLoadedBlock(file.value(), false);
+    OpenKeyMapFile(dialog, [this](const QString& path) {
+        const auto file = ReadRecordFile<SPLIT_RECORD_LAYOUT>(path);
+        if (!file)
+            return file.message();
+        ResetRemap(false);
+        TakeLoadedBlock(file.value(), false);
+        return QString();
+    });
 }
 
 void CDorlaniteDlg::OnSave() {
-    const QString section = QString::fromLatin1(QXD_PROFILE_SECTION);
-    const QString value = QString::fromLatin1(QXD_SAVE_PROFILE_VALUE);
-    const DataFileDialogStart start = DataFileDialogStartFrom(platform::GetProfileString(section, value),
-                                                              QDir::tempPath(), QXD_SAVE_DEFAULT_NAME);
-    const QString path = WithDefaultSuffix(
-        platform::prompts().saveFileName(DataFileSaveTitle(), start.path(), QxdSaveFilter()), QXD_SUFFIX);
-    if (path.isEmpty())
-        return;
-    const auto written = WriteRecordFile(path, m_workingBlock);
-    if (!written) {
-        showMessage(written.message());
-        return;
-    }
-    platform::WriteProfileString(section, value, path);
+    KeyMapFileDialog dialog;
+    dialog.title = DataFileSaveTitle();
+    dialog.profileSection = QString::fromLatin1(QXD_PROFILE_SECTION);
+    dialog.profileValue = QString::fromLatin1(QXD_SAVE_PROFILE_VALUE);
+    dialog.start =
+        DataFileDialogStartFrom(platform::GetProfileString(dialog.profileSection, dialog.profileValue),
+                                QDir::tempPath(), QXD_SAVE_DEFAULT_NAME);
+    dialog.filter = QxdSaveFilter();
+    dialog.suffix = QXD_SUFFIX;
+    SaveKeyMapFile(dialog, [this](const QString& path) {
+        const auto written = WriteRecordFile(path, m_blocks.working);
+        return written ? QString() : written.message();
+    });
 }
 
 // ---- Close paths.
 
 void CDorlaniteDlg::OnBnClickedOk() {
-    if (HasChanges()) {
-        switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
-                                            platform::PromptButtons::YesNoCancel,
-                                            platform::PromptIcon::Question)) {
-        case platform::PromptAnswer::Yes:
-            // A layer that could not be written keeps the page open with its edits.
-            if (!OnApply())
-                return;
+    switch (AskToApplyBeforeLeaving()) {
+    case LeaveChoice::Apply:
+        // The page leaves once the layer was written; one that could not be written keeps the
+        // page open with its edits.
+        OnApply([this] {
             PostExitOnce();
-            break;
-        case platform::PromptAnswer::No:
-            PostExitOnce();
-            break;
-        default:
-            break;
-        }
-    } else {
+            OnOK();
+        });
+        return;
+    case LeaveChoice::Unchanged:
+    case LeaveChoice::Discard:
         PostExitOnce();
+        break;
+    case LeaveChoice::Stay:
+        break;
     }
     OnOK();
 }
 
 void CDorlaniteDlg::OnMin() {
-    if (HasChanges()) {
-        switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
-                                            platform::PromptButtons::YesNoCancel,
-                                            platform::PromptIcon::Question)) {
-        case platform::PromptAnswer::Yes:
-            if (!OnApply())
-                return;
-            break;
-        case platform::PromptAnswer::No:
-            break;
-        default:
-            return;
-        }
+    switch (AskToApplyBeforeLeaving()) {
+    case LeaveChoice::Apply:
+        OnApply([this] { PostToHub(IDC_HUB_TO_TRAY); });
+        return;
+    case LeaveChoice::Stay:
+        return;
+    case LeaveChoice::Unchanged:
+    case LeaveChoice::Discard:
+        break;
     }
     PostToHub(IDC_HUB_TO_TRAY);
 }
@@ -549,7 +542,7 @@ void CDorlaniteDlg::OnKeyButton(UINT controlId) {
     if (picker.DoModal() != static_cast<int>(IDOK))
         return;
     const SplitKeyEditResult edit =
-        ApplySplitKeyEdit(m_workingBlock, m_nRecordCount, *index, m_nLayoutCode, m_bFnView,
+        ApplySplitKeyEdit(m_blocks.working, m_nRecordCount, *index, m_nLayoutCode, m_bFnView,
                           picker.m_TargetKeys, picker.m_nKeyCount, Labels());
     if (edit.outcome == SplitKeyEditOutcome::LayerFull) {
         showMessage(RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full));
@@ -594,11 +587,11 @@ void CDorlaniteDlg::RefreshKeys(const SplitReprogramBlock& block) {
 }
 
 void CDorlaniteDlg::ResetRemap(bool allKeys) {
-    for (const SplitKeyFace& face : ResetFaces(m_workingBlock, m_nRecordCount, Labels(), allKeys))
+    for (const SplitKeyFace& face : ResetFaces(m_blocks.working, m_nRecordCount, Labels(), allKeys))
         ApplyFace(face);
     m_nRecordCount = 0;
-    m_deviceBlock = {};
-    m_workingBlock = {};
+    m_blocks.device = {};
+    m_blocks.working = {};
 
     KeyButtonArray& keys = Keys();
     for (const SplitFnLegend& legend : SplitFnLegends) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ui/shown_picture.h"
-#include "devicepage/ui/device_page.h"
+#include "devicepage/ui/key_map_page.h"
 #include "keyboards/split_key_captions.h"
 #include "keyboards/split_reprogram_block.h"
 #include "keytables/ui/key_window_arrays.h"
@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,9 +26,9 @@ class CGdipButton;
 // The page holds the layer as last read from or written to the keyboard (the device block)
 // and the layer being edited (the working block); the close and minimise buttons offer to
 // apply when they differ. Reads run on a worker and hand the whole layer back; a read that
-// failed shows nothing of it. APPLY writes on the user-interface thread and takes the
-// written layer as the device block only when every piece was written.
-class CDorlaniteDlg : public DevicePage {
+// failed shows nothing of it. APPLY writes on a worker and takes the written layer as the
+// device block only when every piece was written.
+class CDorlaniteDlg : public KeyMapPage {
     Q_OBJECT
 public:
     static constexpr UINT IDD = 102;
@@ -52,8 +53,8 @@ public:
     // The program's version as the page draws it: 1.29.
     static constexpr DWORD kProgramVersion = PROGRAM_VERSION;
 
-    static constexpr WorkerKind kReadWorker = kFirstPageWorker;
-    static constexpr WorkerKind kInfoWorker = kFirstPageWorker + 1;
+    static constexpr WorkerKind kReadWorker = kFirstKeyMapPageWorker;
+    static constexpr WorkerKind kInfoWorker = kFirstKeyMapPageWorker + 1;
 
     explicit CDorlaniteDlg(QWidget* hub);
     ~CDorlaniteDlg() override;
@@ -63,9 +64,9 @@ public:
     int LayerIndex() const { return m_nLayerIndex; }
     bool FnView() const { return m_bFnView; }
     WORD RecordCount() const { return m_nRecordCount; }
-    const SplitReprogramBlock& DeviceBlock() const { return m_deviceBlock; }
-    const SplitReprogramBlock& WorkingBlock() const { return m_workingBlock; }
-    bool HasChanges() const { return !(m_deviceBlock == m_workingBlock); }
+    const SplitReprogramBlock& DeviceBlock() const { return m_blocks.device; }
+    const SplitReprogramBlock& WorkingBlock() const { return m_blocks.working; }
+    bool HasChanges() const { return m_blocks.Differ(); }
     bool IsBusyLookShown() const;
     bool ExitPosted() const { return m_bExitPosted; }
     // Layer reads that have ended, whatever their outcome.
@@ -82,9 +83,10 @@ public:
 
     // ---- Operations, as their commands run them.
     void OnRead();
-    // Writes the working block, with its magic, into the current layer. True when every
-    // piece was written; the device block then equals the working block.
-    bool OnApply();
+    // Writes the working block, with its magic, into the current layer on a worker; once
+    // every piece was written the device block equals what was written, and then
+    // afterWritten runs. A failed write is told and keeps the page's edits.
+    void OnApply(std::function<void()> afterWritten = {});
 
 protected:
     bool OnInitDialog() override;
@@ -95,6 +97,11 @@ protected:
     void OnFirmwareUpdateEnded(int result) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool KeyMapChanged() const override { return HasChanges(); }
+    KeyMapWrite PrepareKeyMapWrite(int scope) override;
+    void OnKeyMapWriteEnded(const BlockResult& result) override;
+    void ShowKeyMapWriteFailure(const BlockResult& result) override;
+    void ShowFileFailure(const QString& message) override;
 
 private:
     void BuildButtons();
@@ -139,13 +146,10 @@ private:
     bool m_bFnView = false;
     WORD m_nRecordCount = 0;
     QString m_strDataFolder;
-    SplitReprogramBlock m_deviceBlock;
-    SplitReprogramBlock m_workingBlock;
+    KeyMapBlocks<SplitReprogramBlock> m_blocks;
     bool m_bExitPosted = false;
     int m_nReadsDone = 0;
     int m_nCutKeyMapsFound = 0;
-    // Layers written so far: a read that an APPLY overtook brings back the layer as it was.
-    int m_nWrites = 0;
     bool m_bFirstErase = true;
     // The program-wide key buttons and captions when the program has built them, else the
     // page's own.

@@ -73,9 +73,9 @@ void setFaces(CGdipButton& button, UINT face, UINT checkedFace) {
 
 FullKeyboardPage::FullKeyboardPage(const FullPageSettings& settings, FullPageArrays arrays,
                                    PressedKeys& pressed, QWidget* hub)
-    : DevicePage(makeDeviceId(HID_VID, settings.productId), settings.updateKind, hub), m_settings(settings),
-      m_arrays(std::move(arrays)), m_keys(*m_arrays.buttons), m_labels(*m_arrays.labels), m_pressed(pressed),
-      m_deviceBlock(EmptyReprogramBlock()) {
+    : KeyMapPage(makeDeviceId(HID_VID, settings.productId), settings.updateKind, hub), m_settings(settings),
+      m_arrays(std::move(arrays)), m_keys(*m_arrays.buttons), m_labels(*m_arrays.labels), m_pressed(pressed) {
+    m_blocks.device = EmptyReprogramBlock();
     setObjectName(QString::fromLatin1(settings.title));
     setWindowTitle(QString::fromLatin1(settings.title));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -133,11 +133,32 @@ bool FullKeyboardPage::OnInitDialog() {
     UpdateTarget().bUpdatePending = false;
     BuildControls();
 
+    // What the keyboard says of itself is read by device jobs once the window stands.
     if (Link() == LinkState::BootLoader)
         CheckBootLoaderAtStart();
     else if (Link() == LinkState::Application && m_settings.layoutFromDevice)
         ReadLayoutCode();
 
+    FillKeyLabels(m_labels, FullKeyboardLabels(GetUiLangId()));
+    ShowLayout();
+    setGeometry(CentredOnWorkArea(size()));
+    SetUpCommandButtons();
+
+    m_strip = new CTestNumPad(this);
+    m_strip->m_crFill = kStripFill;
+    m_strip->OnInitDialog();
+    m_strip->setGeometry(320, 478, 700, 42);
+    m_strip->show();
+
+    ResetRemap(true);
+    for (auto* button : findChildren<CGdipButton*>())
+        button->SetBackgroundPicture(m_picture.Id());
+    return true;
+}
+
+// The picture and the key places of the layout: the keyboard's layout code, or the
+// interface language.
+void FullKeyboardPage::ShowLayout() {
     if (m_settings.layoutFromDevice)
         m_layout = m_layoutCode == kLayoutIso ? KeyPictureLayout::Iso : KeyPictureLayout::Ansi;
     else
@@ -149,28 +170,14 @@ bool FullKeyboardPage::OnInitDialog() {
     m_picture.SetId(FullPagePicturePng(m_layout));
     const QSize pictureSize = m_picture.Size();
     const QSize size = pictureSize.isEmpty() ? QSize(FULL_PAGE_WIDTH, FULL_PAGE_HEIGHT) : pictureSize;
-    FillKeyLabels(m_labels, FullKeyboardLabels(GetUiLangId()));
     PlaceKeys();
     setFixedSize(size);
-    setGeometry(CentredOnWorkArea(size));
-    SetUpCommandButtons();
-
-    m_strip = new CTestNumPad(this);
-    m_strip->m_crFill = kStripFill;
-    m_strip->OnInitDialog();
-    m_strip->setGeometry(320, 478, 700, 42);
-    m_strip->show();
-
     // The Fn toggle takes the Fn tile's place.
     m_keyTiles[FN_KEY_INDEX]->setEnabled(false);
     m_keyTiles[FN_KEY_INDEX]->hide();
-    ResetRemap(true);
     for (auto* button : findChildren<CGdipButton*>())
         button->SetBackgroundPicture(m_picture.Id());
-
-    if (UpdateTarget().bUpdatePending)
-        platform::PostCommand(this, m_settings.idFwInfo);
-    return true;
+    update();
 }
 
 void FullKeyboardPage::BuildControls() {
@@ -248,44 +255,52 @@ void FullKeyboardPage::SetUpCommandButtons() {
 // The keyboard waits in its boot loader: when the id block names this page's keyboard the
 // firmware update is taken up at once.
 void FullKeyboardPage::CheckBootLoaderAtStart() {
-    std::array<BYTE, NANO_ID_BLOCK_SIZE> block{};
-    BlockResult read;
-    {
-        const std::lock_guard lock(Channel().lock);
-        read = ReadIdBlockFrom(NANO_ID_BLOCK_SOURCE, block);
-    }
-    if (!read) {
-        qCWarning(lcKeyboardPage) << "id block:" << read.message;
-        return;
-    }
-    if (idBlockNames(block, ApplicationId()))
+    StartOwnerCheck(BootLoaderOwnerCheck{NANO_ID_BLOCK_SOURCE, false}, [this](BootLoaderIdentity owner) {
+        if (owner == BootLoaderIdentity::Unreadable)
+            qCWarning(lcKeyboardPage) << "id block not read";
+        if (owner != BootLoaderIdentity::Matches || Link() != LinkState::BootLoader)
+            return;
         UpdateTarget().bUpdatePending = true;
+        platform::PostCommand(this, m_settings.idFwInfo);
+    });
 }
 
 void FullKeyboardPage::ReadLayoutCode() {
-    std::array<BYTE, DEVICE_INFO_SIZE> info{};
-    DeviceInfoRead read;
-    {
-        const std::lock_guard lock(Channel().lock);
-        Channel().deviceUpdate.SetTarget(ApplicationId());
-        read = Channel().deviceUpdate.ReadDeviceInfo(info);
-    }
-    switch (read.status) {
-    case DeviceInfoStatus::Read:
-        m_layoutCode = info[0];
-        return;
-    case DeviceInfoStatus::NotFound:
-        platform::prompts().message(platform::loadUiString(IDS_NO_DEVICE));
-        break;
-    case DeviceInfoStatus::WriteFailed:
-        platform::prompts().message(
-            QStringLiteral("ERROR: Send read command error(%1)!").arg(read.errorCode));
-        break;
-    default:
-        platform::prompts().message(QStringLiteral("ERROR: Read fail!"));
-        break;
-    }
-    m_layoutCode = kLayoutAnsi;
+    struct InfoRead {
+        DeviceInfoRead read;
+        std::array<BYTE, DEVICE_INFO_SIZE> info{};
+    };
+    RunDeviceJob(
+        kInfoWorker,
+        [target = ApplicationId()](CDeviceUpdate& device, platform::Worker&) {
+            InfoRead result;
+            device.SetTarget(target);
+            result.read = device.ReadDeviceInfo(result.info);
+            return result;
+        },
+        [this](const InfoRead& result) {
+            const int before = m_layoutCode;
+            switch (result.read.status) {
+            case DeviceInfoStatus::Read:
+                m_layoutCode = result.info[0];
+                break;
+            case DeviceInfoStatus::NotFound:
+                platform::prompts().message(platform::loadUiString(IDS_NO_DEVICE));
+                m_layoutCode = kLayoutAnsi;
+                break;
+            case DeviceInfoStatus::WriteFailed:
+                platform::prompts().message(
+                    QStringLiteral("ERROR: Send read command error(%1)!").arg(result.read.errorCode));
+                m_layoutCode = kLayoutAnsi;
+                break;
+            default:
+                platform::prompts().message(QStringLiteral("ERROR: Read fail!"));
+                m_layoutCode = kLayoutAnsi;
+                break;
+            }
+            if (m_layoutCode != before)
+                ShowLayout();
+        });
 }
 
 void FullKeyboardPage::OnDestroy() {
@@ -390,14 +405,14 @@ void FullKeyboardPage::ResetRemap(bool allKeys) {
         // The keys of the records that go get their own faces back; the new records are
         // drawn afterwards.
         for (WORD i = 0; i < m_recordCount; ++i) {
-            const int index = GetKeyIndex(m_workBlock.Records[i].SourceKeys);
+            const int index = GetKeyIndex(m_blocks.working.Records[i].SourceKeys);
             if (index >= 0 && static_cast<std::size_t>(index) < FULL_KEY_COUNT)
                 ResetKeyFace(index);
         }
     }
     m_recordCount = 0;
-    m_deviceBlock = FullReprogramBlock{};
-    m_workBlock = FullReprogramBlock{};
+    m_blocks.device = FullReprogramBlock{};
+    m_blocks.working = FullReprogramBlock{};
     m_currentEntry = FullRemapEntry{};
 }
 
@@ -464,21 +479,21 @@ void FullKeyboardPage::EditKey(int keyIndex) {
         StoreEntry(keyIndex);
         return;
     }
-    RemoveRecord(m_workBlock, m_recordCount, m_currentEntry);
-    RefreshKeys(m_workBlock, true);
+    RemoveRecord(m_blocks.working, m_recordCount, m_currentEntry);
+    RefreshKeys(m_blocks.working, true);
 }
 
 // Stores the entry under edit as the key's record and redraws; a full block is refused
 // with the reason, and the key shows again what its records give it.
 void FullKeyboardPage::StoreEntry(int keyIndex) {
-    if (AddOrReplaceRecord(m_workBlock, m_recordCount, m_currentEntry) == RecordEdit::Full) {
+    if (AddOrReplaceRecord(m_blocks.working, m_recordCount, m_currentEntry) == RecordEdit::Full) {
         ResetKeyFace(keyIndex);
-        RefreshKeys(m_workBlock, false);
+        RefreshKeys(m_blocks.working, false);
         platform::prompts().message(RecordEditMessage(FULL_RECORD_LAYOUT, RecordEdit::Full),
                                     platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
-    RefreshKeys(m_workBlock, true);
+    RefreshKeys(m_blocks.working, true);
 }
 
 void FullKeyboardPage::OnFnCheck() {
@@ -567,8 +582,8 @@ void FullKeyboardPage::OnPopupCommand(UINT id) {
         ResetKeyFace(m_popupKeyIndex);
         SetKeyLabel(m_popupKeyIndex, FullKeyPositions[static_cast<std::size_t>(m_popupKeyIndex)].KeyName(),
                     true);
-        RemoveRecord(m_workBlock, m_recordCount, m_currentEntry);
-        RefreshKeys(m_workBlock, true);
+        RemoveRecord(m_blocks.working, m_recordCount, m_currentEntry);
+        RefreshKeys(m_blocks.working, true);
         return;
     case PopupAction::Target: {
         const std::optional<FullRemapEntry> entry = PopupCommandEntry(id, m_popupKeyIndex, m_bFnView);
@@ -626,24 +641,13 @@ void FullKeyboardPage::OnTimer(UINT id) {
 void FullKeyboardPage::PollDevice() {
     if (!IsConnected())
         return;
-    const DeviceId target = ApplicationId();
-    RunDeviceJob(
-        kPollWorker,
-        [target](CDeviceUpdate& device, platform::Worker&) -> DWORD {
-            device.SetTarget(target);
-            std::array<BYTE, 3> version{};
-            if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
-                return 0;
-            return versionFromBytes(version[0], version[1], version[2]);
-        },
-        [this](DWORD version) {
-            if (!IsConnected())
-                return;
-            UpdateTarget().dwCurrentVersion = version;
-            ShowConnection();
-            SetTimer(version != 0 ? IDT_POST_LOAD : IDT_DEVICE_POLL,
-                     version != 0 ? kPostLoadMs : kPollAgainMs);
-        });
+    StartVersionRead([this](DWORD version) {
+        if (!IsConnected())
+            return;
+        UpdateTarget().dwCurrentVersion = version;
+        ShowConnection();
+        SetTimer(version != 0 ? IDT_POST_LOAD : IDT_DEVICE_POLL, version != 0 ? kPostLoadMs : kPollAgainMs);
+    });
 }
 
 void FullKeyboardPage::OnLoad() {
@@ -667,15 +671,15 @@ void FullKeyboardPage::OnLoad() {
                 platform::PostCommand(this, m_settings.idFwInfo);
                 return;
             }
-            theDeviceMacros = result.macroList;
+            TakeDeviceMacros(result.macroList);
             ResetRemap(false);
-            m_deviceBlock =
+            m_blocks.device =
                 FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(result.image));
             m_foundCutKeyMap = IsCutKeyMapBlock(result.image, FULL_KEYMAP_LAYOUT);
-            if (!m_foundCutKeyMap && HasReprogramMagic(m_deviceBlock)) {
-                m_workBlock = m_deviceBlock;
-                m_recordCount = AcceptedRecordCount(m_deviceBlock);
-                RefreshKeys(m_deviceBlock, false);
+            if (!m_foundCutKeyMap && HasReprogramMagic(m_blocks.device)) {
+                m_blocks.working = m_blocks.device;
+                m_recordCount = AcceptedRecordCount(m_blocks.device);
+                RefreshKeys(m_blocks.device, false);
             }
             m_loaded = true;
             platform::PostCommand(this, m_settings.idFwInfo);
@@ -693,35 +697,21 @@ void FullKeyboardPage::OnApply() {
                                     platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
-    if (IsWorkerRunning(kApplyWorker)) {
-        m_applyAgain = true;
-        return;
-    }
-    SetReprogramMagic(m_workBlock);
-    const FullReprogramImage image = m_workBlock.encode();
-    const DeviceId target = ApplicationId();
-    RunDeviceJob(
-        kApplyWorker,
-        [target, image](CDeviceUpdate&, platform::Worker& worker) {
-            BlockOptions options;
-            options.cancelled = [&worker] { return worker.cancelled(); };
-            return WriteBlock(target, FULL_REPROGRAM_SEQUENCE, image, options, PieceOrder::HeadLast);
-        },
-        [this, image](const BlockResult& result) {
-            if (result) {
-                m_deviceBlock =
-                    FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(image));
-            } else {
-                platform::prompts().message(
-                    tr("The key map was not written to the keyboard. %1").arg(result.message),
-                    platform::PromptButtons::Ok, platform::PromptIcon::Error);
-                m_applyAgain = false;
-            }
-            if (m_applyAgain) {
-                m_applyAgain = false;
-                OnApply();
-            }
-        });
+    ApplyKeyMap();
+}
+
+KeyMapWrite FullKeyboardPage::PrepareKeyMapWrite(int) {
+    SetReprogramMagic(m_blocks.working);
+    const FullReprogramBlock written = m_blocks.working;
+    return {[target = ApplicationId(), image = written.encode()](const BlockOptions& options) {
+                return WriteBlock(target, FULL_REPROGRAM_SEQUENCE, image, options, PieceOrder::HeadLast);
+            },
+            [this, written] { m_blocks.device = written; }};
+}
+
+void FullKeyboardPage::ShowKeyMapWriteFailure(const BlockResult& result) {
+    platform::prompts().message(tr("The key map was not written to the keyboard. %1").arg(result.message),
+                                platform::PromptButtons::Ok, platform::PromptIcon::Error);
 }
 
 void FullKeyboardPage::OfferOwnKeyMap() {
@@ -754,23 +744,7 @@ void FullKeyboardPage::OnReset() {
 }
 
 void FullKeyboardPage::OnMin() {
-    if (m_deviceBlock.encode() == m_workBlock.encode()) {
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    }
-    switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
-                                        platform::PromptButtons::YesNoCancel,
-                                        platform::PromptIcon::Question)) {
-    case platform::PromptAnswer::Yes:
-        platform::PostCommand(this, m_settings.idApply);
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    case platform::PromptAnswer::No:
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    default:
-        return;
-    }
+    MinimiseAskingToApply(m_settings.idApply);
 }
 
 void FullKeyboardPage::OnFirmwareUpdateEnded(int result) {
@@ -785,44 +759,39 @@ void FullKeyboardPage::OnOpenFile() {
     const QString section = QString::fromLatin1(QXK_PROFILE_SECTION.data(), QXK_PROFILE_SECTION.size());
     const QString value =
         QString::fromLatin1(m_settings.files.profileValue.data(), m_settings.files.profileValue.size());
-    const DataFileDialogStart start =
+    KeyMapFileDialog dialog;
+    dialog.title = QStringLiteral("Open");
+    dialog.start =
         QxkOpenDialogStart(platform::GetProfileString(section, value), DataFolder(), m_settings.files);
-    const QString path = platform::prompts().openFileName(QStringLiteral("Open"), start.path(),
-                                                          QxkFileFilter(m_settings.files));
-    if (path.isEmpty())
-        return;
-    const auto read = ReadRecordFile<FULL_RECORD_LAYOUT>(path);
-    if (!read.ok()) {
-        platform::prompts().message(read.message(), platform::PromptButtons::Ok, platform::PromptIcon::Error);
-        return;
-    }
-    ResetRemap(true);
-    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
-        SetOverlay(static_cast<int>(i), 0);
-    m_workBlock = read.value();
-    m_recordCount = AcceptedRecordCount(m_workBlock);
-    RefreshKeys(m_workBlock, true);
+    dialog.filter = QxkFileFilter(m_settings.files);
+    OpenKeyMapFile(dialog, [this](const QString& path) {
+        const auto read = ReadRecordFile<FULL_RECORD_LAYOUT>(path);
+        if (!read.ok())
+            return read.message();
+        ResetRemap(true);
+        for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
+            SetOverlay(static_cast<int>(i), 0);
+        m_blocks.working = read.value();
+        m_recordCount = AcceptedRecordCount(m_blocks.working);
+        RefreshKeys(m_blocks.working, true);
+        return QString();
+    });
 }
 
 void FullKeyboardPage::OnSaveFile() {
-    const QString section = QString::fromLatin1(QXK_PROFILE_SECTION.data(), QXK_PROFILE_SECTION.size());
-    const QString value =
+    KeyMapFileDialog dialog;
+    dialog.title = QStringLiteral("Save");
+    dialog.profileSection = QString::fromLatin1(QXK_PROFILE_SECTION.data(), QXK_PROFILE_SECTION.size());
+    dialog.profileValue =
         QString::fromLatin1(m_settings.files.profileValue.data(), m_settings.files.profileValue.size());
-    const DataFileDialogStart start =
-        QxkSaveDialogStart(platform::GetProfileString(section, value), DataFolder(), m_settings.files);
-    const QString path =
-        WithDefaultSuffix(platform::prompts().saveFileName(QStringLiteral("Save"), start.path(),
-                                                           QxkFileFilter(m_settings.files)),
-                          QXK_SUFFIX);
-    if (path.isEmpty())
-        return;
-    const auto written = WriteRecordFile(path, m_workBlock);
-    if (!written) {
-        platform::prompts().message(written.message(), platform::PromptButtons::Ok,
-                                    platform::PromptIcon::Error);
-        return;
-    }
-    platform::WriteProfileString(section, value, path);
+    dialog.start = QxkSaveDialogStart(platform::GetProfileString(dialog.profileSection, dialog.profileValue),
+                                      DataFolder(), m_settings.files);
+    dialog.filter = QxkFileFilter(m_settings.files);
+    dialog.suffix = QXK_SUFFIX;
+    SaveKeyMapFile(dialog, [this](const QString& path) {
+        const auto written = WriteRecordFile(path, m_blocks.working);
+        return written ? QString() : written.message();
+    });
 }
 
 // ---- Pressed keys.

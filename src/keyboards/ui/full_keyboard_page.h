@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ui/shown_picture.h"
-#include "devicepage/ui/device_page.h"
+#include "devicepage/ui/key_map_page.h"
 #include "keyboards/full_page_layout.h"
 #include "keyboards/full_reprogram_block.h"
 #include "keyboards/pressed_keys.h"
@@ -73,7 +73,7 @@ struct FullPageArrays {
 // The keyboard page of the two full-size keyboards: the on-screen keyboard with the remaps
 // read from the keyboard, key editing through the key picker and the function popup, the
 // key map written back after every edit, ".QXK" files, and the firmware check.
-class FullKeyboardPage : public DevicePage, public rawinput::KeyBytesTarget {
+class FullKeyboardPage : public KeyMapPage, public rawinput::KeyBytesTarget {
     Q_OBJECT
 public:
     static constexpr DWORD kSwVersion = PROGRAM_VERSION;
@@ -81,9 +81,10 @@ public:
     static constexpr UINT IDT_DEVICE_POLL = 102;
     static constexpr int kLayoutIso = 105;
     static constexpr int kLayoutAnsi = 104;
-    static constexpr WorkerKind kPollWorker = kFirstPageWorker;
-    static constexpr WorkerKind kLoadWorker = kFirstPageWorker + 1;
-    static constexpr WorkerKind kApplyWorker = kFirstPageWorker + 2;
+    static constexpr WorkerKind kPollWorker = kVersionWorker;
+    static constexpr WorkerKind kApplyWorker = kKeyMapApplyWorker;
+    static constexpr WorkerKind kLoadWorker = kFirstKeyMapPageWorker;
+    static constexpr WorkerKind kInfoWorker = kFirstKeyMapPageWorker + 1;
     // Where the version texts are painted.
     static constexpr QRect kVersionArea{180, 20, 175, 40};
 
@@ -99,8 +100,8 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // The last load found a key map that a cut write left behind.
     bool FoundCutKeyMap() const { return m_foundCutKeyMap; }
-    const FullReprogramBlock& DeviceBlock() const { return m_deviceBlock; }
-    const FullReprogramBlock& WorkBlock() const { return m_workBlock; }
+    const FullReprogramBlock& DeviceBlock() const { return m_blocks.device; }
+    const FullReprogramBlock& WorkBlock() const { return m_blocks.working; }
     WORD RecordCount() const { return m_recordCount; }
     int PopupKeyIndex() const { return m_popupKeyIndex; }
     // The texts painted at the top: "FW Ver ..." or "DISCONNECTED!", and "SW Ver ...".
@@ -129,9 +130,13 @@ protected:
     void OnFirmwareUpdateEnded(int result) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool KeyMapChanged() const override { return m_blocks.Differ(); }
+    KeyMapWrite PrepareKeyMapWrite(int scope) override;
+    void ShowKeyMapWriteFailure(const BlockResult& result) override;
 
 private:
     void BuildControls();
+    void ShowLayout();
     void PlaceKeys();
     void SetUpCommandButtons();
     void CheckBootLoaderAtStart();
@@ -187,14 +192,12 @@ private:
     CGdipButton* m_btnSave = nullptr;
     CTestNumPad* m_strip = nullptr;
 
-    FullReprogramBlock m_deviceBlock;
-    FullReprogramBlock m_workBlock;
+    KeyMapBlocks<FullReprogramBlock> m_blocks;
     WORD m_recordCount = 0;
     FullRemapEntry m_currentEntry;
     bool m_bFnView = false;
     bool m_loaded = false;
     bool m_foundCutKeyMap = false;
-    bool m_applyAgain = false;
     int m_popupKeyIndex = X1_KEY_INDEX;
 
     CMenuXP* m_menuTop = nullptr;

@@ -84,22 +84,14 @@ struct KeypadPage::LoadResult {
     int activeLayer = 0;    // NumPad
     int ledMode = 0;        // NumPad
     std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX> layers{};
-    std::vector<QString> macroNames;
-    bool macrosRead = false;
-};
-
-struct KeypadPage::WriteRequest {
-    // The layers written (0-based) with their images, in order; one finish after the last.
-    std::vector<std::pair<std::size_t, KeypadBlockImage>> layers;
-    KeypadReprogramBlock deviceBlockBefore;
-    std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX> layerBlocksBefore{};
+    std::vector<DeviceMacro> macros;
 };
 
 KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
-    : DevicePage(keypadModel(kind).applicationId,
+    : KeyMapPage(keypadModel(kind).applicationId,
                  kind == KeypadKind::NumPad ? UPDKIND_NUMPAD : UPDKIND_BLE_NUMPAD, hub),
-      m_kind(kind), m_deviceBlock(emptyKeypadBlock(kind)),
-      m_workingBlock(emptyKeypadBlock(kind)), m_layerBlocks{emptyKeypadBlock(kind), emptyKeypadBlock(kind)} {
+      m_kind(kind),
+      m_blocks(emptyKeypadBlock(kind)), m_layerBlocks{emptyKeypadBlock(kind), emptyKeypadBlock(kind)} {
     setObjectName(kind == KeypadKind::NumPad ? QStringLiteral("NumPad") : QStringLiteral("BLE NumPad"));
     setWindowTitle(objectName());
     m_commands.on(IDOK, [this](UINT) { OnBnClickedOk(); });
@@ -361,25 +353,16 @@ void KeypadPage::OnTimer(UINT id) {
 }
 
 void KeypadPage::ReadVersion() {
-    const bool started = RunDeviceJob(
-        kVersionWorker,
-        [id = ApplicationId()](CDeviceUpdate& device, platform::Worker&) -> DWORD {
-            device.SetTarget(id);
-            std::array<BYTE, 3> version{};
-            if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
-                return 0;
-            return versionFromBytes(version[0], version[1], version[2]);
-        },
-        [this](DWORD version) {
-            if (!IsConnected())
-                return;
-            UpdateTarget().dwCurrentVersion = version;
-            update();
-            if (version != 0)
-                SetTimer(IDT_POST_LOAD, 1000);
-            else
-                StartPoll(5000);
-        });
+    const bool started = StartVersionRead([this](DWORD version) {
+        if (!IsConnected())
+            return;
+        UpdateTarget().dwCurrentVersion = version;
+        update();
+        if (version != 0)
+            SetTimer(IDT_POST_LOAD, 1000);
+        else
+            StartPoll(5000);
+    });
     if (!started)
         StartPoll(1000);
 }
@@ -414,14 +397,9 @@ void KeypadPage::OnLoad() {
                     return result;
                 result.layers[layer] = KeypadReprogramBlock::decode(image);
             }
-            const KramRead macros = device.ReadKramTable(model.loadMacroStoreLimit, options);
-            result.macrosRead = macros.status == KramReadStatus::Read ||
-                                macros.status == KramReadStatus::Partial ||
-                                macros.status == KramReadStatus::Empty;
-            if (result.macrosRead) {
-                for (const DeviceMacro& macro : theDeviceMacros)
-                    result.macroNames.push_back(macroName(macro));
-            }
+            // The list goes to the user-interface thread, which makes it the program's.
+            result.macros =
+                ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit, options).macros;
             return result;
         },
         [this](LoadResult result) { ApplyLoad(result); });
@@ -440,8 +418,7 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
     }
     ++m_loadCount;
     m_keyMapRead = true;
-    if (result.macrosRead)
-        m_macroNames = result.macroNames;
+    TakeDeviceMacros(result.macros);
     const KeypadModel& model = Model();
     std::size_t layer = 0;
     if (m_kind == KeypadKind::NumPad) {
@@ -466,9 +443,9 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
                 platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         });
     }
-    m_deviceBlock = result.layers[layer];
-    m_workingBlock = m_deviceBlock;
-    m_loadFailed = !isValidKeyMap(m_deviceBlock, m_kind);
+    m_blocks.device = result.layers[layer];
+    m_blocks.working = m_blocks.device;
+    m_loadFailed = !isValidKeyMap(m_blocks.device, m_kind);
     ResetRemap();
     if (!m_loadFailed)
         RefreshKeys(false);
@@ -488,23 +465,13 @@ void KeypadPage::OnApplyDone() {
 
 void KeypadPage::CheckBootLoader() {
     const IdBlockSource source = m_kind == KeypadKind::NumPad ? ID_BLOCK_SOURCE : NANO_ID_BLOCK_4K_SOURCE;
-    RunDeviceJob(
-        kBootLoaderWorker,
-        [source, id = ApplicationId()](CDeviceUpdate&, platform::Worker& worker) -> std::optional<bool> {
-            std::vector<BYTE> block(source.size, 0);
-            BlockOptions options;
-            options.cancelled = [&worker] { return worker.cancelled(); };
-            if (!ReadIdBlockFrom(source, block, options))
-                return std::nullopt;
-            return idBlockNames(block, id);
-        },
-        [this](std::optional<bool> ours) {
-            // An unreadable block says nothing about whose boot loader it is.
-            if (Link() != LinkState::BootLoader || !ours.value_or(false))
-                return;
-            UpdateTarget().bUpdatePending = true;
-            StartFirmwareInfoCheck();
-        });
+    StartOwnerCheck(BootLoaderOwnerCheck{source, false}, [this](BootLoaderIdentity owner) {
+        // An unreadable block says nothing about whose boot loader it is.
+        if (Link() != LinkState::BootLoader || owner != BootLoaderIdentity::Matches)
+            return;
+        UpdateTarget().bUpdatePending = true;
+        StartFirmwareInfoCheck();
+    });
 }
 
 void KeypadPage::OnFirmwareUpdateEnded(int) {
@@ -516,96 +483,49 @@ void KeypadPage::OnFirmwareUpdateEnded(int) {
 // ---- Writes.
 
 void KeypadPage::OnApply() {
-    if (m_kind == KeypadKind::NumPad && m_activeLayer.value_or(0) != 0) {
-        OnApply2();
-        return;
-    }
-    stampKeypadMagic(m_workingBlock, m_kind);
-    WriteRequest request;
-    request.deviceBlockBefore = m_deviceBlock;
-    request.layerBlocksBefore = m_layerBlocks;
-    m_deviceBlock = m_workingBlock;
-    m_layerBlocks[0] = m_workingBlock;
-    request.layers.emplace_back(0, m_workingBlock.encode());
-    StartWrite(std::move(request));
+    SetBusySign(true);
+    ApplyKeyMap(kShownLayer);
 }
 
 void KeypadPage::OnApply2() {
     if (m_kind != KeypadKind::NumPad)
         return;
-    stampKeypadMagic(m_workingBlock, m_kind);
-    WriteRequest request;
-    request.deviceBlockBefore = m_deviceBlock;
-    request.layerBlocksBefore = m_layerBlocks;
-    m_deviceBlock = m_workingBlock;
-    m_layerBlocks[1] = m_workingBlock;
-    request.layers.emplace_back(1, m_workingBlock.encode());
-    StartWrite(std::move(request));
+    OnApply();
 }
 
 void KeypadPage::ApplyBothLayers() {
-    stampKeypadMagic(m_workingBlock, m_kind);
-    WriteRequest request;
-    request.deviceBlockBefore = m_deviceBlock;
-    request.layerBlocksBefore = m_layerBlocks;
-    for (std::size_t layer = 0; layer < Model().layerCount; ++layer) {
-        stampKeypadMagic(m_layerBlocks[layer], m_kind);
-        request.layers.emplace_back(layer, m_layerBlocks[layer].encode());
-    }
-    m_deviceBlock = m_workingBlock;
-    StartWrite(std::move(request));
+    SetBusySign(true);
+    ApplyKeyMap(kAllLayers);
 }
 
-void KeypadPage::StartWrite(WriteRequest request) {
-    if (IsWorkerRunning(kWriteWorker)) {
-        // The blocks already hold the edit; it goes out once the running write ends.
-        if (m_pendingWrite != PendingWrite::BothLayers)
-            m_pendingWrite = request.layers.size() > 1 ? PendingWrite::BothLayers : PendingWrite::ActiveLayer;
-        return;
+KeyMapWrite KeypadPage::PrepareKeyMapWrite(int scope) {
+    stampKeypadMagic(m_blocks.working, m_kind);
+    const std::size_t shown =
+        m_kind == KeypadKind::NumPad ? static_cast<std::size_t>(m_activeLayer.value_or(0)) : 0;
+    // The layer copies are the page's edits of each layer; the shown one is the working block.
+    m_layerBlocks[shown] = m_blocks.working;
+    std::vector<std::pair<std::size_t, KeypadBlockImage>> layers;
+    if (scope == kAllLayers) {
+        for (std::size_t layer = 0; layer < Model().layerCount; ++layer) {
+            stampKeypadMagic(m_layerBlocks[layer], m_kind);
+            layers.emplace_back(layer, m_layerBlocks[layer].encode());
+        }
+    } else {
+        layers.emplace_back(shown, m_blocks.working.encode());
     }
-    SetBusySign(true);
-    const KeypadKind kind = m_kind;
-    const auto layers = request.layers;
-    RunDeviceJob(
-        kWriteWorker,
-        [kind, layers](CDeviceUpdate&, platform::Worker& worker) {
-            BlockWritePlan plan;
-            for (const auto& [layer, image] : layers)
-                plan.append(keypadLayerWriteSequence(kind, layer), image, PieceOrder::HeadLast);
-            BlockOptions options;
-            options.cancelled = [&worker] { return worker.cancelled(); };
-            return WriteBlock(keypadModel(kind).applicationId, plan, options);
-        },
-        [this, request = std::move(request)](BlockResult result) {
-            ++m_writeCount;
-            m_lastWriteOk = result.ok();
-            SetBusySign(IsBusy());
-            if (!result) {
-                // What the device holds is what it held before.
-                m_deviceBlock = request.deviceBlockBefore;
-                m_layerBlocks = request.layerBlocksBefore;
-                m_pendingWrite = PendingWrite::None;
-                m_exitAfterApply = false;
-                platform::prompts().message(result.message, platform::PromptButtons::Ok,
-                                            platform::PromptIcon::Error);
-                return;
-            }
-            if (m_pendingWrite != PendingWrite::None) {
-                const PendingWrite pending = m_pendingWrite;
-                m_pendingWrite = PendingWrite::None;
-                if (pending == PendingWrite::BothLayers)
-                    ApplyBothLayers();
-                else
-                    OnApply();
-                return;
-            }
-            if (m_exitAfterApply) {
-                m_exitAfterApply = false;
-                PostExitOnce();
-                hide();
-            }
-            SetTimer(IDT_POST_UPDATE, 1000);
-        });
+    return {[kind = m_kind, layers](const BlockOptions& options) {
+                BlockWritePlan plan;
+                for (const auto& [layer, image] : layers)
+                    plan.append(keypadLayerWriteSequence(kind, layer), image, PieceOrder::HeadLast);
+                return WriteBlock(keypadModel(kind).applicationId, plan, options);
+            },
+            [this, written = m_blocks.working] { m_blocks.device = written; }};
+}
+
+void KeypadPage::OnKeyMapWriteEnded(const BlockResult& result) {
+    SetBusySign(IsBusy());
+    if (result && !IsApplying())
+        SetTimer(IDT_POST_UPDATE, 1000);
 }
 
 void KeypadPage::OnMacro() {
@@ -620,7 +540,7 @@ void KeypadPage::OnMacro() {
 }
 
 void KeypadPage::OnReset() {
-    m_workingBlock = emptyKeypadBlock(m_kind);
+    m_blocks.working = emptyKeypadBlock(m_kind);
     ResetRemap();
     ShowLayout();
     OnApply();
@@ -630,7 +550,7 @@ void KeypadPage::OnLayoutButton(UINT id) {
     const std::optional<BYTE> layout = layoutOfButton(id);
     if (!layout || !EditsAllowed())
         return;
-    m_workingBlock.Layout = *layout;
+    m_blocks.working.Layout = *layout;
     ShowLayout();
     OnApply();
 }
@@ -658,8 +578,8 @@ void KeypadPage::OnLayer(int layer) {
         return;
     m_activeLayer = layer;
     m_keyMapRead = false;
-    m_deviceBlock = emptyKeypadBlock(m_kind);
-    m_workingBlock = m_deviceBlock;
+    m_blocks.device = emptyKeypadBlock(m_kind);
+    m_blocks.working = m_blocks.device;
     ResetRemap();
     ShowLayerButtons();
     // The load that follows shows the layer the keypad really has.
@@ -698,39 +618,35 @@ void KeypadPage::OnLedMode(int mode) {
 void KeypadPage::OnOpen() {
     const QString remembered =
         platform::GetProfileString(latin1(KEYPAD_PATH_SECTION), latin1(Model().openPathValue));
-    const DataFileDialogStart start =
-        DataFileDialogStartIn(DataFolder(), remembered, Model().defaultFileName);
-    const QString path = platform::prompts().openFileName(QString(), start.path(), fileFilter(Model()));
-    if (path.isEmpty())
-        return;
-    const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
-    if (!read) {
-        platform::prompts().message(read.message(), platform::PromptButtons::Ok, platform::PromptIcon::Error);
-        return;
-    }
-    m_workingBlock = read.value();
-    stampKeypadMagic(m_workingBlock, m_kind);
-    ShowLayout();
-    RefreshKeys(true);
+    KeyMapFileDialog dialog;
+    dialog.start = DataFileDialogStartIn(DataFolder(), remembered, Model().defaultFileName);
+    dialog.filter = fileFilter(Model());
+    OpenKeyMapFile(dialog, [this](const QString& path) {
+        const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
+        if (!read)
+            return read.message();
+        m_blocks.working = read.value();
+        stampKeypadMagic(m_blocks.working, m_kind);
+        ShowLayout();
+        RefreshKeys(true);
+        return QString();
+    });
 }
 
 void KeypadPage::OnSave() {
-    const QString section = latin1(KEYPAD_PATH_SECTION);
-    const QString value = latin1(KEYPAD_SAVE_PATH_VALUE);
-    const DataFileDialogStart start = DataFileDialogStartFrom(platform::GetProfileString(section, value),
-                                                              DataFolder(), Model().defaultFileName);
-    const QString path = WithDefaultSuffix(
-        platform::prompts().saveFileName(DataFileSaveTitle(), start.path(), fileFilter(Model())),
-        KEYPAD_FILE_SUFFIX);
-    if (path.isEmpty())
-        return;
-    const auto written = WriteRecordFile(path, m_workingBlock);
-    if (!written) {
-        platform::prompts().message(written.message(), platform::PromptButtons::Ok,
-                                    platform::PromptIcon::Error);
-        return;
-    }
-    platform::WriteProfileString(section, value, path);
+    KeyMapFileDialog dialog;
+    dialog.title = DataFileSaveTitle();
+    dialog.profileSection = latin1(KEYPAD_PATH_SECTION);
+    dialog.profileValue = latin1(KEYPAD_SAVE_PATH_VALUE);
+    dialog.start =
+        DataFileDialogStartFrom(platform::GetProfileString(dialog.profileSection, dialog.profileValue),
+                                DataFolder(), Model().defaultFileName);
+    dialog.filter = fileFilter(Model());
+    dialog.suffix = KEYPAD_FILE_SUFFIX;
+    SaveKeyMapFile(dialog, [this](const QString& path) {
+        const auto written = WriteRecordFile(path, m_blocks.working);
+        return written ? QString() : written.message();
+    });
 }
 
 void KeypadPage::PostExitOnce() {
@@ -741,47 +657,36 @@ void KeypadPage::PostExitOnce() {
 }
 
 void KeypadPage::OnBnClickedOk() {
-    if (m_deviceBlock.encode() == m_workingBlock.encode()) {
+    switch (AskToApplyBeforeLeaving()) {
+    case LeaveChoice::Unchanged:
+    case LeaveChoice::Discard:
         PostExitOnce();
         hide();
         return;
-    }
-    switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
-                                        platform::PromptButtons::YesNoCancel,
-                                        platform::PromptIcon::Question)) {
-    case platform::PromptAnswer::Yes:
+    case LeaveChoice::Apply:
         // The page leaves once the write went through; a failed one keeps it here.
-        m_exitAfterApply = true;
-        OnApply();
+        SetBusySign(true);
+        ApplyKeyMap(kShownLayer, [this] {
+            PostExitOnce();
+            hide();
+        });
         return;
-    case platform::PromptAnswer::No:
-        PostExitOnce();
-        hide();
-        return;
-    default:
+    case LeaveChoice::Stay:
         hide();
         return;
     }
 }
 
 void KeypadPage::OnMin() {
-    if (m_deviceBlock.encode() == m_workingBlock.encode()) {
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    }
-    switch (platform::prompts().message(QStringLiteral("Your data has changed. Do you want to apply?"),
-                                        platform::PromptButtons::YesNoCancel,
-                                        platform::PromptIcon::Question)) {
-    case platform::PromptAnswer::Yes:
-        platform::PostCommand(this, IDC_APPLY);
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    case platform::PromptAnswer::No:
-        PostToHub(IDC_HUB_TO_TRAY);
-        return;
-    default:
-        return;
-    }
+    MinimiseAskingToApply(IDC_APPLY);
+}
+
+std::vector<QString> KeypadPage::MacroNames() const {
+    std::vector<QString> names;
+    names.reserve(theDeviceMacros.size());
+    for (const DeviceMacro& macro : theDeviceMacros)
+        names.push_back(macroName(macro));
+    return names;
 }
 
 // ---- Key edits.
@@ -826,8 +731,10 @@ void KeypadPage::OnKeyButton(std::size_t keyIndex) {
     outer->AppendPopup(new CMenuXPText(0, text(121)), media);
     auto* macros = new CMenuXP(outer);
     add(macros, ID_KEYPAD_MACRO_STOP, text(236), 802);
-    for (std::size_t i = 0; i < m_macroNames.size() && i < KEYPAD_MENU_MACROS_MAX; ++i)
-        add(macros, ID_KEYPAD_MACRO_FIRST + static_cast<UINT>(i), m_macroNames[i], 802);
+    // The program's list as it is now: the macro manager may have changed it since the load.
+    const std::vector<QString> macroNames = MacroNames();
+    for (std::size_t i = 0; i < macroNames.size() && i < KEYPAD_MENU_MACROS_MAX; ++i)
+        add(macros, ID_KEYPAD_MACRO_FIRST + static_cast<UINT>(i), macroNames[i], 802);
     outer->AppendPopup(new CMenuXPText(0, text(139)), macros);
     add(outer, ID_KEYPAD_DISABLE, text(138), 157);
     for (CMenuXP* menu : {outer, mouse, media, macros})
@@ -861,7 +768,7 @@ void KeypadPage::OnPopupCommand(UINT id) {
         if (RefuseEdit(static_cast<int>(edit)))
             return;
         m_layerBlocks = layers;
-        m_workingBlock = m_layerBlocks[static_cast<std::size_t>(m_activeLayer.value_or(0))];
+        m_blocks.working = m_layerBlocks[static_cast<std::size_t>(m_activeLayer.value_or(0))];
         RefreshKeys(false);
         ApplyBothLayers();
         return;
@@ -883,18 +790,18 @@ void KeypadPage::RemoveKey(std::size_t keyIndex) {
     SetKeyCaption(keyIndex, caption.text, caption.isDefault);
     m_keyButtons[keyIndex]->SetOverlayImage(0);
     if (RefuseEdit(
-            static_cast<int>(RemoveRecord(m_workingBlock, m_workingBlock.Count, sourceKeysOf(keyIndex)))))
+            static_cast<int>(RemoveRecord(m_blocks.working, m_blocks.working.Count, sourceKeysOf(keyIndex)))))
         return;
     RefreshKeys(true);
 }
 
 void KeypadPage::StoreEdit(std::size_t keyIndex, const KeypadTarget& target) {
-    KeypadReprogramBlock edited = m_workingBlock;
+    KeypadReprogramBlock edited = m_blocks.working;
     if (RefuseEdit(static_cast<int>(AddOrReplaceRecord(edited, edited.Count,
                                                        makeKeypadRecord(keyIndex, target, m_kind).Entry(),
                                                        keypadRecordLayout(m_kind)))))
         return;
-    m_workingBlock = edited;
+    m_blocks.working = edited;
     RefreshKeys(true);
 }
 
@@ -907,7 +814,7 @@ void KeypadPage::EditKey(std::size_t keyIndex) {
     const KeypadTarget target = keypadTargetOf(picker.m_KeyBitmap);
     const KeyLabelTable<108>& labels = KeypadTargetLabels(GetUiLangId());
     const KeypadCaption caption =
-        captionAfterEdit(GetTargetText(target, m_kind, labels, m_macroNames), keyIndex);
+        captionAfterEdit(GetTargetText(target, m_kind, labels, MacroNames()), keyIndex);
     SetKeyCaption(keyIndex, caption.text, caption.isDefault);
     if (picker.m_nKeyCount != 0) {
         StoreEdit(keyIndex, target);
@@ -938,12 +845,13 @@ void KeypadPage::ResetRemap() {
 void KeypadPage::RefreshKeys(bool apply) {
     ResetRemap();
     const KeyLabelTable<108>& labels = KeypadTargetLabels(GetUiLangId());
-    for (const KeypadRemapRecord& record : RecordsInUse(m_workingBlock)) {
+    const std::vector<QString> macroNames = MacroNames();
+    for (const KeypadRemapRecord& record : RecordsInUse(m_blocks.working)) {
         const int key = GetKeyIndex(record.SourceKeys);
         if (key < 0)
             continue;
         const std::optional<KeypadKeyFace> face =
-            keyFaceOf(targetOf(record, m_kind), m_kind, labels, m_macroNames);
+            keyFaceOf(targetOf(record, m_kind), m_kind, labels, macroNames);
         if (!face)
             continue;
         CGdipButton* button = m_keyButtons[static_cast<std::size_t>(key)];
@@ -961,7 +869,7 @@ void KeypadPage::RefreshKeys(bool apply) {
 }
 
 void KeypadPage::ShowLayout() {
-    const std::optional<UINT> chosen = layoutButton(m_workingBlock.Layout);
+    const std::optional<UINT> chosen = layoutButton(m_blocks.working.Layout);
     if (!chosen)
         return;
     for (UINT id = IDC_KEYPAD_LAYOUT_FIRST; id <= IDC_KEYPAD_LAYOUT_LAST; ++id) {

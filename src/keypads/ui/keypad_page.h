@@ -2,7 +2,7 @@
 
 #include "controls/ui/menu_xp.h"
 #include "controls/ui/shown_picture.h"
-#include "devicepage/ui/device_page.h"
+#include "devicepage/ui/key_map_page.h"
 #include "keypads/keypad_key_table.h"
 #include "keypads/keypad_model.h"
 #include "keypads/keypad_pressed_keys.h"
@@ -24,7 +24,7 @@ class CTestNumPad;
 // The page of a keypad: its 22 keys, their key maps (one, or one per layer), the layout,
 // the NumPad's layer and LED mode, data files and the firmware check. CQuillet and CNumPad
 // are this page with their keypad's parameters.
-class KeypadPage : public DevicePage, public rawinput::MouseButtonTarget {
+class KeypadPage : public KeyMapPage, public rawinput::MouseButtonTarget {
     Q_OBJECT
 public:
     // Page buttons and hidden commands.
@@ -51,11 +51,10 @@ public:
     static constexpr UINT IDT_POST_LOAD = 101;
     static constexpr UINT IDT_DEVICE_POLL = 102;
 
-    static constexpr WorkerKind kVersionWorker = kFirstPageWorker;
-    static constexpr WorkerKind kLoadWorker = kFirstPageWorker + 1;
-    static constexpr WorkerKind kWriteWorker = kFirstPageWorker + 2;
-    static constexpr WorkerKind kCommandWorker = kFirstPageWorker + 3;
-    static constexpr WorkerKind kBootLoaderWorker = kFirstPageWorker + 4;
+    static constexpr WorkerKind kWriteWorker = kKeyMapApplyWorker;
+    static constexpr WorkerKind kBootLoaderWorker = kOwnerCheckWorker;
+    static constexpr WorkerKind kLoadWorker = kFirstKeyMapPageWorker;
+    static constexpr WorkerKind kCommandWorker = kFirstKeyMapPageWorker + 1;
 
     KeypadPage(KeypadKind kind, QWidget* hub);
     ~KeypadPage() override;
@@ -63,8 +62,8 @@ public:
     KeypadKind Kind() const { return m_kind; }
     const KeypadModel& Model() const { return keypadModel(m_kind); }
 
-    const KeypadReprogramBlock& DeviceBlock() const { return m_deviceBlock; }
-    const KeypadReprogramBlock& WorkingBlock() const { return m_workingBlock; }
+    const KeypadReprogramBlock& DeviceBlock() const { return m_blocks.device; }
+    const KeypadReprogramBlock& WorkingBlock() const { return m_blocks.working; }
     const KeypadReprogramBlock& LayerBlock(std::size_t layer) const { return m_layerBlocks.at(layer); }
     // Loads that were complete, and whether the last one found a damaged key map.
     int LoadCount() const { return m_loadCount; }
@@ -76,8 +75,8 @@ public:
     std::optional<int> ActiveLayer() const { return m_activeLayer; }
     int LedMode() const { return m_ledMode; }
     // Writes that ended, and whether the last one went through.
-    int WriteCount() const { return m_writeCount; }
-    bool LastWriteOk() const { return m_lastWriteOk; }
+    int WriteCount() const { return KeyMapWritesEnded(); }
+    bool LastWriteOk() const { return LastKeyMapWriteOk(); }
     bool IsBusy() const;
     QString StatusText() const;
 
@@ -103,13 +102,18 @@ protected:
     void OnFirmwareUpdateEnded(int result) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool KeyMapChanged() const override { return m_blocks.Differ(); }
+    KeyMapWrite PrepareKeyMapWrite(int scope) override;
+    void OnKeyMapWriteEnded(const BlockResult& result) override;
 
     // A key held (down) or let go, as its HID usage; the strip follows.
     void PressKey(int usage, bool down);
 
 private:
     struct LoadResult;
-    struct WriteRequest;
+    // What an APPLY writes: the layer shown, or (CHANGE LAYER) every layer.
+    static constexpr int kShownLayer = 0;
+    static constexpr int kAllLayers = 1;
 
     void PlaceButtons();
     CGdipButton* MakePageButton(UINT id, UINT face, UINT checkedFace, QRect geometry, const QString& caption);
@@ -124,7 +128,6 @@ private:
     void OnApply();
     void OnApply2();
     void ApplyBothLayers();
-    void StartWrite(WriteRequest request);
     void OnMacro();
     void OnReset();
     void OnLayoutButton(UINT id);
@@ -136,6 +139,8 @@ private:
     void OnBnClickedOk();
     void OnMin();
     void PostExitOnce();
+    // The names of the program's device macros, as the menu and the captions show them.
+    std::vector<QString> MacroNames() const;
 
     void OnPopupCommand(UINT id);
     void EditKey(std::size_t keyIndex);
@@ -152,8 +157,7 @@ private:
     bool EditsAllowed() const { return m_keyMapRead || !IsConnected(); }
 
     const KeypadKind m_kind;
-    KeypadReprogramBlock m_deviceBlock;
-    KeypadReprogramBlock m_workingBlock;
+    KeyMapBlocks<KeypadReprogramBlock> m_blocks;
     std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX> m_layerBlocks;
     std::optional<int> m_activeLayer;
     int m_ledMode = 0;
@@ -163,15 +167,8 @@ private:
     // an edit would write a map made from nothing over the keypad's own.
     bool m_keyMapRead = false;
     int m_loadCount = 0;
-    int m_writeCount = 0;
-    bool m_lastWriteOk = false;
     bool m_exitPosted = false;
-    bool m_exitAfterApply = false;
-    // An edit made while a write ran: the newest key map goes out when that write ends.
-    enum class PendingWrite { None, ActiveLayer, BothLayers };
-    PendingWrite m_pendingWrite = PendingWrite::None;
     std::size_t m_popupKey = KEYPAD_KEY_COUNT;
-    std::vector<QString> m_macroNames;
 
     KeypadPressedKeys m_pressedKeys;
     rawinput::MouseButtonFlags m_mouseButtons;

@@ -234,7 +234,8 @@ TEST_F(KeyboardPageTest, LayoutCode105GivesTheIsoPicture) {
     info[0] = 105;
     device.setInfoBlock(info);
     FullKeyboardPage& shown = openPage();
-    EXPECT_EQ(shown.LayoutCode(), 105);
+    // The keyboard's information is read by a device job once the page stands.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.LayoutCode() == 105; }, kPatienceMs));
     EXPECT_EQ(shown.Layout(), KeyPictureLayout::Iso);
     EXPECT_TRUE(shown.KeyTile(K45_KEY_INDEX)->isVisible());
     EXPECT_EQ(shown.KeyTile(75)->geometry(), QRect(965, 216, 44, 127));
@@ -353,7 +354,7 @@ TEST_F(KeyboardPageTest, AKeyboardWaitingInItsBootLoaderLeadsToTheFirmwareDialog
     });
     closer.start(5);
     FullKeyboardPage& shown = openPage();
-    EXPECT_TRUE(shown.UpdateTarget().bUpdatePending);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.UpdateTarget().bUpdatePending; }, kPatienceMs));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return dialogsSeen > 0 && !shown.IsFirmwareDialogOpen(); }, kPatienceMs));
     EXPECT_FALSE(shown.UpdateTarget().bUpdatePending);

@@ -42,6 +42,8 @@ TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndAnEmptyMapIsWritten) {
     // Never taken as the keypad's map: the page writes its own, empty one.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return flash(device, address) == bytes(keyMap(kind, {})); }, kPatienceMs));
+    // The cut write and the page's own one.
+    ASSERT_TRUE(waitForWrites(2));
     EXPECT_EQ(device.finishCount(), 1u);
     EXPECT_EQ(keypad.DeviceBlock(), emptyKeypadBlock(kind));
 }

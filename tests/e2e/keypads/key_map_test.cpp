@@ -3,7 +3,10 @@
 #include "keypads/keypad_layout.h"
 #include "keypads/keypad_menu_commands.h"
 #include "keypads/keypad_target.h"
+#include "macros/macro.h"
+#include "macros/ui/macro_dlg.h"
 #include "support/tooltip_probe.h"
+#include "support/when_shown.h"
 
 namespace keypadtest {
 namespace {
@@ -112,6 +115,45 @@ TEST_P(KeyMapTest, ShowsTheKeyMapItReads) {
     EXPECT_TRUE(keypad.PageButton(IDC_KEYPAD_LAYOUT_LAST)->Look().checkedLook);
     // Nothing to repair: nothing is written.
     EXPECT_TRUE(bench.sent(HIDCMD_ERASE).empty());
+}
+
+// The function menu lists the program's device macros as they are now: a macro the manager
+// added is there at once, without the keypad being read again, and names the key it is put on.
+TEST_P(KeyMapTest, AMacroTheManagerAddsIsInTheMenuWithoutAnotherRead) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    firmwaretest::storeDeviceMacros(device, {"First"});
+    KeypadPage& keypad = open(kind);
+    ASSERT_TRUE(waitForWrites(1));
+    const int loads = keypad.LoadCount();
+
+    testsupport::whenShown<CMacroDlg>([](CMacroDlg& manager) {
+        EXPECT_TRUE(manager.AddDeviceMacro(CMacro::New(QStringLiteral("Second"))));
+        manager.OnApply();
+    });
+    platform::SendCommand(&keypad, KeypadPage::IDC_MACRO);
+    // The key map is written again after the manager, as it names macros by their place.
+    ASSERT_TRUE(waitForWrites(2));
+
+    keypad.OnKeyButton(0);
+    CMenuXP* menu = keypad.FunctionMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* first = findAction(*menu, ID_KEYPAD_MACRO_FIRST);
+    QAction* second = findAction(*menu, ID_KEYPAD_MACRO_FIRST + 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->text(), QStringLiteral("First"));
+    EXPECT_EQ(second->text(), QStringLiteral("Second"));
+    menu->close();
+    QCoreApplication::processEvents();
+
+    chooseFromMenu(0, ID_KEYPAD_MACRO_FIRST + 1);
+    ASSERT_TRUE(waitForWrites(3));
+    EXPECT_EQ(keypad.LoadCount(), loads) << "the keypad was not read again";
+    EXPECT_EQ(keypad.KeyButton(0)->Look().fontCaption, QStringLiteral("Second"));
+    const std::optional<KeypadTarget> macro = macroTarget(kind, 1);
+    ASSERT_TRUE(macro.has_value());
+    EXPECT_EQ(flash(device, keypadModel(kind).layerAddresses[0]), bytes(keyMap(kind, {{0, *macro}})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keypads, KeyMapTest, testing::ValuesIn(kBothKeypads),

@@ -22,7 +22,7 @@ TEST_F(SplitPageTest, ALayerWriteCutAtPiece40IsFoundDamagedAndThePageOffersItsOw
     split.setFaults(faults);
     prompts->expectMessage(QString());
     editKey(page, kKeyA, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
-    EXPECT_FALSE(page.OnApply());
+    EXPECT_FALSE(apply(page));
     EXPECT_FALSE(split.present());
     EXPECT_EQ(split.finishCount(), 0u);
 
@@ -32,6 +32,7 @@ TEST_F(SplitPageTest, ALayerWriteCutAtPiece40IsFoundDamagedAndThePageOffersItsOw
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.IsConnected(); }, kPatienceMs));
     prompts->expectMessage(QStringLiteral("damaged"), platform::PromptAnswer::Yes);
     ASSERT_TRUE(selectLayer(page, CDorlaniteDlg::IDC_LAYER1));
+    ASSERT_TRUE(waitForWrites(page, 2));
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_EQ(page.CutKeyMapsFound(), 1);
     EXPECT_EQ(page.RecordCount(), 0) << "a cut layer is never taken";

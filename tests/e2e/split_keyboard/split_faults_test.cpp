@@ -67,7 +67,7 @@ TEST_F(SplitPageTest, AFailedWriteSendsNoFinishAndOkDoesNotLeave) {
     split.setFaults(faults);
     prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::Yes);
     prompts->expectMessage(QString());
-    click(page, IDOK);
+    clickAndWaitForWrite(page, IDOK);
 
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_EQ(split.finishCount(), 0u);
@@ -85,7 +85,7 @@ TEST_F(SplitPageTest, MinimiseWithAFailedWriteKeepsThePage) {
     split.unplug();
     prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::Yes);
     prompts->expectMessage(QString());
-    click(page, CDorlaniteDlg::IDC_MIN);
+    clickAndWaitForWrite(page, CDorlaniteDlg::IDC_MIN);
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_TRUE(page.isVisible());
     EXPECT_TRUE(page.HasChanges());
@@ -143,7 +143,7 @@ TEST_F(SplitPageTest, AnApplyOvertakingAReadKeepsWhatItWrote) {
     ASSERT_TRUE(page.IsWorkerRunning(CDorlaniteDlg::kReadWorker));
     // Let the read get under way; should it not have, the write simply goes first.
     QThread::msleep(100);
-    ASSERT_TRUE(page.OnApply());
+    ASSERT_TRUE(apply(page));
     ASSERT_TRUE(waitForReads(page, 2));
     EXPECT_EQ(flashLayer(split, 0), layerBlock({}));
     EXPECT_EQ(page.DeviceBlock(), layerBlock({}));
@@ -166,6 +166,10 @@ TEST_P(SplitCloseAnswers, CloseWithUnappliedEdits) {
     editKey(page, kKeyA, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
     prompts->expectMessage(QStringLiteral("Your data has changed. Do you want to apply?"), GetParam().answer);
     click(page, IDOK);
+    if (GetParam().written) {
+        ASSERT_TRUE(waitForWrites(page, 1));
+        hubtest::settle();
+    }
     // The page goes with the program; after Cancel it is hidden and the program stays.
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_EQ(hub().IsEnded(), GetParam().exits);

@@ -88,6 +88,24 @@ protected:
         platform::SendCommand(&page, id);
         hubtest::settle();
     }
+    // Waits until no write of the page runs or waits, and every write asked for so far ended.
+    static bool waitForWrites(const CDorlaniteDlg& page, int count) {
+        return QTest::qWaitFor([&] { return page.KeyMapWritesEnded() >= count && !page.IsApplying(); },
+                               kPatienceMs);
+    }
+    // APPLY as its command runs it; true when the layer was written.
+    static bool apply(CDorlaniteDlg& page) {
+        const int before = page.KeyMapWritesEnded();
+        click(page, CDorlaniteDlg::IDC_APPLY);
+        return waitForWrites(page, before + 1) && page.LastKeyMapWriteOk();
+    }
+    // A click that starts a write (a close or minimise answered Yes), then waits for it.
+    static void clickAndWaitForWrite(CDorlaniteDlg& page, UINT id) {
+        const int before = page.KeyMapWritesEnded();
+        click(page, id);
+        EXPECT_TRUE(waitForWrites(page, before + 1));
+        hubtest::settle();
+    }
     bool selectLayer(CDorlaniteDlg& page, UINT layerButton) {
         const int before = page.ReadsDone();
         click(page, layerButton);

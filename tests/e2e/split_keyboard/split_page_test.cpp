@@ -123,7 +123,7 @@ TEST_F(SplitPageTest, EditsInBothViewsReachTheLayerExactly) {
     SplitReprogramBlock expected = layerBlock({{kKeyA, false, {kKeyB}}, {kKey7, true, {0, kKeyA}}});
     EXPECT_EQ(page.WorkingBlock().Records, expected.Records);
 
-    ASSERT_TRUE(page.OnApply());
+    ASSERT_TRUE(apply(page));
     EXPECT_FALSE(page.HasChanges());
     EXPECT_EQ(flashLayer(split, 1), expected);
     EXPECT_EQ(split.finishCount(), 1u);
@@ -145,7 +145,7 @@ TEST_F(SplitPageTest, ResetWritesAnEmptyLayerWithItsMagic) {
     CDorlaniteDlg& page = openPage();
     ASSERT_EQ(page.RecordCount(), 1);
 
-    click(page, CDorlaniteDlg::IDC_RESET);
+    clickAndWaitForWrite(page, CDorlaniteDlg::IDC_RESET);
     EXPECT_EQ(flashLayer(split, 0), layerBlock({}));
     EXPECT_EQ(page.KeyButton(kKeyA)->Look().lowerText, QStringLiteral("A"));
     EXPECT_FALSE(page.HasChanges());

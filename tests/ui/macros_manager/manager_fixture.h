@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "support/scripted_prompts.h"
 #include "support/simulated_bus.h"
+#include "support/when_shown.h"
 
 #include <functional>
 #include <memory>
@@ -75,30 +76,8 @@ inline QStringList deviceNames() {
     return texts;
 }
 
-// The first shown window of that kind.
-template <typename Dialog>
-Dialog* findShown() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<Dialog*>(widget); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
-// Runs action on the next window of that kind once it shows (a modal one runs its own loop).
-template <typename Dialog>
-void whenShown(std::function<void(Dialog&)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        Dialog* dialog = findShown<Dialog>();
-        if (dialog == nullptr)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(*dialog);
-    });
-    timer->start();
-}
+using testsupport::findShown;
+using testsupport::whenShown;
 
 struct Device {
     devsim::Product product;

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "devicepage/data_file_dialog.h"
+#include "devicepage/device_jobs.h"
+#include "devicepage/key_map_state.h"
+#include "devicepage/ui/device_page.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+// What one APPLY writes, made on the user-interface thread from what the page holds at the
+// moment the write starts.
+struct KeyMapWrite {
+    // Runs on the page's apply worker, holding the device's lock; writes through the block
+    // routine. It owns copies of what it writes.
+    std::function<BlockResult(const BlockOptions& options)> write;
+    // Runs on the user-interface thread after the write went through, and only then: what
+    // was written becomes the device's.
+    std::function<void()> taken;
+};
+
+// Where a key-map page's file dialog starts and what it offers.
+struct KeyMapFileDialog {
+    QString title;
+    DataFileDialogStart start;
+    QString filter;
+    // Save: the file type a name without one gets, and the settings value that remembers
+    // the saved path (section and name; empty: none).
+    std::string_view suffix;
+    QString profileSection;
+    QString profileValue;
+};
+
+// The key-map layer of the device-page base: the pages of the keyboards, the keypads and the
+// split keyboard stand on it. It holds the steps these pages share: the question before
+// leaving with edits, the one APPLY rule, the version read and the boot-loader owner check
+// as device jobs, the hand-over of the device macro list to the user-interface thread, and
+// the open and save of the page's data file. A page keeps its own handlers and calls these
+// from them; it supplies what is its own: whether its blocks differ, what a write of its key
+// map is, and how a failed write is told.
+class KeyMapPage : public DevicePage {
+    Q_OBJECT
+public:
+    // The base's workers; a key-map page numbers its own from kFirstKeyMapPageWorker.
+    static constexpr WorkerKind kKeyMapApplyWorker = kFirstPageWorker;
+    static constexpr WorkerKind kVersionWorker = kFirstPageWorker + 1;
+    static constexpr WorkerKind kOwnerCheckWorker = kFirstPageWorker + 2;
+    static constexpr WorkerKind kFirstKeyMapPageWorker = kFirstPageWorker + 3;
+
+    using DevicePage::DevicePage;
+
+    // A write of the key map runs, or waits to.
+    bool IsApplying() const { return m_apply.Running(); }
+    // Writes that ended, and whether the last one went through.
+    int KeyMapWritesEnded() const { return m_writesEnded; }
+    bool LastKeyMapWriteOk() const { return m_lastWriteOk; }
+
+protected:
+    // ---- The page's contract.
+    // The working block differs from the device block.
+    virtual bool KeyMapChanged() const = 0;
+    // The write of scope (see ApplyKeyMap) of what the page holds now, magic stamped.
+    virtual KeyMapWrite PrepareKeyMapWrite(int scope) = 0;
+    // A write ended: after success the written block is the device's already, after a
+    // failure the failure was told. The default does nothing.
+    virtual void OnKeyMapWriteEnded(const BlockResult& result) { (void)result; }
+    // Tells the user that a write failed; the default shows the routine's message.
+    virtual void ShowKeyMapWriteFailure(const BlockResult& result);
+
+    // ---- Leaving.
+    enum class LeaveChoice {
+        Unchanged, // nothing to apply: no question was asked
+        Apply,     // Yes
+        Discard,   // No
+        Stay,      // Cancel
+    };
+    // With unapplied edits asks "Your data has changed. Do you want to apply?" (Yes, No,
+    // Cancel).
+    LeaveChoice AskToApplyBeforeLeaving();
+    // Minimise: unchanged or No sends the page to the tray; Yes posts applyCommand to the
+    // page and sends it to the tray; Cancel keeps it.
+    void MinimiseAskingToApply(UINT applyCommand);
+
+    // ---- APPLY: the one rule. The write runs on the apply worker through the block
+    // routine; the written block becomes the device's only after it went through; an APPLY
+    // asked for meanwhile writes, once that write ended, what the page holds then. A failed
+    // write keeps the device block (so the edits show as unapplied) and drops what waited.
+    // scope: how much the write covers, the page's own numbers (0: the key map shown);
+    // of two waiting requests the higher is written. afterWritten runs once every write
+    // asked for so far went through; a failure drops it.
+    void ApplyKeyMap(int scope = 0, std::function<void()> afterWritten = {});
+    // Writes started so far: a read that began before a write started is out of date.
+    int KeyMapWritesStarted() const { return m_apply.Started(); }
+
+    // ---- Device jobs: then runs on the user-interface thread with the result. False when
+    // the job of that kind runs already (or the page is going).
+    bool StartVersionRead(std::function<void(DWORD version)> then);
+    bool StartOwnerCheck(const BootLoaderOwnerCheck& check, std::function<void(BootLoaderIdentity)> then);
+    // The device's macro list, read by a device job, becomes the program's (theDeviceMacros).
+    // Only the user-interface thread calls this.
+    static void TakeDeviceMacros(std::vector<DeviceMacro> macros);
+
+    // ---- The page's data file. take reads the chosen file into the working block and
+    // returns why it could not (empty: taken); a refused file changes nothing. write writes
+    // the working block and returns why it could not; a saved path is remembered. False
+    // when nothing was chosen or the file was refused.
+    bool OpenKeyMapFile(const KeyMapFileDialog& dialog,
+                        const std::function<QString(const QString& path)>& take);
+    bool SaveKeyMapFile(const KeyMapFileDialog& dialog,
+                        const std::function<QString(const QString& path)>& write);
+    // How the file failures are shown; the default is an error message.
+    virtual void ShowFileFailure(const QString& message);
+
+private:
+    void StartKeyMapWrite(int scope);
+    void KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken);
+
+    KeyMapApplyQueue m_apply;
+    std::vector<std::function<void()>> m_afterWritten;
+    int m_writesEnded = 0;
+    bool m_lastWriteOk = false;
+};
