@@ -139,6 +139,10 @@ struct KeyboardCase {
     const FullPageSettings* settings;
 };
 
+std::ostream& operator<<(std::ostream& out, const KeyboardCase& row) {
+    return out << row.name;
+}
+
 class FullKeyboards : public UiThreadTest, public testing::WithParamInterface<KeyboardCase> {};
 
 TEST_P(FullKeyboards, OpenLoadResetSaveOpenAndApply) {
@@ -173,6 +177,10 @@ struct KeypadCase {
     UINT tile;
     int pageIndex;
 };
+
+std::ostream& operator<<(std::ostream& out, const KeypadCase& row) {
+    return out << row.name;
+}
 
 class Keypads : public UiThreadTest, public testing::WithParamInterface<KeypadCase> {};
 
@@ -225,6 +233,10 @@ struct MouseCase {
     int pageIndex;
 };
 
+std::ostream& operator<<(std::ostream& out, const MouseCase& row) {
+    return out << row.name;
+}
+
 class Mice : public UiThreadTest, public testing::WithParamInterface<MouseCase> {};
 
 TEST_P(Mice, OpenTabsApplyLoadAndSave) {
@@ -253,11 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The hub with several devices: its start, the tiles, and the pages it opens and hides.
 TEST_F(UiThreadTest, HubStartsAndOpensPagesOfSeveralDevices) {
-    plugSlow(Product::Zephyk);
+    plugSlow(Product::Marrowin);
     plugSlow(Product::NumPad);
     plugSlow(Product::Harvex);
     step("start the hub", [&] { startHub(); });
-    for (const UINT tile : {IDC_HUB_ZEPHYK, IDC_HUB_NUMPAD, IDC_HUB_HARVEX, IDC_HUB_ZEPHYK})
+    for (const UINT tile : {IDC_HUB_MARROWIN, IDC_HUB_NUMPAD, IDC_HUB_HARVEX, IDC_HUB_MARROWIN})
         step("open a page from its tile", [&] { post(tile); });
     step("hide all", [&] { post(IDC_HUB_TO_TRAY); });
     step("show", [&] { post(ID_TRAY_SHOW); });
