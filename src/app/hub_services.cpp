@@ -33,13 +33,37 @@ CHubServices::~CHubServices() {
 
 CMenuXP* CHubServices::BuildTrayMenu() {
     const bool autorun = !platform::readAutostartEntry().isEmpty();
-    const TrayMenuModel model = BuildTrayMenuModel(m_update, autorun);
+    bool marrowinListed = false;
+    const TrayMenuModel model = BuildTrayMenuModel(m_update, autorun, FindHidDevice, [this, &marrowinListed] {
+        marrowinListed = true;
+        return m_batteryLevel;
+    });
     m_hub.SetDeviceCount(model.deviceCount);
     m_bAutorun = model.autorun;
 
     auto* menu = new CMenuXP;
-    menu->AppendPopup(new CMenuXPText(0, QStringLiteral("&FILE")), CreateTrayFileMenu(model));
+    CMenuXP* filePopup = CreateTrayFileMenu(model);
+    menu->AppendPopup(new CMenuXPText(0, QStringLiteral("&FILE")), filePopup);
+    m_lastFilePopup = filePopup;
+    if (marrowinListed)
+        StartBatteryRead();
     return menu;
+}
+
+void CHubServices::StartBatteryRead() {
+    // A read that runs already answers this menu too.
+    m_batteryWorker.start(m_batteryGuard, [this](platform::Worker& worker) {
+        const BYTE level = QueryMarrowinBattery();
+        worker.finish([this, level] { ShowBatteryLevel(level); });
+    });
+}
+
+void CHubServices::ShowBatteryLevel(BYTE level) {
+    m_batteryLevel = level;
+    if (!m_lastFilePopup)
+        return;
+    if (QAction* item = m_lastFilePopup->FindAction(ID_TRAY_MARROWIN))
+        item->setText(MarrowinItemText(level));
 }
 
 CMenuXP* CHubServices::FilePopup(const CMenuXP& menu) {

@@ -4,10 +4,13 @@
 #include "app/program_update_check.h"
 #include "app/raw_input_router.h"
 #include "platform/raw_input_filter.h"
+#include "platform/win_types.h"
+#include "platform/worker.h"
 
 #include <functional>
 
 #include <QObject>
+#include <QPointer>
 
 class CDownloadUpdater;
 class CMenuXP;
@@ -26,7 +29,9 @@ public:
     // posts the chosen command to the hub.
     void OnTrayMenu();
     // The top-level menu with its one "&FILE" popup (the caller deletes it). Probes the
-    // devices, reads the battery and the autorun entry, and hands the hub its new count.
+    // devices, reads the autorun entry and hands the hub its new count. The Marrowin's item
+    // shows the battery level last read; the keyboard is asked again on a worker, and its
+    // answer is filled into the item of the last menu built, while it is there.
     CMenuXP* BuildTrayMenu();
     // The "&FILE" popup of a menu made by BuildTrayMenu.
     static CMenuXP* FilePopup(const CMenuXP& menu);
@@ -43,10 +48,18 @@ public:
     std::function<int(CDownloadUpdater&)> runUpdater;
 
 private:
+    void StartBatteryRead();
+    void ShowBatteryLevel(BYTE level);
+
     CSplitKeyboardWare& m_hub;
     ProgramUpdateState m_update;
     CProgramUpdateCheck m_check;
     CRawInputRouter m_router;
     RawInputFilter m_filter;
     bool m_bAutorun = false;
+    BYTE m_batteryLevel = 0; // 0: none read
+    QPointer<CMenuXP> m_lastFilePopup;
+    platform::WorkerGuard m_batteryGuard;
+    // Last: it is joined before anything its answer reaches goes.
+    platform::Worker m_batteryWorker{this};
 };

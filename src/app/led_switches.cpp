@@ -1,9 +1,12 @@
 #include "app/led_switches.h"
 
 #include "device/hid_transport.h"
+#include "platform/worker.h"
 
 #include <algorithm>
 
+#include <QEventLoop>
+#include <QObject>
 #include <QStringList>
 
 void ApplyLedTokens(const QString& commandLine, LedStates& states, BYTE& ledIndex) {
@@ -70,4 +73,17 @@ void SendLedSwitches(const QString& commandLine) {
     ReadLedStates(states);
     ApplyLedTokens(commandLine, states, ledIndex);
     WriteLedStates(states);
+}
+
+void SendLedSwitchesOffThread(const QString& commandLine) {
+    QObject receiver;
+    QEventLoop loop;
+    platform::WorkerGuard guard;
+    platform::Worker worker(&receiver);
+    const bool started = worker.start(guard, [commandLine, &loop](platform::Worker& job) {
+        SendLedSwitches(commandLine);
+        job.finish([&loop] { loop.quit(); });
+    });
+    if (started)
+        loop.exec();
 }

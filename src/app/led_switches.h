@@ -31,3 +31,7 @@ bool WriteLedStates(const LedStates& states);
 // The whole command: read the keyboard's states, apply the tokens, send the states.
 // Failures are silent; a keyboard that is missing receives nothing.
 void SendLedSwitches(const QString& commandLine);
+
+// SendLedSwitches on a worker: the calling thread goes on handling its events until the
+// keyboard has been written to or given up on, so that no window stops answering.
+void SendLedSwitchesOffThread(const QString& commandLine);

@@ -321,7 +321,7 @@ void CSplitKeyboardWare::ProcessCommandLine(const QString& commandLine,
         postShow();
         return;
     }
-    SendLedSwitches(commandLine);
+    SendLedSwitchesOffThread(commandLine);
 }
 
 void CSplitKeyboardWare::OnDestroy() {

@@ -56,6 +56,12 @@ BYTE QueryMarrowinBattery() {
     return level;
 }
 
+QString MarrowinItemText(BYTE batteryLevel) {
+    if (batteryLevel == 0)
+        return QStringLiteral("&Marrowin");
+    return QStringLiteral("&Marrowin [ Battery : %1% ]").arg(int{batteryLevel});
+}
+
 TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun, const DeviceProbe& probe,
                                  const BatteryQuery& battery) {
     // Each device is probed once per menu: a probe enumerates the bus.
@@ -81,8 +87,7 @@ TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun,
         QString text = QString::fromLatin1(device.text);
         if (device.productId == PID_MARROWIN) {
             model.batteryLevel = battery();
-            if (model.batteryLevel != 0)
-                text = QStringLiteral("&Marrowin [ Battery : %1% ]").arg(int{model.batteryLevel});
+            text = MarrowinItemText(model.batteryLevel);
         }
         model.items.push_back({device.command, text, device.icon, false});
     }

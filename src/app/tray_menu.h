@@ -44,9 +44,12 @@ using BatteryQuery = std::function<BYTE()>;
 
 // The battery percentage of the Marrowin keyboard (command 0x08); 0 when any step fails.
 BYTE QueryMarrowinBattery();
+// The Marrowin's item: its name with the battery level, or alone when none was read (0).
+QString MarrowinItemText(BYTE batteryLevel);
 
 // autorun: whether the autostart entry is there. The device probes and the battery query
-// run synchronously, as the menu is about to be shown.
+// run synchronously, as the menu is about to be shown; the battery query only when the
+// Marrowin is listed.
 TrayMenuModel BuildTrayMenuModel(const ProgramUpdateState& update, bool autorun,
                                  const DeviceProbe& probe = FindHidDevice,
                                  const BatteryQuery& battery = QueryMarrowinBattery);

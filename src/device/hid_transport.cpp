@@ -195,8 +195,10 @@ void ForgetHidDevicePath(DeviceId deviceId) {
 }
 
 bool FindHidDevice(DeviceId deviceId) {
-    CHidCmd command;
-    const bool present = command.m_Io.Open(deviceVendorId(deviceId), deviceProductId(deviceId));
-    command.m_Io.Close();
-    return present;
+    const WORD vendorId = deviceVendorId(deviceId);
+    const WORD productId = deviceProductId(deviceId);
+    const auto interfaces = platform::hidBackend().enumerate(vendorId, productId);
+    return std::any_of(interfaces.begin(), interfaces.end(), [&](const platform::HidInterfaceInfo& info) {
+        return info.vendorId == vendorId && info.productId == productId;
+    });
 }

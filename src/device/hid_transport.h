@@ -75,5 +75,7 @@ inline constexpr int kRememberedPathTrustMs = 1000;
 // A device that is told to restart leaves its path behind: the next exchange enumerates.
 void ForgetHidDevicePath(DeviceId deviceId);
 
-// Presence probe: is a device with this id connected?
+// Presence probe: is a device with this id connected? It only lists the devices: it neither
+// opens one nor waits for a device's lock, so the user-interface thread may ask while a
+// worker is in the middle of an exchange.
 bool FindHidDevice(DeviceId deviceId);

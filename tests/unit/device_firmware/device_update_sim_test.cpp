@@ -6,6 +6,7 @@
 #include "support/counting_hid_backend.h"
 #include "support/scripted_prompts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -24,7 +25,9 @@ constexpr auto kPatience = std::chrono::seconds(5);
 
 DeviceMacro keyMacro(const char* name, int steps) {
     DeviceMacro macro;
-    std::strncpy(macro.name.data(), name, macro.name.size());
+    // The field holds the name's bytes without a terminator when it is full.
+    const std::size_t length = std::min(std::strlen(name), macro.name.size());
+    std::copy_n(name, length, macro.name.begin());
     for (int i = 0; i < steps; ++i) {
         DeviceMacroItem item;
         item.word = DMW_KEY_REPORT;

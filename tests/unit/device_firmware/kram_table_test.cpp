@@ -25,7 +25,9 @@ DeviceMacro macro(const char* name, std::int16_t repeat, std::vector<DeviceMacro
     DeviceMacro result;
     result.itemCount = static_cast<WORD>(items.size());
     result.repeat = repeat;
-    std::strncpy(result.name.data(), name, result.name.size());
+    // The field holds the name's bytes without a terminator when it is full.
+    const std::size_t length = std::min(std::strlen(name), result.name.size());
+    std::copy_n(name, length, result.name.begin());
     result.items = std::move(items);
     return result;
 }

@@ -2,6 +2,9 @@
 #include "macros/device_macro_conversion.h"
 #include "macros/device_macro_list.h"
 #include "platform/app_ini.h"
+#include "platform/byte_order.h"
+
+#include <algorithm>
 
 #include <QLocale>
 #include <gmock/gmock.h>
@@ -26,11 +29,12 @@ using Bytes = std::vector<BYTE>;
 
 // One step as the store keeps it: word, delay, six data bytes, little-endian.
 Bytes step(WORD word, DWORD delay, Bytes data = {}) {
+    constexpr std::size_t kHead = 6;
     data.resize(DEVICE_MACRO_DATA_SIZE, 0);
-    Bytes bytes = {static_cast<BYTE>(word),        static_cast<BYTE>(word >> 8),
-                   static_cast<BYTE>(delay),       static_cast<BYTE>(delay >> 8),
-                   static_cast<BYTE>(delay >> 16), static_cast<BYTE>(delay >> 24)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    Bytes bytes(kHead + DEVICE_MACRO_DATA_SIZE, 0);
+    platform::putU16(bytes, 0, word);
+    platform::putU32(bytes, 2, delay);
+    std::copy(data.begin(), data.end(), bytes.begin() + kHead);
     return bytes;
 }
 
