@@ -9,7 +9,6 @@
 #include "mouse/profile_table.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
-#include "platform/prompts.h"
 #include "platform/string_table.h"
 
 #include <algorithm>
@@ -68,6 +67,14 @@ QString mouseFileRefusalText(MouseModel model, MouseFileCheck check) {
     return mouseRefusalPrefix(model).replace(QStringLiteral("%s"), why);
 }
 
+Result<bool, BlockResult> checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
+                                               std::optional<DeviceId> keptOwner,
+                                               const BlockOptions& options) {
+    IdBlockSource source = ID_BLOCK_SOURCE;
+    source.bootLoader = bootLoader;
+    return CheckBootLoaderOwner(source, {mouse, OwnerRule::OwnerWord, keptOwner}, options);
+}
+
 namespace {
 
 QString idsText(DeviceId mouse) {
@@ -77,11 +84,11 @@ QString idsText(DeviceId mouse) {
 // Whether the waiting boot loader belongs to this mouse. Its id block begins with the
 // profile tag, whose first word reads as the next model's id: only the owner word counts.
 BootLoaderIdentity identify(CDeviceUpdate& device, DeviceId mouse, std::optional<DeviceId> keptOwner) {
-    std::array<BYTE, ID_BLOCK_SIZE> block{};
-    if (!device.ReadIdBlock(block))
+    const Result<bool, BlockResult> owned =
+        checkMouseBootLoader(makeDeviceId(device.m_usBootVID, device.m_usBootPID), mouse, keptOwner);
+    if (!owned)
         return BootLoaderIdentity::Unreadable;
-    const std::optional<DeviceId> word = ownerIdAt(block, PROFILE_TABLE_OWNER_OFFSET);
-    if (!word || mouseOwnerId(*word, keptOwner) != mouse)
+    if (!owned.value())
         return BootLoaderIdentity::OtherDevice;
     device.SetTarget(mouse);
     return BootLoaderIdentity::Matches;
@@ -212,25 +219,19 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
                 true};
     }
     int percent = 0;
-    bool written = false;
-    QStringList told;
-    {
-        // Each step tells its own failure; the user is told once, below.
-        const platform::ScopedMessageCapture capture;
-        device.m_pProgressWnd = [&percent, &progress](int now) {
-            percent = now;
-            if (progress)
-                progress(now);
-        };
-        written =
-            device.FlashApplicationImage(device.m_usBootPID, APROM_ERASE_LENGTH, MOUSE_APROM_ERASE_PAUSE_MS);
-        device.m_pProgressWnd = nullptr;
-        told = capture.messages();
-    }
+    device.m_pProgressWnd = [&percent, &progress](int now) {
+        percent = now;
+        if (progress)
+            progress(now);
+    };
+    const ImageWriteResult written =
+        device.FlashApplicationImage(device.m_usBootPID, APROM_ERASE_LENGTH, MOUSE_APROM_ERASE_PAUSE_MS);
+    device.m_pProgressWnd = nullptr;
     firmwareLoader().Unload();
-    // Never a reset into an application that was not written whole.
+    // Never a reset into an application that was not written whole. The steps' texts are
+    // told once, in one message.
     if (!written)
-        return {false, flashFailureText(device, told, percent)};
+        return {false, flashFailureText(device, imageWriteTexts(written), percent)};
     platform::Clock::sleepMs(MOUSE_RESET_PAUSE_MS);
     sendMouseResetToApplication(device);
     return {true, {}};

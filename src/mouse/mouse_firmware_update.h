@@ -22,6 +22,13 @@ QString mouseRefusalPrefix(MouseModel model);
 // The text the page shows for a refused file; empty for an accepted one.
 QString mouseFileRefusalText(MouseModel model, MouseFileCheck check);
 
+// Whether the mouse waiting in the boot loader bootLoader is this one: its id block's owner word (the
+// profile tag at the block's start reads as another model's id), or the kept owner where the
+// word is erased. Fails when the block cannot be read.
+Result<bool, BlockResult> checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
+                                               std::optional<DeviceId> keptOwner,
+                                               const BlockOptions& options = {});
+
 // Where the prepare step left the mouse.
 enum class MousePrepareResult {
     BootLoaderWaiting, // the mouse already waits in its boot loader: write now

@@ -249,17 +249,15 @@ void FullKeyboardPage::SetUpCommandButtons() {
 // The keyboard waits in its boot loader: when the id block names this page's keyboard the
 // firmware update is taken up at once.
 void FullKeyboardPage::CheckBootLoaderAtStart() {
-    std::array<BYTE, NANO_ID_BLOCK_SIZE> block{};
-    BlockResult read;
-    {
+    const auto owned = [this] {
         const std::lock_guard lock(Channel().lock);
-        read = ReadIdBlockFrom(NANO_ID_BLOCK_SOURCE, block);
-    }
-    if (!read) {
-        qCWarning(lcKeyboardPage) << "id block:" << read.message;
+        return CheckBootLoaderOwner(NANO_ID_BLOCK_SOURCE, {ApplicationId()});
+    }();
+    if (!owned) {
+        qCWarning(lcKeyboardPage) << "id block:" << owned.context();
         return;
     }
-    if (idBlockNames(block, ApplicationId()))
+    if (owned.value())
         UpdateTarget().bUpdatePending = true;
 }
 

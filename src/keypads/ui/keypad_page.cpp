@@ -493,12 +493,12 @@ void KeypadPage::CheckBootLoader() {
     RunDeviceJob(
         kBootLoaderWorker,
         [source, id = ApplicationId()](CDeviceUpdate&, platform::Worker& worker) -> std::optional<bool> {
-            std::vector<BYTE> block(source.size, 0);
             BlockOptions options;
             options.cancelled = [&worker] { return worker.cancelled(); };
-            if (!ReadIdBlockFrom(source, block, options))
+            const auto owned = CheckBootLoaderOwner(source, {id}, options);
+            if (!owned)
                 return std::nullopt;
-            return idBlockNames(block, id);
+            return owned.value();
         },
         [this](std::optional<bool> ours) {
             // An unreadable block says nothing about whose boot loader it is.
