@@ -1,6 +1,7 @@
 #include "device/device_update.h"
 #include "device/firmware_loader.h"
 #include "platform/clock.h"
+#include "platform/soft_check.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ ImageWriteResult CDeviceUpdate::FlashApplicationImage(WORD bootProductId, DWORD 
     const std::vector<BYTE>& image = firmwareLoader().APROMData;
     const auto total = static_cast<DWORD>(image.size());
     m_nPercent = 0;
-    if (total == 0 || total > APROM_MAX_SIZE)
+    // The file check refuses a body too large for the flash before it is ever unscrambled.
+    if (total == 0 ||
+        !platform::softCheck(total <= APROM_MAX_SIZE, "a checked firmware image fits the application flash"))
         return failure(QStringLiteral("No firmware is ready to be written."));
     // One connection for the whole image, as for a block.
     BlockTransfer bootLoader(makeDeviceId(m_usBootVID, bootProductId));

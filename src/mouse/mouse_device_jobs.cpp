@@ -3,6 +3,7 @@
 #include "device/kram_table.h"
 #include "mouse/settings_by_page.h"
 #include "platform/clock.h"
+#include "platform/soft_check.h"
 
 #include <array>
 
@@ -41,7 +42,9 @@ MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, b
     const ProfileTableImage image = table.encode();
     BlockWritePlan plan = BlockWritePlan::of(PROFILE_TABLE_SEQUENCE, image);
     plan.finish.reset();
-    std::get<BlockErase>(plan.steps.front()).pauseAfterMs = erasePauseMs;
+    auto* erase = plan.steps.empty() ? nullptr : std::get_if<BlockErase>(&plan.steps.front());
+    if (platform::softCheck(erase != nullptr, "the profile table's write starts with its erase"))
+        erase->pauseAfterMs = erasePauseMs;
     const BlockResult result = WriteBlock(device.Target(), plan, optionsWith(cancelled));
     if (!result)
         return MouseWriteOutcome::failed(QObject::tr("The mouse's settings were not written completely: %1 "

@@ -120,26 +120,25 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
     if (FindHidDevice(makeDeviceId(device.m_usBootVID, device.m_usBootPID))) {
         const BootLoaderIdentity identity = identify(device, mouse, keptOwner);
         if (identity != BootLoaderIdentity::Matches)
-            return {MousePrepareResult::Failed,
-                    refusedText(identity, mouse) +
-                        QStringLiteral(" It was left as it was found: unplug it and "
-                                       "update it from its own window.")};
-        return {MousePrepareResult::BootLoaderWaiting, {}};
+            return MousePrepareOutcome::failed(refusedText(identity, mouse) +
+                                               QStringLiteral(" It was left as it was found: unplug it and "
+                                                              "update it from its own window."));
+        return MousePrepared{MousePrepareResult::BootLoaderWaiting, {}};
     }
     device.SetTarget(mouse);
     if (!FindHidDevice(mouse))
-        return {MousePrepareResult::Failed,
-                deviceNotConnectedText(deviceVendorId(mouse), deviceProductId(mouse))};
+        return MousePrepareOutcome::failed(
+            deviceNotConnectedText(deviceVendorId(mouse), deviceProductId(mouse)));
     const std::optional<DWORD> ownerWord = readOwnerWord(device, mouse);
     if (!ownerWord)
-        return {MousePrepareResult::Failed,
-                QStringLiteral("The mouse did not answer when its owner id was read. Nothing was changed; "
-                               "check its connection and try the update again.")};
+        return MousePrepareOutcome::failed(
+            QStringLiteral("The mouse did not answer when its owner id was read. Nothing was changed; "
+                           "check its connection and try the update again."));
     if (mouseOwnerId(*ownerWord, keptOwner) != mouse)
-        return {MousePrepareResult::Failed,
-                QStringLiteral("The mouse's settings do not name it as %1, so its boot loader would not "
-                               "take the update. Nothing was changed: the mouse keeps running its firmware.")
-                    .arg(idsText(mouse))};
+        return MousePrepareOutcome::failed(
+            QStringLiteral("The mouse's settings do not name it as %1, so its boot loader would not "
+                           "take the update. Nothing was changed: the mouse keeps running its firmware.")
+                .arg(idsText(mouse)));
     QString note;
     const LdromUpdate ldrom = device.UpdateLdrom();
     switch (ldrom.result) {
@@ -151,16 +150,16 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
                    .arg(ldromImageFileName(firmwareLoader().LdromImageId));
         break;
     case LdromUpdateResult::ImageUnusable:
-        return {MousePrepareResult::Failed,
-                QStringLiteral("The boot-loader image cannot be used: %1 The mouse was not changed.")
-                    .arg(ldrom.detail)};
+        return MousePrepareOutcome::failed(
+            QStringLiteral("The boot-loader image cannot be used: %1 The mouse was not changed.")
+                .arg(ldrom.detail));
     case LdromUpdateResult::Failed:
-        return {MousePrepareResult::Failed,
-                QStringLiteral("The mouse's boot loader could not be updated. The mouse keeps running its "
-                               "firmware; do not unplug it, and try the update again.")};
+        return MousePrepareOutcome::failed(
+            QStringLiteral("The mouse's boot loader could not be updated. The mouse keeps running its "
+                           "firmware; do not unplug it, and try the update again."));
     }
     sendMouseBootHold(device, mouse);
-    return {MousePrepareResult::HandedOver, note};
+    return MousePrepared{MousePrepareResult::HandedOver, note};
 }
 
 namespace {
@@ -198,25 +197,27 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
         if (heldByUs) {
             // Its application was running before the restart that this update asked for.
             sendMouseResetToApplication(device);
-            return {false, refusedText(identity, mouse) +
-                               QStringLiteral(" It was sent back to its firmware; nothing was written.")};
-        }
-        return {false,
+            return MouseFlashOutcome::failed(
                 refusedText(identity, mouse) +
-                    QStringLiteral(" It was left as it was found: unplug it and update it from its own "
-                                   "window.")};
+                QStringLiteral(" It was sent back to its firmware; nothing was written."));
+        }
+        return MouseFlashOutcome::failed(
+            refusedText(identity, mouse) +
+            QStringLiteral(" It was left as it was found: unplug it and update it "
+                           "from its own window."));
     }
     if (checkMouseFirmwareFile(file, mouse) != MouseFileCheck::Accepted)
-        return {false, QStringLiteral("The firmware file does not fit this mouse."), true};
+        return MouseFlashOutcome::failed(QStringLiteral("The firmware file does not fit this mouse."), {},
+                                         MouseFlashFault{true});
     firmwareLoader().APROMBuff = file;
     device.m_usFileVID = deviceVendorId(mouse);
     device.m_usFilePID = deviceProductId(mouse);
     if (!device.DecFirmware(true)) {
         firmwareLoader().Unload();
-        return {false,
-                QStringLiteral("The firmware file could not be prepared for this mouse; nothing was "
-                               "written. The mouse waits in its boot loader."),
-                true};
+        return MouseFlashOutcome::failed(
+            QStringLiteral("The firmware file could not be prepared for this mouse; "
+                           "nothing was written. The mouse waits in its boot loader."),
+            {}, MouseFlashFault{true});
     }
     int percent = 0;
     device.m_pProgressWnd = [&percent, &progress](int now) {
@@ -231,10 +232,10 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
     // Never a reset into an application that was not written whole. The steps' texts are
     // told once, in one message.
     if (!written)
-        return {false, flashFailureText(device, imageWriteTexts(written), percent)};
+        return MouseFlashOutcome::failed(flashFailureText(device, imageWriteTexts(written), percent));
     platform::Clock::sleepMs(MOUSE_RESET_PAUSE_MS);
     sendMouseResetToApplication(device);
-    return {true, {}};
+    return {};
 }
 
 void sendMouseBootHold(CDeviceUpdate& device, DeviceId mouse) {

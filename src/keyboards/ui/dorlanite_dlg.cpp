@@ -269,11 +269,11 @@ void CDorlaniteDlg::OnLinkChanged(const LinkChange& change) {
 void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
     RunDeviceJob(
         kInfoWorker,
-        [](CDeviceUpdate& device, platform::Worker&) {
+        [](CDeviceUpdate& device, platform::Worker& worker) {
             DeviceState state;
-            std::array<BYTE, 3> version{};
-            if (device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
-                state.version = versionFromBytes(version[0], version[1], version[2]);
+            const auto version = device.ReadFirmwareVersion([&worker] { return worker.cancelled(); });
+            if (version.ok())
+                state.version = version.value();
             state.info = device.ReadDeviceInfo(state.block);
             return state;
         },

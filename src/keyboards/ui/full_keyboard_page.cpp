@@ -628,12 +628,10 @@ void FullKeyboardPage::PollDevice() {
     const DeviceId target = ApplicationId();
     RunDeviceJob(
         kPollWorker,
-        [target](CDeviceUpdate& device, platform::Worker&) -> DWORD {
+        [target](CDeviceUpdate& device, platform::Worker& worker) -> DWORD {
             device.SetTarget(target);
-            std::array<BYTE, 3> version{};
-            if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
-                return 0;
-            return versionFromBytes(version[0], version[1], version[2]);
+            const auto version = device.ReadFirmwareVersion([&worker] { return worker.cancelled(); });
+            return version.ok() ? version.value() : 0;
         },
         [this](DWORD version) {
             if (!IsConnected())

@@ -365,12 +365,10 @@ void KeypadPage::OnTimer(UINT id) {
 void KeypadPage::ReadVersion() {
     const bool started = RunDeviceJob(
         kVersionWorker,
-        [id = ApplicationId()](CDeviceUpdate& device, platform::Worker&) -> DWORD {
+        [id = ApplicationId()](CDeviceUpdate& device, platform::Worker& worker) -> DWORD {
             device.SetTarget(id);
-            std::array<BYTE, 3> version{};
-            if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
-                return 0;
-            return versionFromBytes(version[0], version[1], version[2]);
+            const auto version = device.ReadFirmwareVersion([&worker] { return worker.cancelled(); });
+            return version.ok() ? version.value() : 0;
         },
         [this](DWORD version) {
             if (!IsConnected())
