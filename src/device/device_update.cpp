@@ -160,16 +160,27 @@ bool CDeviceUpdate::SendCommand(const HID_CMD_PACKET& cmd) {
     return Exchange(connection, m_usTargetVID, m_usTargetPID, cmd).answered;
 }
 
+DeviceInfoStatus deviceInfoStatus(const DeviceInfoRead& read) {
+    return read.ok() ? DeviceInfoStatus::Read : read.detail()->status;
+}
+
 DeviceInfoRead CDeviceUpdate::ReadDeviceInfo(std::span<BYTE, DEVICE_INFO_SIZE> info) {
     CHidCmd connection;
     const Reply reply = Exchange(connection, m_usTargetVID, m_usTargetPID, commandPacket(HIDCMD_READ_INFO));
     if (!reply.opened)
-        return {DeviceInfoStatus::NotFound, 0};
+        return DeviceInfoRead::failed(deviceNotConnectedText(m_usTargetVID, m_usTargetPID), {},
+                                      {DeviceInfoStatus::NotFound, 0});
     if (!reply.written)
-        return {DeviceInfoStatus::WriteFailed, reply.errorCode};
+        return DeviceInfoRead::failed(
+            QStringLiteral("The device information request could not be sent (error %1).")
+                .arg(reply.errorCode),
+            {}, {DeviceInfoStatus::WriteFailed, reply.errorCode});
     if (!reply.answered)
-        return {DeviceInfoStatus::NoReply, reply.errorCode};
+        return DeviceInfoRead::failed(
+            QStringLiteral("The device did not answer the device information request (error %1).")
+                .arg(reply.errorCode),
+            {}, {DeviceInfoStatus::NoReply, reply.errorCode});
     // A short reply leaves the rest zero, never bytes of an earlier one.
     std::copy(reply.data.begin(), reply.data.end(), info.begin());
-    return {DeviceInfoStatus::Read, 0};
+    return {};
 }

@@ -21,12 +21,13 @@ enum class DeviceInfoStatus {
     WriteFailed, // the command could not be sent
     NoReply,     // no reply came in time
 };
-struct DeviceInfoRead {
+struct DeviceInfoFault {
     DeviceInfoStatus status = DeviceInfoStatus::NotFound;
     int errorCode = 0; // the system's error code of a failed write or read
-
-    explicit operator bool() const { return status == DeviceInfoStatus::Read; }
 };
+using DeviceInfoRead = Result<void, DeviceInfoFault>;
+// Read for a read that succeeded, else why it failed: for the pages that tell each apart.
+DeviceInfoStatus deviceInfoStatus(const DeviceInfoRead& read);
 
 // Why a boot loader did not take a packet. NotSent: it could not be reached, which the
 // protocol passes over without a message; the others carry the boot loader's own text.

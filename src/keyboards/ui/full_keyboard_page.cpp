@@ -269,7 +269,7 @@ void FullKeyboardPage::ReadLayoutCode() {
         Channel().deviceUpdate.SetTarget(ApplicationId());
         read = Channel().deviceUpdate.ReadDeviceInfo(info);
     }
-    switch (read.status) {
+    switch (deviceInfoStatus(read)) {
     case DeviceInfoStatus::Read:
         m_layoutCode = info[0];
         return;
@@ -278,7 +278,7 @@ void FullKeyboardPage::ReadLayoutCode() {
         break;
     case DeviceInfoStatus::WriteFailed:
         platform::prompts().message(
-            QStringLiteral("ERROR: Send read command error(%1)!").arg(read.errorCode));
+            QStringLiteral("ERROR: Send read command error(%1)!").arg(read.detail()->errorCode));
         break;
     default:
         platform::prompts().message(QStringLiteral("ERROR: Read fail!"));

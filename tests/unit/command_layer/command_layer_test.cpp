@@ -146,12 +146,13 @@ TEST_F(CommandLayer, DeviceInfoIsTheWholeReplyWithoutAnEchoCheck) {
     std::array<BYTE, DEVICE_INFO_SIZE> untouched{};
     untouched.fill(0x11);
     const DeviceInfoRead silent = update.ReadDeviceInfo(untouched);
-    EXPECT_EQ(silent.status, DeviceInfoStatus::NoReply);
-    EXPECT_EQ(silent.errorCode, ETIMEDOUT);
+    ASSERT_FALSE(silent);
+    EXPECT_EQ(silent.detail()->status, DeviceInfoStatus::NoReply);
+    EXPECT_EQ(silent.detail()->errorCode, ETIMEDOUT);
     EXPECT_EQ(untouched[0], 0x11);
 
     update.SetTarget(makeDeviceId(HID_VID, PID_MARROWIN));
-    EXPECT_EQ(update.ReadDeviceInfo(untouched).status, DeviceInfoStatus::NotFound);
+    EXPECT_EQ(deviceInfoStatus(update.ReadDeviceInfo(untouched)), DeviceInfoStatus::NotFound);
 }
 
 TEST_F(CommandLayer, NoTargetOrAbsentDeviceFailsAtOnce) {
