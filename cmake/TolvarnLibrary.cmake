@@ -44,5 +44,6 @@ function(tolvarn_add_gtest target)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} tolvarn_testsupport GTest::gmock_main)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLVARN_SOFT_CHECKS=stop" TIMEOUT 120)
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                  ENVIRONMENT_MODIFICATION "TOLVARN_SOFT_CHECKS=set:stop" TIMEOUT 120)
 endfunction()
