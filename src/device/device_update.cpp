@@ -1,8 +1,9 @@
 #include "device/device_update.h"
 
-#include "platform/prompts.h"
-
 #include <algorithm>
+#include <array>
+
+#include <QStringList>
 
 CDeviceUpdate::CDeviceUpdate() = default;
 
@@ -58,19 +59,17 @@ bool CDeviceUpdate::BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PA
     return CopyEchoedReply(Exchange(connection, vendorId, productId, cmd), cmd[0], 2, cmd[1], out);
 }
 
-CDeviceUpdate::BootWriteResult CDeviceUpdate::BootWriteTo(WORD vendorId, WORD productId,
-                                                          const HID_CMD_PACKET& cmd) {
+BootWriteResult CDeviceUpdate::BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd) {
     CHidCmd connection;
     const Reply reply = Exchange(connection, vendorId, productId, cmd);
     // Only a packet that went out and got no answer is told: one that could not be sent
     // fails quietly, like the other transactions.
     if (!reply.written)
-        return {};
+        return BootWriteResult::failed({}, {}, BootWriteFault::NotSent);
     return BootWriteAnswer(cmd, reply.answered, reply.data, reply.received, reply.errorCode);
 }
 
-CDeviceUpdate::BootWriteResult CDeviceUpdate::BootWriteTo(BlockTransfer& bootLoader,
-                                                          const HID_CMD_PACKET& cmd) {
+BootWriteResult CDeviceUpdate::BootWriteTo(BlockTransfer& bootLoader, const HID_CMD_PACKET& cmd) {
     const auto accepted = [&cmd](const HID_REPLY_PACKET& reply, std::size_t received) {
         if (cmd[0] == HIDCMD_WRITE)
             return bootWriteConfirmed(reply, received, cmd);
@@ -81,27 +80,34 @@ CDeviceUpdate::BootWriteResult CDeviceUpdate::BootWriteTo(BlockTransfer& bootLoa
     const BlockResult sent = bootLoader.Send(cmd, accepted, reply, received);
     // A boot loader that cannot be opened fails quietly, like the other transactions.
     if (sent.fault == BlockFault::NotConnected)
-        return {};
+        return BootWriteResult::failed({}, {}, BootWriteFault::NotSent);
     const bool answered = sent.fault == BlockFault::None || sent.fault == BlockFault::Refused;
     return BootWriteAnswer(cmd, answered, reply, received, sent.errorCode);
 }
 
-CDeviceUpdate::BootWriteResult CDeviceUpdate::BootWriteAnswer(const HID_CMD_PACKET& cmd, bool answered,
-                                                              const HID_REPLY_PACKET& reply,
-                                                              std::size_t received, int errorCode) {
-    if (!answered) {
-        platform::prompts().message(QStringLiteral("ERROR: Read fail(%1)!").arg(errorCode),
-                                    platform::PromptButtons::Ok, platform::PromptIcon::Error);
-        return {};
-    }
+BootWriteResult CDeviceUpdate::BootWriteAnswer(const HID_CMD_PACKET& cmd, bool answered,
+                                               const HID_REPLY_PACKET& reply, std::size_t received,
+                                               int errorCode) {
+    if (!answered)
+        return BootWriteResult::failed(QStringLiteral("ERROR: Read fail(%1)!").arg(errorCode), {},
+                                       BootWriteFault::NoReply);
     if (cmd[0] == HIDCMD_WRITE) {
         if (bootWriteConfirmed(reply, received, cmd))
-            return {true, 1};
-        platform::prompts().message(QStringLiteral("Write Verifyed Failed!"), platform::PromptButtons::Ok,
-                                    platform::PromptIcon::Error);
-        return {true, 0};
+            return 1;
+        return BootWriteResult::failed(QStringLiteral("Write Verifyed Failed!"), {},
+                                       BootWriteFault::NotConfirmed);
     }
-    return {true, received >= 2 ? reply[1] : 0};
+    return received >= 2 ? int{reply[1]} : 0;
+}
+
+QStringList imageWriteTexts(const ImageWriteResult& result) {
+    if (result.ok())
+        return {};
+    QStringList texts;
+    if (!result.detail()->packetText.isEmpty())
+        texts << result.detail()->packetText;
+    texts << result.message();
+    return texts;
 }
 
 bool CDeviceUpdate::BootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
@@ -112,16 +118,29 @@ bool CDeviceUpdate::NanoBootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out)
     return BootReadFrom(m_usBootVID, m_usBootPIDNano, cmd, out);
 }
 
-int CDeviceUpdate::BootWrite(const HID_CMD_PACKET& cmd) {
-    return BootWriteTo(m_usBootVID, m_usBootPID, cmd).value;
+BootWriteResult CDeviceUpdate::BootWrite(const HID_CMD_PACKET& cmd) {
+    return BootWriteTo(m_usBootVID, m_usBootPID, cmd);
 }
 
-int CDeviceUpdate::NanoBootWrite(const HID_CMD_PACKET& cmd) {
-    return BootWriteTo(m_usBootVID, m_usBootPIDNano, cmd).value;
+BootWriteResult CDeviceUpdate::NanoBootWrite(const HID_CMD_PACKET& cmd) {
+    return BootWriteTo(m_usBootVID, m_usBootPIDNano, cmd);
 }
 
 bool CDeviceUpdate::GetVersion(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
     return CopyEchoedReply(Exchange(m_HidCmd, m_usTargetVID, m_usTargetPID, cmd), cmd[0], 1, 3, out);
+}
+
+Result<DWORD> CDeviceUpdate::ReadFirmwareVersion(const std::function<bool()>& cancelled) {
+    std::array<BYTE, 3> version{};
+    for (int attempt = 0; attempt < FLASH_PIECE_ATTEMPTS_MAX; ++attempt) {
+        if (attempt > 0 && cancelled && cancelled())
+            return Result<DWORD>::failed(QStringLiteral("The version read was cancelled."));
+        if (GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
+            return versionFromBytes(version[0], version[1], version[2]);
+    }
+    return Result<DWORD>::failed(
+        QStringLiteral("The device %1 did not answer when its firmware version was read.")
+            .arg(deviceIdsText(m_usTargetVID, m_usTargetPID)));
 }
 
 bool CDeviceUpdate::ReadData(const HID_CMD_PACKET& cmd, std::span<BYTE> out) {
@@ -141,16 +160,27 @@ bool CDeviceUpdate::SendCommand(const HID_CMD_PACKET& cmd) {
     return Exchange(connection, m_usTargetVID, m_usTargetPID, cmd).answered;
 }
 
+DeviceInfoStatus deviceInfoStatus(const DeviceInfoRead& read) {
+    return read.ok() ? DeviceInfoStatus::Read : read.detail()->status;
+}
+
 DeviceInfoRead CDeviceUpdate::ReadDeviceInfo(std::span<BYTE, DEVICE_INFO_SIZE> info) {
     CHidCmd connection;
     const Reply reply = Exchange(connection, m_usTargetVID, m_usTargetPID, commandPacket(HIDCMD_READ_INFO));
     if (!reply.opened)
-        return {DeviceInfoStatus::NotFound, 0};
+        return DeviceInfoRead::failed(deviceNotConnectedText(m_usTargetVID, m_usTargetPID), {},
+                                      {DeviceInfoStatus::NotFound, 0});
     if (!reply.written)
-        return {DeviceInfoStatus::WriteFailed, reply.errorCode};
+        return DeviceInfoRead::failed(
+            QStringLiteral("The device information request could not be sent (error %1).")
+                .arg(reply.errorCode),
+            {}, {DeviceInfoStatus::WriteFailed, reply.errorCode});
     if (!reply.answered)
-        return {DeviceInfoStatus::NoReply, reply.errorCode};
+        return DeviceInfoRead::failed(
+            QStringLiteral("The device did not answer the device information request (error %1).")
+                .arg(reply.errorCode),
+            {}, {DeviceInfoStatus::NoReply, reply.errorCode});
     // A short reply leaves the rest zero, never bytes of an earlier one.
     std::copy(reply.data.begin(), reply.data.end(), info.begin());
-    return {DeviceInfoStatus::Read, 0};
+    return {};
 }

@@ -5,12 +5,14 @@
 #include "device/hid_protocol.h"
 #include "device/hid_transport.h"
 #include "device/kram_table.h"
+#include "platform/result.h"
 
 #include <functional>
 #include <span>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 // How a device-information read ended; the pages show their own texts for each failure.
 enum class DeviceInfoStatus {
@@ -19,12 +21,29 @@ enum class DeviceInfoStatus {
     WriteFailed, // the command could not be sent
     NoReply,     // no reply came in time
 };
-struct DeviceInfoRead {
+struct DeviceInfoFault {
     DeviceInfoStatus status = DeviceInfoStatus::NotFound;
     int errorCode = 0; // the system's error code of a failed write or read
-
-    explicit operator bool() const { return status == DeviceInfoStatus::Read; }
 };
+using DeviceInfoRead = Result<void, DeviceInfoFault>;
+// Read for a read that succeeded, else why it failed: for the pages that tell each apart.
+DeviceInfoStatus deviceInfoStatus(const DeviceInfoRead& read);
+
+// Why a boot loader did not take a packet. NotSent: it could not be reached, which the
+// protocol passes over without a message; the others carry the boot loader's own text.
+enum class BootWriteFault { NotSent, NoReply, NotConfirmed };
+// What BootWrite gives: reply byte 1 (1 for a confirmed write piece), or why there is none.
+using BootWriteResult = Result<int, BootWriteFault>;
+
+// A failed application-image write: message says where it stopped ("Error Update(%d/%d)!");
+// packetText, when there is one, what the boot loader's last packet told before
+// ("ERROR: Read fail(%d)!", "Write Verifyed Failed!").
+struct ImageWriteFault {
+    QString packetText;
+};
+using ImageWriteResult = Result<void, ImageWriteFault>;
+// The texts of a failed image write in the order the user is told them; empty on success.
+QStringList imageWriteTexts(const ImageWriteResult& result);
 
 // The object through which a window talks to one device: one transaction per kind of
 // exchange, addressed to the device's boot loaders or to its application-mode target id.
@@ -46,17 +65,21 @@ public:
     bool BootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out);
     bool NanoBootRead(const HID_CMD_PACKET& cmd, std::span<BYTE> out);
     // Writes through the boot loaders. A write piece (0xF2) gives 1 when the boot loader
-    // confirmed it and echoed the data, else 0 after "Write Verifyed Failed!"; other
-    // commands give reply byte 1. No reply: "ERROR: Read fail(%d)!" and 0. A boot loader
-    // that cannot be opened or written to gives 0 without a message.
-    int BootWrite(const HID_CMD_PACKET& cmd);
-    int NanoBootWrite(const HID_CMD_PACKET& cmd);
+    // confirmed it and echoed the data, else fails with "Write Verifyed Failed!"; other
+    // commands give reply byte 1. No reply fails with "ERROR: Read fail(%d)!". A boot loader
+    // that cannot be opened or written to fails as NotSent, with no message. Shows nothing.
+    BootWriteResult BootWrite(const HID_CMD_PACKET& cmd);
+    BootWriteResult NanoBootWrite(const HID_CMD_PACKET& cmd);
 
     // Transactions with the target in application mode.
     bool GetVersion(const HID_CMD_PACKET& cmd, std::span<BYTE> out);   // 3 bytes from reply byte 1
     bool ReadData(const HID_CMD_PACKET& cmd, std::span<BYTE> out);     // cmd[1] bytes from reply byte 2
     bool Query(const HID_CMD_PACKET& cmd, std::span<BYTE> out);        // cmd[1] bytes from reply byte 1
     bool ReadRegister(const HID_CMD_PACKET& cmd, std::span<BYTE> out); // cmd[2] bytes from reply byte 3
+    // The target's firmware version (major << 16 | minor << 8 | patch), the one version read
+    // of every window: the request is sent again, bounded as a block's packets are, before the
+    // device counts as not answering; cancelled is asked before each resend.
+    Result<DWORD> ReadFirmwareVersion(const std::function<bool()>& cancelled = {});
     // Any reply of at least one byte is success; its content is not looked at.
     bool SendCommand(const HID_CMD_PACKET& cmd);
 
@@ -109,14 +132,15 @@ public:
 
     // Application image (device_update_aprom.cpp): check, unscramble, erase and write the
     // loaded file through 0x060B:0x2320 or the Nano100 boot loader; the file is consumed.
-    bool WriteAprom();
-    bool WriteApromNano();
-    bool FlashAprom();
-    bool FlashApromNano();
+    // Shows nothing: a failure carries the texts the caller tells the user (imageWriteTexts).
+    ImageWriteResult WriteAprom();
+    ImageWriteResult WriteApromNano();
+    ImageWriteResult FlashAprom();
+    ImageWriteResult FlashApromNano();
     // Erases the application flash through the boot loader bootProductId, waits pauseMs, and
     // writes the unscrambled body piece by piece. eraseLength 0 erases the body's length.
     // For devices whose flash wants another pause than FlashAprom's.
-    bool FlashApplicationImage(WORD bootProductId, DWORD eraseLength, int pauseMs);
+    ImageWriteResult FlashApplicationImage(WORD bootProductId, DWORD eraseLength, int pauseMs);
 
     // Receives the percentage of an application-image write as it changes.
     std::function<void(int percent)> m_pProgressWnd;
@@ -150,18 +174,13 @@ protected:
     static bool CopyEchoedReply(const Reply& reply, BYTE code, std::size_t offset, std::size_t length,
                                 std::span<BYTE> out);
 
-    struct BootWriteResult {
-        bool answered = false;
-        int value = 0; // what BootWrite gives
-    };
-
     bool BootReadFrom(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd, std::span<BYTE> out);
     // One packet on a connection of its own.
     BootWriteResult BootWriteTo(WORD vendorId, WORD productId, const HID_CMD_PACKET& cmd);
     // One packet of an image on the connection held for all of it, sent again as a block's
     // packets are when it gets no reply or is not confirmed.
     static BootWriteResult BootWriteTo(BlockTransfer& bootLoader, const HID_CMD_PACKET& cmd);
-    // What BootWrite gives for the reply (answered false: none came), with its messages.
+    // What BootWrite gives for the reply (answered false: none came).
     static BootWriteResult BootWriteAnswer(const HID_CMD_PACKET& cmd, bool answered,
                                            const HID_REPLY_PACKET& reply, std::size_t received,
                                            int errorCode);

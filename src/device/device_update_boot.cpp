@@ -34,29 +34,39 @@ bool CDeviceUpdate::ReadAltIdBlock() {
     return ReadIdBlockFrom(source, firmwareLoader().AltIdBlock).ok();
 }
 
-BootLoaderIdentity CDeviceUpdate::IdentifyBootLoaderDevice(WORD vid, WORD pid) {
-    std::array<BYTE, ID_BLOCK_SIZE> block{};
-    if (!ReadIdBlock(block))
+namespace {
+
+BootLoaderIdentity identityOf(const Result<bool, BlockResult>& owned) {
+    if (!owned)
         return BootLoaderIdentity::Unreadable;
-    bool matches = idBlockNames(block, makeDeviceId(vid, pid));
-    if (!matches) {
+    return owned.value() ? BootLoaderIdentity::Matches : BootLoaderIdentity::OtherDevice;
+}
+
+} // namespace
+
+BootLoaderIdentity CDeviceUpdate::IdentifyBootLoaderDevice(WORD vid, WORD pid) {
+    IdBlockSource source = ID_BLOCK_SOURCE;
+    source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPID);
+    BootLoaderIdentity identity = identityOf(CheckBootLoaderOwner(source, {makeDeviceId(vid, pid)}));
+    if (identity == BootLoaderIdentity::OtherDevice) {
         WORD pairVid = 0;
         WORD pairPid = 0;
-        matches = ReadIdPair(pairVid, pairPid) && pairVid == vid && pairPid == pid;
+        if (ReadIdPair(pairVid, pairPid) && pairVid == vid && pairPid == pid)
+            identity = BootLoaderIdentity::Matches;
     }
-    if (!matches)
-        return BootLoaderIdentity::OtherDevice;
-    SetTarget(makeDeviceId(vid, pid));
-    return BootLoaderIdentity::Matches;
+    if (identity == BootLoaderIdentity::Matches)
+        SetTarget(makeDeviceId(vid, pid));
+    return identity;
 }
 
 BootLoaderIdentity CDeviceUpdate::IdentifyNanoBootLoaderDevice(WORD vid, WORD pid) {
-    if (!ReadNanoIdBlock())
-        return BootLoaderIdentity::Unreadable;
-    if (ownerIdAt(firmwareLoader().NanoIdBlock, OWNER_ID_SMALL_BLOCK_OFFSET) != makeDeviceId(vid, pid))
-        return BootLoaderIdentity::OtherDevice;
-    SetTarget(makeDeviceId(vid, pid));
-    return BootLoaderIdentity::Matches;
+    IdBlockSource source = NANO_ID_BLOCK_SOURCE;
+    source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPIDNano);
+    const BootLoaderIdentity identity =
+        identityOf(CheckBootLoaderOwner(source, {makeDeviceId(vid, pid), OwnerRule::OwnerWord}));
+    if (identity == BootLoaderIdentity::Matches)
+        SetTarget(makeDeviceId(vid, pid));
+    return identity;
 }
 
 FirmwareStep CDeviceUpdate::DetectDeviceMode() {
@@ -70,21 +80,24 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
     if (FindHidDevice(makeDeviceId(m_usBootVID, m_usBootPID))) {
         switch (IdentifyBootLoaderDevice(m_usFileVID, m_usFilePID)) {
         case BootLoaderIdentity::Matches:
-            return FirmwareStep::success();
+            return FirmwareStep(QString());
         case BootLoaderIdentity::OtherDevice:
-            return FirmwareStep::failure(otherDevice);
+            return FirmwareStep::failed(otherDevice);
         case BootLoaderIdentity::Unreadable:
-            return FirmwareStep::failure(unreadable);
+            return FirmwareStep::failed(unreadable);
         }
     }
     if (FindHidDevice(makeDeviceId(m_usBootVIDAlt, m_usBootPID))) {
-        if (!ReadAltIdBlock())
-            return FirmwareStep::failure(unreadable);
-        if (ownerIdAt(firmwareLoader().AltIdBlock, OWNER_ID_SMALL_BLOCK_OFFSET) !=
-            makeDeviceId(m_usFileVID, m_usFilePID))
-            return FirmwareStep::failure(otherDevice);
+        IdBlockSource source = ALT_ID_BLOCK_SOURCE;
+        source.bootLoader = makeDeviceId(m_usBootVIDAlt, m_usBootPID);
+        const Result<bool, BlockResult> owned =
+            CheckBootLoaderOwner(source, {makeDeviceId(m_usFileVID, m_usFilePID), OwnerRule::OwnerWord});
+        if (!owned)
+            return FirmwareStep::failed(unreadable);
+        if (!owned.value())
+            return FirmwareStep::failed(otherDevice);
         SetTarget(makeDeviceId(m_usFileVID, m_usFilePID));
-        return FirmwareStep::success();
+        return FirmwareStep(QString());
     }
 
     // The device runs its application: it gets its boot loader checked and restarts into it.
@@ -92,8 +105,8 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
     if (!FindHidDevice(Target())) {
         // The Nano100 boot loader is identified when the write starts.
         if (FindHidDevice(makeDeviceId(m_usBootVID, m_usBootPIDNano)))
-            return FirmwareStep::success();
-        return FirmwareStep::failure(deviceNotConnectedText(m_usFileVID, m_usFilePID));
+            return FirmwareStep(QString());
+        return FirmwareStep::failed(deviceNotConnectedText(m_usFileVID, m_usFilePID));
     }
     const LdromUpdate ldrom = UpdateLdrom();
     QString note;
@@ -106,17 +119,17 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
                    .arg(ldromImageFileName(firmwareLoader().LdromImageId));
         break;
     case LdromUpdateResult::ImageUnusable:
-        return FirmwareStep::failure(
+        return FirmwareStep::failed(
             QStringLiteral("The boot-loader image cannot be used: %1 The device was not changed.")
                 .arg(ldrom.detail));
     case LdromUpdateResult::Failed:
-        return FirmwareStep::failure(
+        return FirmwareStep::failed(
             QStringLiteral("The device's boot loader could not be updated. The device keeps running its "
                            "application; do not unplug it, and try the update again."));
     }
     // The device restarts into its boot loader at once and need not answer.
     SendCommand(resetPacket());
-    return FirmwareStep::success(note);
+    return FirmwareStep(note);
 }
 
 LdromUpdate CDeviceUpdate::UpdateLdrom() {

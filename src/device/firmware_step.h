@@ -1,18 +1,13 @@
 #pragma once
 
+#include "platform/result.h"
 #include "platform/win_types.h"
 
 #include <QString>
 
-// The outcome of one step of a firmware update: on failure a message a user can act on;
-// on success an optional note for the status line.
-struct FirmwareStep {
-    bool ok = false;
-    QString message;
-
-    static FirmwareStep success(QString note = {}) { return {true, std::move(note)}; }
-    static FirmwareStep failure(QString why) { return {false, std::move(why)}; }
-};
+// The outcome of one step of a firmware update: on success an optional note for the status
+// line (the value, often empty); on failure a message a user can act on.
+using FirmwareStep = Result<QString>;
 
 // A device's ids as messages show them: "0x1C6C:0xA002".
 inline QString deviceIdsText(WORD vendorId, WORD productId) {

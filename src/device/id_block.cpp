@@ -1,6 +1,9 @@
 #include "device/id_block.h"
 
+#include "device/firmware_step.h"
 #include "platform/byte_order.h"
+
+#include <vector>
 
 std::optional<DeviceId> ownerIdAt(std::span<const BYTE> block, std::size_t offset) {
     if (offset > block.size() || block.size() - offset < OWNER_ID_SIZE)
@@ -31,4 +34,30 @@ BlockResult ReadIdBlockFrom(const IdBlockSource& source, std::span<BYTE> out, co
         return result;
     }
     return ReadBlock(source.bootLoader, REGION_DATAFLASH, source.address, out, options);
+}
+
+std::optional<DeviceId> ownerWordOrKept(DeviceId ownerWord, std::optional<DeviceId> keptOwner) {
+    if (ownerWord != OWNER_ID_ERASED)
+        return ownerWord;
+    if (keptOwner && *keptOwner != OWNER_ID_ERASED)
+        return keptOwner;
+    return std::nullopt;
+}
+
+bool idBlockOwnedBy(std::span<const BYTE> block, const BootLoaderOwner& owner) {
+    if (owner.rule == OwnerRule::AnyCopy)
+        return idBlockNames(block, owner.id);
+    const std::size_t offset =
+        block.size() <= NANO_ID_BLOCK_SIZE ? OWNER_ID_SMALL_BLOCK_OFFSET : OWNER_ID_PROFILE_OFFSET;
+    const std::optional<DeviceId> word = ownerIdAt(block, offset);
+    return word && ownerWordOrKept(*word, owner.keptOwner) == owner.id;
+}
+
+Result<bool, BlockResult> CheckBootLoaderOwner(const IdBlockSource& source, const BootLoaderOwner& owner,
+                                               const BlockOptions& options) {
+    std::vector<BYTE> block(source.size, 0);
+    const BlockResult read = ReadIdBlockFrom(source, block, options);
+    if (!read)
+        return Result<bool, BlockResult>::failed(bootLoaderUnreadableText(), read.message, read);
+    return idBlockOwnedBy(block, owner);
 }

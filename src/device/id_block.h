@@ -2,6 +2,7 @@
 
 #include "device/block_transfer.h"
 #include "device/hid_protocol.h"
+#include "platform/result.h"
 
 #include <optional>
 #include <span>
@@ -39,3 +40,35 @@ inline constexpr IdBlockSource ALT_ID_BLOCK_SOURCE{makeDeviceId(BOOT_VID_ALT, BO
 // bytes long and is written only when the whole block arrived.
 BlockResult ReadIdBlockFrom(const IdBlockSource& source, std::span<BYTE> out,
                             const BlockOptions& options = {});
+
+// An owner word of erased flash: a write of the block that was cut before its end.
+inline constexpr DeviceId OWNER_ID_ERASED = 0xFFFFFFFF;
+
+// The owner a boot loader goes by when only the owner word counts: the word, or where it is
+// erased the kept owner (of the last whole read); nothing when neither names one.
+std::optional<DeviceId> ownerWordOrKept(DeviceId ownerWord, std::optional<DeviceId> keptOwner);
+
+// Which copies of the owner id in an id block decide.
+enum class OwnerRule {
+    AnyCopy,   // idBlockNames: the copies a block of its size keeps (keyboards, keypads)
+    OwnerWord, // only the word at the block's end (508, or 2044 of a mouse's profile table)
+};
+struct BootLoaderOwner {
+    BootLoaderOwner(DeviceId owner, OwnerRule ownerRule = OwnerRule::AnyCopy,
+                    std::optional<DeviceId> kept = std::nullopt)
+        : id(owner), rule(ownerRule), keptOwner(kept) {}
+
+    DeviceId id = 0;
+    OwnerRule rule = OwnerRule::AnyCopy;
+    // OwnerRule::OwnerWord: the owner of the window's last whole read, for an erased word.
+    std::optional<DeviceId> keptOwner;
+};
+// Whether block names owner under its rule.
+bool idBlockOwnedBy(std::span<const BYTE> block, const BootLoaderOwner& owner);
+
+// The one boot-loader owner check: reads source's id block through the block routine and
+// tells whether the device waiting in that boot loader is owner.id. Fails, with the words for
+// the user and the transfer's report, when the block cannot be read: an unreadable block says
+// nothing about whose boot loader it is. Runs on a worker.
+Result<bool, BlockResult> CheckBootLoaderOwner(const IdBlockSource& source, const BootLoaderOwner& owner,
+                                               const BlockOptions& options = {});

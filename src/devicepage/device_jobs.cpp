@@ -1,23 +1,19 @@
 #include "devicepage/device_jobs.h"
 
-#include <array>
-
-DWORD ReadFirmwareVersion(CDeviceUpdate& device, DeviceId target) {
+DWORD ReadFirmwareVersion(CDeviceUpdate& device, DeviceId target, const std::function<bool()>& cancelled) {
     device.SetTarget(target);
-    std::array<BYTE, 3> version{};
-    if (!device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version))
-        return 0;
-    return versionFromBytes(version[0], version[1], version[2]);
+    const auto version = device.ReadFirmwareVersion(cancelled);
+    return version ? version.value() : 0;
 }
 
 BootLoaderIdentity CheckBootLoaderOwner(CDeviceUpdate& device, const BootLoaderOwnerCheck& check,
                                         DeviceId owner, const BlockOptions& options) {
     if (check.idPairToo)
         return device.IdentifyBootLoaderDevice(deviceVendorId(owner), deviceProductId(owner));
-    std::vector<BYTE> block(check.source.size, 0);
-    if (!ReadIdBlockFrom(check.source, block, options))
+    const auto owned = CheckBootLoaderOwner(check.source, BootLoaderOwner{owner}, options);
+    if (!owned)
         return BootLoaderIdentity::Unreadable;
-    return idBlockNames(block, owner) ? BootLoaderIdentity::Matches : BootLoaderIdentity::OtherDevice;
+    return owned.value() ? BootLoaderIdentity::Matches : BootLoaderIdentity::OtherDevice;
 }
 
 DeviceMacroListRead ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,

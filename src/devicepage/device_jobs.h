@@ -7,15 +7,17 @@
 #include "device/id_block.h"
 #include "device/kram_table.h"
 
+#include <functional>
 #include <vector>
 
 // The device work that every key-map page does alike. Each runs on a worker that holds the
 // device's lock and touches nothing shared: its caller hands the result to the
 // user-interface thread.
 
-// The firmware version of the application-mode device target (0xF0); 0 when it did not
-// answer.
-DWORD ReadFirmwareVersion(CDeviceUpdate& device, DeviceId target);
+// The firmware version of the application-mode device target, through the device layer's one
+// read; 0 when it did not answer.
+DWORD ReadFirmwareVersion(CDeviceUpdate& device, DeviceId target,
+                          const std::function<bool()>& cancelled = {});
 
 // How a page learns whose firmware the boot loader waiting on its ids holds: the id block
 // at source names the owner; with idPairToo a block that does not is asked for its id pair

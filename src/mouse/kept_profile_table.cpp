@@ -1,5 +1,7 @@
 #include "mouse/kept_profile_table.h"
 
+#include "device/id_block.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -47,9 +49,5 @@ bool saveKeptProfileTable(const QString& path, const ProfileTable& table) {
 }
 
 std::optional<DeviceId> mouseOwnerId(DWORD ownerWord, const std::optional<DeviceId>& keptOwner) {
-    if (ownerWord != PROFILE_TABLE_ERASED_WORD)
-        return ownerWord;
-    if (keptOwner && *keptOwner != PROFILE_TABLE_ERASED_WORD)
-        return keptOwner;
-    return std::nullopt;
+    return ownerWordOrKept(ownerWord, keptOwner);
 }

@@ -3,6 +3,7 @@
 #include "device/kram_table.h"
 #include "mouse/settings_by_page.h"
 #include "platform/clock.h"
+#include "platform/soft_check.h"
 
 #include <array>
 
@@ -16,18 +17,13 @@ BlockOptions optionsWith(const CancelCheck& cancelled) {
     return options;
 }
 
-struct TableRead {
-    std::optional<ProfileTable> table;
-    QString problem;
-};
-
-TableRead readTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
+Result<ProfileTable> readTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
     ProfileTableImage image{};
     const BlockResult result =
         ReadBlock(device.Target(), REGION_DATAFLASH, PROFILE_TABLE_ADDR, image, optionsWith(cancelled));
     if (!result)
-        return {std::nullopt, result.message};
-    return {ProfileTable::decode(image), {}};
+        return Result<ProfileTable>::failed(result.message);
+    return ProfileTable::decode(image);
 }
 
 QString notReadMessage(const QString& why) {
@@ -41,25 +37,25 @@ void setRegister(CDeviceUpdate& device, BYTE reg, DWORD value) {
 }
 
 // Erase and pieces, no finishing command: the callers send what has to come between.
-MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, int erasePauseMs,
-                             const CancelCheck& cancelled) {
-    MouseWriteOutcome outcome;
+MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, bool restored,
+                             int erasePauseMs, const CancelCheck& cancelled) {
     const ProfileTableImage image = table.encode();
     BlockWritePlan plan = BlockWritePlan::of(PROFILE_TABLE_SEQUENCE, image);
     plan.finish.reset();
-    std::get<BlockErase>(plan.steps.front()).pauseAfterMs = erasePauseMs;
+    auto* erase = plan.steps.empty() ? nullptr : std::get_if<BlockErase>(&plan.steps.front());
+    if (platform::softCheck(erase != nullptr, "the profile table's write starts with its erase"))
+        erase->pauseAfterMs = erasePauseMs;
     const BlockResult result = WriteBlock(device.Target(), plan, optionsWith(cancelled));
-    if (!result) {
-        outcome.erased = result.stage != BlockStage::Open;
-        outcome.problem = QObject::tr("The mouse's settings were not written completely: %1 "
-                                      "Apply them again before using the mouse's profiles.")
-                              .arg(result.message);
-        return outcome;
-    }
-    outcome.written = true;
-    outcome.table = table;
-    outcome.deviceSlot = table.slotRecords[0].settings;
-    return outcome;
+    if (!result)
+        return MouseWriteOutcome::failed(QObject::tr("The mouse's settings were not written completely: %1 "
+                                                     "Apply them again before using the mouse's profiles.")
+                                             .arg(result.message),
+                                         {}, MouseWriteFault{result.stage != BlockStage::Open});
+    return MouseWritten{table, table.slotRecords[0].settings, restored};
+}
+
+MouseWriteOutcome notRead(const Result<ProfileTable>& read) {
+    return MouseWriteOutcome::failed(notReadMessage(read.message()));
 }
 
 // The mouse takes the written table at the commit.
@@ -71,30 +67,28 @@ void commitTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
 
 } // namespace
 
-MouseReadOutcome readMouse(CDeviceUpdate& device, const CancelCheck& cancelled) {
-    MouseReadOutcome outcome;
-    std::array<BYTE, 3> version{};
-    bool answered = false;
-    for (int attempt = 0; !answered && attempt < FLASH_PIECE_ATTEMPTS_MAX; ++attempt) {
-        if (attempt > 0 && cancelled && cancelled())
-            return outcome;
-        answered = device.GetVersion(commandPacket(HIDCMD_GET_VERSION), version);
-    }
-    if (!answered)
-        return outcome;
-    outcome.answered = true;
-    outcome.firmwareVersion = versionFromBytes(version[0], version[1], version[2]);
+Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros) {
+    const Result<DWORD> version = device.ReadFirmwareVersion(cancelled);
+    if (!version)
+        return version.failure();
+    MouseRead read;
+    read.firmwareVersion = version.value();
 
     std::array<BYTE, MOUSE_REGISTER_SIZE> value{};
     if (device.ReadRegister(getRegisterPacket(MOUSEREG_PROFILE), value))
-        outcome.profileRegister = static_cast<DWORD>(value[0]) | static_cast<DWORD>(value[1]) << 8 |
-                                  static_cast<DWORD>(value[2]) << 16 | static_cast<DWORD>(value[3]) << 24;
+        read.profileRegister = static_cast<DWORD>(value[0]) | static_cast<DWORD>(value[1]) << 8 |
+                               static_cast<DWORD>(value[2]) << 16 | static_cast<DWORD>(value[3]) << 24;
 
-    TableRead read = readTable(device, cancelled);
-    outcome.table = std::move(read.table);
-    outcome.tableProblem = read.problem;
-    outcome.macrosRead = static_cast<bool>(device.ReadKramTable(KRAM_CAPACITY_MOUSE, optionsWith(cancelled)));
-    return outcome;
+    read.table = readTable(device, cancelled);
+    if (withMacros) {
+        // Only a table read, whole or in part, names macros; anything else leaves none.
+        std::vector<DeviceMacro> macros;
+        const KramRead store = device.ReadKramTable(KRAM_CAPACITY_MOUSE, macros, optionsWith(cancelled));
+        if (store.status != KramReadStatus::Read && store.status != KramReadStatus::Partial)
+            macros.clear();
+        read.macros = std::move(macros);
+    }
+    return read;
 }
 
 std::optional<DWORD> readDpiStage(CDeviceUpdate& device) {
@@ -108,10 +102,10 @@ std::optional<DWORD> readDpiStage(CDeviceUpdate& device) {
 MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& request,
                                const CancelCheck& cancelled) {
     setRegister(device, MOUSEREG_1F, 1);
-    TableRead read = readTable(device, cancelled);
-    if (!read.table)
-        return {false, false, false, std::nullopt, {}, notReadMessage(read.problem)};
-    const WriteBase base = writeBaseFor(*read.table, request.kept);
+    const Result<ProfileTable> read = readTable(device, cancelled);
+    if (!read)
+        return notRead(read);
+    const WriteBase base = writeBaseFor(read.value(), request.kept);
     const ProfileTable& table = base.table;
     const MouseSettings pending =
         request.keepSlot ? slotSettingsOrDefault(table, 0, request.tag, request.edited) : request.edited;
@@ -122,12 +116,9 @@ MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& reques
     // The table, its registers and its commit are one write for the program's end.
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
-    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
-    outcome.restored = base.restored;
-    if (!outcome.written) {
-        outcome.deviceSlot = table.slotRecords[0].settings;
+    MouseWriteOutcome outcome = writeTable(device, out, base.restored, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
+    if (!outcome)
         return outcome;
-    }
     // SAVE ALL: the working slot is selected again for the commit, whatever came before.
     setRegister(device, MOUSEREG_PROFILE, 0);
     commitTable(device, cancelled);
@@ -137,10 +128,10 @@ MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& reques
 
 MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
                               const CancelCheck& cancelled) {
-    TableRead read = readTable(device, cancelled);
-    if (!read.table)
-        return {false, false, false, std::nullopt, {}, notReadMessage(read.problem)};
-    const WriteBase base = writeBaseFor(*read.table, request.kept);
+    const Result<ProfileTable> read = readTable(device, cancelled);
+    if (!read)
+        return notRead(read);
+    const WriteBase base = writeBaseFor(read.value(), request.kept);
     const ProfileTable& table = base.table;
     const int slot = profileSlotFor(request.profile);
     MouseSettings pending = slotSettingsOrDefault(table, slot, request.tag, request.edited);
@@ -151,19 +142,20 @@ MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
     MouseWriteOutcome outcome = writeTable(device, withSlotReplaced(table, slot, request.tag, pending),
-                                           MOUSE_SAVE_ERASE_PAUSE_MS, cancelled);
-    outcome.restored = base.restored;
-    outcome.deviceSlot = table.slotRecords[0].settings;
+                                           base.restored, MOUSE_SAVE_ERASE_PAUSE_MS, cancelled);
+    // SAVE leaves the working slot as it was.
+    if (outcome)
+        outcome->deviceSlot = table.slotRecords[0].settings;
     return outcome;
 }
 
 MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& request,
                                 const CancelCheck& cancelled) {
     setRegister(device, MOUSEREG_1F, 1);
-    TableRead read = readTable(device, cancelled);
-    if (!read.table)
-        return {false, false, false, std::nullopt, {}, notReadMessage(read.problem)};
-    const WriteBase base = writeBaseFor(*read.table, request.kept);
+    const Result<ProfileTable> read = readTable(device, cancelled);
+    if (!read)
+        return notRead(read);
+    const WriteBase base = writeBaseFor(read.value(), request.kept);
     ProfileTable out = base.table;
     if (request.everySlot)
         setEverySlot(out, request.tag, request.reset);
@@ -173,26 +165,20 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
     // The table, its registers and its commit are one write for the program's end.
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
-    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
-    outcome.restored = base.restored;
-    if (!outcome.written) {
-        outcome.deviceSlot = base.table.slotRecords[0].settings;
+    MouseWriteOutcome outcome = writeTable(device, out, base.restored, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
+    if (!outcome)
         return outcome;
-    }
     commitTable(device, cancelled);
     return outcome;
 }
-LoadOutcome loadProfile(CDeviceUpdate& device, DWORD tag, int profile, const MouseSettings& previous,
-                        const std::optional<ProfileTable>& kept, const CancelCheck& cancelled) {
-    LoadOutcome outcome;
-    TableRead read = readTable(device, cancelled);
-    if (!read.table) {
-        outcome.problem = read.problem;
-        return outcome;
-    }
-    outcome.read = true;
-    const ProfileTable table = writeBaseFor(*read.table, kept).table;
-    outcome.workingSlot = slotSettingsOrDefault(table, 0, tag, previous);
-    outcome.profile = slotSettingsOrDefault(table, profileSlotFor(profile), tag, previous);
-    return outcome;
+
+Result<LoadedProfile> loadProfile(CDeviceUpdate& device, DWORD tag, int profile,
+                                  const MouseSettings& previous, const std::optional<ProfileTable>& kept,
+                                  const CancelCheck& cancelled) {
+    const Result<ProfileTable> read = readTable(device, cancelled);
+    if (!read)
+        return read.failure();
+    const ProfileTable table = writeBaseFor(read.value(), kept).table;
+    return LoadedProfile{slotSettingsOrDefault(table, 0, tag, previous),
+                         slotSettingsOrDefault(table, profileSlotFor(profile), tag, previous)};
 }

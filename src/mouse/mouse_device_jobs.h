@@ -1,11 +1,14 @@
 #pragma once
 
 #include "device/block_transfer.h"
+#include "device/device_macro.h"
 #include "device/device_update.h"
 #include "mouse/profile_table.h"
+#include "platform/result.h"
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -17,19 +20,21 @@
 
 using CancelCheck = std::function<bool()>;
 
-struct MouseReadOutcome {
-    bool answered = false; // the version request got its reply
+struct MouseRead {
     DWORD firmwareVersion = 0;
     DWORD profileRegister = 0;
-    std::optional<ProfileTable> table; // nullopt: not read whole
-    QString tableProblem;
-    bool macrosRead = false;
+    // The whole table, or why it could not be read whole.
+    Result<ProfileTable> table = Result<ProfileTable>::failed({});
+    // The device macros when they were asked for, in store order: the window hands them to
+    // theDeviceMacros on the user-interface thread. A store without a table, or one that could
+    // not be read, gives an empty list.
+    std::optional<std::vector<DeviceMacro>> macros;
 };
 
-// Version, active profile, the whole table and the device macros. Writes nothing. The
-// version request is sent again, bounded as every block packet is, before the mouse counts
-// as not answering.
-MouseReadOutcome readMouse(CDeviceUpdate& device, const CancelCheck& cancelled);
+// Version, active profile, the whole table and, withMacros, the device macros. Writes nothing.
+// Fails when the mouse does not answer the version read (CDeviceUpdate::ReadFirmwareVersion).
+// Runs on a worker: it touches nothing that the user-interface thread reads.
+Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros);
 
 // The register holding the current DPI stage; nullopt when the mouse did not answer.
 std::optional<DWORD> readDpiStage(CDeviceUpdate& device);
@@ -40,14 +45,16 @@ inline constexpr int MOUSE_SAVE_SELECT_PAUSE_MS = 20;
 inline constexpr int MOUSE_SAVE_ERASE_PAUSE_MS = 40 + 50;
 inline constexpr int MOUSE_COMMIT_PAUSE_MS = 500;
 
-struct MouseWriteOutcome {
-    bool written = false;
-    bool restored = false;             // the table read was damaged and rebuilt from the kept one
-    bool erased = false;               // the write got as far as the erase: the table may be incomplete
-    std::optional<ProfileTable> table; // what the mouse holds afterwards, when known
-    MouseSettings deviceSlot;          // slot 0 as the mouse holds it (read or written)
-    QString problem;                   // empty when written
+struct MouseWritten {
+    ProfileTable table;       // what the mouse holds afterwards
+    MouseSettings deviceSlot; // slot 0 as the mouse holds it (read or written)
+    bool restored = false;    // the table read was damaged and rebuilt from the kept one
 };
+struct MouseWriteFault {
+    bool erased = false; // the write got as far as the erase: the table may be incomplete
+};
+// The message of a failure says what the user can do.
+using MouseWriteOutcome = Result<MouseWritten, MouseWriteFault>;
 
 // Apply: the working slot gets pending (the edited record unless keepSlot), the profile
 // cycles of edited are carried to the other slots, the table is committed and the active
@@ -87,12 +94,11 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
                                 const CancelCheck& cancelled);
 
 // LOAD: the working slot and the profile, as the table holds them now.
-struct LoadOutcome {
-    bool read = false;
+struct LoadedProfile {
     MouseSettings workingSlot;
     MouseSettings profile;
-    QString problem;
 };
 // A table that a cut write left behind is read as rebuilt from kept.
-LoadOutcome loadProfile(CDeviceUpdate& device, DWORD tag, int profile, const MouseSettings& previous,
-                        const std::optional<ProfileTable>& kept, const CancelCheck& cancelled);
+Result<LoadedProfile> loadProfile(CDeviceUpdate& device, DWORD tag, int profile,
+                                  const MouseSettings& previous, const std::optional<ProfileTable>& kept,
+                                  const CancelCheck& cancelled);

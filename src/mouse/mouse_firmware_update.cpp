@@ -9,7 +9,6 @@
 #include "mouse/profile_table.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
-#include "platform/prompts.h"
 #include "platform/string_table.h"
 
 #include <algorithm>
@@ -68,6 +67,14 @@ QString mouseFileRefusalText(MouseModel model, MouseFileCheck check) {
     return mouseRefusalPrefix(model).replace(QStringLiteral("%s"), why);
 }
 
+Result<bool, BlockResult> checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
+                                               std::optional<DeviceId> keptOwner,
+                                               const BlockOptions& options) {
+    IdBlockSource source = ID_BLOCK_SOURCE;
+    source.bootLoader = bootLoader;
+    return CheckBootLoaderOwner(source, {mouse, OwnerRule::OwnerWord, keptOwner}, options);
+}
+
 namespace {
 
 QString idsText(DeviceId mouse) {
@@ -77,11 +84,11 @@ QString idsText(DeviceId mouse) {
 // Whether the waiting boot loader belongs to this mouse. Its id block begins with the
 // profile tag, whose first word reads as the next model's id: only the owner word counts.
 BootLoaderIdentity identify(CDeviceUpdate& device, DeviceId mouse, std::optional<DeviceId> keptOwner) {
-    std::array<BYTE, ID_BLOCK_SIZE> block{};
-    if (!device.ReadIdBlock(block))
+    const Result<bool, BlockResult> owned =
+        checkMouseBootLoader(makeDeviceId(device.m_usBootVID, device.m_usBootPID), mouse, keptOwner);
+    if (!owned)
         return BootLoaderIdentity::Unreadable;
-    const std::optional<DeviceId> word = ownerIdAt(block, PROFILE_TABLE_OWNER_OFFSET);
-    if (!word || mouseOwnerId(*word, keptOwner) != mouse)
+    if (!owned.value())
         return BootLoaderIdentity::OtherDevice;
     device.SetTarget(mouse);
     return BootLoaderIdentity::Matches;
@@ -113,26 +120,25 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
     if (FindHidDevice(makeDeviceId(device.m_usBootVID, device.m_usBootPID))) {
         const BootLoaderIdentity identity = identify(device, mouse, keptOwner);
         if (identity != BootLoaderIdentity::Matches)
-            return {MousePrepareResult::Failed,
-                    refusedText(identity, mouse) +
-                        QStringLiteral(" It was left as it was found: unplug it and "
-                                       "update it from its own window.")};
-        return {MousePrepareResult::BootLoaderWaiting, {}};
+            return MousePrepareOutcome::failed(refusedText(identity, mouse) +
+                                               QStringLiteral(" It was left as it was found: unplug it and "
+                                                              "update it from its own window."));
+        return MousePrepared{MousePrepareResult::BootLoaderWaiting, {}};
     }
     device.SetTarget(mouse);
     if (!FindHidDevice(mouse))
-        return {MousePrepareResult::Failed,
-                deviceNotConnectedText(deviceVendorId(mouse), deviceProductId(mouse))};
+        return MousePrepareOutcome::failed(
+            deviceNotConnectedText(deviceVendorId(mouse), deviceProductId(mouse)));
     const std::optional<DWORD> ownerWord = readOwnerWord(device, mouse);
     if (!ownerWord)
-        return {MousePrepareResult::Failed,
-                QStringLiteral("The mouse did not answer when its owner id was read. Nothing was changed; "
-                               "check its connection and try the update again.")};
+        return MousePrepareOutcome::failed(
+            QStringLiteral("The mouse did not answer when its owner id was read. Nothing was changed; "
+                           "check its connection and try the update again."));
     if (mouseOwnerId(*ownerWord, keptOwner) != mouse)
-        return {MousePrepareResult::Failed,
-                QStringLiteral("The mouse's settings do not name it as %1, so its boot loader would not "
-                               "take the update. Nothing was changed: the mouse keeps running its firmware.")
-                    .arg(idsText(mouse))};
+        return MousePrepareOutcome::failed(
+            QStringLiteral("The mouse's settings do not name it as %1, so its boot loader would not "
+                           "take the update. Nothing was changed: the mouse keeps running its firmware.")
+                .arg(idsText(mouse)));
     QString note;
     const LdromUpdate ldrom = device.UpdateLdrom();
     switch (ldrom.result) {
@@ -144,16 +150,16 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
                    .arg(ldromImageFileName(firmwareLoader().LdromImageId));
         break;
     case LdromUpdateResult::ImageUnusable:
-        return {MousePrepareResult::Failed,
-                QStringLiteral("The boot-loader image cannot be used: %1 The mouse was not changed.")
-                    .arg(ldrom.detail)};
+        return MousePrepareOutcome::failed(
+            QStringLiteral("The boot-loader image cannot be used: %1 The mouse was not changed.")
+                .arg(ldrom.detail));
     case LdromUpdateResult::Failed:
-        return {MousePrepareResult::Failed,
-                QStringLiteral("The mouse's boot loader could not be updated. The mouse keeps running its "
-                               "firmware; do not unplug it, and try the update again.")};
+        return MousePrepareOutcome::failed(
+            QStringLiteral("The mouse's boot loader could not be updated. The mouse keeps running its "
+                           "firmware; do not unplug it, and try the update again."));
     }
     sendMouseBootHold(device, mouse);
-    return {MousePrepareResult::HandedOver, note};
+    return MousePrepared{MousePrepareResult::HandedOver, note};
 }
 
 namespace {
@@ -191,49 +197,45 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
         if (heldByUs) {
             // Its application was running before the restart that this update asked for.
             sendMouseResetToApplication(device);
-            return {false, refusedText(identity, mouse) +
-                               QStringLiteral(" It was sent back to its firmware; nothing was written.")};
-        }
-        return {false,
+            return MouseFlashOutcome::failed(
                 refusedText(identity, mouse) +
-                    QStringLiteral(" It was left as it was found: unplug it and update it from its own "
-                                   "window.")};
+                QStringLiteral(" It was sent back to its firmware; nothing was written."));
+        }
+        return MouseFlashOutcome::failed(
+            refusedText(identity, mouse) +
+            QStringLiteral(" It was left as it was found: unplug it and update it "
+                           "from its own window."));
     }
     if (checkMouseFirmwareFile(file, mouse) != MouseFileCheck::Accepted)
-        return {false, QStringLiteral("The firmware file does not fit this mouse."), true};
+        return MouseFlashOutcome::failed(QStringLiteral("The firmware file does not fit this mouse."), {},
+                                         MouseFlashFault{true});
     firmwareLoader().APROMBuff = file;
     device.m_usFileVID = deviceVendorId(mouse);
     device.m_usFilePID = deviceProductId(mouse);
     if (!device.DecFirmware(true)) {
         firmwareLoader().Unload();
-        return {false,
-                QStringLiteral("The firmware file could not be prepared for this mouse; nothing was "
-                               "written. The mouse waits in its boot loader."),
-                true};
+        return MouseFlashOutcome::failed(
+            QStringLiteral("The firmware file could not be prepared for this mouse; "
+                           "nothing was written. The mouse waits in its boot loader."),
+            {}, MouseFlashFault{true});
     }
     int percent = 0;
-    bool written = false;
-    QStringList told;
-    {
-        // Each step tells its own failure; the user is told once, below.
-        const platform::ScopedMessageCapture capture;
-        device.m_pProgressWnd = [&percent, &progress](int now) {
-            percent = now;
-            if (progress)
-                progress(now);
-        };
-        written =
-            device.FlashApplicationImage(device.m_usBootPID, APROM_ERASE_LENGTH, MOUSE_APROM_ERASE_PAUSE_MS);
-        device.m_pProgressWnd = nullptr;
-        told = capture.messages();
-    }
+    device.m_pProgressWnd = [&percent, &progress](int now) {
+        percent = now;
+        if (progress)
+            progress(now);
+    };
+    const ImageWriteResult written =
+        device.FlashApplicationImage(device.m_usBootPID, APROM_ERASE_LENGTH, MOUSE_APROM_ERASE_PAUSE_MS);
+    device.m_pProgressWnd = nullptr;
     firmwareLoader().Unload();
-    // Never a reset into an application that was not written whole.
+    // Never a reset into an application that was not written whole. The steps' texts are
+    // told once, in one message.
     if (!written)
-        return {false, flashFailureText(device, told, percent)};
+        return MouseFlashOutcome::failed(flashFailureText(device, imageWriteTexts(written), percent));
     platform::Clock::sleepMs(MOUSE_RESET_PAUSE_MS);
     sendMouseResetToApplication(device);
-    return {true, {}};
+    return {};
 }
 
 void sendMouseBootHold(CDeviceUpdate& device, DeviceId mouse) {

@@ -2,6 +2,7 @@
 
 #include "device/device_update.h"
 #include "mouse/mouse_model_params.h"
+#include "platform/result.h"
 
 #include <functional>
 #include <optional>
@@ -22,16 +23,23 @@ QString mouseRefusalPrefix(MouseModel model);
 // The text the page shows for a refused file; empty for an accepted one.
 QString mouseFileRefusalText(MouseModel model, MouseFileCheck check);
 
-// Where the prepare step left the mouse.
+// Whether the mouse waiting in the boot loader bootLoader is this one: its id block's owner word (the
+// profile tag at the block's start reads as another model's id), or the kept owner where the
+// word is erased. Fails when the block cannot be read.
+Result<bool, BlockResult> checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
+                                               std::optional<DeviceId> keptOwner,
+                                               const BlockOptions& options = {});
+
+// Where the prepare step left the mouse; a failure says why nothing was changed.
 enum class MousePrepareResult {
     BootLoaderWaiting, // the mouse already waits in its boot loader: write now
     HandedOver,        // its boot loader was checked and it was told to restart into it
-    Failed,
 };
-struct MousePrepareOutcome {
-    MousePrepareResult result = MousePrepareResult::Failed;
-    QString message; // why it failed, or a note (the boot-loader image is not installed)
+struct MousePrepared {
+    MousePrepareResult result = MousePrepareResult::BootLoaderWaiting;
+    QString note; // for the user, or empty (the boot-loader image is not installed)
 };
+using MousePrepareOutcome = Result<MousePrepared>;
 // The owner id the boot loader goes by: the word at the end of the mouse's profile table,
 // or, where that word is erased (a cut write), the one of the table the window kept from its
 // last whole read (keptOwner).
@@ -44,12 +52,12 @@ struct MousePrepareOutcome {
 MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
                                        std::optional<DeviceId> keptOwner);
 
-struct MouseFlashOutcome {
-    bool written = false;
-    QString message; // what happened, in one text, when it failed
+struct MouseFlashFault {
     // The file itself cannot be written (its body or tag): trying it again is no use.
     bool fileUnusable = false;
 };
+// A failure says what happened in one text.
+using MouseFlashOutcome = Result<void, MouseFlashFault>;
 // Through the waiting boot loader: the id block must name the file's mouse; the body is
 // checked, unscrambled and written; only after a complete write is the mouse reset into
 // its application. progress gets whole percents as they change. A boot loader that is not

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/hid_protocol.h"
+#include "device/id_block.h"
 #include "mouse/mouse_settings.h"
 
 #include <array>
@@ -97,6 +98,7 @@ int propagateProfileCycles(ProfileTable& table, const MouseSettings& edited,
 // owner id lies in the last one, so a cut write always leaves it erased, together with
 // everything after the last piece that arrived.
 inline constexpr DWORD PROFILE_TABLE_ERASED_WORD = 0xFFFFFFFF;
+static_assert(PROFILE_TABLE_ERASED_WORD == OWNER_ID_ERASED);
 bool ownerErased(const ProfileTable& table);
 
 // Where the erased end of image begins: the first byte of the run of 0xFF bytes that

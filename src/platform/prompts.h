@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QString>
-#include <QStringList>
 
 namespace platform {
 
@@ -28,25 +27,5 @@ public:
 // Until a window system is set up, prompts go to the standard error stream.
 Prompts& prompts();
 void setPrompts(std::shared_ptr<Prompts> implementation);
-
-// While one lives, the messages shown on its thread are collected instead (answered Ok, or
-// the first button), so that a job built from steps that each tell their failure can tell
-// the user once what happened. Other threads, and the file and web prompts, are not touched.
-class ScopedMessageCapture {
-public:
-    ScopedMessageCapture();
-    ~ScopedMessageCapture();
-    ScopedMessageCapture(const ScopedMessageCapture&) = delete;
-    ScopedMessageCapture& operator=(const ScopedMessageCapture&) = delete;
-
-    const QStringList& messages() const { return m_messages; }
-
-private:
-    friend Prompts& prompts();
-    class Collector;
-    std::unique_ptr<Collector> m_collector;
-    ScopedMessageCapture* m_outer = nullptr;
-    QStringList m_messages;
-};
 
 } // namespace platform

@@ -93,8 +93,8 @@ void MouseFlashLargestBody(benchmark::State& state) {
         const MouseFlashOutcome outcome = flashMouseFirmware(device, file, kHarvex, std::nullopt, false, {});
         writeMs +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (!outcome.written) {
-            state.SkipWithError(outcome.message.toStdString().c_str());
+        if (!outcome) {
+            state.SkipWithError(outcome.message().toStdString().c_str());
             break;
         }
         connections = counting->connections.load();

@@ -217,11 +217,11 @@ void CUpdate::LoadFile(const QString& path) {
 FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WORD& productId) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FirmwareStep::failure(QStringLiteral("The firmware file %1 cannot be opened: %2")
-                                         .arg(QFileInfo(path).fileName(), file.errorString()));
+        return FirmwareStep::failed(QStringLiteral("The firmware file %1 cannot be opened: %2")
+                                        .arg(QFileInfo(path).fileName(), file.errorString()));
     const QByteArray head = file.read(SUF_HEADER_SIZE);
     if (head.size() < static_cast<qsizetype>(SUF_VENDOR_ID_OFFSET + 2))
-        return FirmwareStep::failure(sufProblemText(SufProblem::TooShort));
+        return FirmwareStep::failed(sufProblemText(SufProblem::TooShort));
     const SufHeader header = parseSufHeader(std::span<const BYTE>(
         reinterpret_cast<const BYTE*>(head.constData()), static_cast<std::size_t>(head.size())));
     vendorId = header.vendorId;
@@ -231,7 +231,7 @@ FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WO
     const WORD pageVid = deviceVendorId(m_dwDeviceId);
     const WORD pagePid = deviceProductId(m_dwDeviceId);
     if (vendorId != pageVid || productId != pagePid)
-        return FirmwareStep::failure(
+        return FirmwareStep::failed(
             QStringLiteral(
                 "The firmware file is for the device %1, not for this device (%2). Nothing was sent "
                 "to the device.")
@@ -240,30 +240,30 @@ FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WO
     if (FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID))) {
         switch (m_DeviceUpdate.IdentifyBootLoaderDevice(vendorId, productId)) {
         case BootLoaderIdentity::Matches:
-            return FirmwareStep::success();
+            return FirmwareStep(QString());
         case BootLoaderIdentity::OtherDevice:
-            return FirmwareStep::failure(
+            return FirmwareStep::failed(
                 QStringLiteral("The device waiting in its boot loader is not %1. Unplug it and try again.")
                     .arg(deviceIdsText(vendorId, productId)));
         case BootLoaderIdentity::Unreadable:
             break;
         }
-        return FirmwareStep::failure(bootLoaderUnreadableText());
+        return FirmwareStep::failed(bootLoaderUnreadableText());
     }
     if (FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPIDNano))) {
         if (m_DeviceUpdate.ReadNanoIdBlock())
-            return FirmwareStep::success();
-        return FirmwareStep::failure(bootLoaderUnreadableText());
+            return FirmwareStep(QString());
+        return FirmwareStep::failed(bootLoaderUnreadableText());
     }
     if (FindHidDevice(makeDeviceId(vendorId, productId)))
-        return FirmwareStep::success();
-    return FirmwareStep::failure(deviceNotConnectedText(vendorId, productId));
+        return FirmwareStep(QString());
+    return FirmwareStep::failed(deviceNotConnectedText(vendorId, productId));
 }
 
 CUpdate::LoadOutcome CUpdate::LoadOnWorker(const QString& path) {
     LoadOutcome outcome;
     outcome.step = CheckFileForDevice(path, outcome.vendorId, outcome.productId);
-    if (!outcome.step.ok) {
+    if (!outcome.step.ok()) {
         firmwareLoader().Unload();
         return outcome;
     }
@@ -277,21 +277,21 @@ void CUpdate::OnFileLoaded(const LoadOutcome& outcome) {
     DeviceWorkDone();
     if (IsEnded())
         return;
-    if (!outcome.step.ok) {
-        Fail(outcome.step.message);
+    if (!outcome.step.ok()) {
+        Fail(outcome.step.message());
         return;
     }
     m_usSufVID = outcome.vendorId;
     m_usSufPID = outcome.productId;
     m_bFileLoaded = true;
-    if (!outcome.step.message.isEmpty() && !m_target.bUpdatePending)
-        SetStatus(outcome.step.message);
+    if (!outcome.step.value().isEmpty() && !m_target.bUpdatePending)
+        SetStatus(outcome.step.value());
     if (!SetTimerChecked(IDT_FWU_BOOT_WAIT, kBootWaitMs))
         return;
     if (m_target.bUpdatePending) {
         QString text = QStringLiteral("After 5 seconds, disconnect and reconnect the USB cable!");
-        if (!outcome.step.message.isEmpty())
-            text = outcome.step.message + QLatin1Char(' ') + text;
+        if (!outcome.step.value().isEmpty())
+            text = outcome.step.value() + QLatin1Char(' ') + text;
         SetStatus(text);
         SetTimerChecked(IDT_FWU_START, kStartDelayMs);
     } else if (BootLoaderPresent()) {
@@ -355,13 +355,14 @@ void CUpdate::OnStart() {
     const WORD productId = m_usSufPID;
     StartJob(g_fwuStartGuard, true, [this, vendorId, productId](platform::Worker& worker) {
         QString why;
-        const FlashOutcome outcome = FlashFirmware(worker, vendorId, productId, why);
-        worker.finish([this, outcome, why] { OnFlashDone(outcome, why); });
+        QStringList told;
+        const FlashOutcome outcome = FlashFirmware(worker, vendorId, productId, why, told);
+        worker.finish([this, outcome, why, told] { OnFlashDone(outcome, why, told); });
     });
 }
 
 CUpdate::FlashOutcome CUpdate::FlashFirmware(platform::Worker& worker, WORD vendorId, WORD productId,
-                                             QString& why) {
+                                             QString& why, QStringList& told) {
     const bool nano = usesNanoBootLoader(m_nUpdateKind);
     const BootLoaderIdentity identity = nano
                                             ? m_DeviceUpdate.IdentifyNanoBootLoaderDevice(vendorId, productId)
@@ -379,11 +380,11 @@ CUpdate::FlashOutcome CUpdate::FlashFirmware(platform::Worker& worker, WORD vend
                   .arg(deviceIdsText(vendorId, productId));
         return FlashOutcome::NoBootLoader;
     }
-    const bool written = nano ? m_DeviceUpdate.WriteApromNano() : m_DeviceUpdate.WriteAprom();
+    const ImageWriteResult written = nano ? m_DeviceUpdate.WriteApromNano() : m_DeviceUpdate.WriteAprom();
     if (!written) {
         // No reset: the device stays in its boot loader, ready for another attempt.
-        platform::prompts().message(QStringLiteral("Update Failed!"), platform::PromptButtons::Ok,
-                                    platform::PromptIcon::Error);
+        told = imageWriteTexts(written);
+        told << QStringLiteral("Update Failed!");
         why = QStringLiteral("Update Failed! The device waits in its boot loader; start the update again.");
         return FlashOutcome::Failed;
     }
@@ -394,10 +395,12 @@ CUpdate::FlashOutcome CUpdate::FlashFirmware(platform::Worker& worker, WORD vend
     return FlashOutcome::Written;
 }
 
-void CUpdate::OnFlashDone(FlashOutcome outcome, const QString& why) {
+void CUpdate::OnFlashDone(FlashOutcome outcome, const QString& why, const QStringList& told) {
     DeviceWorkDone();
     if (IsEnded())
         return;
+    for (const QString& text : told)
+        platform::prompts().message(text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
     switch (outcome) {
     case FlashOutcome::Written:
         m_Progress->SetPos(100);
@@ -470,19 +473,16 @@ void CUpdate::StartVersionRead() {
 }
 
 void CUpdate::ReadVersion(platform::Worker& worker) {
-    // A device that has just come back may miss its first command; a few tries, then give up.
-    constexpr int kVersionReadAttempts = 3;
-    std::array<BYTE, 3> version{};
-    bool read = false;
-    for (int attempt = 0; attempt < kVersionReadAttempts && !read && !worker.cancelled(); ++attempt)
-        read = m_DeviceUpdate.GetVersion(commandPacket(HIDCMD_GET_VERSION), version);
-    worker.finish([this, read, version] {
+    // A device that has just come back may miss its first command: the version read tries again.
+    const ::Result<DWORD> version =
+        m_DeviceUpdate.ReadFirmwareVersion([&worker] { return worker.cancelled(); });
+    worker.finish([this, version] {
         DeviceWorkDone();
         m_bProgressFull.store(false);
-        if (!read || IsEnded())
+        if (!version || IsEnded())
             return;
         SetStatus(QStringLiteral("%1 (Ver %2)")
                       .arg(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED),
-                           formatFirmwareVersion(versionFromBytes(version[0], version[1], version[2]))));
+                           formatFirmwareVersion(version.value())));
     });
 }

@@ -89,8 +89,10 @@ private:
     LoadOutcome LoadOnWorker(const QString& path);
     FirmwareStep CheckFileForDevice(const QString& path, WORD& vendorId, WORD& productId);
     void OnFileLoaded(const LoadOutcome& outcome);
-    FlashOutcome FlashFirmware(platform::Worker& worker, WORD vendorId, WORD productId, QString& why);
-    void OnFlashDone(FlashOutcome outcome, const QString& why);
+    // why: the status line's text; told: what the user is told in message boxes first.
+    FlashOutcome FlashFirmware(platform::Worker& worker, WORD vendorId, WORD productId, QString& why,
+                               QStringList& told);
+    void OnFlashDone(FlashOutcome outcome, const QString& why, const QStringList& told);
     void StartVersionRead();
     void ReadVersion(platform::Worker& worker);
 

@@ -92,8 +92,8 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
 bool KeyMapPage::StartVersionRead(std::function<void(DWORD version)> then) {
     return RunDeviceJob(
         kVersionWorker,
-        [target = ApplicationId()](CDeviceUpdate& device, platform::Worker&) {
-            return ReadFirmwareVersion(device, target);
+        [target = ApplicationId()](CDeviceUpdate& device, platform::Worker& worker) {
+            return ReadFirmwareVersion(device, target, [&worker] { return worker.cancelled(); });
         },
         std::move(then));
 }

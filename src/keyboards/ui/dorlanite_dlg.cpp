@@ -277,7 +277,7 @@ void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
         },
         [this, readLayerAfter](const DeviceState& state) {
             UpdateTarget().dwCurrentVersion = state.version;
-            switch (state.info.status) {
+            switch (deviceInfoStatus(state.info)) {
             case DeviceInfoStatus::Read:
                 if (m_nLayoutCode != state.block[0]) {
                     m_nLayoutCode = state.block[0];
@@ -289,7 +289,8 @@ void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
                 showMessage(platform::loadUiString(IDS_NO_SUPPORTED_DEVICE));
                 break;
             case DeviceInfoStatus::WriteFailed:
-                showMessage(QStringLiteral("ERROR: Send read command error(%1)!").arg(state.info.errorCode));
+                showMessage(QStringLiteral("ERROR: Send read command error(%1)!")
+                                .arg(state.info.detail()->errorCode));
                 break;
             case DeviceInfoStatus::NoReply:
                 showMessage(QString::fromLatin1(SPLIT_READ_FAIL_TEXT));

@@ -280,7 +280,7 @@ void FullKeyboardPage::ReadLayoutCode() {
         },
         [this](const InfoRead& result) {
             const int before = m_layoutCode;
-            switch (result.read.status) {
+            switch (deviceInfoStatus(result.read)) {
             case DeviceInfoStatus::Read:
                 m_layoutCode = result.info[0];
                 break;
@@ -289,8 +289,8 @@ void FullKeyboardPage::ReadLayoutCode() {
                 m_layoutCode = kLayoutAnsi;
                 break;
             case DeviceInfoStatus::WriteFailed:
-                platform::prompts().message(
-                    QStringLiteral("ERROR: Send read command error(%1)!").arg(result.read.errorCode));
+                platform::prompts().message(QStringLiteral("ERROR: Send read command error(%1)!")
+                                                .arg(result.read.detail()->errorCode));
                 m_layoutCode = kLayoutAnsi;
                 break;
             default:

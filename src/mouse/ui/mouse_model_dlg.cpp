@@ -2,12 +2,12 @@
 
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
-#include "device/id_block.h"
 #include "mouse/change_tracking.h"
 #include "mouse/kept_profile_table.h"
 #include "mouse/mouse_banner_help.h"
 #include "mouse/mouse_device_jobs.h"
 #include "mouse/mouse_family.h"
+#include "mouse/mouse_firmware_update.h"
 #include "mouse/ui/mouse_advanced_page.h"
 #include "mouse/ui/mouse_button_page.h"
 #include "mouse/ui/mouse_color_page.h"
@@ -76,6 +76,7 @@ MouseModelDlg::MouseModelDlg(const MouseModelParams& params, QWidget* hub)
     m_wanted = m_current;
     m_keptTablePath = keptProfileTablePath(DataFolder(), HID_VID, params.productId);
     m_table = loadKeptProfileTable(m_keptTablePath);
+    m_macrosWanted = params.deviceMacros;
     const MouseCommandIds& ids = params.commands;
     m_commands.on(ids.tabStatus, [this](UINT) { OnTab(MOUSE_PAGE_STATUS); });
     m_commands.on(ids.tabSuperspeed, [this](UINT) { OnTab(MOUSE_PAGE_SUPERSPEED); });
@@ -258,13 +259,11 @@ void MouseModelDlg::Probe() {
         RunJob(
             kProbeWorker,
             [own, keptOwner](platform::Worker& worker) {
-                std::vector<BYTE> block(ID_BLOCK_SOURCE.size);
                 BlockOptions options;
                 options.cancelled = [&worker] { return worker.cancelled(); };
-                if (!ReadIdBlockFrom(ID_BLOCK_SOURCE, block, options))
-                    return false;
-                const std::optional<DeviceId> word = ownerIdAt(block, PROFILE_TABLE_OWNER_OFFSET);
-                return word && mouseOwnerId(*word, keptOwner) == own;
+                const auto owned = checkMouseBootLoader(ID_BLOCK_SOURCE.bootLoader, own, keptOwner, options);
+                // An unreadable block says nothing about whose boot loader it is.
+                return owned.ok() && owned.value();
             },
             [this](bool forModel) {
                 m_bootLoaderForModel = forModel;
@@ -280,6 +279,8 @@ void MouseModelDlg::Probe() {
 
 void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
     if (change.now == LinkState::Application) {
+        // A mouse that arrives may hold other macros than the one read before.
+        m_macrosWanted = m_params.deviceMacros;
         if (!change.initial)
             OnBnClickedUpdateData();
     } else {
@@ -344,6 +345,9 @@ void MouseModelDlg::OnTab(int pageIndex) {
         return;
     }
     this->update();
+    // The Button page names the device macros: they are read fresh for it, and only for it.
+    if (pageIndex == MOUSE_PAGE_BUTTON)
+        m_macrosWanted = m_params.deviceMacros;
     OnBnClickedUpdateData();
     if (pageIndex == MOUSE_PAGE_STATUS)
         SetTimer(IDT_STATUS_POLL, kStatusPollMs);
@@ -413,10 +417,11 @@ void MouseModelDlg::OnBnClickedReadData() {
         return;
     const bool started = RunDeviceJob(
         kDeviceWorker,
-        [](CDeviceUpdate& device, platform::Worker& worker) {
-            return readMouse(device, [&worker] { return worker.cancelled(); });
+        [withMacros = m_macrosWanted](CDeviceUpdate& device, platform::Worker& worker) {
+            return readMouse(
+                device, [&worker] { return worker.cancelled(); }, withMacros);
         },
-        [this](MouseReadOutcome read) {
+        [this](::Result<MouseRead> read) {
             ApplyRead(read);
             RunDeferred();
         });
@@ -424,8 +429,8 @@ void MouseModelDlg::OnBnClickedReadData() {
         SetTimer(IDT_READDATA_RETRY, kRetryMs);
 }
 
-void MouseModelDlg::ApplyRead(const MouseReadOutcome& read) {
-    if (!read.answered) {
+void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
+    if (!result) {
         // Unplugged meanwhile: the link change tells the user.
         if (!IsConnected())
             return;
@@ -433,6 +438,14 @@ void MouseModelDlg::ApplyRead(const MouseReadOutcome& read) {
                                     platform::PromptIcon::Warning);
         PostToHub(ID_TRAY_EXIT);
         return;
+    }
+    const MouseRead& read = result.value();
+    // The list the pages and the macro manager share changes here, on the user-interface
+    // thread, never on the worker that read it.
+    if (read.macros) {
+        theDeviceMacros = *read.macros;
+        m_macrosWanted = false;
+        ++m_macroReadsDone;
     }
     m_firmwareVersion = read.firmwareVersion;
     UpdateTarget().dwCurrentVersion = read.firmwareVersion;
@@ -442,7 +455,7 @@ void MouseModelDlg::ApplyRead(const MouseReadOutcome& read) {
         MarkProfileButtons();
     }
     if (read.table) {
-        const WriteBase base = writeBaseFor(*read.table, m_table);
+        const WriteBase base = writeBaseFor(read.table.value(), m_table);
         const MouseSettings slot = slotSettingsOrDefault(base.table, 0, Tag(), m_loaded);
         m_loaded = slot;
         m_device = slot;
@@ -460,11 +473,12 @@ void MouseModelDlg::ApplyRead(const MouseReadOutcome& read) {
                     platform::PromptButtons::Ok, platform::PromptIcon::Warning);
             });
         } else {
-            KeepTable(*read.table);
+            KeepTable(read.table.value());
         }
     } else {
-        platform::prompts().message(tr("The mouse's settings could not be read: %1").arg(read.tableProblem),
-                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        platform::prompts().message(
+            tr("The mouse's settings could not be read: %1").arg(read.table.message()),
+            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
     }
     m_current = platform::desktopMouseSettings().values();
     m_edited = m_loaded;
@@ -598,8 +612,8 @@ void MouseModelDlg::OnBnClickedApply() {
         },
         [this](MouseWriteOutcome outcome) {
             FinishWrite(outcome);
-            if (outcome.written) {
-                m_pending = outcome.deviceSlot;
+            if (outcome) {
+                m_pending = outcome->deviceSlot;
                 // An Apply asked for while this one ran belongs to the same LOAD.
                 if (std::find(m_deferred.begin(), m_deferred.end(), m_params.commands.apply) ==
                     m_deferred.end())
@@ -626,18 +640,18 @@ void MouseModelDlg::KeepTable(const ProfileTable& table) {
 }
 
 void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
-    if (outcome.written && outcome.table)
-        KeepTable(*outcome.table);
-    if (outcome.written) {
-        m_device = outcome.deviceSlot;
+    if (outcome) {
+        KeepTable(outcome->table);
+        m_device = outcome->deviceSlot;
         m_deviceUnknown = false;
         ++m_writesDone;
         return;
     }
     // After an erase the working slot may hold anything: the next change writes it again.
-    if (outcome.erased)
+    if (outcome.detail()->erased)
         m_deviceUnknown = true;
-    platform::prompts().message(outcome.problem, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+    platform::prompts().message(outcome.message(), platform::PromptButtons::Ok,
+                                platform::PromptIcon::Warning);
 }
 
 void MouseModelDlg::MarkProfileButtons() {
@@ -664,13 +678,14 @@ void MouseModelDlg::OnBnClickedLoad() {
             return loadProfile(device, tag, profile, previous, kept,
                                [&worker] { return worker.cancelled(); });
         },
-        [this](LoadOutcome load) {
-            if (!load.read) {
-                platform::prompts().message(tr("The profile could not be read: %1").arg(load.problem),
+        [this](::Result<LoadedProfile> read) {
+            if (!read) {
+                platform::prompts().message(tr("The profile could not be read: %1").arg(read.message()),
                                             platform::PromptButtons::Ok, platform::PromptIcon::Warning);
                 RunDeferred();
                 return;
             }
+            const LoadedProfile& load = read.value();
             m_profileLoading = true;
             m_loaded = load.profile;
             m_edited = load.profile;

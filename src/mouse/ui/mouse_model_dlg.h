@@ -8,6 +8,7 @@
 #include "mouse/settings_by_page.h"
 #include "platform/desktop_mouse_settings.h"
 #include "platform/program_version.h"
+#include "platform/result.h"
 
 #include <array>
 #include <atomic>
@@ -25,8 +26,9 @@ class MouseAdvancedPage;
 class MouseColorPage;
 class MouseButtonPage;
 class MouseUpdatePage;
-struct MouseWriteOutcome;
-struct MouseReadOutcome;
+struct MouseRead;
+struct MouseWritten;
+struct MouseWriteFault;
 
 // A mouse's main window, one code for every family with the family's MouseModelParams: six
 // tab pages, the settings records and their change tracking, reading the mouse, Apply,
@@ -80,6 +82,9 @@ public:
     int ProbeRuns() const { return m_probeRuns; }
     // Reads that reached their end, and device writes that did.
     int ReadsDone() const { return m_readsDone; }
+    // Reads that asked for the device macros: at opening and arrival, and for the Button
+    // page; never on a mouse without device macros.
+    int MacroReadsDone() const { return m_macroReadsDone; }
     int WritesDone() const { return m_writesDone; }
     bool IsBusy() const { return IsWorkerRunning(kDeviceWorker); }
 
@@ -127,7 +132,7 @@ private:
     void OnBnClickedUpdateData();
     void RedetectDevice();
     void OnBnClickedReadData();
-    void ApplyRead(const MouseReadOutcome& read);
+    void ApplyRead(const ::Result<MouseRead>& read);
     void RefreshPages();
     void ReadCurrentDpiStage();
     void OnBnClickedApplyState();
@@ -139,7 +144,7 @@ private:
     void OnBnClickedSave();
     void OnBnClickedDefault();
     void ResetDesktopValues();
-    void FinishWrite(const MouseWriteOutcome& outcome);
+    void FinishWrite(const ::Result<MouseWritten, MouseWriteFault>& outcome);
     void KeepTable(const ProfileTable& table);
     void EnableDeviceControls(bool enable);
     void MarkProfileButtons();
@@ -168,6 +173,9 @@ private:
     bool m_bootLoaderForModel = false;
     int m_probeRuns = 0;
     int m_readsDone = 0;
+    int m_macroReadsDone = 0;
+    // The next read also reads the device macros into theDeviceMacros.
+    bool m_macrosWanted = false;
     int m_writesDone = 0;
     std::vector<UINT> m_deferred;
     ShownPicture m_background{this};

@@ -265,17 +265,18 @@ void MouseUpdatePage::StartPrepare() {
 }
 
 void MouseUpdatePage::OnPrepared(const MousePrepareOutcome& outcome) {
-    switch (outcome.result) {
-    case MousePrepareResult::Failed:
-        EndUpdate(outcome.message);
+    if (!outcome) {
+        EndUpdate(outcome.message());
         return;
+    }
+    switch (outcome->result) {
     case MousePrepareResult::BootLoaderWaiting:
         arm(m_bootWait, kBootWaitMs);
         return;
     case MousePrepareResult::HandedOver:
         m_heldByUs = true;
-        if (!outcome.message.isEmpty())
-            m_popup->SetMessage(outcome.message, false);
+        if (!outcome->note.isEmpty())
+            m_popup->SetMessage(outcome->note, false);
         m_waitingForBootLoader = true;
         arm(m_restartWatch, kRestartPatienceMs);
         // The boot loader may be there before this runs.
@@ -342,12 +343,12 @@ void MouseUpdatePage::OnProgress(int percent) {
 void MouseUpdatePage::OnFlashed(const MouseFlashOutcome& outcome) {
     m_progressStage = 0;
     update(ProgressPictureRect());
-    if (!outcome.written) {
+    if (!outcome) {
         // The mouse stays in its boot loader; Update tries again with the same file, unless
         // the file itself was the fault: then OPEN takes another.
-        if (outcome.fileUnusable)
+        if (outcome.detail()->fileUnusable)
             ForgetFile();
-        EndUpdate(outcome.message);
+        EndUpdate(outcome.message());
         return;
     }
     m_progress->SetPos(100);

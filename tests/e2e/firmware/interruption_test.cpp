@@ -131,7 +131,11 @@ TEST_P(Interruption, EndsWithoutSuccessAndASecondUpdateCompletes) {
         // Only the reset into the boot loader: none back into the half-written application.
         EXPECT_EQ(countPackets(packets, HIDCMD_RESET), 1u) << log;
         EXPECT_TRUE(status.last().contains("Update Failed!")) << log;
-        EXPECT_TRUE(prompts->texts().contains("Update Failed!"));
+        // The dialog tells what the device layer handed back, then its own word.
+        const QStringList told = prompts->texts();
+        const qsizetype failed = told.indexOf("Update Failed!");
+        ASSERT_GT(failed, 0) << told.join(" | ").toStdString();
+        EXPECT_TRUE(told[failed - 1].startsWith("Error Update")) << told.join(" | ").toStdString();
     } else {
         // The device keeps running its application; its boot loader is rewritten next time.
         EXPECT_EQ(countPackets(packets, HIDCMD_RESET), 0u) << log;

@@ -203,10 +203,10 @@ TEST_F(MouseFirmwareTest, ARefusedBootLoaderIsSentBackOnlyWhenTheUpdateHeldIt) {
         CDeviceUpdate device;
         const MouseFlashOutcome outcome =
             flashMouseFirmware(device, file, makeDeviceId(HID_VID, PID_HARVEX), std::nullopt, heldByUs, {});
-        EXPECT_FALSE(outcome.written);
-        EXPECT_TRUE(outcome.message.contains(heldByUs ? QStringLiteral("sent back to its firmware")
-                                                      : QStringLiteral("left as it was found")))
-            << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_TRUE(outcome.message().contains(heldByUs ? QStringLiteral("sent back to its firmware")
+                                                        : QStringLiteral("left as it was found")))
+            << outcome.message().toStdString();
         EXPECT_TRUE(
             other.waitForMode(heldByUs ? Mode::Application : Mode::BootLoader, std::chrono::seconds(5)))
             << heldByUs;

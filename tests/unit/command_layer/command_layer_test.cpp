@@ -146,12 +146,13 @@ TEST_F(CommandLayer, DeviceInfoIsTheWholeReplyWithoutAnEchoCheck) {
     std::array<BYTE, DEVICE_INFO_SIZE> untouched{};
     untouched.fill(0x11);
     const DeviceInfoRead silent = update.ReadDeviceInfo(untouched);
-    EXPECT_EQ(silent.status, DeviceInfoStatus::NoReply);
-    EXPECT_EQ(silent.errorCode, ETIMEDOUT);
+    ASSERT_FALSE(silent);
+    EXPECT_EQ(silent.detail()->status, DeviceInfoStatus::NoReply);
+    EXPECT_EQ(silent.detail()->errorCode, ETIMEDOUT);
     EXPECT_EQ(untouched[0], 0x11);
 
     update.SetTarget(makeDeviceId(HID_VID, PID_MARROWIN));
-    EXPECT_EQ(update.ReadDeviceInfo(untouched).status, DeviceInfoStatus::NotFound);
+    EXPECT_EQ(deviceInfoStatus(update.ReadDeviceInfo(untouched)), DeviceInfoStatus::NotFound);
 }
 
 TEST_F(CommandLayer, NoTargetOrAbsentDeviceFailsAtOnce) {
@@ -160,7 +161,8 @@ TEST_F(CommandLayer, NoTargetOrAbsentDeviceFailsAtOnce) {
     BYTE version[3] = {};
     EXPECT_FALSE(unset.GetVersion(commandPacket(HIDCMD_GET_VERSION), version));
     EXPECT_FALSE(unset.SendCommand(commandPacket(HIDCMD_APPLY)));
-    EXPECT_EQ(unset.BootWrite(erasePacket(REGION_APROM, APROM_ERASE_LENGTH, 0)), 0);
+    EXPECT_EQ(*unset.BootWrite(erasePacket(REGION_APROM, APROM_ERASE_LENGTH, 0)).detail(),
+              BootWriteFault::NotSent);
     EXPECT_TRUE(bus.simulator().transcript().empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
@@ -179,34 +181,40 @@ TEST_F(CommandLayer, BootLoaderReadsTheIdBlock) {
 
 TEST_F(CommandLayer, BootLoaderWritesReportStatusAndEcho) {
     devsim::Device& device = add(devsim::Product::Harvex, devsim::Mode::BootLoader);
-    EXPECT_NE(update.BootWrite(erasePacket(REGION_APROM, APROM_ERASE_LENGTH, 0)), 0);
+    const BootWriteResult erased = update.BootWrite(erasePacket(REGION_APROM, APROM_ERASE_LENGTH, 0));
+    ASSERT_TRUE(erased);
+    EXPECT_NE(erased.value(), 0);
 
     const BYTE data[] = {1, 2, 3, 4};
-    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 0, data)), 1);
+    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 0, data)).value(), 1);
     EXPECT_THAT(device.readFlash(REGION_APROM, 0, 4), ElementsAreArray(data));
-    EXPECT_TRUE(prompts->texts().isEmpty());
 
     setFaults(device, [](devsim::Faults& f) { f.refuseWritePiece = 1; });
-    prompts->expectMessage(QStringLiteral("Write Verifyed Failed!"));
-    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 4, data)), 0);
+    const BootWriteResult refused = update.BootWrite(writePacket(REGION_APROM, 4, data));
+    EXPECT_EQ(refused.message(), QStringLiteral("Write Verifyed Failed!"));
+    EXPECT_EQ(*refused.detail(), BootWriteFault::NotConfirmed);
 
     setFaults(device, [](devsim::Faults& f) { f.wrongEcho = true; });
-    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 8, data)), 1)
+    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 8, data)).value(), 1)
         << "byte 0 of a boot loader's write reply is not compared";
 
     setFaults(device, [](devsim::Faults& f) { f.noReply = true; });
-    prompts->expectMessage(QStringLiteral("ERROR: Read fail(%1)!").arg(ETIMEDOUT));
-    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 12, data)), 0);
-    EXPECT_TRUE(prompts->scriptDone());
+    const BootWriteResult silent = update.BootWrite(writePacket(REGION_APROM, 12, data));
+    EXPECT_EQ(silent.message(), QStringLiteral("ERROR: Read fail(%1)!").arg(ETIMEDOUT));
+    EXPECT_EQ(*silent.detail(), BootWriteFault::NoReply);
+    // The device layer tells the caller; it shows nothing itself.
+    EXPECT_TRUE(prompts->texts().isEmpty());
 }
 
 TEST_F(CommandLayer, BootWriteThatCannotBeSentFailsWithoutAMessage) {
     devsim::Device& device = add(devsim::Product::Harvex, devsim::Mode::BootLoader);
     setFaults(device, [](devsim::Faults& f) { f.refuseVendorConnections = true; });
     const BYTE data[] = {1, 2, 3, 4};
-    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 0, data)), 0);
-    EXPECT_EQ(update.BootWrite(erasePacket(REGION_APROM, APROM_ERASE_LENGTH, 0)), 0);
-    EXPECT_TRUE(prompts->texts().isEmpty());
+    for (const BootWriteResult& sent : {update.BootWrite(writePacket(REGION_APROM, 0, data)),
+                                        update.BootWrite(erasePacket(REGION_APROM, APROM_ERASE_LENGTH, 0))}) {
+        EXPECT_EQ(*sent.detail(), BootWriteFault::NotSent);
+        EXPECT_TRUE(sent.message().isEmpty());
+    }
 }
 
 // An erase without an answer, after its resends, may not have happened: the image is not
@@ -221,11 +229,12 @@ TEST_F(CommandLayer, ApplicationImageIsNotWrittenAfterAnUnansweredErase) {
     std::iota(image.begin(), image.end(), BYTE{1});
     const std::vector<std::uint8_t> before = device.readFlash(REGION_APROM, 0, 100);
     firmwareLoader().APROMData = image;
-    prompts->expectMessage(QStringLiteral("ERROR: Read fail(%1)!").arg(ETIMEDOUT));
-    prompts->expectMessage(QStringLiteral("did not answer the erase"));
-    EXPECT_FALSE(update.FlashApromNano());
+    const ImageWriteResult written = update.FlashApromNano();
     firmwareLoader().Unload();
-    EXPECT_TRUE(prompts->scriptDone());
+    const QStringList told = imageWriteTexts(written);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("ERROR: Read fail(%1)!").arg(ETIMEDOUT));
+    EXPECT_TRUE(told[1].contains(QStringLiteral("did not answer the erase"))) << told[1].toStdString();
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, 100), before);
 
     const auto sent = commandsSent();
@@ -244,7 +253,7 @@ TEST_F(CommandLayer, ResetMovesTheDeviceToItsBootLoaderAndBack) {
     EXPECT_EQ(device.mode(), devsim::Mode::BootLoader);
     EXPECT_FALSE(FindHidDevice(makeDeviceId(HID_VID, PID_HARVEX)));
 
-    update.BootWrite(resetPacket());
+    (void)update.BootWrite(resetPacket());
     for (int i = 0; i < 200 && !FindHidDevice(makeDeviceId(HID_VID, PID_HARVEX)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(device.mode(), devsim::Mode::Application);

@@ -246,8 +246,8 @@ TEST_F(HandOver, AnApplicationRestartsIntoItsBootLoaderWithOrWithoutAnImage) {
         const QString path =
             firmwaretest::writeFile(bench.path("fw.suf"), sufFileFor(pattern(1000, 3), HID_VID, PID_HARVEX));
         const FirmwareStep step = m_device.LoadFirmwareFile(path);
-        ASSERT_TRUE(step.ok) << step.message.toStdString();
-        EXPECT_EQ(step.message.contains("ldrom_212.bin"), !installed);
+        ASSERT_TRUE(step.ok()) << step.message().toStdString();
+        EXPECT_EQ(step.value().contains("ldrom_212.bin"), !installed);
         EXPECT_TRUE(harvex.waitForMode(devsim::Mode::BootLoader, kPatience));
         const auto ldrom = harvex.readFlash(REGION_LDROM, LDROM_4K_BASE, 3920);
         EXPECT_EQ(ldrom == firmwaretest::ldromImageFor(PID_HARVEX), installed);
@@ -261,8 +261,8 @@ TEST_F(HandOver, ABootLoaderIsTakenOnlyWhenItsRecordsNameTheFilesDevice) {
     harvex.setIdRecords({HID_VID, PID_JOSTREL});
     m_device.SetTarget(makeDeviceId(HID_VID, PID_HARVEX));
     const FirmwareStep refused = m_device.LoadFirmwareFile(file(PID_HARVEX));
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.message.contains("0x1C6C:0xC804"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.message().contains("0x1C6C:0xC804"));
     // The file itself was fine, but it is not left loaded for a later write to pick up.
     EXPECT_EQ(firmwareLoader().APRomSize(), 0u);
     EXPECT_TRUE(m_bench.sent(HIDCMD_WRITE).empty());
@@ -274,7 +274,7 @@ TEST_F(HandOver, ABootLoaderIsTakenOnlyWhenItsRecordsNameTheFilesDevice) {
     platform::putU16(copy, 2, HID_VID);
     harvex.writeFlash(REGION_DATAFLASH, ID_BLOCK_ADDR + 2044, copy);
     m_device.SetTarget(0);
-    EXPECT_TRUE(m_device.LoadFirmwareFile(file(PID_HARVEX)).ok);
+    EXPECT_TRUE(m_device.LoadFirmwareFile(file(PID_HARVEX)));
     EXPECT_EQ(m_device.Target(), makeDeviceId(HID_VID, PID_HARVEX));
 }
 
@@ -284,7 +284,7 @@ protected:
         m_image = pattern(size, 9);
         const QString path =
             firmwaretest::writeFile(m_bench.path("fw.suf"), sufFileFor(m_image, HID_VID, pid, tag));
-        ASSERT_TRUE(m_device.ReadFirmwareFile(path, false).ok);
+        ASSERT_TRUE(m_device.ReadFirmwareFile(path, false));
         m_device.SetTarget(makeDeviceId(HID_VID, pid));
         m_device.m_pProgressWnd = [this](int percent) { m_progress.push_back(percent); };
     }
@@ -317,9 +317,9 @@ TEST_F(ApplicationImage, TheTenthPieceRefusedStopsTheWrite) {
     faults.refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX;
     harvex.setFaults(faults);
     load(1000, PID_HARVEX);
-    m_prompts->expectMessage("Write Verifyed Failed!");
-    m_prompts->expectMessage("Error Update(504/1000)!");
-    EXPECT_FALSE(m_device.WriteAprom());
+    // The texts come back to the caller; the device layer shows no message itself.
+    EXPECT_EQ(imageWriteTexts(m_device.WriteAprom()),
+              QStringList({"Write Verifyed Failed!", "Error Update(504/1000)!"}));
     EXPECT_EQ(m_bench.sent(HIDCMD_WRITE).size(), 9u + FLASH_PIECE_ATTEMPTS_MAX);
     EXPECT_EQ(firmwareLoader().APRomSize(), 0u);
     EXPECT_EQ(harvex.mode(), devsim::Mode::BootLoader);
@@ -370,7 +370,7 @@ TEST_F(ImageOnOneConnection, APieceIsSentAgainAsABlocksPieceIs) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
-        const bool written = m_device.WriteAprom();
+        const bool written = m_device.WriteAprom().ok();
         ended.store(true);
         lifter.join();
         ASSERT_TRUE(written);
@@ -390,9 +390,8 @@ TEST_F(ImageOnOneConnection, APieceNeverConfirmedStopsTheWriteAfterItsResends) {
     faults.truncatedReplyCode = HIDCMD_WRITE;
     harvex.setFaults(faults);
     m_counting->reset();
-    m_prompts->expectMessage("Write Verifyed Failed!");
-    m_prompts->expectMessage("Error Update(0/1000)!");
-    EXPECT_FALSE(m_device.WriteAprom());
+    EXPECT_EQ(imageWriteTexts(m_device.WriteAprom()),
+              QStringList({"Write Verifyed Failed!", "Error Update(0/1000)!"}));
     EXPECT_EQ(m_bench.sent(HIDCMD_WRITE).size(), static_cast<std::size_t>(FLASH_PIECE_ATTEMPTS_MAX));
     EXPECT_EQ(m_counting->connections.load(), 1);
 }
@@ -400,8 +399,7 @@ TEST_F(ImageOnOneConnection, APieceNeverConfirmedStopsTheWriteAfterItsResends) {
 TEST_F(ApplicationImage, TheTagIsComparedOnlyOnTheMainBootLoader) {
     m_bench.simulator().addDevice(devsim::Product::Harvex, devsim::Mode::BootLoader);
     load(300, PID_HARVEX, SufFamilyTags[0]);
-    m_prompts->expectMessage("ret DecFirmware Update File Error(0x1C6C,0xC804)");
-    EXPECT_FALSE(m_device.WriteAprom());
+    EXPECT_EQ(m_device.WriteAprom().message(), "ret DecFirmware Update File Error(0x1C6C,0xC804)");
     EXPECT_TRUE(m_bench.simulator().transcript().empty());
     EXPECT_EQ(firmwareLoader().APRomSize(), 812u); // still loaded
 
@@ -418,8 +416,7 @@ TEST_F(ApplicationImage, TheTagIsComparedOnlyOnTheMainBootLoader) {
 TEST_F(ApplicationImage, NothingLoadedNothingErased) {
     m_bench.simulator().addDevice(devsim::Product::Harvex, devsim::Mode::BootLoader);
     firmwareLoader().Unload();
-    m_prompts->expectMessage("No firmware file is loaded.");
-    EXPECT_FALSE(m_device.WriteAprom());
+    EXPECT_EQ(m_device.WriteAprom().message(), "No firmware file is loaded.");
     EXPECT_TRUE(m_bench.simulator().transcript().empty());
 }
 

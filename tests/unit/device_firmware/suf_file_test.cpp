@@ -121,7 +121,7 @@ protected:
 };
 
 TEST_F(LoadedFile, AFailedLoadLeavesNoFileLoaded) {
-    ASSERT_TRUE(m_device.ReadFirmwareFile(write(sufFile(1000)), true).ok);
+    ASSERT_TRUE(m_device.ReadFirmwareFile(write(sufFile(1000)), true));
     EXPECT_EQ(firmwareLoader().APRomSize(), 1000u);
     EXPECT_EQ(m_device.m_usFileVID, HID_VID);
     EXPECT_EQ(m_device.m_usFilePID, PID_HARVEX);
@@ -138,10 +138,10 @@ TEST_F(LoadedFile, AFailedLoadLeavesNoFileLoaded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(m_device.ReadFirmwareFile(write(sufFile(1000)), true).ok);
+        ASSERT_TRUE(m_device.ReadFirmwareFile(write(sufFile(1000)), true));
         const FirmwareStep step = m_device.ReadFirmwareFile(c.path, true);
-        EXPECT_FALSE(step.ok);
-        EXPECT_FALSE(step.message.isEmpty());
+        EXPECT_FALSE(step.ok());
+        EXPECT_FALSE(step.message().isEmpty());
         EXPECT_EQ(firmwareLoader().APRomSize(), 0u);
         EXPECT_EQ(m_device.m_usFileVID, 0);
     }
@@ -171,7 +171,7 @@ TEST_F(LoadedFile, DecFirmwareComparesTagAndIdsOnlyWhenAsked) {
         std::vector<BYTE> scrambled = image;
         unscrambleSufBody(scrambled, kDefaultSufScrambleTable);
         std::copy(scrambled.begin(), scrambled.end(), file.begin() + SUF_HEADER_SIZE);
-        ASSERT_TRUE(m_device.ReadFirmwareFile(write(file), false).ok);
+        ASSERT_TRUE(m_device.ReadFirmwareFile(write(file), false));
         m_device.SetTarget(c.target);
         EXPECT_EQ(m_device.DecFirmware(c.check), c.accepted);
         if (c.accepted)

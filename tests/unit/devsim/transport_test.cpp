@@ -35,7 +35,7 @@ TEST_F(DevsimTransport, CommandLayerReadsWritesAndSeesARefusedCollection) {
     ASSERT_TRUE(update.BootRead(readPacket(REGION_DATAFLASH, ID_PAIR_ADDR, 4), pair));
     EXPECT_THAT(pair, ElementsAre(0x04, 0xC8, 0x6C, 0x1C));
     const std::vector<BYTE> piece(56, 0x77);
-    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 0x38, piece)), 1);
+    EXPECT_EQ(update.BootWrite(writePacket(REGION_APROM, 0x38, piece)).value(), 1);
     EXPECT_EQ(mouse.readFlash(REGION_APROM, 0x38, 56), piece);
 
     Faults faults;
