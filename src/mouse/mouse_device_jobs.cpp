@@ -1,6 +1,7 @@
 #include "mouse/mouse_device_jobs.h"
 
 #include "device/kram_table.h"
+#include "devicepage/device_jobs.h"
 #include "mouse/settings_by_page.h"
 #include "platform/clock.h"
 #include "platform/soft_check.h"
@@ -81,12 +82,8 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
 
     read.table = readTable(device, cancelled);
     if (withMacros) {
-        // Only a table read, whole or in part, names macros; anything else leaves none.
-        std::vector<DeviceMacro> macros;
-        const KramRead store = device.ReadKramTable(KRAM_CAPACITY_MOUSE, macros, optionsWith(cancelled));
-        if (store.status != KramReadStatus::Read && store.status != KramReadStatus::Partial)
-            macros.clear();
-        read.macros = std::move(macros);
+        read.macros =
+            ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, optionsWith(cancelled)).macros;
     }
     return read;
 }
