@@ -51,38 +51,31 @@ QString damagedText(const QString& path, const QString& problem) {
         .arg(QDir::toNativeSeparators(path), problem);
 }
 
-struct ReadFile {
-    MacroFileResult result;
-    DecodedMacroFile content;
-};
-
-ReadFile readMacroFile(const QString& path) {
-    ReadFile read;
+Result<std::vector<CMacro>, MacroFileStatus> readMacroFile(const QString& path) {
+    using Read = Result<std::vector<CMacro>, MacroFileStatus>;
     const platform::FileRead file = platform::readRegularFile(path, MACRO_FILE_SIZE_MAX);
     switch (file.status) {
     case platform::FileReadStatus::Read:
         break;
     case platform::FileReadStatus::Missing:
-        read.result = {
-            MacroFileStatus::Missing,
-            QStringLiteral("The macro file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path))};
-        return read;
+        return Read::failed(
+            QStringLiteral("The macro file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path)), {},
+            MacroFileStatus::Missing);
     case platform::FileReadStatus::TooLarge:
-        read.result = {MacroFileStatus::Damaged,
-                       damagedText(path, QStringLiteral("it is larger than any macro file"))};
-        return read;
+        return Read::failed(damagedText(path, QStringLiteral("it is larger than any macro file")), {},
+                            MacroFileStatus::Damaged);
     case platform::FileReadStatus::NotRegular:
     case platform::FileReadStatus::Failed:
-        read.result = {MacroFileStatus::Failed, QStringLiteral("The macro file \"%1\" could not be read: %2.")
-                                                    .arg(QDir::toNativeSeparators(path), file.error)};
-        return read;
+        return Read::failed(QStringLiteral("The macro file \"%1\" could not be read: %2.")
+                                .arg(QDir::toNativeSeparators(path), file.error),
+                            {}, MacroFileStatus::Failed);
     }
     const QByteArray& bytes = file.bytes;
-    read.content = DecodeMacroFile(
+    DecodedMacroFile decoded = DecodeMacroFile(
         std::span(reinterpret_cast<const BYTE*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
-    if (!read.content.ok)
-        read.result = {MacroFileStatus::Damaged, damagedText(path, read.content.problem)};
-    return read;
+    if (!decoded)
+        return Read::failed(damagedText(path, decoded.message()), {}, MacroFileStatus::Damaged);
+    return std::move(decoded).value();
 }
 
 } // namespace
@@ -105,25 +98,23 @@ QByteArray EncodeMacroFile(std::span<const CMacro> macros) {
 }
 
 DecodedMacroFile DecodeMacroFile(std::span<const BYTE> bytes) {
-    DecodedMacroFile decoded;
     if (bytes.size() < MACRO_FILE_COUNT_SIZE) {
-        decoded.problem = QStringLiteral("it is too short to hold its count of macros");
-        return decoded;
+        return DecodedMacroFile::failed(QStringLiteral("it is too short to hold its count of macros"));
     }
     const std::int32_t count = readI32(bytes, 0);
     std::size_t position = MACRO_FILE_COUNT_SIZE;
     // Every record takes at least its head, so the count is checked before anything is
     // allocated for it.
     if (count < 0 || static_cast<std::size_t>(count) > (bytes.size() - position) / MACRO_RECORD_HEAD_SIZE) {
-        decoded.problem = QStringLiteral("it counts %1 macros, which its length cannot hold").arg(count);
-        return decoded;
+        return DecodedMacroFile::failed(
+            QStringLiteral("it counts %1 macros, which its length cannot hold").arg(count));
     }
     std::vector<CMacro> macros;
     macros.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         if (bytes.size() - position < MACRO_RECORD_HEAD_SIZE) {
-            decoded.problem = QStringLiteral("macro %1 of %2 is cut short").arg(i + 1).arg(count);
-            return decoded;
+            return DecodedMacroFile::failed(
+                QStringLiteral("macro %1 of %2 is cut short").arg(i + 1).arg(count));
         }
         const auto head = bytes.subspan(position, MACRO_RECORD_HEAD_SIZE);
         CMacro macro;
@@ -134,11 +125,11 @@ DecodedMacroFile DecodeMacroFile(std::span<const BYTE> bytes) {
         const std::int32_t events = readI32(head, MACRO_RECORD_EVENT_COUNT_OFFSET);
         position += MACRO_RECORD_HEAD_SIZE;
         if (events < 0 || static_cast<std::size_t>(events) > (bytes.size() - position) / MACRO_EVENT_SIZE) {
-            decoded.problem = QStringLiteral("macro %1 of %2 counts %3 events, which the file cannot hold")
-                                  .arg(i + 1)
-                                  .arg(count)
-                                  .arg(events);
-            return decoded;
+            return DecodedMacroFile::failed(
+                QStringLiteral("macro %1 of %2 counts %3 events, which the file cannot hold")
+                    .arg(i + 1)
+                    .arg(count)
+                    .arg(events));
         }
         macro.events.reserve(static_cast<std::size_t>(events));
         for (std::int32_t e = 0; e < events; ++e) {
@@ -148,21 +139,19 @@ DecodedMacroFile DecodeMacroFile(std::span<const BYTE> bytes) {
         macros.push_back(std::move(macro));
     }
     if (position != bytes.size()) {
-        decoded.problem = QStringLiteral("%1 bytes follow its last macro").arg(bytes.size() - position);
-        return decoded;
+        return DecodedMacroFile::failed(
+            QStringLiteral("%1 bytes follow its last macro").arg(bytes.size() - position));
     }
-    decoded.ok = true;
-    decoded.macros = std::move(macros);
-    return decoded;
+    return macros;
 }
 
 MacroFileResult SaveMacroFile(const QString& path, const MacroList& macros) {
     const auto failed = [&path](const QString& reason) {
-        return MacroFileResult{
-            MacroFileStatus::Failed,
+        return MacroFileResult::failed(
             QStringLiteral("The macros could not be saved to \"%1\": %2. The file keeps its "
                            "earlier contents.")
-                .arg(QDir::toNativeSeparators(path), reason)};
+                .arg(QDir::toNativeSeparators(path), reason),
+            {}, MacroFileStatus::Failed);
     };
     // Private before the first byte goes in; the rename keeps the permissions.
     const QString reason = platform::saveFileWhole(path, EncodeMacroFile(macros), true);
@@ -172,17 +161,18 @@ MacroFileResult SaveMacroFile(const QString& path, const MacroList& macros) {
 }
 
 MacroFileResult LoadMacroFile(const QString& path, MacroList& macros) {
-    ReadFile read = readMacroFile(path);
-    if (read.result.ok())
-        macros = std::move(read.content.macros);
-    return read.result;
+    auto read = readMacroFile(path);
+    if (!read)
+        return read.failure();
+    macros = std::move(read).value();
+    return {};
 }
 
 MacroFileResult MergeMacroFile(const QString& path, MacroList& macros) {
-    const ReadFile read = readMacroFile(path);
-    if (!read.result.ok())
-        return read.result;
-    for (const CMacro& macro : read.content.macros) {
+    const auto read = readMacroFile(path);
+    if (!read)
+        return read.failure();
+    for (const CMacro& macro : read.value()) {
         if (!macro.name.isEmpty())
             PutMacroByName(macros, macro);
     }

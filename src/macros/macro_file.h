@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macros/macro_list.h"
+#include "platform/result.h"
 #include "platform/win_types.h"
 
 #include <cstddef>
@@ -46,11 +47,8 @@ inline constexpr char kMacroProfileEntry[] = "Macro";
 // surrogate pair.
 QByteArray EncodeMacroFile(std::span<const CMacro> macros);
 
-struct DecodedMacroFile {
-    bool ok = false;
-    std::vector<CMacro> macros; // every record, in file order, also those without a name
-    QString problem;            // what is wrong with the bytes when !ok
-};
+// Every record, in file order, also those without a name; or what is wrong with the bytes.
+using DecodedMacroFile = Result<std::vector<CMacro>>;
 DecodedMacroFile DecodeMacroFile(std::span<const BYTE> bytes);
 
 enum class MacroFileStatus {
@@ -59,13 +57,13 @@ enum class MacroFileStatus {
     Failed,  // it could not be opened, read or written
     Damaged, // its bytes are not a macro file: the list is unchanged
 };
-struct MacroFileResult {
-    MacroFileStatus status = MacroFileStatus::Done;
-    QString message; // for the user, naming the file; empty when Done
-
-    bool ok() const { return status == MacroFileStatus::Done; }
-    explicit operator bool() const { return ok(); }
-};
+// The message is for the user and names the file.
+using MacroFileResult = Result<void, MacroFileStatus>;
+// Done for a result that succeeded, else why it failed: for callers that tell each apart.
+template <class T>
+MacroFileStatus macroFileStatus(const Result<T, MacroFileStatus>& result) {
+    return result ? MacroFileStatus::Done : *result.detail();
+}
 
 // Writes the list to path, created or replaced as a whole.
 MacroFileResult SaveMacroFile(const QString& path, const MacroList& macros);

@@ -172,26 +172,23 @@ QString McrMacroName(const QString& path) {
 }
 
 McrImportResult ImportMcrFile(const QString& path, MacroList& macros) {
-    McrImportResult result;
     const QString shown = QDir::toNativeSeparators(path);
     const platform::FileRead file = platform::readRegularFile(path, MCR_FILE_SIZE_MAX);
     switch (file.status) {
     case platform::FileReadStatus::Read:
         break;
     case platform::FileReadStatus::Missing:
-        result.file = {MacroFileStatus::Missing,
-                       QStringLiteral("The file \"%1\" does not exist.").arg(shown)};
-        return result;
+        return McrImportResult::failed(QStringLiteral("The file \"%1\" does not exist.").arg(shown), {},
+                                       MacroFileStatus::Missing);
     case platform::FileReadStatus::TooLarge:
-        result.file = {
-            MacroFileStatus::Damaged,
-            QStringLiteral("The file \"%1\" is too large for a macro text. It was not imported.").arg(shown)};
-        return result;
+        return McrImportResult::failed(
+            QStringLiteral("The file \"%1\" is too large for a macro text. It was not imported.").arg(shown),
+            {}, MacroFileStatus::Damaged);
     case platform::FileReadStatus::NotRegular:
     case platform::FileReadStatus::Failed:
-        result.file = {MacroFileStatus::Failed,
-                       QStringLiteral("The file \"%1\" could not be read: %2.").arg(shown, file.error)};
-        return result;
+        return McrImportResult::failed(
+            QStringLiteral("The file \"%1\" could not be read: %2.").arg(shown, file.error), {},
+            MacroFileStatus::Failed);
     }
     const QByteArray& bytes = file.bytes;
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
@@ -200,7 +197,8 @@ McrImportResult ImportMcrFile(const QString& path, MacroList& macros) {
             line.chop(1);
     }
     McrParse parsed = ParseMcrLines(McrMacroName(path), lines);
-    result.index = PutMacroByName(macros, parsed.macro);
-    result.skippedLines = std::move(parsed.skippedLines);
-    return result;
+    McrImport imported;
+    imported.index = PutMacroByName(macros, parsed.macro);
+    imported.skippedLines = std::move(parsed.skippedLines);
+    return imported;
 }

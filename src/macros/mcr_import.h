@@ -34,11 +34,12 @@ McrParse ParseMcrLines(const QString& macroName, const QStringList& lines);
 // The macro's name: the file name without its folder, cut at its last '.'.
 QString McrMacroName(const QString& path);
 
-struct McrImportResult {
-    MacroFileResult file;          // Missing, Failed or Damaged (too large) leave the list as it was
+struct McrImport {
     int index = -1;                // where the macro went in the list
     std::vector<int> skippedLines; // as McrParse
 };
+// Missing, Failed or Damaged (too large) leave the list as it was.
+using McrImportResult = Result<McrImport, MacroFileStatus>;
 // Reads the file and puts its macro in place of the list's macro of that name, or appends it.
 // Nothing is saved.
 McrImportResult ImportMcrFile(const QString& path, MacroList& macros);

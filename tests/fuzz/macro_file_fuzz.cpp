@@ -35,19 +35,19 @@ bool fitsExactly(std::span<const BYTE> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const BYTE> bytes(data, size);
     const DecodedMacroFile decoded = DecodeMacroFile(bytes);
-    FUZZ_CHECK(decoded.ok == fitsExactly(bytes));
-    FUZZ_CHECK(decoded.ok == decoded.problem.isEmpty());
-    if (!decoded.ok)
+    FUZZ_CHECK(decoded.ok() == fitsExactly(bytes));
+    FUZZ_CHECK(decoded.ok() == decoded.message().isEmpty());
+    if (!decoded.ok())
         return 0;
-    FUZZ_CHECK(decoded.macros.size() == platform::getU32(bytes, 0));
+    FUZZ_CHECK(decoded->size() == platform::getU32(bytes, 0));
 
-    const QByteArray encoded = EncodeMacroFile(decoded.macros);
+    const QByteArray encoded = EncodeMacroFile(decoded.value());
     const DecodedMacroFile again = DecodeMacroFile(std::span<const BYTE>(
         reinterpret_cast<const BYTE*>(encoded.constData()), static_cast<std::size_t>(encoded.size())));
-    FUZZ_CHECK(again.ok && again.macros.size() == decoded.macros.size());
-    for (std::size_t i = 0; i < again.macros.size(); ++i) {
-        const CMacro& first = decoded.macros[i];
-        const CMacro& second = again.macros[i];
+    FUZZ_CHECK(again.ok() && again->size() == decoded->size());
+    for (std::size_t i = 0; i < again->size(); ++i) {
+        const CMacro& first = decoded.value()[i];
+        const CMacro& second = again.value()[i];
         FUZZ_CHECK(second.events == first.events && second.options == first.options &&
                    second.repeat == first.repeat);
         FUZZ_CHECK(second.name.size() <= static_cast<qsizetype>(MACRO_NAME_UNITS_WRITTEN_MAX));
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(first.name.size() > static_cast<qsizetype>(MACRO_NAME_UNITS_WRITTEN_MAX) ||
                    second.name == first.name);
     }
-    FUZZ_CHECK(EncodeMacroFile(again.macros) == encoded);
+    FUZZ_CHECK(EncodeMacroFile(again.value()) == encoded);
 
     // Merged into a list, the file's named macros replace their namesakes in place or come
     // after the list; the macros of other names stay where they were.
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < before.size(); ++i) {
         FUZZ_CHECK(list[i].name == before[i].name);
         bool replaced = false;
-        for (const CMacro& macro : again.macros)
+        for (const CMacro& macro : again.value())
             replaced = replaced || (!macro.name.isEmpty() && macro.name == before[i].name);
         FUZZ_CHECK(replaced || list[i] == before[i]);
     }

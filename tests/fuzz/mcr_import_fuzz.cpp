@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     list[2].name = QStringLiteral("Macro 3");
     const MacroList before = list;
     const McrImportResult imported = ImportMcrFile(path, list);
-    FUZZ_CHECK(imported.file.ok());
-    FUZZ_CHECK(imported.index == 1 && list.size() == before.size());
+    FUZZ_CHECK(imported.ok());
+    FUZZ_CHECK(imported->index == 1 && list.size() == before.size());
     FUZZ_CHECK(list[0] == before[0] && list[2] == before[2]);
     FUZZ_CHECK(list[1].name == QLatin1String("Macro 2"));
     FUZZ_CHECK(list[1].events == parse.macro.events);
-    FUZZ_CHECK(imported.skippedLines == parse.skippedLines);
+    FUZZ_CHECK(imported->skippedLines == parse.skippedLines);
     return 0;
 }

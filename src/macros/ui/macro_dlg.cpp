@@ -187,8 +187,9 @@ bool CMacroDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("MACRO"));
 
     const MacroFileResult loaded = LoadMacroFile(m_strMacroFile, theMacros);
-    if (loaded.status == MacroFileStatus::Failed || loaded.status == MacroFileStatus::Damaged)
-        ReportFileProblem(loaded.message);
+    const MacroFileStatus status = macroFileStatus(loaded);
+    if (status == MacroFileStatus::Failed || status == MacroFileStatus::Damaged)
+        ReportFileProblem(loaded.message());
     RebuildMacroRows();
 
     ReadDeviceStore();
@@ -302,7 +303,7 @@ void CMacroDlg::SaveMacros(bool pause) {
         platform::Clock::sleepMs(kSavePauseMs);
     const MacroFileResult saved = SaveMacroFile(m_strMacroFile, theMacros);
     if (!saved)
-        ReportFileProblem(saved.message);
+        ReportFileProblem(saved.message());
 }
 
 void CMacroDlg::OnRec() {
@@ -484,7 +485,7 @@ void CMacroDlg::OnSaveAs() {
         path += QStringLiteral(".mac");
     const MacroFileResult saved = SaveMacroFile(path, theMacros);
     if (!saved) {
-        ReportFileProblem(saved.message);
+        ReportFileProblem(saved.message());
         return;
     }
     RememberMacroFile(path);
@@ -511,7 +512,7 @@ void CMacroDlg::OnOpen() {
     const MacroFileResult loaded = LoadMacroFile(path, theMacros);
     if (!loaded) {
         // A file that is not a macro file does not become the file later changes go to.
-        ReportFileProblem(loaded.message);
+        ReportFileProblem(loaded.message());
         return;
     }
     RememberMacroFile(path);
@@ -531,13 +532,13 @@ void CMacroDlg::OnAddFile() {
     if (kind == QLatin1String("MAC")) {
         const MacroFileResult merged = MergeMacroFile(path, theMacros);
         if (!merged)
-            ReportFileProblem(merged.message);
+            ReportFileProblem(merged.message());
         changed = merged.ok();
     } else if (kind == QLatin1String("MCR")) {
         const McrImportResult imported = ImportMcrFile(path, theMacros);
-        if (!imported.file)
-            ReportFileProblem(imported.file.message);
-        changed = imported.file.ok();
+        if (!imported)
+            ReportFileProblem(imported.message());
+        changed = imported.ok();
     }
     RebuildMacroRows();
     SelectOnly(*m_listMacros, m_listMacros->count() - 1);

@@ -139,8 +139,8 @@ protected:
         const QByteArray bytes = file.readAll();
         DecodedMacroFile decoded =
             DecodeMacroFile(std::span(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
-        EXPECT_TRUE(decoded.ok) << decoded.problem.toStdString();
-        return decoded.macros;
+        EXPECT_TRUE(decoded.ok()) << decoded.message().toStdString();
+        return decoded.ok() ? decoded.value() : MacroList{};
     }
 
     static void click(CMacroDlg& dialog, UINT id) { dialog.Button(id)->click(); }

@@ -20,12 +20,12 @@ TEST(OddMacroFiles, PipesAndDevicesGetAMessageAndChangeNothing) {
         MacroList macros = oneMacro(QStringLiteral("kept"));
         const MacroFileResult loaded = LoadMacroFile(path, macros);
         EXPECT_FALSE(loaded.ok()) << path.toStdString();
-        EXPECT_TRUE(loaded.message.contains(path)) << loaded.message.toStdString();
+        EXPECT_TRUE(loaded.message().contains(path)) << loaded.message().toStdString();
         EXPECT_EQ(macros, oneMacro(QStringLiteral("kept")));
 
         const McrImportResult imported = ImportMcrFile(path, macros);
-        EXPECT_NE(imported.file.status, MacroFileStatus::Done) << path.toStdString();
-        EXPECT_FALSE(imported.file.message.isEmpty());
+        EXPECT_NE(macroFileStatus(imported), MacroFileStatus::Done) << path.toStdString();
+        EXPECT_FALSE(imported.message().isEmpty());
         EXPECT_EQ(macros, oneMacro(QStringLiteral("kept")));
     }
 }
@@ -40,8 +40,8 @@ TEST(MacroFileOnAFullDisk, ASaveFailsAndTheEarlierFileStaysByteForByte) {
     ASSERT_FALSE(before.isEmpty());
     disk.fill();
     const MacroFileResult saved = SaveMacroFile(path, oneMacro(QStringLiteral("second")));
-    EXPECT_EQ(saved.status, MacroFileStatus::Failed);
-    EXPECT_TRUE(saved.message.contains(QStringLiteral("earlier"))) << saved.message.toStdString();
+    EXPECT_EQ(macroFileStatus(saved), MacroFileStatus::Failed);
+    EXPECT_TRUE(saved.message().contains(QStringLiteral("earlier"))) << saved.message().toStdString();
     EXPECT_EQ(testsupport::fileBytes(path), before);
 }
 

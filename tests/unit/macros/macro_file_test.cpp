@@ -146,16 +146,16 @@ TEST_F(MacroFile, LongNames) {
         EXPECT_EQ(bytes.at(4 + 511), 0);
         const DecodedMacroFile decoded =
             DecodeMacroFile(std::span(reinterpret_cast<const BYTE*>(bytes.constData()), bytes.size()));
-        ASSERT_TRUE(decoded.ok);
-        EXPECT_EQ(decoded.macros.at(0).name, c.stored);
+        ASSERT_TRUE(decoded.ok());
+        EXPECT_EQ(decoded->at(0).name, c.stored);
     }
 
     // A field of 256 code units without a zero, as another writer may leave it, is read whole.
     const QByteArray full = Image().u32(1).head(std::u16string(256, u'w'), 0x10424, 0).array();
     const DecodedMacroFile decoded =
         DecodeMacroFile(std::span(reinterpret_cast<const BYTE*>(full.constData()), full.size()));
-    ASSERT_TRUE(decoded.ok);
-    EXPECT_EQ(decoded.macros.at(0).name, QString(256, QLatin1Char('w')));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->at(0).name, QString(256, QLatin1Char('w')));
 }
 
 TEST_F(MacroFile, RecordsWithoutANameKeepTheirOwnContents) {
@@ -238,10 +238,11 @@ TEST_F(MacroFile, HostileFilesAreRefusedAndChangeNothing) {
         const QString file = write("hostile.mac", c.bytes);
         MacroList list = untouched;
         const MacroFileResult loaded = LoadMacroFile(file, list);
-        EXPECT_EQ(loaded.status, MacroFileStatus::Damaged);
-        EXPECT_TRUE(loaded.message.contains(QStringLiteral("hostile.mac"))) << loaded.message.toStdString();
+        EXPECT_EQ(macroFileStatus(loaded), MacroFileStatus::Damaged);
+        EXPECT_TRUE(loaded.message().contains(QStringLiteral("hostile.mac")))
+            << loaded.message().toStdString();
         EXPECT_EQ(list, untouched);
-        EXPECT_EQ(MergeMacroFile(file, list).status, MacroFileStatus::Damaged);
+        EXPECT_EQ(macroFileStatus(MergeMacroFile(file, list)), MacroFileStatus::Damaged);
         EXPECT_EQ(list, untouched);
     }
     MacroList list = untouched;
@@ -252,14 +253,14 @@ TEST_F(MacroFile, HostileFilesAreRefusedAndChangeNothing) {
 TEST_F(MacroFile, MissingAndUnwritableFiles) {
     MacroList list = {macro(QStringLiteral("keep"), {})};
     const MacroList untouched = list;
-    EXPECT_EQ(LoadMacroFile(path("none.mac"), list).status, MacroFileStatus::Missing);
-    EXPECT_EQ(MergeMacroFile(path("none.mac"), list).status, MacroFileStatus::Missing);
-    EXPECT_EQ(LoadMacroFile(m_folder.path(), list).status, MacroFileStatus::Failed); // a folder
+    EXPECT_EQ(macroFileStatus(LoadMacroFile(path("none.mac"), list)), MacroFileStatus::Missing);
+    EXPECT_EQ(macroFileStatus(MergeMacroFile(path("none.mac"), list)), MacroFileStatus::Missing);
+    EXPECT_EQ(macroFileStatus(LoadMacroFile(m_folder.path(), list)), MacroFileStatus::Failed); // a folder
     EXPECT_EQ(list, untouched);
 
     const MacroFileResult saved = SaveMacroFile(path("no/such/folder/x.mac"), list);
-    EXPECT_EQ(saved.status, MacroFileStatus::Failed);
-    EXPECT_TRUE(saved.message.contains(QStringLiteral("x.mac")));
+    EXPECT_EQ(macroFileStatus(saved), MacroFileStatus::Failed);
+    EXPECT_TRUE(saved.message().contains(QStringLiteral("x.mac")));
 }
 
 TEST_F(MacroFile, SavedFilesAreTheUsersAlone) {

@@ -118,10 +118,10 @@ TEST_F(McrFile, ImportingTwiceLeavesOneMacroOfTheName) {
     const QString path = write("walk.mcr", "Keyboard : A : KeyPress\r\nDELAY : 250\r\n");
     MacroList list = {CMacro::New(QStringLiteral("other"))};
     const McrImportResult first = ImportMcrFile(path, list);
-    ASSERT_TRUE(first.file.ok());
-    EXPECT_EQ(first.index, 1);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first->index, 1);
     const McrImportResult second = ImportMcrFile(path, list);
-    EXPECT_EQ(second.index, 1);
+    EXPECT_EQ(second->index, 1);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].name, QStringLiteral("walk"));
     EXPECT_THAT(list[1].events,
@@ -136,16 +136,16 @@ TEST_F(McrFile, AFileWithoutKnownLinesStillReplacesItsNamesake) {
     for (int i = 0; i < 4096; ++i)
         garbage.append(static_cast<char>((i * 37) & 0xFF)); // NULs, stray bytes, no line ends
     const McrImportResult result = ImportMcrFile(write("junk.mcr", garbage), list);
-    ASSERT_TRUE(result.file.ok());
+    ASSERT_TRUE(result.ok());
     ASSERT_EQ(list.size(), 1u);
     EXPECT_THAT(list[0].events, ElementsAre(MacroEvent::start()));
 }
 
 TEST_F(McrFile, MissingFilesAndFoldersAddNothing) {
     MacroList list;
-    EXPECT_EQ(ImportMcrFile(m_folder.filePath(QStringLiteral("none.mcr")), list).file.status,
+    EXPECT_EQ(macroFileStatus(ImportMcrFile(m_folder.filePath(QStringLiteral("none.mcr")), list)),
               MacroFileStatus::Missing);
-    EXPECT_EQ(ImportMcrFile(m_folder.path(), list).file.status, MacroFileStatus::Failed);
+    EXPECT_EQ(macroFileStatus(ImportMcrFile(m_folder.path(), list)), MacroFileStatus::Failed);
     EXPECT_THAT(list, IsEmpty());
 }
 
