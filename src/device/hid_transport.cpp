@@ -87,7 +87,7 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
 
     const std::string remembered = answeringPaths().find(id);
     if (!remembered.empty()) {
-        m_connection = backend.open(remembered).connection;
+        m_connection = platform::connectionOf(backend.open(remembered));
         if (m_connection) {
             m_path = remembered;
             return true;
@@ -106,12 +106,12 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
         if (info.usage != 0)
             continue;
         auto opened = backend.open(info.path);
-        if (opened.connection) {
-            m_connection = std::move(opened.connection);
+        if (opened) {
+            m_connection = std::move(opened).value();
             m_path = info.path;
             answeringPaths().remember(id, info.path);
-        } else if (!opened.error.empty()) {
-            m_openError = QString::fromStdString(opened.error);
+        } else if (*opened.detail() == platform::HidOpenFault::Refused) {
+            m_openError = opened.message();
             warnOnce(info.path, m_openError);
         }
         return true;
@@ -134,7 +134,7 @@ bool CHidIO::Reconnect() {
                info.usage == 0;
     });
     if (listed)
-        m_connection = backend.open(m_path).connection;
+        m_connection = platform::connectionOf(backend.open(m_path));
     if (!m_connection)
         answeringPaths().forget(makeDeviceId(m_vendorId, m_productId));
     return m_connection != nullptr;

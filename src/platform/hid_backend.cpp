@@ -21,6 +21,10 @@ std::shared_ptr<HidBackend> makeDefaultBackend() {
 
 } // namespace
 
+std::unique_ptr<HidConnection> connectionOf(HidOpenResult&& opened) {
+    return opened ? std::move(opened).value() : nullptr;
+}
+
 std::unique_ptr<HidChangeMonitor> HidBackend::watchChanges(std::string& why) {
     why = "this HID backend tells no changes";
     return nullptr;

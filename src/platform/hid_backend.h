@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -70,11 +72,13 @@ public:
     virtual std::string description() const = 0;
 };
 
-struct HidOpenResult {
-    std::unique_ptr<HidConnection> connection;
-    // Set when the interface exists but could not be opened: a message a user can act on.
-    std::string error;
-};
+// Why an interface gave no connection. Gone: it is no longer there, which is no error to
+// show. Refused: it exists but could not be opened; the message is one a user can act on.
+enum class HidOpenFault { Gone, Refused };
+// Never a null connection on success.
+using HidOpenResult = Result<std::unique_ptr<HidConnection>, HidOpenFault>;
+// The connection, or nullptr when there is none.
+std::unique_ptr<HidConnection> connectionOf(HidOpenResult&& opened);
 
 class HidBackend {
 public:

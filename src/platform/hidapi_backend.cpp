@@ -81,16 +81,15 @@ std::unique_ptr<HidChangeMonitor> HidapiBackend::watchChanges(std::string& why) 
 }
 
 HidOpenResult HidapiBackend::open(const std::string& path) {
-    HidOpenResult result;
     errno = 0;
     hid_device* device = hid_open_path(path.c_str());
     if (device == nullptr) {
         if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
-            result.error = hidPermissionMessage(path);
-        return result;
+            return HidOpenResult::failed(QString::fromStdString(hidPermissionMessage(path)), {},
+                                         HidOpenFault::Refused);
+        return HidOpenResult::failed({}, {}, HidOpenFault::Gone);
     }
-    result.connection = std::make_unique<HidapiConnection>(device);
-    return result;
+    return std::unique_ptr<HidConnection>(std::make_unique<HidapiConnection>(device));
 }
 
 } // namespace platform

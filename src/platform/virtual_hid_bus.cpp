@@ -163,39 +163,39 @@ std::unique_ptr<HidChangeMonitor> VirtualHidBus::watchChanges(std::string& why) 
 }
 
 HidOpenResult VirtualHidBus::open(const std::string& path) {
-    HidOpenResult result;
+    const auto refused = [](const std::string& why) {
+        return HidOpenResult::failed(QString::fromStdString(why), {}, HidOpenFault::Refused);
+    };
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
-        result.error = "The device path is too long for a local socket: " + path;
-        return result;
+        return refused("The device path is too long for a local socket: " + path);
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        result.error = std::string("Cannot create a socket: ") + std::strerror(errno);
-        return result;
+        return refused(std::string("Cannot create a socket: ") + std::strerror(errno));
     }
     // A device whose queue of connections is full makes connect wait; the send time-out
     // bounds that wait (local sockets have no connection in progress to poll for).
     if (!setSendTimeout(fd, std::max(Clock::scaled(m_connectTimeout), std::chrono::milliseconds(1)))) {
-        result.error = std::string("Cannot set up a socket: ") + std::strerror(errno);
+        const std::string why = std::string("Cannot set up a socket: ") + std::strerror(errno);
         ::close(fd);
-        return result;
+        return refused(why);
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EACCES)
-            result.error = "No permission to open " + path;
-        else if (error == EAGAIN || error == EINTR)
-            result.error = "The device at " + path + " did not take the connection in time.";
-        return result; // a socket that vanished is a device that went away, not an error to show
+            return refused("No permission to open " + path);
+        if (error == EAGAIN || error == EINTR)
+            return refused("The device at " + path + " did not take the connection in time.");
+        // A socket that vanished is a device that went away, not an error to show.
+        return HidOpenResult::failed({}, {}, HidOpenFault::Gone);
     }
     // Writes wait by poll, with the time-out of each transfer.
     setSendTimeout(fd, std::chrono::milliseconds(0));
-    result.connection = std::make_unique<SocketConnection>(fd);
-    return result;
+    return std::unique_ptr<HidConnection>(std::make_unique<SocketConnection>(fd));
 }
 
 } // namespace platform

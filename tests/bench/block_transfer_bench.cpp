@@ -76,7 +76,7 @@ public:
         return {info};
     }
     platform::HidOpenResult open(const std::string&) override {
-        return {std::make_unique<InstantConnection>(), {}};
+        return std::unique_ptr<platform::HidConnection>(std::make_unique<InstantConnection>());
     }
 };
 

@@ -46,7 +46,7 @@ double bareClientMs(devsim::Device& mouse, int requests) {
     std::unique_ptr<platform::HidConnection> connection;
     for (const platform::HidInterfaceInfo& info : backend.enumerate(BOOT_VID, BOOT_PID))
         if (info.usage == 0 && !connection)
-            connection = backend.open(info.path).connection;
+            connection = platform::connectionOf(backend.open(info.path));
     if (!connection)
         return 0;
     const std::vector<BYTE> piece(FLASH_PIECE_MAX, 0x3C);

@@ -117,17 +117,15 @@ std::vector<platform::HidInterfaceInfo> ScriptedHidBackend::enumerate(std::uint1
 }
 
 platform::HidOpenResult ScriptedHidBackend::open(const std::string& path) {
-    platform::HidOpenResult result;
     if (path != kPath)
-        return result;
+        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
     switch (m_script.byte() & 7) {
     case 7:
-        result.error = "Permission denied";
-        break;
-    case 6:
-        break; // gone in the meantime
+        return platform::HidOpenResult::failed(QStringLiteral("Permission denied"), {},
+                                               platform::HidOpenFault::Refused);
+    case 6: // gone in the meantime
+        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
     default:
-        result.connection = std::make_unique<Connection>(*this);
+        return std::unique_ptr<platform::HidConnection>(std::make_unique<Connection>(*this));
     }
-    return result;
 }

@@ -23,9 +23,9 @@ public:
     }
     platform::HidOpenResult open(const std::string& path) override {
         platform::HidOpenResult opened = m_inner->open(path);
-        if (opened.connection) {
+        if (opened) {
             ++connections;
-            opened.connection = std::make_unique<Connection>(std::move(opened.connection), writes);
+            opened.value() = std::make_unique<Connection>(std::move(opened.value()), writes);
         }
         return opened;
     }

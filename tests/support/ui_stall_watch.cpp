@@ -187,8 +187,8 @@ public:
     }
     platform::HidOpenResult open(const std::string& path) override {
         platform::HidOpenResult opened = m_inner->open(path);
-        if (opened.connection)
-            opened.connection = std::make_unique<WatchedConnection>(std::move(opened.connection), m_state);
+        if (opened)
+            opened.value() = std::make_unique<WatchedConnection>(std::move(opened.value()), m_state);
         return opened;
     }
     std::unique_ptr<platform::HidChangeMonitor> watchChanges(std::string& why) override {

@@ -472,7 +472,7 @@ public:
     }
     platform::HidOpenResult open(const std::string& path) override {
         platform::HidOpenResult opened = m_bus.open(path);
-        if (opened.connection)
+        if (opened)
             ++opens;
         return opened;
     }

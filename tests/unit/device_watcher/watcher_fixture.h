@@ -49,7 +49,9 @@ public:
                 found.push_back(info);
         return found;
     }
-    platform::HidOpenResult open(const std::string&) override { return {}; }
+    platform::HidOpenResult open(const std::string&) override {
+        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
+    }
 };
 
 // "+NAME" for an arrival, "-NAME" for a removal, in the order heard.

@@ -96,7 +96,7 @@ TEST_F(DevsimTest, MalformedReportsAreNotAnsweredAndAreReported) {
     auto packet = commandPacket(HIDCMD_GET_VERSION);
     platform::HidReport report = toReport(packet);
     report[0] = 2; // report id other than 0
-    auto connection = bus.open(bus.folder() + "/" + vendorSocket(device)).connection;
+    auto connection = platform::connectionOf(bus.open(bus.folder() + "/" + vendorSocket(device)));
     ASSERT_TRUE(connection);
     ASSERT_TRUE(connection->write(report, std::chrono::milliseconds(2000)).ok());
     ASSERT_TRUE(eventually([&] { return !device.protocolErrors().empty(); }));

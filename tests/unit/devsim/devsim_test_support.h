@@ -61,7 +61,7 @@ inline platform::HidReport toReport(const HID_CMD_PACKET& packet) {
 class Link {
 public:
     Link(platform::VirtualHidBus& bus, const std::string& socketName)
-        : m_connection(bus.open(bus.folder() + "/" + socketName).connection) {}
+        : m_connection(platform::connectionOf(bus.open(bus.folder() + "/" + socketName))) {}
 
     bool opened() const { return m_connection != nullptr; }
 

@@ -183,8 +183,8 @@ TEST_F(DevsimFault, RefusedConnectionsLeaveTheSocketInPlace) {
     EXPECT_TRUE(std::filesystem::exists(busFolder / vendor));
     EXPECT_EQ(bus.enumerate(0x1C6C, PID_NUMPAD).size(), 2u);
     const auto refused = bus.open(busFolder / vendor);
-    EXPECT_FALSE(refused.connection);
-    EXPECT_TRUE(refused.error.empty()); // not a permission problem to show
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(*refused.detail(), platform::HidOpenFault::Gone); // not a permission problem to show
     EXPECT_TRUE(Link(bus, "1c6c_c001_00_0001_0006.sock").opened());
 
     device.setFaults({});

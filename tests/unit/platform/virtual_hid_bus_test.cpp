@@ -86,12 +86,12 @@ TEST(VirtualHidBus, ADeviceThatNeverAcceptsFailsWithinTheTransferTimeout) {
         // One exchange as the transport makes it: open, send a report, wait for the reply.
         auto exchange = std::async(std::launch::async, [&] {
             platform::HidOpenResult opened = bus.open(device.path);
-            if (!opened.connection)
-                return std::string("open: ") + opened.error;
+            if (!opened)
+                return std::string("open: ") + opened.message().toStdString();
             platform::HidReport report{};
-            if (const auto sent = opened.connection->write(report, kTimeout); !sent.ok())
+            if (const auto sent = opened.value()->write(report, kTimeout); !sent.ok())
                 return std::string("write: ") + std::strerror(sent.errorCode);
-            const auto got = opened.connection->read(report, kTimeout);
+            const auto got = opened.value()->read(report, kTimeout);
             return got.ok() ? std::string() : std::string("read: ") + std::strerror(got.errorCode);
         });
         ASSERT_EQ(exchange.wait_for(kHung), std::future_status::ready) << "the exchange never ends";

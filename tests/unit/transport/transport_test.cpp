@@ -176,8 +176,8 @@ public:
 
     platform::HidOpenResult open(const std::string& path) override {
         platform::HidOpenResult result = m_bus.open(path);
-        if (result.connection)
-            result.connection = std::make_unique<Watched>(std::move(result.connection), *this);
+        if (result)
+            result.value() = std::make_unique<Watched>(std::move(result.value()), *this);
         return result;
     }
 
@@ -273,11 +273,11 @@ public:
 
     platform::HidOpenResult open(const std::string& path) override {
         if (path != kNode)
-            return {};
+            return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
         for (const platform::HidInterfaceInfo& info : m_bus.enumerate(0, 0))
             if (makeDeviceId(info.vendorId, info.productId) == m_owner.load() && info.usage == 0)
                 return m_bus.open(info.path);
-        return {};
+        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
     }
 
 private:
