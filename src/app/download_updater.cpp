@@ -106,14 +106,12 @@ void CDownloadUpdater::OnStart() {
         g_DownloadUpdaterThread, [this, url, path = m_strLocalPath, problem](platform::Worker& worker) {
             // A file from an earlier download goes first, whatever happens to this one.
             QFile::remove(path);
-            platform::DownloadResult result;
+            platform::DownloadResult result = platform::DownloadResult::failed(problem);
             if (problem.isEmpty()) {
                 platform::CCallback callback(std::chrono::seconds(60));
                 result = platform::downloadToFile(url, path, callback, {}, &m_cancel);
-            } else {
-                result.error = problem;
             }
-            worker.finish([this, result] { OnDownloadDone(result.ok, result.error); });
+            worker.finish([this, result] { OnDownloadDone(result.ok(), result.message()); });
         });
     if (!started) {
         platform::prompts().message(QStringLiteral("이미 실행중입니다."));

@@ -30,7 +30,7 @@ bool CProgramUpdateCheck::Start() {
         QByteArray content;
         const platform::DownloadResult result = platform::downloadToMemory(url, content, callback, &m_cancel);
         // A failed check ends silently; the next one tries again.
-        const std::optional<DWORD> version = result.ok ? ParseProgramInfo(content) : std::nullopt;
+        const std::optional<DWORD> version = result.ok() ? ParseProgramInfo(content) : std::nullopt;
         worker.finish([this, version] {
             const bool found = version.has_value() && m_state.Offer(*version);
             emit finished(found);

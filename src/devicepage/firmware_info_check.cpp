@@ -18,8 +18,8 @@ FirmwareInfoFetch fetchFirmwareUpdateInfo(const QString& url, const std::atomic<
     const QString path = folder.filePath(QStringLiteral("UpdateInfo.txt"));
     platform::CCallback callback(firstDeadline);
     const platform::DownloadResult download = platform::downloadToFile(url, path, callback, {}, cancel);
-    if (!download.ok) {
-        fetch.error = download.error;
+    if (!download) {
+        fetch.error = download.message();
         return fetch;
     }
     QFile file(path);

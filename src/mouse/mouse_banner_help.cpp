@@ -13,7 +13,7 @@ QString mouseBannerUrl() {
 bool probeBannerPage(const std::atomic<bool>* cancel) {
     platform::CCallback callback;
     QByteArray page;
-    return platform::downloadToMemory(mouseBannerUrl(), page, callback, cancel).ok;
+    return platform::downloadToMemory(mouseBannerUrl(), page, callback, cancel).ok();
 }
 
 QString mouseHelpUrl(const MouseModelParams& params, int pageIndex, LANGID language) {

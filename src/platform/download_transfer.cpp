@@ -109,21 +109,23 @@ QString hostOf(const QString& url) {
     return host.isEmpty() ? url : host;
 }
 
+DownloadResult downloadFailed(const QString& message, long httpStatus = 0) {
+    return DownloadResult::failed(message, {}, DownloadFault{httpStatus});
+}
+
 DownloadResult perform(const QString& url, Transfer& transfer) {
-    DownloadResult result;
     const QUrl parsed(url);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        result.error = QStringLiteral("%1 is not a web address.").arg(url);
-        return result;
+        return downloadFailed(QStringLiteral("%1 is not a web address.").arg(url));
     }
-    const CurlLibrary* library = curlLibrary(&result.error);
+    QString unavailable;
+    const CurlLibrary* library = curlLibrary(&unavailable);
     if (library == nullptr)
-        return result;
+        return downloadFailed(unavailable);
     CURL* curl = library->easyInit();
     if (curl == nullptr) {
-        result.error = QStringLiteral("The download could not be started.");
-        return result;
+        return downloadFailed(QStringLiteral("The download could not be started."));
     }
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray address = parsed.toEncoded();
@@ -154,7 +156,6 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
     long status = 0;
     library->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     library->easyCleanup(curl);
-    result.httpStatus = status;
 
     const QString host = hostOf(url);
     // Only a 2xx answer carries the file. curl reports success for a 304, a redirect
@@ -162,63 +163,59 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
     const bool answered = status != 0;
     const bool fileSent = status >= 200 && status <= 299 && transfer.statusLineCode == status;
     if (answered && transfer.statusLineCode != status && !transfer.cancelled && !transfer.stalled) {
-        result.error = QStringLiteral("The update server %1 sent an answer that is not HTTP.").arg(host);
-        return result;
+        return downloadFailed(
+            QStringLiteral("The update server %1 sent an answer that is not HTTP.").arg(host), status);
     }
     if (answered && !fileSent && !transfer.cancelled && !transfer.stalled) {
         if (status == 404)
-            result.error =
-                QStringLiteral("The update server %1 does not have the file (error 404).").arg(host);
-        else if (status >= 400)
-            result.error =
-                QStringLiteral("The update server %1 answered with error %2.").arg(host).arg(status);
-        else
-            result.error = QStringLiteral("The update server %1 did not send the file (answer %2).")
-                               .arg(host)
-                               .arg(status);
-        return result;
+            return downloadFailed(
+                QStringLiteral("The update server %1 does not have the file (error 404).").arg(host), status);
+        if (status >= 400)
+            return downloadFailed(
+                QStringLiteral("The update server %1 answered with error %2.").arg(host).arg(status), status);
+        return downloadFailed(
+            QStringLiteral("The update server %1 did not send the file (answer %2).").arg(host).arg(status),
+            status);
     }
     switch (code) {
     case CURLE_OK:
-        result.ok = fileSent;
-        if (!result.ok)
-            result.error = QStringLiteral("The update server %1 did not answer.").arg(host);
-        break;
+        if (fileSent)
+            return status;
+        return downloadFailed(QStringLiteral("The update server %1 did not answer.").arg(host), status);
     case CURLE_ABORTED_BY_CALLBACK:
-        result.error = transfer.cancelled
-                           ? QStringLiteral("The download was cancelled.")
-                           : QStringLiteral("The download from %1 stalled and was stopped.").arg(host);
-        break;
+        return downloadFailed(transfer.cancelled
+                                  ? QStringLiteral("The download was cancelled.")
+                                  : QStringLiteral("The download from %1 stalled and was stopped.").arg(host),
+                              status);
     case CURLE_WRITE_ERROR:
-        result.error = transfer.tooLarge
-                           ? QStringLiteral("The file from %1 is larger than expected.").arg(host)
-                           : QStringLiteral("The downloaded file could not be written: %1")
-                                 .arg(transfer.file != nullptr ? transfer.file->errorString() : QString());
-        break;
+        return downloadFailed(
+            transfer.tooLarge ? QStringLiteral("The file from %1 is larger than expected.").arg(host)
+                              : QStringLiteral("The downloaded file could not be written: %1")
+                                    .arg(transfer.file != nullptr ? transfer.file->errorString() : QString()),
+            status);
     case CURLE_COULDNT_RESOLVE_HOST:
-        result.error =
+        return downloadFailed(
             QStringLiteral("The update server %1 could not be found. Check the network connection.")
-                .arg(host);
-        break;
+                .arg(host),
+            status);
     case CURLE_COULDNT_CONNECT:
     case CURLE_OPERATION_TIMEDOUT:
-        result.error =
+        return downloadFailed(
             QStringLiteral("The update server %1 could not be reached. Check the network connection.")
-                .arg(host);
-        break;
+                .arg(host),
+            status);
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CONNECT_ERROR:
-        result.error = QStringLiteral("The identity of the update server %1 could not be verified: %2")
-                           .arg(host, QString::fromUtf8(errorText));
-        break;
+        return downloadFailed(QStringLiteral("The identity of the update server %1 could not be verified: %2")
+                                  .arg(host, QString::fromUtf8(errorText)),
+                              status);
     default:
-        result.error =
+        return downloadFailed(
             QStringLiteral("The download from %1 failed: %2")
-                .arg(host, QString::fromUtf8(errorText[0] != '\0' ? errorText : library->easyStrerror(code)));
-        break;
+                .arg(host, QString::fromUtf8(errorText[0] != '\0' ? errorText : library->easyStrerror(code))),
+            status);
     }
-    return result;
 }
 
 } // namespace
@@ -233,17 +230,12 @@ DownloadResult transferToFile(const QString& url, const QString& destinationPath
         return QStringLiteral("%1 cannot be written: %2")
             .arg(QFileInfo(destinationPath).absoluteFilePath(), file.errorString());
     };
-    if (!file.open(QIODevice::WriteOnly)) {
-        DownloadResult result;
-        result.error = cannotWrite();
-        return result;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return downloadFailed(cannotWrite());
     // Private: whatever the umask, nobody else reads or swaps what is about to be flashed.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         file.cancelWriting();
-        DownloadResult result;
-        result.error = cannotWrite();
-        return result;
+        return downloadFailed(cannotWrite());
     }
     Transfer transfer;
     transfer.callback = &callback;
@@ -251,14 +243,12 @@ DownloadResult transferToFile(const QString& url, const QString& destinationPath
     transfer.cancel = cancel;
     transfer.file = &file;
     DownloadResult result = perform(url, transfer);
-    if (!result.ok) {
+    if (!result) {
         file.cancelWriting();
         return result;
     }
-    if (!file.commit()) {
-        result.ok = false;
-        result.error = cannotWrite();
-    }
+    if (!file.commit())
+        return downloadFailed(cannotWrite(), result.value());
     return result;
 }
 
@@ -272,7 +262,7 @@ DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallb
     transfer.cancel = cancel;
     transfer.memory = &received;
     DownloadResult result = perform(url, transfer);
-    if (result.ok)
+    if (result)
         contents = std::move(received);
     return result;
 }

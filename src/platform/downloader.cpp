@@ -101,8 +101,8 @@ public:
                 if (progress)
                     progress(now, total);
             } else if (words.size() == 5 && words[0] == "result") {
-                m_result.ok = number(1) == 1;
-                m_result.httpStatus = static_cast<long>(number(2));
+                m_ok = number(1) == 1;
+                m_httpStatus = static_cast<long>(number(2));
                 m_errorBytes = number(3);
                 m_contentBytes = number(4);
                 if (!numbers || m_errorBytes > kLongestLine * 64 || m_contentBytes > kMemoryDownloadLimit)
@@ -119,25 +119,25 @@ public:
     std::optional<DownloadResult> Result(QByteArray* contents) const {
         if (!m_haveResult || m_buffer.size() != m_errorBytes + m_contentBytes)
             return std::nullopt;
-        DownloadResult result = m_result;
-        result.error = QString::fromUtf8(m_buffer.left(m_errorBytes));
-        if (contents != nullptr && result.ok)
+        if (!m_ok)
+            return DownloadResult::failed(QString::fromUtf8(m_buffer.left(m_errorBytes)), {},
+                                          DownloadFault{m_httpStatus});
+        if (contents != nullptr)
             *contents = m_buffer.mid(m_errorBytes);
-        return result;
+        return DownloadResult(m_httpStatus);
     }
 
 private:
     QByteArray m_buffer;
     bool m_haveResult = false;
-    DownloadResult m_result;
+    bool m_ok = false;
+    long m_httpStatus = 0;
     qsizetype m_errorBytes = 0;
     qsizetype m_contentBytes = 0;
 };
 
 DownloadResult failed(const QString& error) {
-    DownloadResult result;
-    result.error = error;
-    return result;
+    return DownloadResult::failed(error);
 }
 
 DownloadResult runHelper(const char* mode, const QString& url, const QString& destination,
@@ -304,14 +304,18 @@ int runDownloadHelper(int argc, char** argv) {
     const DownloadResult result = mode == "file"
                                       ? transferToFile(url, destination, callback, progress, &g_cancelled)
                                       : transferToMemory(url, contents, callback, &g_cancelled, progress);
-    const QByteArray error = result.error.toUtf8();
-    if (!result.ok)
+    const QByteArray error = result.message().toUtf8();
+    if (!result)
         contents.clear();
-    const bool told = tell("result " + QByteArray::number(result.ok ? 1 : 0) + ' ' +
-                           QByteArray::number(static_cast<qlonglong>(result.httpStatus)) + ' ' +
+    const bool told = tell("result " + QByteArray::number(result.ok() ? 1 : 0) + ' ' +
+                           QByteArray::number(static_cast<qlonglong>(httpStatusOf(result))) + ' ' +
                            QByteArray::number(error.size()) + ' ' + QByteArray::number(contents.size()) +
                            '\n' + error + contents);
     return told ? 0 : 1;
+}
+
+long httpStatusOf(const DownloadResult& result) {
+    return result ? result.value() : result.detail()->httpStatus;
 }
 
 QString updateServerBase() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -32,11 +34,14 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
 };
 
-struct DownloadResult {
-    bool ok = false;
+// What a failed download knew of the server's answer: its HTTP status, 0 when none came.
+struct DownloadFault {
     long httpStatus = 0;
-    QString error; // a message a user can act on when !ok
 };
+// The HTTP status of the answer that carried the file, or a message a user can act on.
+using DownloadResult = Result<long, DownloadFault>;
+// The HTTP status whether the download succeeded or not; 0 when no answer came.
+long httpStatusOf(const DownloadResult& result);
 
 // The transfer runs in the download helper, a process of its own (tolvarn-download, next to
 // the program or named by TOLVARN_DOWNLOAD_HELPER), so that the download library and the

@@ -113,10 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray contents;
     platform::CCallback memoryCallback;
     const platform::DownloadResult inMemory = platform::transferToMemory(url, contents, memoryCallback);
-    FUZZ_CHECK(inMemory.ok == inMemory.error.isEmpty());
-    if (inMemory.ok) {
-        FUZZ_CHECK(inMemory.httpStatus >= 200 && inMemory.httpStatus <= 299);
-        FUZZ_CHECK(answer.find(std::to_string(inMemory.httpStatus)) != std::string::npos);
+    FUZZ_CHECK(inMemory.ok() == inMemory.message().isEmpty());
+    if (inMemory.ok()) {
+        FUZZ_CHECK(platform::httpStatusOf(inMemory) >= 200 && platform::httpStatusOf(inMemory) <= 299);
+        FUZZ_CHECK(answer.find(std::to_string(platform::httpStatusOf(inMemory))) != std::string::npos);
         FUZZ_CHECK(static_cast<std::size_t>(contents.size()) <= size);
     }
 
@@ -130,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     platform::CCallback fileCallback;
     const platform::DownloadResult toFile = platform::transferToFile(url, destination, fileCallback);
-    FUZZ_CHECK(toFile.ok == toFile.error.isEmpty());
+    FUZZ_CHECK(toFile.ok() == toFile.message().isEmpty());
     // The server answers the same every time: the two downloads agree.
-    FUZZ_CHECK(toFile.ok == inMemory.ok);
-    FUZZ_CHECK(readAll(destination) == (toFile.ok ? contents : earlier));
+    FUZZ_CHECK(toFile.ok() == inMemory.ok());
+    FUZZ_CHECK(readAll(destination) == (toFile.ok() ? contents : earlier));
     FUZZ_CHECK(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System) ==
                QStringList{QStringLiteral("file.suf")});
     return 0;

@@ -177,8 +177,8 @@ void CUpdate::OnDownload() {
         platform::CCallback callback(std::chrono::seconds(60));
         const platform::DownloadResult result =
             platform::downloadToFile(url, path, callback, {}, &m_cancelDownload);
-        if (!result.ok) {
-            worker.finish([this, error = result.error] {
+        if (!result) {
+            worker.finish([this, error = result.message()] {
                 if (!IsEnded())
                     Fail(QStringLiteral("The firmware could not be downloaded. %1").arg(error));
             });

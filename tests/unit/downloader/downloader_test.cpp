@@ -57,8 +57,8 @@ TEST_F(Download, ACompleteTransferTakesThePlaceOfTheOldFile) {
     const auto result =
         platform::downloadToFile(m_server.base() + "/FW_SW_Download/Tolvarn/Zephyk/zephyk.suf", destination(),
                                  callback, [&](long long now, long long) { seen.push_back(now); });
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
-    EXPECT_EQ(result.httpStatus, 200);
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
+    EXPECT_EQ(platform::httpStatusOf(result), 200);
     EXPECT_EQ(contents(), firmware);
     EXPECT_EQ(folderEntries(), QStringList{"fw.suf"});
     ASSERT_FALSE(seen.empty());
@@ -82,7 +82,7 @@ TEST_F(Download, TheFileIsPrivateWhileItArrivesAndAfterwards) {
                                                              temporary << name;
                                                  });
     ::umask(oldMask);
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
     EXPECT_TRUE(temporary.isEmpty()) << temporary.join(' ').toStdString();
     EXPECT_TRUE(isPrivate(destination()));
 }
@@ -106,10 +106,10 @@ TEST_F(Download, FailuresLeaveNothingWhereTheFileShouldBe) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto result = fetch(c.path, c.cancel);
-        EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.error.contains(c.errorPart)) << result.error.toStdString();
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.message().contains(c.errorPart)) << result.message().toStdString();
         if (c.status != 0) {
-            EXPECT_EQ(result.httpStatus, c.status);
+            EXPECT_EQ(platform::httpStatusOf(result), c.status);
         }
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
     }
@@ -195,13 +195,13 @@ TEST_F(Download, OnlyATwoHundredAnswerIsAFile) {
         SCOPED_TRACE(c.what);
         platform::CCallback callback;
         const auto toFile = platform::downloadToFile(c.url, destination(), callback);
-        EXPECT_FALSE(toFile.ok);
-        EXPECT_EQ(toFile.httpStatus, c.status);
-        EXPECT_TRUE(toFile.error.contains(QString::number(c.status))) << toFile.error.toStdString();
+        EXPECT_FALSE(toFile.ok());
+        EXPECT_EQ(platform::httpStatusOf(toFile), c.status);
+        EXPECT_TRUE(toFile.message().contains(QString::number(c.status))) << toFile.message().toStdString();
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
 
         QByteArray text("kept");
-        EXPECT_FALSE(platform::downloadToMemory(c.url, text, callback).ok);
+        EXPECT_FALSE(platform::downloadToMemory(c.url, text, callback).ok());
         EXPECT_EQ(text, "kept");
     }
     server.stop();
@@ -211,8 +211,8 @@ TEST_F(Download, OnlyATwoHundredAnswerIsAFile) {
 TEST_F(Download, OnlyWebAddressesAreFetched) {
     platform::CCallback callback;
     const auto result = platform::downloadToFile("file:///etc/passwd", destination(), callback);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.message().isEmpty());
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
@@ -220,9 +220,9 @@ TEST_F(Download, SmallFilesIntoMemory) {
     m_server.serve("/info.txt", "line 1\r\nVersion=66058\r\n");
     QByteArray text;
     platform::CCallback callback;
-    ASSERT_TRUE(platform::downloadToMemory(m_server.base() + "/info.txt", text, callback).ok);
+    ASSERT_TRUE(platform::downloadToMemory(m_server.base() + "/info.txt", text, callback).ok());
     EXPECT_EQ(text, "line 1\r\nVersion=66058\r\n");
-    EXPECT_FALSE(platform::downloadToMemory(m_server.base() + "/none.txt", text, callback).ok);
+    EXPECT_FALSE(platform::downloadToMemory(m_server.base() + "/none.txt", text, callback).ok());
     EXPECT_EQ(text, "line 1\r\nVersion=66058\r\n");
 }
 
@@ -242,8 +242,8 @@ TEST_F(Download, ACancelDuringTheTransferEndsItAndLeavesNothing) {
         [&](long long, long long) { arriving = true; }, &cancel);
     arriving = true;
     canceller.join();
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains("cancelled")) << result.error.toStdString();
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.message().contains("cancelled")) << result.message().toStdString();
     EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
 }
 
@@ -252,7 +252,7 @@ TEST_F(Download, TheDownloadLibraryIsNeverLoadedByTheCaller) {
     m_server.serve("/info.txt", "Version=1\r\n");
     QByteArray text;
     platform::CCallback callback;
-    ASSERT_TRUE(platform::downloadToMemory(m_server.base() + "/info.txt", text, callback).ok);
+    ASSERT_TRUE(platform::downloadToMemory(m_server.base() + "/info.txt", text, callback).ok());
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
@@ -277,10 +277,10 @@ TEST_F(Download, AHelperThatCannotBeRunOrAnswersNonsenseIsAClearFailure) {
         platform::CCallback callback;
         QByteArray text("kept");
         const auto result = platform::downloadToMemory(m_server.base() + "/info.txt", text, callback);
-        EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.error.contains(c.errorPart)) << result.error.toStdString();
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.message().contains(c.errorPart)) << result.message().toStdString();
         EXPECT_EQ(text, "kept");
-        EXPECT_FALSE(platform::downloadToFile(m_server.base() + "/info.txt", destination(), callback).ok);
+        EXPECT_FALSE(platform::downloadToFile(m_server.base() + "/info.txt", destination(), callback).ok());
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
     }
     qputenv("TOLVARN_DOWNLOAD_HELPER", helper);
