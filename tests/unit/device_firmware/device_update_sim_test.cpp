@@ -74,7 +74,7 @@ TEST_F(MacroStore, RewriteWritesTheMagicLastAndReadsBack) {
     EXPECT_EQ(m_zephyk.finishCount(), 1u);
 
     theDeviceMacros.clear();
-    EXPECT_TRUE(m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD));
+    EXPECT_EQ(kramReadStatus(m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD)), KramReadStatus::Read);
     EXPECT_EQ(theDeviceMacros, written);
 }
 
@@ -98,8 +98,8 @@ TEST_F(MacroStore, AFailedReadIsToldApartFromAnEmptyStoreAndChangesNothing) {
     BlockOptions options;
     options.resendLimit = 0;
     const KramRead failed = m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD, options);
-    EXPECT_EQ(failed.status, KramReadStatus::Failed);
-    EXPECT_THAT(failed.message.toStdString(), ::testing::HasSubstr("piece 2/2 (address 0x100B4)"));
+    EXPECT_EQ(kramReadStatus(failed), KramReadStatus::Failed);
+    EXPECT_THAT(failed.message().toStdString(), ::testing::HasSubstr("piece 2/2 (address 0x100B4)"));
     EXPECT_EQ(theDeviceMacros, before);
 }
 
@@ -109,8 +109,9 @@ TEST_F(MacroStore, AMacroPastTheBytesReadStaysInItsPlaceEmpty) {
     theDeviceMacros.clear();
     // The second macro's header starts at 0xBC and ends past 0xC0.
     const KramRead read = m_device.ReadKramTable(0xC0);
-    EXPECT_EQ(read.status, KramReadStatus::Partial);
-    EXPECT_FALSE(read.message.isEmpty());
+    EXPECT_EQ(kramReadStatus(read), KramReadStatus::Partial);
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read->note.isEmpty());
     ASSERT_EQ(theDeviceMacros.size(), 2u);
     EXPECT_EQ(theDeviceMacros[0], written[0]);
     EXPECT_EQ(theDeviceMacros[1], DeviceMacro{});
@@ -125,8 +126,9 @@ TEST_F(MacroStore, ATableTooLargeForTheDeviceIsRefusedBeforeTheErase) {
 TEST_F(MacroStore, AnErasedStoreReadsAsNoTableAndLeavesTheList) {
     const auto before = theDeviceMacros;
     const KramRead read = m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD);
-    EXPECT_FALSE(read);
-    EXPECT_EQ(read.status, KramReadStatus::Empty);
+    ASSERT_TRUE(read.ok()); // an erased store is an answer, not a failure
+    EXPECT_FALSE(read->table);
+    EXPECT_EQ(kramReadStatus(read), KramReadStatus::Empty);
     EXPECT_EQ(theDeviceMacros, before);
 }
 
