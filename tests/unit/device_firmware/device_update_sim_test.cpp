@@ -179,7 +179,7 @@ TEST_F(BootLoaderImage, ChosenByProductWrittenAndComparedAsTheLayoutSays) {
             device.setFaults(faults);
         }
         m_device.SetTarget(makeDeviceId(HID_VID, c.productId));
-        EXPECT_EQ(m_device.UpdateLdrom().result, c.expected);
+        EXPECT_EQ(ldromUpdateResult(m_device.UpdateLdrom()), c.expected);
 
         const auto erases = bench.sent(HIDCMD_ERASE);
         ASSERT_EQ(erases.size(), c.erases);
@@ -206,8 +206,8 @@ TEST_F(BootLoaderImage, AnImageOfAnotherSizeIsNeverWritten) {
     firmwaretest::writeFile(QDir(m_bench.ldromFolder()).filePath("ldrom_212.bin"), pattern(4096, 1));
     m_device.SetTarget(makeDeviceId(HID_VID, PID_HARVEX));
     const LdromUpdate update = m_device.UpdateLdrom();
-    EXPECT_EQ(update.result, LdromUpdateResult::ImageUnusable);
-    EXPECT_FALSE(update.detail.isEmpty());
+    EXPECT_EQ(ldromUpdateResult(update), LdromUpdateResult::ImageUnusable);
+    EXPECT_FALSE(update.message().isEmpty());
     EXPECT_TRUE(m_bench.simulator().transcript().empty());
     EXPECT_EQ(harvex.mode(), devsim::Mode::Application);
 }
@@ -218,7 +218,8 @@ TEST_F(BootLoaderImage, AnUnreadablePieceIsAMismatch) {
     const auto image = firmwaretest::ldromImageFor(PID_HARVEX);
     harvex.writeFlash(REGION_LDROM, LDROM_4K_BASE, image);
     m_device.SetTarget(makeDeviceId(HID_VID, PID_HARVEX));
-    ASSERT_EQ(LoadLdromResource(ldromImageForProduct(PID_HARVEX)).status, LdromImageStatus::Loaded);
+    ASSERT_EQ(ldromImageStatus(LoadLdromResource(ldromImageForProduct(PID_HARVEX))),
+              LdromImageStatus::Loaded);
     EXPECT_TRUE(m_device.VerifyLdrom4K());
     devsim::Faults faults;
     faults.wrongEcho = true;
