@@ -110,7 +110,7 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
     }
     const LdromUpdate ldrom = UpdateLdrom();
     QString note;
-    switch (ldrom.result) {
+    switch (ldromUpdateResult(ldrom)) {
     case LdromUpdateResult::Matches:
     case LdromUpdateResult::Rewritten:
         break;
@@ -121,7 +121,7 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
     case LdromUpdateResult::ImageUnusable:
         return FirmwareStep::failed(
             QStringLiteral("The boot-loader image cannot be used: %1 The device was not changed.")
-                .arg(ldrom.detail));
+                .arg(ldrom.message()));
     case LdromUpdateResult::Failed:
         return FirmwareStep::failed(
             QStringLiteral("The device's boot loader could not be updated. The device keeps running its "
@@ -135,15 +135,20 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
 LdromUpdate CDeviceUpdate::UpdateLdrom() {
     const LdromImageChoice choice = ldromImageForProduct(m_usTargetPID);
     const LdromImageLoad image = LoadLdromResource(choice);
-    if (image.status == LdromImageStatus::Missing)
-        return {LdromUpdateResult::ImageMissing, image.path};
-    if (image.status == LdromImageStatus::Unusable)
-        return {LdromUpdateResult::ImageUnusable, image.detail};
+    if (!image)
+        return LdromUpdate::failed(image.message(), image.context(),
+                                   ldromImageStatus(image) == LdromImageStatus::Missing
+                                       ? LdromUpdateFault::ImageMissing
+                                       : LdromUpdateFault::ImageUnusable);
+    const auto failed = [&image] {
+        return LdromUpdate::failed(QStringLiteral("The boot loader did not take the image."), image.value(),
+                                   LdromUpdateFault::Failed);
+    };
 
     const bool eightK = choice.layout.base == LDROM_LAYOUT_8K.base;
     const auto verify = [this, eightK] { return eightK ? VerifyLdrom8K() : VerifyLdrom4K(); };
     if (verify())
-        return {LdromUpdateResult::Matches, image.path};
+        return LdromUpdated::Matches;
 
     // Erase, pause and pieces, without a finishing command: the read-back decides.
     BlockWritePlan plan;
@@ -154,11 +159,26 @@ LdromUpdate CDeviceUpdate::UpdateLdrom() {
     for (int pass = 0; pass < LDROM_PASSES_MAX; ++pass) {
         // A device that stops answering is not going to take the next pass either.
         if (!WriteBlock(Target(), plan))
-            return {LdromUpdateResult::Failed, image.path};
+            return failed();
         if (verify())
-            return {LdromUpdateResult::Rewritten, image.path};
+            return LdromUpdated::Rewritten;
     }
-    return {LdromUpdateResult::Failed, image.path};
+    return failed();
+}
+
+LdromUpdateResult ldromUpdateResult(const LdromUpdate& update) {
+    if (update)
+        return update.value() == LdromUpdated::Matches ? LdromUpdateResult::Matches
+                                                       : LdromUpdateResult::Rewritten;
+    switch (*update.detail()) {
+    case LdromUpdateFault::ImageMissing:
+        return LdromUpdateResult::ImageMissing;
+    case LdromUpdateFault::ImageUnusable:
+        return LdromUpdateResult::ImageUnusable;
+    case LdromUpdateFault::Failed:
+        break;
+    }
+    return LdromUpdateResult::Failed;
 }
 
 namespace {

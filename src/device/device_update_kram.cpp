@@ -43,15 +43,16 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
     // The head first, so that the rest is read only up to the table's own end.
     std::vector<BYTE> table(KRAM_READ_HEAD_SIZE, 0);
     if (const BlockResult head = transfer.Read(REGION_DATAFLASH, KRAM_TABLE_ADDR, table); !head)
-        return {KramReadStatus::Failed, head.message};
+        return KramRead::failed(head.message, {}, KramReadFault::Failed);
     if (platform::getU32(table, 0) != KRAM_MAGIC)
-        return {KramReadStatus::Empty, {}};
+        return KramReadFound{.table = false, .partial = false, .note = {}};
     const DWORD count = platform::getU32(table, 4);
     if (count > KRAM_MAX_MACROS)
-        return {KramReadStatus::Damaged,
-                QStringLiteral("The device's macro store is damaged (it counts %1 macros). Write the macros "
-                               "again to repair it.")
-                    .arg(count)};
+        return KramRead::failed(
+            QStringLiteral("The device's macro store is damaged (it counts %1 macros). Write the macros "
+                           "again to repair it.")
+                .arg(count),
+            {}, KramReadFault::Damaged);
     // Offsets 0 to 28 are in the head; a table of 29 or 30 macros is read up to the capacity.
     std::size_t end = capacity;
     if (count != 0 && count < KRAM_MAX_MACROS - 1)
@@ -63,22 +64,24 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
             transfer.Read(REGION_DATAFLASH, static_cast<DWORD>(KRAM_TABLE_ADDR + headSize),
                           std::span(table).subspan(headSize));
         if (!rest)
-            return {KramReadStatus::Failed, rest.message};
+            return KramRead::failed(rest.message, {}, KramReadFault::Failed);
     }
 
     std::vector<DeviceMacro> macros;
     const KramParseStatus status = parseKramTable(table, macros);
     if (status == KramParseStatus::NoMagic || status == KramParseStatus::BadCount)
-        return {KramReadStatus::Damaged,
-                QStringLiteral("The device's macro store is damaged. Write the macros "
-                               "again to repair it.")};
+        return KramRead::failed(QStringLiteral("The device's macro store is damaged. Write the macros "
+                                               "again to repair it."),
+                                {}, KramReadFault::Damaged);
     out = std::move(macros);
     if (status == KramParseStatus::Partial)
-        return {
-            KramReadStatus::Partial,
-            QStringLiteral("Some macros of the device's macro store could not be read and are shown empty. "
-                           "Write the macros again to repair the store.")};
-    return {KramReadStatus::Read, {}};
+        return KramReadFound{
+            .table = true,
+            .partial = true,
+            .note = QStringLiteral(
+                "Some macros of the device's macro store could not be read and are shown empty. "
+                "Write the macros again to repair the store.")};
+    return KramReadFound{};
 }
 
 BlockResult CDeviceUpdate::WriteKramTable(const BlockOptions& options) {

@@ -29,8 +29,12 @@ inline QString deviceNotConnectedText(WORD vendorId, WORD productId) {
 enum class BootLoaderIdentity { Matches, OtherDevice, Unreadable };
 
 enum class LdromUpdateResult { Matches, Rewritten, ImageMissing, ImageUnusable, Failed };
-struct LdromUpdate {
-    LdromUpdateResult result = LdromUpdateResult::Failed;
-    QString detail; // the image's path, or why it cannot be used
-    bool ok() const { return result == LdromUpdateResult::Matches || result == LdromUpdateResult::Rewritten; }
-};
+// What a boot loader that needs no more work holds: the image, found there or written.
+enum class LdromUpdated { Matches, Rewritten };
+// Why it was not brought to the image; Failed first, the default a failure carries.
+enum class LdromUpdateFault { Failed, ImageMissing, ImageUnusable };
+// A failure's message says why (for ImageUnusable, why the image cannot be used); its context
+// is the image's path.
+using LdromUpdate = Result<LdromUpdated, LdromUpdateFault>;
+// The update's result, for the callers that tell each apart.
+LdromUpdateResult ldromUpdateResult(const LdromUpdate& update);

@@ -137,6 +137,18 @@ KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMa
     return complete ? KramParseStatus::Complete : KramParseStatus::Partial;
 }
 
+KramReadStatus kramReadStatus(const KramRead& read) {
+    if (!read)
+        return *read.detail() == KramReadFault::Damaged ? KramReadStatus::Damaged : KramReadStatus::Failed;
+    if (!read->table)
+        return KramReadStatus::Empty;
+    return read->partial ? KramReadStatus::Partial : KramReadStatus::Read;
+}
+
+QString kramReadWords(const KramRead& read) {
+    return read ? read->note : read.message();
+}
+
 std::vector<DWORD> kramEraseAddresses(UINT tableSize, UINT eraseStep) {
     std::vector<DWORD> addresses;
     if (eraseStep == 0)

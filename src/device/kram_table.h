@@ -2,6 +2,7 @@
 
 #include "device/device_macro.h"
 #include "device/hid_protocol.h"
+#include "platform/result.h"
 
 #include <optional>
 #include <span>
@@ -65,12 +66,20 @@ enum class KramReadStatus {
     Damaged, // a table that counts more than 30 macros
     Failed,  // the device could not be read
 };
-struct KramRead {
-    KramReadStatus status = KramReadStatus::Failed;
-    QString message; // for Partial, Damaged and Failed: what happened and what the user can do
-
-    explicit operator bool() const { return status == KramReadStatus::Read; }
+// A read that got an answer: a table, whole or with empty records in place of the macros
+// that could not be read, or none at all.
+struct KramReadFound {
+    bool table = true;    // false: no table (Empty)
+    bool partial = false; // a table with empty records (Partial)
+    QString note;         // for Partial: what happened and what the user can do
 };
+// Why there is no answer; Failed first, the default a failure carries.
+enum class KramReadFault { Failed, Damaged };
+using KramRead = Result<KramReadFound, KramReadFault>;
+// The read's status, for the callers that tell each apart.
+KramReadStatus kramReadStatus(const KramRead& read);
+// The words for the user: a failure's message, or a partial read's note; empty otherwise.
+QString kramReadWords(const KramRead& read);
 
 // Addresses of the erases that clear a table of length L with its magic.
 std::vector<DWORD> kramEraseAddresses(UINT tableSize, UINT eraseStep = KRAM_ERASE_STEP);

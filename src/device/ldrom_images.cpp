@@ -46,34 +46,34 @@ LdromImageLoad LoadLdromResource(const LdromImageChoice& choice) {
     loader.LdromImage.clear();
     loader.LdromImageId = choice.imageId;
 
-    LdromImageLoad result;
-    result.path = QDir(ldromImageFolder()).filePath(ldromImageFileName(choice.imageId));
-    const QFileInfo info(result.path);
-    if (!info.exists()) {
-        result.status = LdromImageStatus::Missing;
-        return result;
-    }
-    result.status = LdromImageStatus::Unusable;
+    const QString path = QDir(ldromImageFolder()).filePath(ldromImageFileName(choice.imageId));
+    const auto unusable = [&path](const QString& why) {
+        return LdromImageLoad::failed(why, path, LdromImageFault::Unusable);
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return LdromImageLoad::failed(QStringLiteral("%1 is not installed.").arg(path), path,
+                                      LdromImageFault::Missing);
     // Only the image the device needs, whole, may go into its boot-loader flash.
-    if (info.size() != static_cast<qint64>(choice.size)) {
-        result.detail = QStringLiteral("%1 holds %2 bytes where the boot-loader image has %3.")
-                            .arg(result.path)
+    if (info.size() != static_cast<qint64>(choice.size))
+        return unusable(QStringLiteral("%1 holds %2 bytes where the boot-loader image has %3.")
+                            .arg(path)
                             .arg(info.size())
-                            .arg(choice.size);
-        return result;
-    }
-    QFile file(result.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.detail = QStringLiteral("%1 cannot be read: %2").arg(result.path, file.errorString());
-        return result;
-    }
+                            .arg(choice.size));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unusable(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
     const QByteArray bytes = file.read(choice.size + 1);
-    if (bytes.size() != static_cast<qsizetype>(choice.size)) {
-        result.detail = QStringLiteral("%1 could not be read whole.").arg(result.path);
-        return result;
-    }
+    if (bytes.size() != static_cast<qsizetype>(choice.size))
+        return unusable(QStringLiteral("%1 could not be read whole.").arg(path));
     static_assert(LDROM_8K_SIZE >= 7780 && LDROM_4K_SIZE >= 3920);
     loader.LdromImage.assign(bytes.begin(), bytes.end());
-    result.status = LdromImageStatus::Loaded;
-    return result;
+    return path;
+}
+
+LdromImageStatus ldromImageStatus(const LdromImageLoad& load) {
+    if (load)
+        return LdromImageStatus::Loaded;
+    return *load.detail() == LdromImageFault::Missing ? LdromImageStatus::Missing
+                                                      : LdromImageStatus::Unusable;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/hid_protocol.h"
+#include "platform/result.h"
 
 #include <QString>
 
@@ -23,10 +24,11 @@ QString ldromImageFolder();
 QString ldromImageFileName(UINT imageId);
 
 enum class LdromImageStatus { Loaded, Missing, Unusable };
-struct LdromImageLoad {
-    LdromImageStatus status = LdromImageStatus::Missing;
-    QString path;
-    QString detail; // why an image is unusable
-};
+// Why there is no image; Missing first, the default a failure carries.
+enum class LdromImageFault { Missing, Unusable };
+// The value is the image's path. A failure's message says why (for Unusable, why the image
+// cannot be used); its context is the image's path.
+using LdromImageLoad = Result<QString, LdromImageFault>;
+LdromImageStatus ldromImageStatus(const LdromImageLoad& load);
 // Reads the image into firmwareLoader().LdromImage; anything but Loaded leaves it empty.
 LdromImageLoad LoadLdromResource(const LdromImageChoice& choice);

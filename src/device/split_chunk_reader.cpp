@@ -15,25 +15,23 @@ BlockResult noSuchLayer(int layerIndex) {
     return result;
 }
 
-} // namespace
-
-QString SplitLayerRead::Message() const {
-    if (ok())
-        return {};
-    return QString::fromLatin1(SPLIT_READ_FAIL_TEXT) + QStringLiteral("\n\n") + result.message;
+SplitLayerRead readFailed(const BlockResult& result) {
+    return SplitLayerRead::failed(
+        QString::fromLatin1(SPLIT_READ_FAIL_TEXT) + QStringLiteral("\n\n") + result.message, {}, result);
 }
 
+} // namespace
+
 SplitLayerRead ReadSplitLayer(DeviceId target, int layerIndex, const BlockOptions& options) {
-    SplitLayerRead read;
-    if (!isLayer(layerIndex)) {
-        read.result = noSuchLayer(layerIndex);
-        return read;
-    }
-    SplitLayerImage bytes{};
-    read.result = ReadBlock(target, REGION_SPLIT_LAYOUT, splitLayerAddress(layerIndex), bytes, options);
-    if (read.ok())
-        read.image = bytes;
-    return read;
+    if (!isLayer(layerIndex))
+        return readFailed(noSuchLayer(layerIndex));
+    SplitLayer layer;
+    const BlockResult read =
+        ReadBlock(target, REGION_SPLIT_LAYOUT, splitLayerAddress(layerIndex), layer.image, options);
+    if (!read)
+        return readFailed(read);
+    layer.pieceCount = read.pieceCount;
+    return layer;
 }
 
 BlockResult WriteSplitLayer(DeviceId target, int layerIndex,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/block_transfer.h"
+#include "platform/result.h"
 
 #include <array>
 #include <span>
@@ -16,14 +17,13 @@ inline constexpr char SPLIT_READ_FAIL_TEXT[] = "ERROR: Read fail!";
 
 using SplitLayerImage = std::array<BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>;
 
-struct SplitLayerRead {
-    BlockResult result;
-    SplitLayerImage image{}; // all zero unless ok()
-
-    bool ok() const { return result.ok(); }
-    // SPLIT_READ_FAIL_TEXT and why; empty when ok().
-    QString Message() const;
+// A layer read whole, with the pieces it took.
+struct SplitLayer {
+    SplitLayerImage image{};
+    std::size_t pieceCount = 0;
 };
+// A failure's message is SPLIT_READ_FAIL_TEXT and why; its detail the transfer's result.
+using SplitLayerRead = Result<SplitLayer, BlockResult>;
 
 // Reads layer layerIndex (0 to 2) of the keyboard target; a layer index outside that range
 // is BadRequest and nothing is sent.

@@ -21,7 +21,7 @@ DeviceMacroListRead ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, 
     DeviceMacroListRead result;
     device.SetTarget(target);
     result.read = device.ReadKramTable(limit, result.macros, options);
-    if (result.read.status != KramReadStatus::Read && result.read.status != KramReadStatus::Partial)
+    if (!result.read || !result.read->table)
         result.macros.clear();
     return result;
 }

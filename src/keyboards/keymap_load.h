@@ -12,7 +12,7 @@
 struct KeyMapLoad {
     BlockResult read;
     FullReprogramImage image{};
-    KramRead macros;
+    KramRead macros = KramRead::failed({}); // not read until the key map arrived whole
     // The keyboard's device macros, for theDeviceMacros; empty when its store has none or
     // could not be read.
     std::vector<DeviceMacro> macroList;

@@ -13,7 +13,7 @@ UINT DeviceMacroStore::Limit() const {
 KramRead DeviceMacroStore::Read(const BlockOptions& options) {
     theDeviceMacros.clear();
     const KramRead read = m_device.ReadKramTable(Limit(), options);
-    m_read = read.status != KramReadStatus::Failed;
+    m_read = kramReadStatus(read) != KramReadStatus::Failed;
     return read;
 }
 

@@ -141,7 +141,7 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
                 .arg(idsText(mouse)));
     QString note;
     const LdromUpdate ldrom = device.UpdateLdrom();
-    switch (ldrom.result) {
+    switch (ldromUpdateResult(ldrom)) {
     case LdromUpdateResult::Matches:
     case LdromUpdateResult::Rewritten:
         break;
@@ -152,7 +152,7 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
     case LdromUpdateResult::ImageUnusable:
         return MousePrepareOutcome::failed(
             QStringLiteral("The boot-loader image cannot be used: %1 The mouse was not changed.")
-                .arg(ldrom.detail));
+                .arg(ldrom.message()));
     case LdromUpdateResult::Failed:
         return MousePrepareOutcome::failed(
             QStringLiteral("The mouse's boot loader could not be updated. The mouse keeps running its "

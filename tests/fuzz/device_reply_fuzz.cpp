@@ -263,16 +263,17 @@ void fuzzKramRead(FuzzInput& input, const std::shared_ptr<ScriptedHidBackend>& b
         }
         table.insert(table.end(), exchange.reply.begin() + 3, exchange.reply.begin() + 3 + length);
     }
-    if (read.status == KramReadStatus::Read || read.status == KramReadStatus::Partial) {
+    const KramReadStatus readStatus = kramReadStatus(read);
+    if (readStatus == KramReadStatus::Read || readStatus == KramReadStatus::Partial) {
         FUZZ_CHECK(whole);
         std::vector<DeviceMacro> expected;
         const KramParseStatus status = parseKramTable(table, expected);
-        FUZZ_CHECK(status == (read.status == KramReadStatus::Read ? KramParseStatus::Complete
-                                                                  : KramParseStatus::Partial));
+        FUZZ_CHECK(status == (readStatus == KramReadStatus::Read ? KramParseStatus::Complete
+                                                                 : KramParseStatus::Partial));
         FUZZ_CHECK(theDeviceMacros == expected);
     } else {
         FUZZ_CHECK(theDeviceMacros == before);
-        FUZZ_CHECK(read.status == KramReadStatus::Empty || !read.message.isEmpty());
+        FUZZ_CHECK(readStatus == KramReadStatus::Empty || !read.message().isEmpty());
     }
 }
 

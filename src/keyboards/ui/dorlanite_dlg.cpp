@@ -349,12 +349,12 @@ void CDorlaniteDlg::OnRead() {
             // A layer that was not read whole is neither shown nor kept to be applied; one
             // read before the page wrote it is out of date.
             if (!read.ok())
-                showMessage(read.Message());
+                showMessage(read.message());
             else if (KeyMapWritesStarted() == writesBefore &&
-                     IsCutKeyMapBlock(read.image, SPLIT_KEYMAP_LAYOUT))
-                OfferOwnKeyMap(SplitReprogramBlock::decode(read.image));
+                     IsCutKeyMapBlock(read->image, SPLIT_KEYMAP_LAYOUT))
+                OfferOwnKeyMap(SplitReprogramBlock::decode(read->image));
             else if (KeyMapWritesStarted() == writesBefore)
-                TakeLoadedBlock(SplitReprogramBlock::decode(read.image), true);
+                TakeLoadedBlock(SplitReprogramBlock::decode(read->image), true);
             ++m_nReadsDone;
             StartBusyClearTimer();
             platform::PostCommand(this, IDC_FWINFO);

@@ -17,6 +17,8 @@
 #include "platform/string_table.h"
 #include "platform/worker.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -253,11 +255,10 @@ void CMacroDlg::RunOffThread(const std::function<void()>& job) {
 
 void CMacroDlg::ReadDeviceStore() {
     m_store = std::make_unique<DeviceMacroStore>(m_DeviceUpdate, m_nDeviceKind);
-    KramRead read;
+    std::optional<KramRead> read;
     RunOffThread([this, &read] { read = m_store->Read(); });
-    if (read.status != KramReadStatus::Read && read.status != KramReadStatus::Empty &&
-        !read.message.isEmpty())
-        platform::prompts().message(read.message, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+    if (const QString words = read ? kramReadWords(*read) : QString(); !words.isEmpty())
+        platform::prompts().message(words, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
 }
 
 bool CMacroDlg::StoreRead() const {

@@ -33,10 +33,10 @@ TEST_F(SplitChunkReader, EachLayerIsReadWholeFromItsAddress) {
                          pattern(static_cast<BYTE>(layer * 7)));
     for (int layer = 0; layer < 3; ++layer) {
         const SplitLayerRead read = ReadSplitLayer(kSplit, layer);
-        ASSERT_TRUE(read.ok()) << read.Message().toStdString();
-        EXPECT_EQ(read.image, pattern(static_cast<BYTE>(layer * 7))) << "layer " << layer + 1;
-        EXPECT_EQ(read.result.pieceCount, 60u);
-        EXPECT_TRUE(read.Message().isEmpty());
+        ASSERT_TRUE(read.ok()) << read.message().toStdString();
+        EXPECT_EQ(read->image, pattern(static_cast<BYTE>(layer * 7))) << "layer " << layer + 1;
+        EXPECT_EQ(read->pieceCount, 60u);
+        EXPECT_TRUE(read.message().isEmpty());
     }
 }
 
@@ -72,10 +72,10 @@ TEST_P(SplitChunkReaderFaults, AReadThatFailsPartWayGivesNothing) {
     split.writeFlash(REGION_SPLIT_LAYOUT, splitLayerAddress(1), pattern(3));
     split.setFaults(GetParam().faults);
     const SplitLayerRead read = ReadSplitLayer(kSplit, 1);
-    EXPECT_FALSE(read.ok());
-    EXPECT_EQ(read.image, SplitLayerImage{});
-    EXPECT_TRUE(read.Message().startsWith(QString::fromLatin1(SPLIT_READ_FAIL_TEXT)))
-        << read.Message().toStdString();
+    ASSERT_FALSE(read.ok()); // and so no image to show
+    EXPECT_NE(read.detail()->fault, BlockFault::None);
+    EXPECT_TRUE(read.message().startsWith(QString::fromLatin1(SPLIT_READ_FAIL_TEXT)))
+        << read.message().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SplitChunkReaderFaults,
@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, SplitChunkReaderFaults,
 
 TEST_F(SplitChunkReader, NoSuchLayer) {
     for (const int layer : {-1, 3}) {
-        EXPECT_EQ(ReadSplitLayer(kSplit, layer).result.fault, BlockFault::BadRequest);
+        const SplitLayerRead read = ReadSplitLayer(kSplit, layer);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.detail()->fault, BlockFault::BadRequest);
         const SplitLayerImage image{};
         EXPECT_EQ(WriteSplitLayer(kSplit, layer, image).fault, BlockFault::BadRequest);
     }

@@ -115,7 +115,7 @@ protected:
         link.SetTarget(idOf(device.product));
         link.m_nEraseStep = device.eraseBlock;
         DeviceMacroStore store(link, device.deviceKind);
-        ASSERT_NE(store.Read().status, KramReadStatus::Failed);
+        ASSERT_NE(kramReadStatus(store.Read()), KramReadStatus::Failed);
         for (const CMacro& macro : macros)
             ASSERT_TRUE(::AddDeviceMacro(macro, device.deviceKind));
         ASSERT_TRUE(store.SendToDevice());

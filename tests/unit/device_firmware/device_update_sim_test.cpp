@@ -74,7 +74,7 @@ TEST_F(MacroStore, RewriteWritesTheMagicLastAndReadsBack) {
     EXPECT_EQ(m_zephyk.finishCount(), 1u);
 
     theDeviceMacros.clear();
-    EXPECT_TRUE(m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD));
+    EXPECT_EQ(kramReadStatus(m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD)), KramReadStatus::Read);
     EXPECT_EQ(theDeviceMacros, written);
 }
 
@@ -98,8 +98,8 @@ TEST_F(MacroStore, AFailedReadIsToldApartFromAnEmptyStoreAndChangesNothing) {
     BlockOptions options;
     options.resendLimit = 0;
     const KramRead failed = m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD, options);
-    EXPECT_EQ(failed.status, KramReadStatus::Failed);
-    EXPECT_THAT(failed.message.toStdString(), ::testing::HasSubstr("piece 2/2 (address 0x100B4)"));
+    EXPECT_EQ(kramReadStatus(failed), KramReadStatus::Failed);
+    EXPECT_THAT(failed.message().toStdString(), ::testing::HasSubstr("piece 2/2 (address 0x100B4)"));
     EXPECT_EQ(theDeviceMacros, before);
 }
 
@@ -109,8 +109,9 @@ TEST_F(MacroStore, AMacroPastTheBytesReadStaysInItsPlaceEmpty) {
     theDeviceMacros.clear();
     // The second macro's header starts at 0xBC and ends past 0xC0.
     const KramRead read = m_device.ReadKramTable(0xC0);
-    EXPECT_EQ(read.status, KramReadStatus::Partial);
-    EXPECT_FALSE(read.message.isEmpty());
+    EXPECT_EQ(kramReadStatus(read), KramReadStatus::Partial);
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read->note.isEmpty());
     ASSERT_EQ(theDeviceMacros.size(), 2u);
     EXPECT_EQ(theDeviceMacros[0], written[0]);
     EXPECT_EQ(theDeviceMacros[1], DeviceMacro{});
@@ -125,8 +126,9 @@ TEST_F(MacroStore, ATableTooLargeForTheDeviceIsRefusedBeforeTheErase) {
 TEST_F(MacroStore, AnErasedStoreReadsAsNoTableAndLeavesTheList) {
     const auto before = theDeviceMacros;
     const KramRead read = m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD);
-    EXPECT_FALSE(read);
-    EXPECT_EQ(read.status, KramReadStatus::Empty);
+    ASSERT_TRUE(read.ok()); // an erased store is an answer, not a failure
+    EXPECT_FALSE(read->table);
+    EXPECT_EQ(kramReadStatus(read), KramReadStatus::Empty);
     EXPECT_EQ(theDeviceMacros, before);
 }
 
@@ -177,7 +179,7 @@ TEST_F(BootLoaderImage, ChosenByProductWrittenAndComparedAsTheLayoutSays) {
             device.setFaults(faults);
         }
         m_device.SetTarget(makeDeviceId(HID_VID, c.productId));
-        EXPECT_EQ(m_device.UpdateLdrom().result, c.expected);
+        EXPECT_EQ(ldromUpdateResult(m_device.UpdateLdrom()), c.expected);
 
         const auto erases = bench.sent(HIDCMD_ERASE);
         ASSERT_EQ(erases.size(), c.erases);
@@ -204,8 +206,8 @@ TEST_F(BootLoaderImage, AnImageOfAnotherSizeIsNeverWritten) {
     firmwaretest::writeFile(QDir(m_bench.ldromFolder()).filePath("ldrom_212.bin"), pattern(4096, 1));
     m_device.SetTarget(makeDeviceId(HID_VID, PID_HARVEX));
     const LdromUpdate update = m_device.UpdateLdrom();
-    EXPECT_EQ(update.result, LdromUpdateResult::ImageUnusable);
-    EXPECT_FALSE(update.detail.isEmpty());
+    EXPECT_EQ(ldromUpdateResult(update), LdromUpdateResult::ImageUnusable);
+    EXPECT_FALSE(update.message().isEmpty());
     EXPECT_TRUE(m_bench.simulator().transcript().empty());
     EXPECT_EQ(harvex.mode(), devsim::Mode::Application);
 }
@@ -216,7 +218,8 @@ TEST_F(BootLoaderImage, AnUnreadablePieceIsAMismatch) {
     const auto image = firmwaretest::ldromImageFor(PID_HARVEX);
     harvex.writeFlash(REGION_LDROM, LDROM_4K_BASE, image);
     m_device.SetTarget(makeDeviceId(HID_VID, PID_HARVEX));
-    ASSERT_EQ(LoadLdromResource(ldromImageForProduct(PID_HARVEX)).status, LdromImageStatus::Loaded);
+    ASSERT_EQ(ldromImageStatus(LoadLdromResource(ldromImageForProduct(PID_HARVEX))),
+              LdromImageStatus::Loaded);
     EXPECT_TRUE(m_device.VerifyLdrom4K());
     devsim::Faults faults;
     faults.wrongEcho = true;

@@ -82,7 +82,7 @@ TEST_P(StoreCapacities, ApplyWritesWhatTheListHoldsByteForByte) {
     DeviceMacroStore store(link, GetParam().deviceKind);
 
     const KramRead read = store.Read();
-    EXPECT_EQ(read.status, KramReadStatus::Empty);
+    EXPECT_EQ(kramReadStatus(read), KramReadStatus::Empty);
     ASSERT_TRUE(store.IsRead());
 
     const DeviceMacroConversion conversion{1920, 1080, platform::MacroNameCodePage::Western};
@@ -108,7 +108,7 @@ TEST_P(StoreCapacities, ApplyWritesWhatTheListHoldsByteForByte) {
                 ElementsAreArray(kramEraseAddresses(kramTableSize(written), GetParam().eraseBlock)));
     EXPECT_EQ(device.finishCount(), 1u);
 
-    ASSERT_EQ(store.Read().status, KramReadStatus::Read);
+    ASSERT_EQ(kramReadStatus(store.Read()), KramReadStatus::Read);
     EXPECT_EQ(theDeviceMacros, written);
 }
 
@@ -124,8 +124,8 @@ TEST_F(MacroStoreTransfer, AStoreThatCouldNotBeReadIsNeverWritten) {
     theDeviceMacros = {DeviceMacro{}};
 
     const KramRead read = store.Read();
-    EXPECT_EQ(read.status, KramReadStatus::Failed);
-    EXPECT_FALSE(read.message.isEmpty());
+    EXPECT_EQ(kramReadStatus(read), KramReadStatus::Failed);
+    EXPECT_FALSE(read.message().isEmpty());
     EXPECT_FALSE(store.IsRead());
     EXPECT_TRUE(theDeviceMacros.empty());
 
@@ -136,7 +136,7 @@ TEST_F(MacroStoreTransfer, AStoreThatCouldNotBeReadIsNeverWritten) {
     EXPECT_FALSE(refused.message.isEmpty());
     EXPECT_TRUE(sent(HIDCMD_ERASE).empty());
 
-    ASSERT_EQ(store.Read().status, KramReadStatus::Empty);
+    ASSERT_EQ(kramReadStatus(store.Read()), KramReadStatus::Empty);
     EXPECT_TRUE(store.SendToDevice());
 }
 
@@ -145,16 +145,16 @@ TEST_F(MacroStoreTransfer, AnEmptyListLeavesAnErasedStore) {
     CDeviceUpdate link;
     link.SetTarget(idOf(devsim::Product::Zephyk));
     DeviceMacroStore store(link, MACRO_DEVICE_KEYBOARD);
-    ASSERT_EQ(store.Read().status, KramReadStatus::Empty);
+    ASSERT_EQ(kramReadStatus(store.Read()), KramReadStatus::Empty);
     theDeviceMacros = {ConvertToDeviceMacro(typing(QStringLiteral("Gone"), 1), {})};
     ASSERT_TRUE(store.SendToDevice());
-    ASSERT_EQ(store.Read().status, KramReadStatus::Read);
+    ASSERT_EQ(kramReadStatus(store.Read()), KramReadStatus::Read);
 
     theDeviceMacros.clear();
     ASSERT_TRUE(store.SendToDevice());
     EXPECT_EQ(sent(HIDCMD_ERASE).size(), 2u); // one for each write, of 512 bytes at 0x10000
     EXPECT_EQ(device.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, 4), std::vector<BYTE>(4, 0xFF));
-    EXPECT_EQ(store.Read().status, KramReadStatus::Empty);
+    EXPECT_EQ(kramReadStatus(store.Read()), KramReadStatus::Empty);
 }
 
 TEST_F(MacroStoreTransfer, UnplugAndSilenceAreReportedAfterBoundedResends) {
@@ -162,7 +162,7 @@ TEST_F(MacroStoreTransfer, UnplugAndSilenceAreReportedAfterBoundedResends) {
     CDeviceUpdate link;
     link.SetTarget(idOf(devsim::Product::Zephyk));
     DeviceMacroStore store(link, MACRO_DEVICE_KEYBOARD);
-    ASSERT_EQ(store.Read().status, KramReadStatus::Empty);
+    ASSERT_EQ(kramReadStatus(store.Read()), KramReadStatus::Empty);
     theDeviceMacros = {ConvertToDeviceMacro(typing(QStringLiteral("Long"), 40), {})};
 
     devsim::Faults unplug;
