@@ -81,6 +81,9 @@ TEST_F(KeypadPageTest, NumPadLedButtonsShowTheModeOnLayerTwoAsOnLayerOne) {
     shows(KeypadPage::IDC_LAYER_LED, KeypadPage::IDC_NUMLOCK_LED);
     platform::SendCommand(&numPad, KeypadPage::IDC_NUMLOCK_LED);
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.ledMode() == 0; }, kPatienceMs));
+    // The device takes the mode before it answers; the next click waits for the answer.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !numPad.IsWorkerRunning(KeypadPage::kCommandWorker); }, kPatienceMs));
     shows(KeypadPage::IDC_NUMLOCK_LED, KeypadPage::IDC_LAYER_LED);
     platform::SendCommand(&numPad, KeypadPage::IDC_LAYER_LED);
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.ledMode() == 1; }, kPatienceMs));
