@@ -4,6 +4,7 @@
 #include "device/firmware_step.h"
 #include "device/hid_protocol.h"
 #include "device/hid_transport.h"
+#include "device/id_block.h"
 #include "device/kram_table.h"
 #include "platform/result.h"
 
@@ -121,8 +122,8 @@ public:
     bool ReadAltIdBlock();  // into firmwareLoader().AltIdBlock
     // Whether the device waiting in the boot loader is vid:pid: the id block's two copies,
     // then the id pair. Sets the target to it when it is.
-    BootLoaderIdentity IdentifyBootLoaderDevice(WORD vid, WORD pid);
-    BootLoaderIdentity IdentifyNanoBootLoaderDevice(WORD vid, WORD pid);
+    BootLoaderOwnerAnswer IdentifyBootLoaderDevice(WORD vid, WORD pid);
+    BootLoaderOwnerAnswer IdentifyNanoBootLoaderDevice(WORD vid, WORD pid);
     LdromUpdate UpdateLdrom();
     bool VerifyLdrom4K();
     bool VerifyLdrom8K();

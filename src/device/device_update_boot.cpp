@@ -34,39 +34,29 @@ bool CDeviceUpdate::ReadAltIdBlock() {
     return ReadIdBlockFrom(source, firmwareLoader().AltIdBlock).ok();
 }
 
-namespace {
-
-BootLoaderIdentity identityOf(const Result<bool, BlockResult>& owned) {
-    if (!owned)
-        return BootLoaderIdentity::Unreadable;
-    return owned.value() ? BootLoaderIdentity::Matches : BootLoaderIdentity::OtherDevice;
-}
-
-} // namespace
-
-BootLoaderIdentity CDeviceUpdate::IdentifyBootLoaderDevice(WORD vid, WORD pid) {
+BootLoaderOwnerAnswer CDeviceUpdate::IdentifyBootLoaderDevice(WORD vid, WORD pid) {
     IdBlockSource source = ID_BLOCK_SOURCE;
     source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPID);
-    BootLoaderIdentity identity = identityOf(CheckBootLoaderOwner(source, {makeDeviceId(vid, pid)}));
-    if (identity == BootLoaderIdentity::OtherDevice) {
+    BootLoaderOwnerAnswer owned = CheckBootLoaderOwner(source, {makeDeviceId(vid, pid)});
+    if (owned && !owned.value()) {
         WORD pairVid = 0;
         WORD pairPid = 0;
         if (ReadIdPair(pairVid, pairPid) && pairVid == vid && pairPid == pid)
-            identity = BootLoaderIdentity::Matches;
+            owned = true;
     }
-    if (identity == BootLoaderIdentity::Matches)
+    if (owned && owned.value())
         SetTarget(makeDeviceId(vid, pid));
-    return identity;
+    return owned;
 }
 
-BootLoaderIdentity CDeviceUpdate::IdentifyNanoBootLoaderDevice(WORD vid, WORD pid) {
+BootLoaderOwnerAnswer CDeviceUpdate::IdentifyNanoBootLoaderDevice(WORD vid, WORD pid) {
     IdBlockSource source = NANO_ID_BLOCK_SOURCE;
     source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPIDNano);
-    const BootLoaderIdentity identity =
-        identityOf(CheckBootLoaderOwner(source, {makeDeviceId(vid, pid), OwnerRule::OwnerWord}));
-    if (identity == BootLoaderIdentity::Matches)
+    BootLoaderOwnerAnswer owned =
+        CheckBootLoaderOwner(source, {makeDeviceId(vid, pid), OwnerRule::OwnerWord});
+    if (owned && owned.value())
         SetTarget(makeDeviceId(vid, pid));
-    return identity;
+    return owned;
 }
 
 FirmwareStep CDeviceUpdate::DetectDeviceMode() {
@@ -78,19 +68,17 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
     const QString unreadable = bootLoaderUnreadableText();
 
     if (FindHidDevice(makeDeviceId(m_usBootVID, m_usBootPID))) {
-        switch (IdentifyBootLoaderDevice(m_usFileVID, m_usFilePID)) {
-        case BootLoaderIdentity::Matches:
-            return FirmwareStep(QString());
-        case BootLoaderIdentity::OtherDevice:
-            return FirmwareStep::failed(otherDevice);
-        case BootLoaderIdentity::Unreadable:
+        const BootLoaderOwnerAnswer owned = IdentifyBootLoaderDevice(m_usFileVID, m_usFilePID);
+        if (!owned)
             return FirmwareStep::failed(unreadable);
-        }
+        if (!owned.value())
+            return FirmwareStep::failed(otherDevice);
+        return FirmwareStep(QString());
     }
     if (FindHidDevice(makeDeviceId(m_usBootVIDAlt, m_usBootPID))) {
         IdBlockSource source = ALT_ID_BLOCK_SOURCE;
         source.bootLoader = makeDeviceId(m_usBootVIDAlt, m_usBootPID);
-        const Result<bool, BlockResult> owned =
+        const BootLoaderOwnerAnswer owned =
             CheckBootLoaderOwner(source, {makeDeviceId(m_usFileVID, m_usFilePID), OwnerRule::OwnerWord});
         if (!owned)
             return FirmwareStep::failed(unreadable);

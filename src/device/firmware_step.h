@@ -25,9 +25,6 @@ inline QString deviceNotConnectedText(WORD vendorId, WORD productId) {
         .arg(deviceIdsText(vendorId, productId));
 }
 
-// What a boot loader's id records say about the device waiting in it.
-enum class BootLoaderIdentity { Matches, OtherDevice, Unreadable };
-
 enum class LdromUpdateResult { Matches, Rewritten, ImageMissing, ImageUnusable, Failed };
 // What a boot loader that needs no more work holds: the image, found there or written.
 enum class LdromUpdated { Matches, Rewritten };

@@ -53,11 +53,11 @@ bool idBlockOwnedBy(std::span<const BYTE> block, const BootLoaderOwner& owner) {
     return word && ownerWordOrKept(*word, owner.keptOwner) == owner.id;
 }
 
-Result<bool, BlockResult> CheckBootLoaderOwner(const IdBlockSource& source, const BootLoaderOwner& owner,
-                                               const BlockOptions& options) {
+BootLoaderOwnerAnswer CheckBootLoaderOwner(const IdBlockSource& source, const BootLoaderOwner& owner,
+                                           const BlockOptions& options) {
     std::vector<BYTE> block(source.size, 0);
     const BlockResult read = ReadIdBlockFrom(source, block, options);
     if (!read)
-        return Result<bool, BlockResult>::failed(bootLoaderUnreadableText(), read.message, read);
+        return BootLoaderOwnerAnswer::failed(bootLoaderUnreadableText(), read.message, read);
     return idBlockOwnedBy(block, owner);
 }

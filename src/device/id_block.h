@@ -66,9 +66,12 @@ struct BootLoaderOwner {
 // Whether block names owner under its rule.
 bool idBlockOwnedBy(std::span<const BYTE> block, const BootLoaderOwner& owner);
 
+// Whether the device waiting in a boot loader is the owner asked about (true) or another
+// device (false); a failure when its id block cannot be read, with the words for the user and
+// the transfer's report: an unreadable block says nothing about whose boot loader it is.
+using BootLoaderOwnerAnswer = Result<bool, BlockResult>;
+
 // The one boot-loader owner check: reads source's id block through the block routine and
-// tells whether the device waiting in that boot loader is owner.id. Fails, with the words for
-// the user and the transfer's report, when the block cannot be read: an unreadable block says
-// nothing about whose boot loader it is. Runs on a worker.
-Result<bool, BlockResult> CheckBootLoaderOwner(const IdBlockSource& source, const BootLoaderOwner& owner,
-                                               const BlockOptions& options = {});
+// tells whether the device waiting in that boot loader is owner.id. Runs on a worker.
+BootLoaderOwnerAnswer CheckBootLoaderOwner(const IdBlockSource& source, const BootLoaderOwner& owner,
+                                           const BlockOptions& options = {});

@@ -6,14 +6,11 @@ DWORD ReadFirmwareVersion(CDeviceUpdate& device, DeviceId target, const std::fun
     return version ? version.value() : 0;
 }
 
-BootLoaderIdentity CheckBootLoaderOwner(CDeviceUpdate& device, const BootLoaderOwnerCheck& check,
-                                        DeviceId owner, const BlockOptions& options) {
+BootLoaderOwnerAnswer AskBootLoaderOwner(CDeviceUpdate& device, const BootLoaderOwnerCheck& check,
+                                         DeviceId owner, const BlockOptions& options) {
     if (check.idPairToo)
         return device.IdentifyBootLoaderDevice(deviceVendorId(owner), deviceProductId(owner));
-    const auto owned = CheckBootLoaderOwner(check.source, BootLoaderOwner{owner}, options);
-    if (!owned)
-        return BootLoaderIdentity::Unreadable;
-    return owned.value() ? BootLoaderIdentity::Matches : BootLoaderIdentity::OtherDevice;
+    return CheckBootLoaderOwner(check.source, BootLoaderOwner{owner}, options);
 }
 
 DeviceMacroListRead ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,

@@ -26,8 +26,8 @@ struct BootLoaderOwnerCheck {
     IdBlockSource source = ID_BLOCK_SOURCE;
     bool idPairToo = false;
 };
-BootLoaderIdentity CheckBootLoaderOwner(CDeviceUpdate& device, const BootLoaderOwnerCheck& check,
-                                        DeviceId owner, const BlockOptions& options = {});
+BootLoaderOwnerAnswer AskBootLoaderOwner(CDeviceUpdate& device, const BootLoaderOwnerCheck& check,
+                                         DeviceId owner, const BlockOptions& options = {});
 
 // The device macros of target, read from its store (at most limit bytes) for
 // theDeviceMacros: the list is what the store holds, empty when it holds none or could not

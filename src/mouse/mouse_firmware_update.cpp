@@ -67,9 +67,8 @@ QString mouseFileRefusalText(MouseModel model, MouseFileCheck check) {
     return mouseRefusalPrefix(model).replace(QStringLiteral("%s"), why);
 }
 
-Result<bool, BlockResult> checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
-                                               std::optional<DeviceId> keptOwner,
-                                               const BlockOptions& options) {
+BootLoaderOwnerAnswer checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
+                                           std::optional<DeviceId> keptOwner, const BlockOptions& options) {
     IdBlockSource source = ID_BLOCK_SOURCE;
     source.bootLoader = bootLoader;
     return CheckBootLoaderOwner(source, {mouse, OwnerRule::OwnerWord, keptOwner}, options);
@@ -83,20 +82,18 @@ QString idsText(DeviceId mouse) {
 
 // Whether the waiting boot loader belongs to this mouse. Its id block begins with the
 // profile tag, whose first word reads as the next model's id: only the owner word counts.
-BootLoaderIdentity identify(CDeviceUpdate& device, DeviceId mouse, std::optional<DeviceId> keptOwner) {
-    const Result<bool, BlockResult> owned =
+BootLoaderOwnerAnswer identify(CDeviceUpdate& device, DeviceId mouse, std::optional<DeviceId> keptOwner) {
+    BootLoaderOwnerAnswer owned =
         checkMouseBootLoader(makeDeviceId(device.m_usBootVID, device.m_usBootPID), mouse, keptOwner);
-    if (!owned)
-        return BootLoaderIdentity::Unreadable;
-    if (!owned.value())
-        return BootLoaderIdentity::OtherDevice;
-    device.SetTarget(mouse);
-    return BootLoaderIdentity::Matches;
+    if (owned && owned.value())
+        device.SetTarget(mouse);
+    return owned;
 }
 
-QString refusedText(BootLoaderIdentity identity, DeviceId mouse) {
-    if (identity == BootLoaderIdentity::Unreadable)
-        return bootLoaderUnreadableText();
+// Why the waiting boot loader is not written: it could not be read, or it is another mouse's.
+QString refusedText(const BootLoaderOwnerAnswer& owned, DeviceId mouse) {
+    if (!owned)
+        return owned.message();
     return QStringLiteral("The mouse waiting in its boot loader is not %1.").arg(idsText(mouse));
 }
 
@@ -118,9 +115,9 @@ std::optional<DWORD> readOwnerWord(CDeviceUpdate& device, DeviceId mouse) {
 MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
                                        std::optional<DeviceId> keptOwner) {
     if (FindHidDevice(makeDeviceId(device.m_usBootVID, device.m_usBootPID))) {
-        const BootLoaderIdentity identity = identify(device, mouse, keptOwner);
-        if (identity != BootLoaderIdentity::Matches)
-            return MousePrepareOutcome::failed(refusedText(identity, mouse) +
+        const BootLoaderOwnerAnswer owned = identify(device, mouse, keptOwner);
+        if (!owned || !owned.value())
+            return MousePrepareOutcome::failed(refusedText(owned, mouse) +
                                                QStringLiteral(" It was left as it was found: unplug it and "
                                                               "update it from its own window."));
         return MousePrepared{MousePrepareResult::BootLoaderWaiting, {}};
@@ -192,17 +189,17 @@ QString flashFailureText(const CDeviceUpdate& device, const QStringList& told, i
 MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BYTE>& file, DeviceId mouse,
                                      std::optional<DeviceId> keptOwner, bool heldByUs,
                                      std::function<void(int)> progress) {
-    const BootLoaderIdentity identity = identify(device, mouse, keptOwner);
-    if (identity != BootLoaderIdentity::Matches) {
+    const BootLoaderOwnerAnswer owned = identify(device, mouse, keptOwner);
+    if (!owned || !owned.value()) {
         if (heldByUs) {
             // Its application was running before the restart that this update asked for.
             sendMouseResetToApplication(device);
             return MouseFlashOutcome::failed(
-                refusedText(identity, mouse) +
+                refusedText(owned, mouse) +
                 QStringLiteral(" It was sent back to its firmware; nothing was written."));
         }
         return MouseFlashOutcome::failed(
-            refusedText(identity, mouse) +
+            refusedText(owned, mouse) +
             QStringLiteral(" It was left as it was found: unplug it and update it "
                            "from its own window."));
     }

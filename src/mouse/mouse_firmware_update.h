@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/device_update.h"
+#include "device/id_block.h"
 #include "mouse/mouse_model_params.h"
 #include "platform/result.h"
 
@@ -26,9 +27,9 @@ QString mouseFileRefusalText(MouseModel model, MouseFileCheck check);
 // Whether the mouse waiting in the boot loader bootLoader is this one: its id block's owner word (the
 // profile tag at the block's start reads as another model's id), or the kept owner where the
 // word is erased. Fails when the block cannot be read.
-Result<bool, BlockResult> checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
-                                               std::optional<DeviceId> keptOwner,
-                                               const BlockOptions& options = {});
+BootLoaderOwnerAnswer checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
+                                           std::optional<DeviceId> keptOwner,
+                                           const BlockOptions& options = {});
 
 // Where the prepare step left the mouse; a failure says why nothing was changed.
 enum class MousePrepareResult {

@@ -238,17 +238,14 @@ FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WO
                 .arg(deviceIdsText(vendorId, productId), deviceIdsText(pageVid, pagePid)));
 
     if (FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID))) {
-        switch (m_DeviceUpdate.IdentifyBootLoaderDevice(vendorId, productId)) {
-        case BootLoaderIdentity::Matches:
-            return FirmwareStep(QString());
-        case BootLoaderIdentity::OtherDevice:
+        const BootLoaderOwnerAnswer owned = m_DeviceUpdate.IdentifyBootLoaderDevice(vendorId, productId);
+        if (!owned)
+            return FirmwareStep::failed(owned.message());
+        if (!owned.value())
             return FirmwareStep::failed(
                 QStringLiteral("The device waiting in its boot loader is not %1. Unplug it and try again.")
                     .arg(deviceIdsText(vendorId, productId)));
-        case BootLoaderIdentity::Unreadable:
-            break;
-        }
-        return FirmwareStep::failed(bootLoaderUnreadableText());
+        return FirmwareStep(QString());
     }
     if (FindHidDevice(makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPIDNano))) {
         if (m_DeviceUpdate.ReadNanoIdBlock())
@@ -364,18 +361,18 @@ void CUpdate::OnStart() {
 CUpdate::FlashOutcome CUpdate::FlashFirmware(platform::Worker& worker, WORD vendorId, WORD productId,
                                              QString& why, QStringList& told) {
     const bool nano = usesNanoBootLoader(m_nUpdateKind);
-    const BootLoaderIdentity identity = nano
+    const BootLoaderOwnerAnswer owned = nano
                                             ? m_DeviceUpdate.IdentifyNanoBootLoaderDevice(vendorId, productId)
                                             : m_DeviceUpdate.IdentifyBootLoaderDevice(vendorId, productId);
-    if (identity == BootLoaderIdentity::Unreadable) {
-        why = bootLoaderUnreadableText();
+    if (!owned) {
+        why = owned.message();
         return FlashOutcome::NoBootLoader;
     }
     worker.post([this] {
         SetStatus(QStringLiteral("Update Start!"));
         m_Progress->SetRange(0, 100);
     });
-    if (identity == BootLoaderIdentity::OtherDevice) {
+    if (!owned.value()) {
         why = QStringLiteral("The device waiting in its boot loader is not %1. Nothing was written.")
                   .arg(deviceIdsText(vendorId, productId));
         return FlashOutcome::NoBootLoader;

@@ -99,13 +99,13 @@ bool KeyMapPage::StartVersionRead(std::function<void(DWORD version)> then) {
 }
 
 bool KeyMapPage::StartOwnerCheck(const BootLoaderOwnerCheck& check,
-                                 std::function<void(BootLoaderIdentity)> then) {
+                                 std::function<void(const BootLoaderOwnerAnswer&)> then) {
     return RunDeviceJob(
         kOwnerCheckWorker,
         [check, owner = ApplicationId()](CDeviceUpdate& device, platform::Worker& worker) {
             BlockOptions options;
             options.cancelled = [&worker] { return worker.cancelled(); };
-            return CheckBootLoaderOwner(device, check, owner, options);
+            return AskBootLoaderOwner(device, check, owner, options);
         },
         std::move(then));
 }

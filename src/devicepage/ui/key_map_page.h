@@ -98,7 +98,10 @@ protected:
     // ---- Device jobs: then runs on the user-interface thread with the result. False when
     // the job of that kind runs already (or the page is going).
     bool StartVersionRead(std::function<void(DWORD version)> then);
-    bool StartOwnerCheck(const BootLoaderOwnerCheck& check, std::function<void(BootLoaderIdentity)> then);
+    // then gets true when the boot loader waiting on the page's ids holds this device, false
+    // for another device, a failure when its id block could not be read.
+    bool StartOwnerCheck(const BootLoaderOwnerCheck& check,
+                         std::function<void(const BootLoaderOwnerAnswer&)> then);
     // The device's macro list, read by a device job, becomes the program's (theDeviceMacros).
     // Only the user-interface thread calls this.
     static void TakeDeviceMacros(std::vector<DeviceMacro> macros);

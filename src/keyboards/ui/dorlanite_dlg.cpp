@@ -304,9 +304,9 @@ void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
 
 void CDorlaniteDlg::IdentifyBootLoader() {
     // The id block's two copies, then the id pair.
-    StartOwnerCheck(BootLoaderOwnerCheck{ID_BLOCK_SOURCE, true}, [this](BootLoaderIdentity identity) {
+    StartOwnerCheck(BootLoaderOwnerCheck{ID_BLOCK_SOURCE, true}, [this](const BootLoaderOwnerAnswer& owned) {
         // Only a boot loader holding this keyboard's firmware waits for this page.
-        if (identity == BootLoaderIdentity::Matches)
+        if (owned && owned.value())
             UpdateTarget().bUpdatePending = true;
         platform::PostCommand(this, IDC_FWINFO);
     });

@@ -255,14 +255,15 @@ void FullKeyboardPage::SetUpCommandButtons() {
 // The keyboard waits in its boot loader: when the id block names this page's keyboard the
 // firmware update is taken up at once.
 void FullKeyboardPage::CheckBootLoaderAtStart() {
-    StartOwnerCheck(BootLoaderOwnerCheck{NANO_ID_BLOCK_SOURCE, false}, [this](BootLoaderIdentity owner) {
-        if (owner == BootLoaderIdentity::Unreadable)
-            qCWarning(lcKeyboardPage) << "id block not read";
-        if (owner != BootLoaderIdentity::Matches || Link() != LinkState::BootLoader)
-            return;
-        UpdateTarget().bUpdatePending = true;
-        platform::PostCommand(this, m_settings.idFwInfo);
-    });
+    StartOwnerCheck(BootLoaderOwnerCheck{NANO_ID_BLOCK_SOURCE, false},
+                    [this](const BootLoaderOwnerAnswer& owned) {
+                        if (!owned)
+                            qCWarning(lcKeyboardPage) << "id block not read";
+                        if (!owned || !owned.value() || Link() != LinkState::BootLoader)
+                            return;
+                        UpdateTarget().bUpdatePending = true;
+                        platform::PostCommand(this, m_settings.idFwInfo);
+                    });
 }
 
 void FullKeyboardPage::ReadLayoutCode() {

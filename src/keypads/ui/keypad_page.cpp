@@ -465,9 +465,9 @@ void KeypadPage::OnApplyDone() {
 
 void KeypadPage::CheckBootLoader() {
     const IdBlockSource source = m_kind == KeypadKind::NumPad ? ID_BLOCK_SOURCE : NANO_ID_BLOCK_4K_SOURCE;
-    StartOwnerCheck(BootLoaderOwnerCheck{source, false}, [this](BootLoaderIdentity owner) {
+    StartOwnerCheck(BootLoaderOwnerCheck{source, false}, [this](const BootLoaderOwnerAnswer& owned) {
         // An unreadable block says nothing about whose boot loader it is.
-        if (Link() != LinkState::BootLoader || owner != BootLoaderIdentity::Matches)
+        if (Link() != LinkState::BootLoader || !owned || !owned.value())
             return;
         UpdateTarget().bUpdatePending = true;
         StartFirmwareInfoCheck();
