@@ -8,32 +8,23 @@
 
 FirmwareInfoFetch fetchFirmwareUpdateInfo(const QString& url, const std::atomic<bool>* cancel,
                                           std::chrono::milliseconds firstDeadline) {
-    FirmwareInfoFetch fetch;
     const QTemporaryDir folder;
-    if (!folder.isValid()) {
-        fetch.error =
-            QStringLiteral("No temporary folder for the update information: %1").arg(folder.errorString());
-        return fetch;
-    }
+    if (!folder.isValid())
+        return FirmwareInfoFetch::failed(
+            QStringLiteral("No temporary folder for the update information: %1").arg(folder.errorString()));
     const QString path = folder.filePath(QStringLiteral("UpdateInfo.txt"));
     platform::CCallback callback(firstDeadline);
     const platform::DownloadResult download = platform::downloadToFile(url, path, callback, {}, cancel);
-    if (!download) {
-        fetch.error = download.message();
-        return fetch;
-    }
+    if (!download)
+        return FirmwareInfoFetch::failed(download.message());
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fetch.error = QStringLiteral("The update information could not be read: %1").arg(file.errorString());
-        return fetch;
-    }
-    if (file.size() > kMaxFirmwareInfoBytes) {
-        fetch.error = QStringLiteral("The update information from %1 is too large to be one.").arg(url);
-        return fetch;
-    }
-    fetch.info = FirmwareUpdateInfo::Parse(file.readAll());
-    fetch.ok = true;
-    return fetch;
+    if (!file.open(QIODevice::ReadOnly))
+        return FirmwareInfoFetch::failed(
+            QStringLiteral("The update information could not be read: %1").arg(file.errorString()));
+    if (file.size() > kMaxFirmwareInfoBytes)
+        return FirmwareInfoFetch::failed(
+            QStringLiteral("The update information from %1 is too large to be one.").arg(url));
+    return FirmwareUpdateInfo::Parse(file.readAll());
 }
 
 std::optional<FirmwareInfoOffer> firmwareOfferFor(const FirmwareUpdateInfo& info, WORD productId,

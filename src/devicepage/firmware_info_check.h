@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/firmware_update_info.h"
+#include "platform/result.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,12 +12,9 @@
 // The largest information file a page reads; one line per firmware needs far less.
 inline constexpr qint64 kMaxFirmwareInfoBytes = 1 << 20;
 
-// What the download of a model's firmware information brought.
-struct FirmwareInfoFetch {
-    bool ok = false;
-    QString error; // a message a user can act on when !ok
-    FirmwareUpdateInfo info;
-};
+// What the download of a model's firmware information brought: the parsed information, or
+// a message a user can act on.
+using FirmwareInfoFetch = Result<FirmwareUpdateInfo>;
 
 // Worker side of the check: downloads url into a private temporary folder, reads the file,
 // removes it and parses it. The first progress must come within firstDeadline, every later

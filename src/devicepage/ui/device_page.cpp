@@ -132,17 +132,17 @@ bool DevicePage::StartFirmwareInfoCheck(std::chrono::milliseconds firstDeadline)
 }
 
 void DevicePage::ApplyFirmwareInfo(const FirmwareInfoFetch& fetch, const QString& serverBase) {
-    if (!fetch.ok) {
-        m_lastInfoError = fetch.error;
-        qCWarning(lcDevicePage) << "firmware information:" << fetch.error;
+    if (!fetch) {
+        m_lastInfoError = fetch.message();
+        qCWarning(lcDevicePage) << "firmware information:" << fetch.message();
         return;
     }
     m_lastInfoError.clear();
-    for (const FirmwareInfoProblem& problem : fetch.info.Problems())
+    for (const FirmwareInfoProblem& problem : fetch->Problems())
         qCWarning(lcDevicePage) << m_infoUrl << "line" << problem.lineNumber
                                 << "passed over:" << problem.reason;
     const std::optional<FirmwareInfoOffer> offer = firmwareOfferFor(
-        fetch.info, ProductId(), m_updateKind, serverBase, m_dataFolder, m_target.dwCurrentVersion);
+        fetch.value(), ProductId(), m_updateKind, serverBase, m_dataFolder, m_target.dwCurrentVersion);
     if (offer) {
         m_target.strFirmwareUrl = offer->firmwareUrl;
         m_target.strFirmwarePath = offer->firmwarePath;
