@@ -154,6 +154,67 @@ INSTANTIATE_TEST_SUITE_P(BootLoaders, AlreadyInBootLoader,
                              return std::string(row.param.name);
                          });
 
+struct StrangeBootLoader {
+    const char* name;
+    devsim::Product product;
+    devsim::Mode mode;
+    int kind;
+    WORD productId;
+    bool unreadable; // its id block cannot be read; otherwise it names another device
+};
+
+class NotThisDevicesBootLoader : public ::testing::TestWithParam<StrangeBootLoader> {};
+
+// A waiting boot loader whose id block names another device, or cannot be read, gets
+// nothing written, and the dialog says which of the two it was.
+TEST_P(NotThisDevicesBootLoader, GetsNothingWritten) {
+    const StrangeBootLoader& row = GetParam();
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(row.product, row.mode);
+    bench.installLdromImage(row.productId);
+    const std::vector<BYTE> before = device.readFlash(REGION_APROM, 0, 200);
+    devsim::Faults faults;
+    if (row.unreadable) {
+        faults.wrongEcho = true;
+        faults.wrongEchoCode = HIDCMD_READ;
+    } else {
+        device.setIdRecords({HID_VID, PID_HARVEX});
+    }
+    device.setFaults(faults);
+    FirmwareUpdateTarget target = pageFields();
+    target.bUpdatePending = false;
+    target.strFirmwarePath =
+        writeFile(bench.path("fw.suf"), sufFileFor(pattern(200, 8), HID_VID, row.productId));
+
+    QStringList status;
+    EXPECT_NE(runUpdate(target, row.kind, row.productId, &status), static_cast<int>(IDOK));
+    ASSERT_FALSE(status.isEmpty());
+    const QString expected = row.unreadable
+                                 ? bootLoaderUnreadableText()
+                                 : QStringLiteral("The device waiting in its boot loader is not %1.")
+                                       .arg(deviceIdsText(HID_VID, row.productId));
+    EXPECT_TRUE(status.last().startsWith(expected)) << status.join(" | ").toStdString();
+    EXPECT_TRUE(untouched(target));
+    const auto packets = reportsToDevice(bench.simulator());
+    EXPECT_EQ(countPackets(packets, HIDCMD_ERASE), 0u);
+    EXPECT_EQ(countPackets(packets, HIDCMD_WRITE), 0u);
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, 200), before);
+    EXPECT_EQ(device.mode(), row.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BootLoaders, NotThisDevicesBootLoader,
+    ::testing::Values(StrangeBootLoader{"MainOtherDevice", devsim::Product::Split, devsim::Mode::BootLoader,
+                                        UPDKIND_DORLANITE, PID_DORLANITE, false},
+                      StrangeBootLoader{"MainUnreadable", devsim::Product::Split, devsim::Mode::BootLoader,
+                                        UPDKIND_DORLANITE, PID_DORLANITE, true},
+                      StrangeBootLoader{"NanoOtherDevice", devsim::Product::Zephyk,
+                                        devsim::Mode::NanoBootLoader, UPDKIND_ZEPHYK, PID_ZEPHYK, false},
+                      StrangeBootLoader{"NanoUnreadable", devsim::Product::Zephyk,
+                                        devsim::Mode::NanoBootLoader, UPDKIND_ZEPHYK, PID_ZEPHYK, true}),
+    [](const ::testing::TestParamInfo<StrangeBootLoader>& row) { return std::string(row.param.name); });
+
 // An interface socket on the bus that no simulated device serves.
 class StrayInterface {
 public:
