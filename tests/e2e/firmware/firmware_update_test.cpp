@@ -8,6 +8,7 @@
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <tuple>
 #include <unistd.h>
 
 #include <QDir>
@@ -119,6 +120,11 @@ struct Waiting {
     WORD productId;
 };
 
+const Waiting kWaitingBootLoaders[] = {
+    {"Main", devsim::Product::Split, devsim::Mode::BootLoader, UPDKIND_DORLANITE, PID_DORLANITE},
+    {"Nano", devsim::Product::Zephyk, devsim::Mode::NanoBootLoader, UPDKIND_ZEPHYK, PID_ZEPHYK},
+};
+
 class AlreadyInBootLoader : public ::testing::TestWithParam<Waiting> {};
 
 // A device left in its boot loader (by an earlier attempt) is written without a hand-over,
@@ -145,37 +151,26 @@ TEST_P(AlreadyInBootLoader, IsWrittenWithoutAHandOver) {
     EXPECT_EQ(countPackets(packets, HIDCMD_RESET), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BootLoaders, AlreadyInBootLoader,
-                         ::testing::Values(Waiting{"Main", devsim::Product::Split, devsim::Mode::BootLoader,
-                                                   UPDKIND_DORLANITE, PID_DORLANITE},
-                                           Waiting{"Nano", devsim::Product::Zephyk,
-                                                   devsim::Mode::NanoBootLoader, UPDKIND_ZEPHYK, PID_ZEPHYK}),
+INSTANTIATE_TEST_SUITE_P(BootLoaders, AlreadyInBootLoader, ::testing::ValuesIn(kWaitingBootLoaders),
                          [](const ::testing::TestParamInfo<Waiting>& row) {
                              return std::string(row.param.name);
                          });
 
-struct StrangeBootLoader {
-    const char* name;
-    devsim::Product product;
-    devsim::Mode mode;
-    int kind;
-    WORD productId;
-    bool unreadable; // its id block cannot be read; otherwise it names another device
-};
-
-class NotThisDevicesBootLoader : public ::testing::TestWithParam<StrangeBootLoader> {};
+// The waiting boot loader, and whether its id block cannot be read (otherwise it names
+// another device).
+class NotThisDevicesBootLoader : public ::testing::TestWithParam<std::tuple<Waiting, bool>> {};
 
 // A waiting boot loader whose id block names another device, or cannot be read, gets
 // nothing written, and the dialog says which of the two it was.
 TEST_P(NotThisDevicesBootLoader, GetsNothingWritten) {
-    const StrangeBootLoader& row = GetParam();
+    const auto& [row, unreadable] = GetParam();
     Bench bench;
     testsupport::ScopedScriptedPrompts prompts;
     devsim::Device& device = bench.simulator().addDevice(row.product, row.mode);
     bench.installLdromImage(row.productId);
     const std::vector<BYTE> before = device.readFlash(REGION_APROM, 0, 200);
     devsim::Faults faults;
-    if (row.unreadable) {
+    if (unreadable) {
         faults.wrongEcho = true;
         faults.wrongEchoCode = HIDCMD_READ;
     } else {
@@ -190,10 +185,9 @@ TEST_P(NotThisDevicesBootLoader, GetsNothingWritten) {
     QStringList status;
     EXPECT_NE(runUpdate(target, row.kind, row.productId, &status), static_cast<int>(IDOK));
     ASSERT_FALSE(status.isEmpty());
-    const QString expected = row.unreadable
-                                 ? bootLoaderUnreadableText()
-                                 : QStringLiteral("The device waiting in its boot loader is not %1.")
-                                       .arg(deviceIdsText(HID_VID, row.productId));
+    const QString expected = unreadable ? bootLoaderUnreadableText()
+                                        : QStringLiteral("The device waiting in its boot loader is not %1.")
+                                              .arg(deviceIdsText(HID_VID, row.productId));
     EXPECT_TRUE(status.last().startsWith(expected)) << status.join(" | ").toStdString();
     EXPECT_TRUE(untouched(target));
     const auto packets = reportsToDevice(bench.simulator());
@@ -203,17 +197,12 @@ TEST_P(NotThisDevicesBootLoader, GetsNothingWritten) {
     EXPECT_EQ(device.mode(), row.mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BootLoaders, NotThisDevicesBootLoader,
-    ::testing::Values(StrangeBootLoader{"MainOtherDevice", devsim::Product::Split, devsim::Mode::BootLoader,
-                                        UPDKIND_DORLANITE, PID_DORLANITE, false},
-                      StrangeBootLoader{"MainUnreadable", devsim::Product::Split, devsim::Mode::BootLoader,
-                                        UPDKIND_DORLANITE, PID_DORLANITE, true},
-                      StrangeBootLoader{"NanoOtherDevice", devsim::Product::Zephyk,
-                                        devsim::Mode::NanoBootLoader, UPDKIND_ZEPHYK, PID_ZEPHYK, false},
-                      StrangeBootLoader{"NanoUnreadable", devsim::Product::Zephyk,
-                                        devsim::Mode::NanoBootLoader, UPDKIND_ZEPHYK, PID_ZEPHYK, true}),
-    [](const ::testing::TestParamInfo<StrangeBootLoader>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(BootLoaders, NotThisDevicesBootLoader,
+                         ::testing::Combine(::testing::ValuesIn(kWaitingBootLoaders), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<Waiting, bool>>& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) ? "Unreadable" : "OtherDevice");
+                         });
 
 // An interface socket on the bus that no simulated device serves.
 class StrayInterface {
