@@ -161,11 +161,11 @@ bool CHidCmd::WriteReport(std::span<const BYTE> data, DWORD& sent) {
         return false;
     }
     const platform::HidTransfer transfer = connection->write(m_Report, transferTimeout());
-    if (!transfer.ok()) {
-        m_lastError = transfer.errorCode != 0 ? transfer.errorCode : EIO;
+    if (const int error = platform::hidTransferError(transfer); error != 0) {
+        m_lastError = error;
         return false;
     }
-    sent = static_cast<DWORD>(transfer.count - 1);
+    sent = static_cast<DWORD>(transfer.value() - 1);
     return true;
 }
 
@@ -179,12 +179,12 @@ bool CHidCmd::ReadReport(std::span<BYTE, HID_REPLY_PACKET_SIZE> out, DWORD& got)
         return false;
     }
     const platform::HidTransfer transfer = connection->read(m_Report, transferTimeout());
-    if (!transfer.ok()) {
-        m_lastError = transfer.errorCode != 0 ? transfer.errorCode : EIO;
+    if (const int error = platform::hidTransferError(transfer); error != 0) {
+        m_lastError = error;
         return false;
     }
     const auto count =
-        std::min<std::size_t>(static_cast<std::size_t>(transfer.count), platform::kHidReportSize);
+        std::min<std::size_t>(static_cast<std::size_t>(transfer.value()), platform::kHidReportSize);
     got = static_cast<DWORD>(count);
     std::copy_n(m_Report.begin() + 1, count - 1, out.begin());
     return true;

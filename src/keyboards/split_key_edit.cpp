@@ -85,28 +85,27 @@ SplitRemapEntry SplitEditEntry(std::size_t keyIndex, int layoutCode, bool fnView
 SplitKeyEditResult ApplySplitKeyEdit(SplitReprogramBlock& block, WORD& recordCount, std::size_t keyIndex,
                                      int layoutCode, bool fnView, const SplitKeyBitmap& targetKeys,
                                      BYTE selectedCount, const SplitKeyLabels& labels) {
-    SplitKeyEditResult result;
     if (!isRemappableSplitKey(keyIndex))
-        return result;
+        return SplitKeyEditResult::failed({}, {}, SplitKeyEditFault::NotAKey);
 
     SplitRemapEntry entry = SplitEditEntry(keyIndex, layoutCode, fnView);
     entry.Target = targetKeys;
 
+    SplitKeyEdit edit;
     if (selectedCount != 0) {
         const RecordEdit store = AddOrReplaceRecord(block, recordCount, entry);
-        if (store == RecordEdit::Full) {
-            result.outcome = SplitKeyEditOutcome::LayerFull;
-            return result;
-        }
-        result.outcome =
+        if (store == RecordEdit::Full)
+            return SplitKeyEditResult::failed(RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full), {},
+                                              SplitKeyEditFault::LayerFull);
+        edit.outcome =
             store == RecordEdit::Appended ? SplitKeyEditOutcome::Appended : SplitKeyEditOutcome::Replaced;
     } else {
-        result.outcome = RemoveRecord(block, recordCount, entry) == RecordEdit::Removed
-                             ? SplitKeyEditOutcome::Removed
-                             : SplitKeyEditOutcome::Unchanged;
+        edit.outcome = RemoveRecord(block, recordCount, entry) == RecordEdit::Removed
+                           ? SplitKeyEditOutcome::Removed
+                           : SplitKeyEditOutcome::Unchanged;
     }
 
-    SplitKeyFace face;
+    SplitKeyFace& face = edit.face;
     face.keyIndex = keyIndex;
     face.upper = fnView;
     face.toolTipForm = SplitToolTipForm::Key;
@@ -123,7 +122,6 @@ SplitKeyEditResult ApplySplitKeyEdit(SplitReprogramBlock& block, WORD& recordCou
         // A normal-layer caption also names the key in its tooltip.
         face.toolTipText = face.text;
     }
-    result.face = face;
-    result.refreshed = RecordFaces(block, recordCount, labels);
-    return result;
+    edit.refreshed = RecordFaces(block, recordCount, labels);
+    return edit;
 }

@@ -2,9 +2,9 @@
 
 #include "keyboards/split_key_captions.h"
 #include "keyboards/split_reprogram_block.h"
+#include "platform/result.h"
 
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include <QString>
@@ -36,24 +36,27 @@ enum class SplitKeyEditOutcome {
     Replaced,  // the key's record in this view took the new target
     Removed,   // nothing selected: the key's record in this view went
     Unchanged, // nothing selected and the key had no record in this view
-    LayerFull, // a new record was needed and the layer holds 100: nothing changed
-    NotAKey,   // FN, M1 to M4 or an index outside the keyboard: nothing changed
 };
 
-struct SplitKeyEditResult {
-    SplitKeyEditOutcome outcome = SplitKeyEditOutcome::NotAKey;
-    // The clicked key's new face in the view, applied before refreshed. Absent when nothing
-    // changed (LayerFull, NotAKey).
-    std::optional<SplitKeyFace> face;
+// The edit a click made.
+struct SplitKeyEdit {
+    SplitKeyEditOutcome outcome = SplitKeyEditOutcome::Unchanged;
+    // The clicked key's new face in the view, applied before refreshed.
+    SplitKeyFace face;
     // The faces of every record of the block afterwards.
     std::vector<SplitKeyFace> refreshed;
 };
 
+// Why a click changed nothing. LayerFull: a new record was needed and the layer holds 100;
+// the message is the one the page shows. NotAKey: FN, M1 to M4 or an index outside the
+// keyboard; no message, as there is nothing to tell.
+enum class SplitKeyEditFault { LayerFull, NotAKey };
+using SplitKeyEditResult = Result<SplitKeyEdit, SplitKeyEditFault>;
+
 // Applies the picker's OK: targetKeys is its bitmap and selectedCount its count of selected
 // keys other than FN (0 removes the key's record in the view and gives the key its cleared
 // caption, whatever the bitmap holds, FN included). A
-// cancelled picker changes nothing and needs no call. On LayerFull the page shows
-// RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full).
+// cancelled picker changes nothing and needs no call.
 SplitKeyEditResult ApplySplitKeyEdit(SplitReprogramBlock& block, WORD& recordCount, std::size_t keyIndex,
                                      int layoutCode, bool fnView, const SplitKeyBitmap& targetKeys,
                                      BYTE selectedCount, const SplitKeyLabels& labels);

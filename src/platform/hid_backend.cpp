@@ -1,8 +1,10 @@
 #include "platform/hid_backend.h"
 
 #include "platform/hidapi_backend.h"
+#include "platform/system_error.h"
 #include "platform/virtual_hid_bus.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -20,6 +22,21 @@ std::shared_ptr<HidBackend> makeDefaultBackend() {
 }
 
 } // namespace
+
+HidTransfer hidTransferred(int count) {
+    return count > 0 ? HidTransfer(count) : hidTransferFailed(EIO);
+}
+
+HidTransfer hidTransferFailed(int errorCode) {
+    const int error = errorCode != 0 ? errorCode : EIO;
+    return HidTransfer::failed(systemErrorText(error), {}, error);
+}
+
+int hidTransferError(const HidTransfer& transfer) {
+    if (!transfer.ok())
+        return *transfer.detail();
+    return transfer.value() > 0 ? 0 : EIO;
+}
 
 std::unique_ptr<HidConnection> connectionOf(HidOpenResult&& opened) {
     return opened ? std::move(opened).value() : nullptr;

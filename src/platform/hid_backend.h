@@ -41,13 +41,16 @@ struct HidInterfaceInfo {
     HidNodeStamp stamp;
 };
 
-// The result of one transfer: bytes moved, or an error code (errno values; ETIMEDOUT
-// when the wait ran out) that callers show as the system's last error.
-struct HidTransfer {
-    int count = 0;
-    int errorCode = 0;
-    bool ok() const { return errorCode == 0 && count > 0; }
-};
+// One transfer: the bytes moved (report id included), or the failure with the system's words
+// for it and its errno value as detail (ETIMEDOUT when the wait ran out), which callers show
+// as the system's last error. Success builds no string: this runs once per report.
+using HidTransfer = Result<int, int>;
+// count bytes moved; none is a failure (EIO), as a transfer must move something.
+HidTransfer hidTransferred(int count);
+// A failed transfer; 0 becomes EIO, so a failure always names an error.
+HidTransfer hidTransferFailed(int errorCode);
+// The errno value of a transfer that moved nothing, 0 when it moved bytes.
+int hidTransferError(const HidTransfer& transfer);
 
 class HidConnection {
 public:

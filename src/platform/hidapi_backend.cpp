@@ -22,8 +22,8 @@ public:
         // hidraw writes are bounded by the kernel's own USB time-out.
         const int sent = hid_write(m_device, report.data(), report.size());
         if (sent < 0)
-            return {0, errno != 0 ? errno : EIO};
-        return {sent, 0};
+            return hidTransferFailed(errno);
+        return hidTransferred(sent);
     }
 
     HidTransfer read(HidReport& report, std::chrono::milliseconds timeout) override {
@@ -32,10 +32,10 @@ public:
         const int got =
             hid_read_timeout(m_device, report.data() + 1, kHidPayloadSize, static_cast<int>(timeout.count()));
         if (got < 0)
-            return {0, errno != 0 ? errno : EIO};
+            return hidTransferFailed(errno);
         if (got == 0)
-            return {0, ETIMEDOUT};
-        return {got + 1, 0};
+            return hidTransferFailed(ETIMEDOUT);
+        return hidTransferred(got + 1);
     }
 
 private:

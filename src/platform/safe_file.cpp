@@ -1,5 +1,7 @@
 #include "platform/safe_file.h"
 
+#include "platform/system_error.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,10 +16,6 @@
 
 namespace platform {
 namespace {
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QString kindOf(mode_t mode) {
     if (S_ISDIR(mode))
@@ -105,11 +103,11 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOn
                                              targetInfo.fileName() + QStringLiteral(".XXXXXX"));
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        return systemError(errno);
+        return systemErrorText(errno);
     int error = 0;
     const auto fail = [&](int why) {
         ::unlink(temporary.constData());
-        return systemError(why);
+        return systemErrorText(why);
     };
     const mode_t mode = ownerOnly ? (S_IRUSR | S_IWUSR)
                         : exists  ? (earlier.st_mode & 07777)
@@ -164,7 +162,7 @@ FileRead readRegularFile(const QString& path, qint64 cap) {
     struct stat status {};
     if (::stat(name.constData(), &status) != 0) {
         read.status = errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Failed;
-        read.error = systemError(errno);
+        read.error = systemErrorText(errno);
         return read;
     }
     if (!S_ISREG(status.st_mode))
@@ -172,11 +170,11 @@ FileRead readRegularFile(const QString& path, qint64 cap) {
     // Non-blocking, in case it was swapped for a pipe or a device since.
     Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
-        read.error = systemError(errno);
+        read.error = systemErrorText(errno);
         return read;
     }
     if (::fstat(fd.get(), &status) != 0) {
-        read.error = systemError(errno);
+        read.error = systemErrorText(errno);
         return read;
     }
     if (!S_ISREG(status.st_mode))
@@ -196,7 +194,7 @@ FileRead readRegularFile(const QString& path, qint64 cap) {
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            read.error = systemError(errno);
+            read.error = systemErrorText(errno);
             return read;
         }
         if (count == 0)

@@ -55,23 +55,23 @@ public:
         ssize_t sent = ::send(m_fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!waitFor(POLLOUT, timeout))
-                return {0, m_lastError};
+                return hidTransferFailed(m_lastError);
             sent = ::send(m_fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         if (sent < 0)
-            return {0, errno};
-        return {static_cast<int>(sent), 0};
+            return hidTransferFailed(errno);
+        return hidTransferred(static_cast<int>(sent));
     }
 
     HidTransfer read(HidReport& report, std::chrono::milliseconds timeout) override {
         if (!waitFor(POLLIN, timeout))
-            return {0, m_lastError};
+            return hidTransferFailed(m_lastError);
         const ssize_t got = ::recv(m_fd, report.data(), report.size(), 0);
         if (got < 0)
-            return {0, errno};
+            return hidTransferFailed(errno);
         if (got == 0)
-            return {0, ENODEV}; // the device went away
-        return {static_cast<int>(got), 0};
+            return hidTransferFailed(ENODEV); // the device went away
+        return hidTransferred(static_cast<int>(got));
     }
 
 private:

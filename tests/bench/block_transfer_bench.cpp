@@ -53,11 +53,11 @@ public:
         m_reply.fill(0);
         m_reply[1] = report[1]; // echo
         m_reply[2] = 1;         // status: accepted
-        return {static_cast<int>(report.size()), 0};
+        return platform::hidTransferred(static_cast<int>(report.size()));
     }
     platform::HidTransfer read(platform::HidReport& report, std::chrono::milliseconds) override {
         report = m_reply;
-        return {static_cast<int>(report.size()), 0};
+        return platform::hidTransferred(static_cast<int>(report.size()));
     }
 
 private:

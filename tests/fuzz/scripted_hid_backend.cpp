@@ -16,23 +16,23 @@ public:
     platform::HidTransfer write(const platform::HidReport& report, std::chrono::milliseconds) override {
         Exchange exchange;
         exchange.written = report;
-        platform::HidTransfer transfer;
+        int count = 0;
+        int error = 0;
         switch (m_backend.m_script.byte() & 7) {
         case 7:
-            transfer.errorCode = ETIMEDOUT;
+            error = ETIMEDOUT;
             break;
         case 6:
-            transfer.errorCode = ENODEV;
+            error = ENODEV;
             break;
         case 5:
-            transfer.count = 0; // nothing moved, no error code
-            break;
+            break; // nothing moved, no error code: the transport must refuse it
         default:
-            transfer.count = static_cast<int>(platform::kHidReportSize);
+            count = static_cast<int>(platform::kHidReportSize);
             exchange.writeOk = true;
         }
         m_backend.m_exchanges.push_back(exchange);
-        return transfer;
+        return error != 0 ? platform::hidTransferFailed(error) : platform::HidTransfer(count);
     }
 
     platform::HidTransfer read(platform::HidReport& report, std::chrono::milliseconds) override {
@@ -47,7 +47,7 @@ public:
 
         platform::HidReport reply{};
         int count = 0;
-        platform::HidTransfer transfer;
+        int error = 0;
         switch (script.byte() & 7) {
         case 0: // the answer a sound device gives: the echo, a set status, the bytes asked for
         case 1: {
@@ -59,10 +59,10 @@ public:
             break;
         }
         case 2:
-            transfer.errorCode = ETIMEDOUT;
+            error = ETIMEDOUT;
             break;
         case 3:
-            transfer.errorCode = script.byte() & 1 ? ENODEV : EIO;
+            error = script.byte() & 1 ? ENODEV : EIO;
             break;
         case 4: // the echo with the status cleared: a refusal
             reply[1] = command;
@@ -81,13 +81,15 @@ public:
             std::copy(data.begin(), data.end(), reply.begin());
         }
         }
-        if (transfer.errorCode == 0) {
-            transfer.count = count;
+        // The count goes over as it is, none and past the report's size included: the
+        // transport is what must cope with it.
+        const platform::HidTransfer transfer =
+            error != 0 ? platform::hidTransferFailed(error) : platform::HidTransfer(count);
+        if (error == 0)
             report = reply;
-        }
-        exchange.readOk = transfer.ok();
+        exchange.readOk = platform::hidTransferError(transfer) == 0;
         exchange.received =
-            transfer.ok()
+            exchange.readOk
                 ? std::min<std::size_t>(static_cast<std::size_t>(count), platform::kHidReportSize) - 1
                 : 0;
         exchange.reply = reply;

@@ -545,13 +545,13 @@ void CDorlaniteDlg::OnKeyButton(UINT controlId) {
     const SplitKeyEditResult edit =
         ApplySplitKeyEdit(m_blocks.working, m_nRecordCount, *index, m_nLayoutCode, m_bFnView,
                           picker.m_TargetKeys, picker.m_nKeyCount, Labels());
-    if (edit.outcome == SplitKeyEditOutcome::LayerFull) {
-        showMessage(RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full));
+    if (!edit) {
+        if (!edit.message().isEmpty())
+            showMessage(edit.message());
         return;
     }
-    if (edit.face)
-        ApplyFace(*edit.face);
-    for (const SplitKeyFace& face : edit.refreshed)
+    ApplyFace(edit->face);
+    for (const SplitKeyFace& face : edit->refreshed)
         ApplyFace(face);
 }
 

@@ -139,6 +139,29 @@ TEST_F(SplitPageTest, ACancelledPickerChangesNothing) {
     EXPECT_EQ(page.KeyButton(kKeyA)->Look().lowerText, QStringLiteral("A"));
 }
 
+TEST_F(SplitPageTest, AKeyThatNeedsANewRecordInAFullLayerIsToldAndKeepsItsFace) {
+    // Every key but the last has its normal record, the first fifteen an Fn one too: 100.
+    std::vector<LayerRecord> records;
+    for (std::size_t key = SPLIT_FIRST_REMAPPABLE_KEY; key + 1 < SPLIT_KEY_COUNT; ++key)
+        records.push_back({key, false, {kKeyA}});
+    for (std::size_t key = SPLIT_FIRST_REMAPPABLE_KEY; records.size() < SPLIT_REMAP_RECORD_COUNT; ++key)
+        records.push_back({key, true, {kKeyA}});
+    devsim::Device& split = plugSplit();
+    writeLayer(split, 0, layerBlock(records));
+    CDorlaniteDlg& page = openPage();
+    const SplitReprogramBlock full = page.WorkingBlock();
+    ASSERT_EQ(full.Count, SPLIT_REMAP_RECORD_COUNT);
+    const std::size_t lastKey = SPLIT_KEY_COUNT - 1;
+    const QString face = page.KeyButton(lastKey)->Look().lowerText;
+
+    prompts->expectMessage(RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full));
+    editKey(page, lastKey, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.WorkingBlock(), full);
+    EXPECT_FALSE(page.HasChanges());
+    EXPECT_EQ(page.KeyButton(lastKey)->Look().lowerText, face);
+}
+
 TEST_F(SplitPageTest, ResetWritesAnEmptyLayerWithItsMagic) {
     devsim::Device& split = plugSplit();
     writeLayer(split, 0, layerBlock({{kKeyA, false, {kKeyB}}}));

@@ -110,7 +110,7 @@ TEST_F(DevsimTest, UnplugRemovesSocketsAndClosesConnections) {
     device.unplug();
     EXPECT_TRUE(socketFiles().empty());
     EXPECT_FALSE(device.present());
-    EXPECT_EQ(link.receive().transfer.errorCode, ENODEV);
+    EXPECT_EQ(link.receive().error(), ENODEV);
 
     device.plugIn();
     EXPECT_EQ(socketFiles().size(), 2u);

@@ -24,7 +24,7 @@ protected:
 
     std::vector<std::uint8_t> head(const Link::Reply& reply, std::size_t count) {
         EXPECT_TRUE(reply.transfer.ok());
-        EXPECT_EQ(reply.transfer.count, 65);
+        EXPECT_EQ(reply.moved(), 65);
         return {reply.report.begin() + 1, reply.report.begin() + 1 + static_cast<std::ptrdiff_t>(count)};
     }
 

@@ -5,6 +5,7 @@
 #include "platform/virtual_hid_bus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -71,9 +72,14 @@ public:
 
     // The reply's payload (report id dropped) and the bytes that came, report id included.
     struct Reply {
-        platform::HidTransfer transfer;
+        // A link with no connection moved nothing.
+        platform::HidTransfer transfer = platform::hidTransferFailed(ENODEV);
         platform::HidReport report{};
         BYTE operator[](std::size_t payloadIndex) const { return report[payloadIndex + 1]; }
+        // The bytes that came, 0 when the read failed.
+        int moved() const { return transfer.ok() ? transfer.value() : 0; }
+        // The errno value of a failed read, 0 when bytes came.
+        int error() const { return platform::hidTransferError(transfer); }
         std::span<const BYTE> payload() const { return std::span(report).subspan(1); }
     };
     Reply receive(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) {

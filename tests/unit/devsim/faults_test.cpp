@@ -80,7 +80,7 @@ TEST_F(DevsimFault, WrongEchoAndTruncatedReplies) {
     faults.truncatedReplySize = 10;
     device.setFaults(faults);
     const auto truncated = link.exchange(commandPacket(HIDCMD_GET_VERSION));
-    EXPECT_EQ(truncated.transfer.count, 10);
+    EXPECT_EQ(truncated.moved(), 10);
     EXPECT_EQ(truncated[0], HIDCMD_GET_VERSION);
 }
 
@@ -90,10 +90,10 @@ TEST_F(DevsimFault, TruncationCanStopAfterSomeReplies) {
     faults.truncatedReplyCode = HIDCMD_GET_VERSION;
     faults.truncatedReplyCount = 1;
     device.setFaults(faults);
-    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.count, 3);
-    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.count, 65);
+    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).moved(), 3);
+    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).moved(), 65);
     device.setFaults(faults); // counted again from here
-    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.count, 3);
+    EXPECT_EQ(link.exchange(commandPacket(HIDCMD_GET_VERSION)).moved(), 3);
 }
 
 // Strict flash: a piece over bytes not erased since their last write is refused and stores
@@ -166,7 +166,7 @@ TEST_F(DevsimFault, DisconnectAfterNReportsOnce) {
     device.setFaults(faults);
     EXPECT_TRUE(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
     EXPECT_TRUE(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok()); // answered, then away
-    EXPECT_EQ(link.receive().transfer.errorCode, ENODEV);
+    EXPECT_EQ(link.receive().error(), ENODEV);
     EXPECT_FALSE(device.present());
     EXPECT_TRUE(socketFiles().empty());
 

@@ -37,7 +37,7 @@ TEST(DevsimReset, ResetLeadsIntoTheProductsBootLoaderAndBack) {
         ASSERT_TRUE(reply.transfer.ok());
         EXPECT_EQ(reply[0], HIDCMD_RESET);
         EXPECT_EQ(reply[1], 1);
-        EXPECT_EQ(application.receive().transfer.errorCode, ENODEV); // the connection went with the device
+        EXPECT_EQ(application.receive().error(), ENODEV); // the connection went with the device
 
         ASSERT_TRUE(device.waitForMode(c.expected, kPatience));
         EXPECT_THAT(device.socketNames(), ElementsAre(c.bootSocket));

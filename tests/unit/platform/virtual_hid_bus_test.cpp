@@ -90,9 +90,9 @@ TEST(VirtualHidBus, ADeviceThatNeverAcceptsFailsWithinTheTransferTimeout) {
                 return std::string("open: ") + opened.message().toStdString();
             platform::HidReport report{};
             if (const auto sent = opened.value()->write(report, kTimeout); !sent.ok())
-                return std::string("write: ") + std::strerror(sent.errorCode);
+                return std::string("write: ") + sent.message().toStdString();
             const auto got = opened.value()->read(report, kTimeout);
-            return got.ok() ? std::string() : std::string("read: ") + std::strerror(got.errorCode);
+            return got.ok() ? std::string() : std::string("read: ") + got.message().toStdString();
         });
         ASSERT_EQ(exchange.wait_for(kHung), std::future_status::ready) << "the exchange never ends";
         const std::string failure = exchange.get();

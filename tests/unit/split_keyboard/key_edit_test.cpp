@@ -76,27 +76,31 @@ TEST(SplitKeyEdit, AssignReplaceAndRemove) {
     const auto replaced = SplitToolTipForm::ReplacedKey;
 
     auto result = layer.edit(50, false, bitmapOf({K(21)}), 1);
-    EXPECT_EQ(result.outcome, SplitKeyEditOutcome::Appended);
-    EXPECT_EQ(result.face, (SplitKeyFace{50, false, "1", 0, "1", key}));
-    EXPECT_EQ(result.refreshed, (std::vector<SplitKeyFace>{{50, false, "1", 0, "1", replaced}}));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->outcome, SplitKeyEditOutcome::Appended);
+    EXPECT_EQ(result->face, (SplitKeyFace{50, false, "1", 0, "1", key}));
+    EXPECT_EQ(result->refreshed, (std::vector<SplitKeyFace>{{50, false, "1", 0, "1", replaced}}));
     EXPECT_EQ(layer.recordCount, 1);
     EXPECT_EQ(layer.block.Records[0].Entry(), (SplitRemapEntry{sourceOf(50), bitmapOf({K(21)})}));
 
     result = layer.edit(50, true, bitmapOf({SPLIT_FN_BIT, K(51)}), 1);
-    EXPECT_EQ(result.outcome, SplitKeyEditOutcome::Appended);
-    EXPECT_EQ(result.face, (SplitKeyFace{50, true, "FN+S", 0, "", key}));
-    ASSERT_EQ(result.refreshed.size(), 2u);
-    EXPECT_EQ(result.refreshed[1], (SplitKeyFace{50, true, "", 167, "Volume+", replaced}));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->outcome, SplitKeyEditOutcome::Appended);
+    EXPECT_EQ(result->face, (SplitKeyFace{50, true, "FN+S", 0, "", key}));
+    ASSERT_EQ(result->refreshed.size(), 2u);
+    EXPECT_EQ(result->refreshed[1], (SplitKeyFace{50, true, "", 167, "Volume+", replaced}));
 
     result = layer.edit(50, false, bitmapOf({K(22), K(63)}), 2);
-    EXPECT_EQ(result.outcome, SplitKeyEditOutcome::Replaced);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->outcome, SplitKeyEditOutcome::Replaced);
     EXPECT_EQ(layer.recordCount, 2);
     EXPECT_EQ(layer.block.Records[0].Target, bitmapOf({K(22), K(63)}));
 
     // Nothing selected in the Fn view: only that layer's record goes.
     result = layer.edit(50, true, {}, 0);
-    EXPECT_EQ(result.outcome, SplitKeyEditOutcome::Removed);
-    EXPECT_EQ(result.face, (SplitKeyFace{50, true, "", 166, "", key}));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->outcome, SplitKeyEditOutcome::Removed);
+    EXPECT_EQ(result->face, (SplitKeyFace{50, true, "", 166, "", key}));
     EXPECT_EQ(layer.recordCount, 1);
     EXPECT_EQ(layer.block.Count, 1);
     EXPECT_EQ(layer.block.Records[0].SourceKeys, sourceOf(50));
@@ -125,8 +129,9 @@ TEST(SplitKeyEdit, NothingSelectedGivesTheClearedCaption) {
     for (const Case& c : cases) {
         Layer layer;
         const auto result = layer.edit(c.key, c.fnView, c.target, 0);
-        EXPECT_EQ(result.outcome, SplitKeyEditOutcome::Unchanged) << c.name;
-        EXPECT_EQ(result.face, c.face) << c.name;
+        ASSERT_TRUE(result.ok()) << c.name;
+        EXPECT_EQ(result->outcome, SplitKeyEditOutcome::Unchanged) << c.name;
+        EXPECT_EQ(result->face, c.face) << c.name;
         EXPECT_EQ(layer.block, SplitReprogramBlock{}) << c.name;
     }
 }
@@ -135,19 +140,22 @@ TEST(SplitKeyEdit, KeysWithoutEditAndAFullLayer) {
     Layer layer;
     for (const std::size_t key : {0u, 1u, 4u, 91u}) {
         const auto result = layer.edit(key, false, bitmapOf({K(21)}), 1);
-        EXPECT_EQ(result.outcome, SplitKeyEditOutcome::NotAKey) << key;
-        EXPECT_FALSE(result.face.has_value()) << key;
+        ASSERT_FALSE(result.ok()) << key;
+        EXPECT_EQ(*result.detail(), SplitKeyEditFault::NotAKey) << key;
+        EXPECT_TRUE(result.message().isEmpty()) << key;
     }
     EXPECT_EQ(layer.recordCount, 0);
 
-    for (std::size_t n = 0; n < SPLIT_REMAP_RECORD_COUNT; ++n)
-        ASSERT_EQ(layer.edit(5 + n % 86, n >= 86, bitmapOf({K(21)}), 1).outcome,
-                  SplitKeyEditOutcome::Appended);
+    for (std::size_t n = 0; n < SPLIT_REMAP_RECORD_COUNT; ++n) {
+        const auto appended = layer.edit(5 + n % 86, n >= 86, bitmapOf({K(21)}), 1);
+        ASSERT_TRUE(appended.ok()) << n;
+        ASSERT_EQ(appended->outcome, SplitKeyEditOutcome::Appended) << n;
+    }
     const SplitReprogramBlock full = layer.block;
     const auto result = layer.edit(60, true, bitmapOf({K(22)}), 1);
-    EXPECT_EQ(result.outcome, SplitKeyEditOutcome::LayerFull);
-    EXPECT_FALSE(result.face.has_value());
-    EXPECT_TRUE(result.refreshed.empty());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(*result.detail(), SplitKeyEditFault::LayerFull);
+    EXPECT_EQ(result.message(), RecordEditMessage(SPLIT_RECORD_LAYOUT, RecordEdit::Full));
     EXPECT_EQ(layer.block, full);
     EXPECT_EQ(layer.recordCount, 100);
 }
