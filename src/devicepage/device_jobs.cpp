@@ -13,12 +13,12 @@ BootLoaderOwnerAnswer AskBootLoaderOwner(CDeviceUpdate& device, const BootLoader
     return CheckBootLoaderOwner(check.source, BootLoaderOwner{owner}, options);
 }
 
-DeviceMacroListRead ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,
-                                        const BlockOptions& options) {
-    DeviceMacroListRead result;
+std::vector<DeviceMacro> ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,
+                                             const BlockOptions& options) {
+    std::vector<DeviceMacro> macros;
     device.SetTarget(target);
-    result.read = device.ReadKramTable(limit, result.macros, options);
-    if (!result.read || !result.read->table)
-        result.macros.clear();
-    return result;
+    const KramRead read = device.ReadKramTable(limit, macros, options);
+    if (!read || !read->table)
+        macros.clear();
+    return macros;
 }

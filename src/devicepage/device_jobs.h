@@ -32,9 +32,5 @@ BootLoaderOwnerAnswer AskBootLoaderOwner(CDeviceUpdate& device, const BootLoader
 // The device macros of target, read from its store (at most limit bytes) for
 // theDeviceMacros: the list is what the store holds, empty when it holds none or could not
 // be read.
-struct DeviceMacroListRead {
-    KramRead read;
-    std::vector<DeviceMacro> macros;
-};
-DeviceMacroListRead ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,
-                                        const BlockOptions& options = {});
+std::vector<DeviceMacro> ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,
+                                             const BlockOptions& options = {});

@@ -83,7 +83,7 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
     read.table = readTable(device, cancelled);
     if (withMacros) {
         read.macros =
-            ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, optionsWith(cancelled)).macros;
+            ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, optionsWith(cancelled));
     }
     return read;
 }

@@ -29,7 +29,6 @@ public:
     using Value = T;
     using FailureType = Failure<Detail>;
 
-    Result() requires std::is_default_constructible_v<T> : m_state(std::in_place_index<0>) {}
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     Result(FailureType failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
 

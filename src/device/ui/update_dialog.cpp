@@ -258,16 +258,16 @@ FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WO
 }
 
 CUpdate::LoadOutcome CUpdate::LoadOnWorker(const QString& path) {
-    LoadOutcome outcome;
-    outcome.step = CheckFileForDevice(path, outcome.vendorId, outcome.productId);
-    if (!outcome.step.ok()) {
+    WORD vendorId = 0;
+    WORD productId = 0;
+    FirmwareStep checked = CheckFileForDevice(path, vendorId, productId);
+    if (!checked.ok()) {
         firmwareLoader().Unload();
-        return outcome;
+        return {std::move(checked), vendorId, productId};
     }
     // Reads and checks the whole file before the device is touched; a device running its
     // application gets its boot loader checked and restarts into it.
-    outcome.step = m_DeviceUpdate.LoadFirmwareFile(path, !usesNanoBootLoader(m_nUpdateKind));
-    return outcome;
+    return {m_DeviceUpdate.LoadFirmwareFile(path, !usesNanoBootLoader(m_nUpdateKind)), vendorId, productId};
 }
 
 void CUpdate::OnFileLoaded(const LoadOutcome& outcome) {

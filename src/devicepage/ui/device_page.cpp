@@ -5,6 +5,8 @@
 #include "platform/data_folder.h"
 #include "platform/downloader.h"
 
+#include <algorithm>
+
 #include <QLoggingCategory>
 
 namespace {
@@ -103,6 +105,11 @@ bool DevicePage::StartWorker(WorkerKind kind, std::function<void(platform::Worke
 bool DevicePage::IsWorkerRunning(WorkerKind kind) const {
     const auto slot = m_workers.find(kind);
     return slot != m_workers.end() && slot->second->worker.running();
+}
+
+bool DevicePage::AnyWorkerRunning() const {
+    return std::any_of(m_workers.begin(), m_workers.end(),
+                       [](const auto& entry) { return entry.second->worker.running(); });
 }
 
 void DevicePage::StopWorkers() {

@@ -95,6 +95,7 @@ public:
         });
     }
     bool IsWorkerRunning(WorkerKind kind) const;
+    bool AnyWorkerRunning() const;
     // Cancels every worker and waits for it; their results are dropped. DestroyWindow and
     // the destructor do this; a page whose jobs use its own members calls it from its own
     // destructor, before those members go.

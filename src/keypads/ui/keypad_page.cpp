@@ -399,7 +399,7 @@ void KeypadPage::OnLoad() {
             }
             // The list goes to the user-interface thread, which makes it the program's.
             result.macros =
-                ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit, options).macros;
+                ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit, options);
             return result;
         },
         [this](LoadResult result) { ApplyLoad(result); });

@@ -18,7 +18,8 @@
 
 namespace pagetest {
 
-inline constexpr int kPatienceMs = 10000;
+// Long enough for a sanitizer build on a machine busy with other tests.
+inline constexpr int kPatienceMs = 20000;
 inline constexpr char kInfoPath[] = "/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt";
 
 class RecordingHub : public platform::CommandDialog {

@@ -1,5 +1,6 @@
 #include "app/hub_tables.h"
 #include "controls/skin_faces.h"
+#include "devicepage/ui/device_page.h"
 #include "hub_fixture.h"
 
 #include <QImage>
@@ -14,8 +15,12 @@ QImage shotOf(QWidget& window) {
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The window as it stands once it has read its device and stopped changing.
+// The window as it stands once it has read its device and stopped changing. A slow read
+// can leave two shots alike while it runs, so its workers are waited for first.
 QImage settledShot(QWidget& window) {
+    if (const auto* page = dynamic_cast<const DevicePage*>(&window)) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->AnyWorkerRunning(); }, 20000));
+    }
     QImage shot = shotOf(window);
     for (int tries = 0; tries < 40; ++tries) {
         QTest::qWait(100);
