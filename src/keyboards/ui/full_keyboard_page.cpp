@@ -731,9 +731,9 @@ void FullKeyboardPage::OnMacro() {
     dialog.m_DeviceUpdate.m_nEraseStep = 512;
     dialog.m_nDeviceKind = MACRO_DEVICE_KEYBOARD;
     // The key map names macros by their place in the store: it is written again after they
-    // changed.
+    // changed, and the keys on macros take the names now at their places.
     if (dialog.DoModal() == IDOK)
-        platform::PostCommand(this, m_settings.idApply);
+        RefreshKeys(m_blocks.working, true);
 }
 
 void FullKeyboardPage::OnReset() {

@@ -534,9 +534,9 @@ void KeypadPage::OnMacro() {
     dialog.m_DeviceUpdate.m_nEraseStep = Model().macroChunkSize;
     dialog.m_nDeviceKind = Model().macroDeviceKind;
     // The key map names macros by their place in the store: it is written again after they
-    // changed.
+    // changed, and the keys on macros take the names now at their places.
     if (dialog.DoModal() == IDOK)
-        platform::PostCommand(this, IDC_APPLY);
+        RefreshKeys(true);
 }
 
 void KeypadPage::OnReset() {

@@ -6,8 +6,10 @@
 #include "macros/ui/macro_dlg.h"
 #include "platform/byte_order.h"
 #include "support/tooltip_probe.h"
+#include "support/when_shown.h"
 
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace kbtest {
@@ -152,6 +154,33 @@ TEST_F(KeyboardPageTest, ADeviceMacroChosenFromThePopupIsNamedOnTheKey) {
     ASSERT_TRUE(waitFlash(device, blockOf({record(kX2, false, {{16, 0x01}})})));
     // The name is the device's text: escaped in the tooltip's HTML.
     EXPECT_TRUE(stateOf(shown, kX2).toolTip.contains(QStringLiteral("&lt;b&gt;first")));
+}
+
+// The key map names macros by their place: after the manager took the first macro off the
+// keyboard, the key on place 1 names the macro now there, and the map is written again.
+TEST_F(KeyboardPageTest, AfterTheManagerAKeyOnAMacroNamesTheMacroNowAtItsPlace) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    firmwaretest::storeDeviceMacros(device, {"First", "Second"});
+    const FullReprogramBlock map = blockOf({record(kX2, false, {{16, 0x01}})});
+    storeMap(device, map);
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_EQ(stateOf(shown, kX2).lowerText, QStringLiteral("First"));
+
+    prompts->expectMessage(QStringLiteral("First"), platform::PromptAnswer::Yes);
+    testsupport::whenShown<CMacroDlg>([](CMacroDlg& manager) {
+        manager.DeviceMacroList().setCurrentRow(0);
+        manager.Button(CMacroDlg::IDC_DEVICE_MACRO_DELETE)->click();
+        ASSERT_EQ(manager.DeviceMacroList().count(), 1);
+        manager.OnApply();
+    });
+    platform::SendCommand(&page(), 1221);
+    // The manager has written its store; the page's own write is posted.
+    bench.simulator().clearTranscript();
+    EXPECT_EQ(stateOf(shown, kX2).lowerText, QStringLiteral("Second"));
+    EXPECT_TRUE(stateOf(shown, kX2).toolTip.contains(QStringLiteral("Second")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent(HIDCMD_APPLY).size() == 1; }, kPatienceMs));
+    EXPECT_EQ(flashBlock(device), map.encode());
 }
 
 struct KeyboardModel {

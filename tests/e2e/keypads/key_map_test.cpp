@@ -5,8 +5,12 @@
 #include "keypads/keypad_target.h"
 #include "macros/macro.h"
 #include "macros/ui/macro_dlg.h"
+#include "macros/ui/macro_edit.h"
 #include "support/tooltip_probe.h"
 #include "support/when_shown.h"
+
+#include <QLineEdit>
+#include <QListWidget>
 
 namespace keypadtest {
 namespace {
@@ -154,6 +158,58 @@ TEST_P(KeyMapTest, AMacroTheManagerAddsIsInTheMenuWithoutAnotherRead) {
     const std::optional<KeypadTarget> macro = macroTarget(kind, 1);
     ASSERT_TRUE(macro.has_value());
     EXPECT_EQ(flash(device, keypadModel(kind).layerAddresses[0]), bytes(keyMap(kind, {{0, *macro}})));
+}
+
+// A macro renamed in the manager (edited under a new name, sent to the keypad and the old one
+// taken off) is in the menu under its new name without another read, and the key on it says so.
+TEST_P(KeyMapTest, AMacroTheManagerRenamesIsInTheMenuUnderItsNewName) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    firmwaretest::storeDeviceMacros(device, {"First"});
+    const std::optional<KeypadTarget> macro = macroTarget(kind, 0);
+    ASSERT_TRUE(macro.has_value());
+    const DWORD address = keypadModel(kind).layerAddresses[0];
+    device.writeFlash(REGION_DATAFLASH, address, keyMap(kind, {{0, *macro}}));
+    KeypadPage& keypad = open(kind);
+    ASSERT_EQ(keypad.KeyButton(0)->Look().fontCaption, QStringLiteral("First"));
+    const int loads = keypad.LoadCount();
+    const int writes = keypad.WriteCount();
+
+    prompts->expectMessage(QStringLiteral("First"), platform::PromptAnswer::Yes);
+    testsupport::whenShown<CMacroDlg>([](CMacroDlg& manager) {
+        testsupport::whenShown<CMacroEdit>([](CMacroEdit& editor) {
+            editor.NameEdit().setText(QStringLiteral("First"));
+            editor.Button(IDOK)->click();
+        });
+        manager.Button(CMacroDlg::IDC_MACRO_NEW)->click();
+        ASSERT_EQ(manager.MacroList().count(), 1);
+        manager.MacroList().setCurrentRow(0);
+        testsupport::whenShown<CMacroEdit>([](CMacroEdit& editor) {
+            editor.NameEdit().setText(QStringLiteral("Renamed"));
+            editor.Button(IDOK)->click();
+        });
+        manager.Button(CMacroDlg::IDC_MACRO_EDIT)->click();
+        manager.Button(CMacroDlg::IDC_MACRO_TO_DEVICE)->click();
+        manager.DeviceMacroList().setCurrentRow(0);
+        manager.Button(CMacroDlg::IDC_DEVICE_MACRO_DELETE)->click();
+        ASSERT_EQ(manager.DeviceMacroList().count(), 1);
+        manager.OnApply();
+    });
+    platform::SendCommand(&keypad, KeypadPage::IDC_MACRO);
+    ASSERT_TRUE(waitForWrites(writes + 1));
+
+    keypad.OnKeyButton(1);
+    CMenuXP* menu = keypad.FunctionMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* first = findAction(*menu, ID_KEYPAD_MACRO_FIRST);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), QStringLiteral("Renamed"));
+    EXPECT_EQ(findAction(*menu, ID_KEYPAD_MACRO_FIRST + 1), nullptr);
+    menu->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keypad.LoadCount(), loads) << "the keypad was not read again";
+    EXPECT_EQ(keypad.KeyButton(0)->Look().fontCaption, QStringLiteral("Renamed"));
+    EXPECT_EQ(flash(device, address), bytes(keyMap(kind, {{0, *macro}})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keypads, KeyMapTest, testing::ValuesIn(kBothKeypads),
