@@ -33,6 +33,10 @@ struct Transfer {
     bool writeFailed = false;
     // The code in the status line of the last answer, -1 when that line is garbled.
     long statusLineCode = 0;
+
+    Transfer(CCallback& watch, const std::function<void(long long, long long)>& onProgress,
+             const std::atomic<bool>* cancelFlag)
+        : callback(&watch), progress(&onProgress), cancel(cancelFlag) {}
 };
 
 long statusLineCode(std::string_view line) {
@@ -237,10 +241,7 @@ DownloadResult transferToFile(const QString& url, const QString& destinationPath
         file.cancelWriting();
         return downloadFailed(cannotWrite());
     }
-    Transfer transfer;
-    transfer.callback = &callback;
-    transfer.progress = &progress;
-    transfer.cancel = cancel;
+    Transfer transfer(callback, progress, cancel);
     transfer.file = &file;
     DownloadResult result = perform(url, transfer);
     if (!result) {
@@ -256,10 +257,7 @@ DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallb
                                 const std::atomic<bool>* cancel,
                                 const std::function<void(long long now, long long total)>& progress) {
     QByteArray received;
-    Transfer transfer;
-    transfer.callback = &callback;
-    transfer.progress = &progress;
-    transfer.cancel = cancel;
+    Transfer transfer(callback, progress, cancel);
     transfer.memory = &received;
     DownloadResult result = perform(url, transfer);
     if (result)

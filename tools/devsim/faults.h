@@ -13,23 +13,23 @@ namespace devsim {
 struct Faults {
     // The device drops the report: it is neither carried out nor answered.
     bool noReply = false;
-    std::optional<std::uint8_t> noReplyCode;
+    std::optional<std::uint8_t> noReplyCode{};
 
     // The reply (and the command's effect) comes this much later.
     std::chrono::milliseconds lateReply{0};
-    std::optional<std::uint8_t> lateReplyCode;
+    std::optional<std::uint8_t> lateReplyCode{};
 
     // Reply byte 0 is inverted, so it no longer echoes the command.
     bool wrongEcho = false;
-    std::optional<std::uint8_t> wrongEchoCode;
+    std::optional<std::uint8_t> wrongEchoCode{};
 
     // Reply byte 1, the status of an erase or write, is 0: the command was refused.
     bool zeroStatus = false;
-    std::optional<std::uint8_t> zeroStatusCode;
+    std::optional<std::uint8_t> zeroStatusCode{};
 
     // Only this many bytes of the 65-byte input report are sent (1 to 64); 0 sends all.
     std::size_t truncatedReplySize = 0;
-    std::optional<std::uint8_t> truncatedReplyCode;
+    std::optional<std::uint8_t> truncatedReplyCode{};
     // How many replies are cut short before the device answers in full again; 0: every one.
     std::uint32_t truncatedReplyCount = 0;
 
@@ -45,7 +45,7 @@ struct Faults {
     bool refuseUnerasedWrites = false;
 
     // Writes to this region are confirmed as usual but not stored.
-    std::optional<std::uint8_t> discardWritesToRegion;
+    std::optional<std::uint8_t> discardWritesToRegion{};
 
     // After answering this many reports on its vendor collection the device goes away
     // (sockets removed, connections closed) until plugged in again. 0: never.

@@ -235,44 +235,6 @@ struct Interruption {
     const char* told; // what the one message says happened
 };
 
-// Refused at every one of its resends.
-devsim::Faults refusedPiece() {
-    devsim::Faults faults;
-    faults.refuseWritePiece = 20;
-    faults.refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX;
-    return faults;
-}
-devsim::Faults silentWrite() {
-    devsim::Faults faults;
-    faults.noReplyCode = HIDCMD_WRITE;
-    faults.noReply = true;
-    return faults;
-}
-devsim::Faults shortReply() {
-    devsim::Faults faults;
-    faults.truncatedReplySize = 4;
-    faults.truncatedReplyCode = HIDCMD_WRITE;
-    return faults;
-}
-devsim::Faults silentErase() {
-    devsim::Faults faults;
-    faults.noReplyCode = HIDCMD_ERASE;
-    faults.noReply = true;
-    return faults;
-}
-devsim::Faults unplugged() {
-    devsim::Faults faults;
-    // The id block's 74 reads at Update and again before the write, the erase, 25 pieces.
-    faults.disconnectAfterReports = 74 + 74 + 1 + 25;
-    return faults;
-}
-devsim::Faults refusedErase() {
-    devsim::Faults faults;
-    faults.zeroStatus = true;
-    faults.zeroStatusCode = HIDCMD_ERASE;
-    return faults;
-}
-
 class MouseWriteInterrupted : public MouseFirmwareTest, public ::testing::WithParamInterface<Interruption> {};
 
 // Each fault ends the update with one message that says what happened and OK (no message
@@ -334,12 +296,22 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, MouseWriteInterrupted,
-    ::testing::Values(Interruption{"RefusedPiece", refusedPiece(), "did not confirm a piece"},
-                      Interruption{"SilentWrite", silentWrite(), "stopped answering"},
-                      Interruption{"ShortReply", shortReply(), "did not confirm a piece"},
-                      Interruption{"RefusedErase", refusedErase(), "did not confirm the erase"},
-                      Interruption{"SilentErase", silentErase(), "did not confirm the erase"},
-                      Interruption{"Unplugged", unplugged(), "unplugged"}),
+    ::testing::Values(
+        // Refused at every one of its resends.
+        Interruption{"RefusedPiece",
+                     {.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX},
+                     "did not confirm a piece"},
+        Interruption{"SilentWrite", {.noReply = true, .noReplyCode = HIDCMD_WRITE}, "stopped answering"},
+        Interruption{"ShortReply",
+                     {.truncatedReplySize = 4, .truncatedReplyCode = HIDCMD_WRITE},
+                     "did not confirm a piece"},
+        Interruption{"RefusedErase",
+                     {.zeroStatus = true, .zeroStatusCode = HIDCMD_ERASE},
+                     "did not confirm the erase"},
+        Interruption{
+            "SilentErase", {.noReply = true, .noReplyCode = HIDCMD_ERASE}, "did not confirm the erase"},
+        // The id block's 74 reads at Update and again before the write, the erase, 25 pieces.
+        Interruption{"Unplugged", {.disconnectAfterReports = 74 + 74 + 1 + 25}, "unplugged"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct Refusal {

@@ -131,22 +131,23 @@ private:
     testsupport::UiStallWatch m_watch{kStallLimit};
 };
 
-struct KeyboardCase {
+// A page opened from its tile; the full keyboards name their command ids too.
+struct PageCase {
     const char* name;
     Product product;
     UINT tile;
     int pageIndex;
-    const FullPageSettings* settings;
+    const FullPageSettings* settings = nullptr;
 };
 
-std::ostream& operator<<(std::ostream& out, const KeyboardCase& row) {
+std::ostream& operator<<(std::ostream& out, const PageCase& row) {
     return out << row.name;
 }
 
-class FullKeyboards : public UiThreadTest, public testing::WithParamInterface<KeyboardCase> {};
+class FullKeyboards : public UiThreadTest, public testing::WithParamInterface<PageCase> {};
 
 TEST_P(FullKeyboards, OpenLoadResetSaveOpenAndApply) {
-    const KeyboardCase& keyboard = GetParam();
+    const PageCase& keyboard = GetParam();
     plugSlow(keyboard.product);
     auto* page = openFromHub<FullKeyboardPage>(keyboard.tile, keyboard.pageIndex);
     ASSERT_NE(page, nullptr);
@@ -165,27 +166,16 @@ TEST_P(FullKeyboards, OpenLoadResetSaveOpenAndApply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, FullKeyboards,
-                         testing::Values(KeyboardCase{"Zephyk", Product::Zephyk, IDC_HUB_ZEPHYK,
-                                                      PAGE_INDEX_ZEPHYK, &CZephykDlg::kSettings},
-                                         KeyboardCase{"Marrowin", Product::Marrowin, IDC_HUB_MARROWIN,
-                                                      PAGE_INDEX_AMBREL_FULL, &CAmbrelFull::kSettings}),
+                         testing::Values(PageCase{"Zephyk", Product::Zephyk, IDC_HUB_ZEPHYK,
+                                                  PAGE_INDEX_ZEPHYK, &CZephykDlg::kSettings},
+                                         PageCase{"Marrowin", Product::Marrowin, IDC_HUB_MARROWIN,
+                                                  PAGE_INDEX_AMBREL_FULL, &CAmbrelFull::kSettings}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-struct KeypadCase {
-    const char* name;
-    Product product;
-    UINT tile;
-    int pageIndex;
-};
-
-std::ostream& operator<<(std::ostream& out, const KeypadCase& row) {
-    return out << row.name;
-}
-
-class Keypads : public UiThreadTest, public testing::WithParamInterface<KeypadCase> {};
+class Keypads : public UiThreadTest, public testing::WithParamInterface<PageCase> {};
 
 TEST_P(Keypads, OpenLoadApplySaveOpenAndReset) {
-    const KeypadCase& keypad = GetParam();
+    const PageCase& keypad = GetParam();
     plugSlow(keypad.product);
     auto* page = openFromHub<KeypadPage>(keypad.tile, keypad.pageIndex);
     ASSERT_NE(page, nullptr);
@@ -203,8 +193,8 @@ TEST_P(Keypads, OpenLoadApplySaveOpenAndReset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, Keypads,
-    testing::Values(KeypadCase{"NumPad", Product::NumPad, IDC_HUB_NUMPAD, PAGE_INDEX_NUMPAD},
-                    KeypadCase{"BleNumPad", Product::BleNumPad, IDC_HUB_BLE_NUMPAD, PAGE_INDEX_QUILLET}),
+    testing::Values(PageCase{"NumPad", Product::NumPad, IDC_HUB_NUMPAD, PAGE_INDEX_NUMPAD},
+                    PageCase{"BleNumPad", Product::BleNumPad, IDC_HUB_BLE_NUMPAD, PAGE_INDEX_QUILLET}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UiThreadTest, SplitKeyboardLayersApplySaveAndOpen) {
@@ -226,21 +216,10 @@ TEST_F(UiThreadTest, SplitKeyboardLayersApplySaveAndOpen) {
     expectNoDeviceWorkOnUiThread();
 }
 
-struct MouseCase {
-    const char* name;
-    Product product;
-    UINT tile;
-    int pageIndex;
-};
-
-std::ostream& operator<<(std::ostream& out, const MouseCase& row) {
-    return out << row.name;
-}
-
-class Mice : public UiThreadTest, public testing::WithParamInterface<MouseCase> {};
+class Mice : public UiThreadTest, public testing::WithParamInterface<PageCase> {};
 
 TEST_P(Mice, OpenTabsApplyLoadAndSave) {
-    const MouseCase& mouse = GetParam();
+    const PageCase& mouse = GetParam();
     plugSlow(mouse.product);
     auto* dialog = openFromHub<MouseModelDlg>(mouse.tile, mouse.pageIndex);
     ASSERT_NE(dialog, nullptr);
@@ -257,10 +236,10 @@ TEST_P(Mice, OpenTabsApplyLoadAndSave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, Mice,
-    testing::Values(MouseCase{"Harvex", Product::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX},
-                    MouseCase{"HarvexPro", Product::HarvexPro, IDC_HUB_HARVEXPRO, PAGE_INDEX_HARVEXPRO},
-                    MouseCase{"Harvex3389", Product::Harvex3389, IDC_HUB_HARVEX3389, PAGE_INDEX_HARVEX3389},
-                    MouseCase{"Jostrel", Product::Jostrel, IDC_HUB_JOSTREL, PAGE_INDEX_JOSTREL}),
+    testing::Values(PageCase{"Harvex", Product::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX},
+                    PageCase{"HarvexPro", Product::HarvexPro, IDC_HUB_HARVEXPRO, PAGE_INDEX_HARVEXPRO},
+                    PageCase{"Harvex3389", Product::Harvex3389, IDC_HUB_HARVEX3389, PAGE_INDEX_HARVEX3389},
+                    PageCase{"Jostrel", Product::Jostrel, IDC_HUB_JOSTREL, PAGE_INDEX_JOSTREL}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The hub with several devices: its start, the tiles, and the pages it opens and hides.
