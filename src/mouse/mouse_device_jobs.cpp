@@ -3,6 +3,7 @@
 #include "device/kram_table.h"
 #include "devicepage/device_jobs.h"
 #include "mouse/settings_by_page.h"
+#include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "platform/soft_check.h"
 
@@ -32,6 +33,13 @@ QString notReadMessage(const QString& why) {
         .arg(why);
 }
 
+std::optional<DWORD> readRegisterValue(CDeviceUpdate& device, BYTE reg) {
+    std::array<BYTE, MOUSE_REGISTER_SIZE> value{};
+    if (!device.ReadRegister(getRegisterPacket(reg), value))
+        return std::nullopt;
+    return platform::getU32(value, 0);
+}
+
 void setRegister(CDeviceUpdate& device, BYTE reg, DWORD value) {
     // The mouse answers register writes with nothing worth checking.
     device.SendCommand(setRegisterPacket(reg, value));
@@ -55,8 +63,18 @@ MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, b
     return MouseWritten{table, table.slotRecords[0].settings, restored};
 }
 
-MouseWriteOutcome notRead(const Result<ProfileTable>& read) {
+MouseWriteOutcome notRead(const Result<WriteBase>& read) {
     return MouseWriteOutcome::failed(notReadMessage(read.message()));
+}
+
+// The table a write or load starts from: the mouse's, or the kept one where the mouse's has
+// lost its slots (writeBaseFor).
+Result<WriteBase> readWriteBase(CDeviceUpdate& device, const std::optional<ProfileTable>& kept,
+                                const CancelCheck& cancelled) {
+    const Result<ProfileTable> read = readTable(device, cancelled);
+    if (!read)
+        return read.failure();
+    return writeBaseFor(read.value(), kept);
 }
 
 // The mouse takes the written table at the commit.
@@ -75,10 +93,8 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
     MouseRead read;
     read.firmwareVersion = version.value();
 
-    std::array<BYTE, MOUSE_REGISTER_SIZE> value{};
-    if (device.ReadRegister(getRegisterPacket(MOUSEREG_PROFILE), value))
-        read.profileRegister = static_cast<DWORD>(value[0]) | static_cast<DWORD>(value[1]) << 8 |
-                               static_cast<DWORD>(value[2]) << 16 | static_cast<DWORD>(value[3]) << 24;
+    if (const std::optional<DWORD> profile = readRegisterValue(device, MOUSEREG_PROFILE))
+        read.profileRegister = *profile;
 
     read.table = readTable(device, cancelled);
     if (withMacros) {
@@ -89,20 +105,16 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
 }
 
 std::optional<DWORD> readDpiStage(CDeviceUpdate& device) {
-    std::array<BYTE, MOUSE_REGISTER_SIZE> value{};
-    if (!device.ReadRegister(getRegisterPacket(MOUSEREG_DPI_STAGE), value))
-        return std::nullopt;
-    return static_cast<DWORD>(value[0]) | static_cast<DWORD>(value[1]) << 8 |
-           static_cast<DWORD>(value[2]) << 16 | static_cast<DWORD>(value[3]) << 24;
+    return readRegisterValue(device, MOUSEREG_DPI_STAGE);
 }
 
 MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& request,
                                const CancelCheck& cancelled) {
     setRegister(device, MOUSEREG_1F, 1);
-    const Result<ProfileTable> read = readTable(device, cancelled);
+    const Result<WriteBase> read = readWriteBase(device, request.kept, cancelled);
     if (!read)
         return notRead(read);
-    const WriteBase base = writeBaseFor(read.value(), request.kept);
+    const WriteBase& base = read.value();
     const ProfileTable& table = base.table;
     const MouseSettings pending =
         request.keepSlot ? slotSettingsOrDefault(table, 0, request.tag, request.edited) : request.edited;
@@ -125,10 +137,10 @@ MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& reques
 
 MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
                               const CancelCheck& cancelled) {
-    const Result<ProfileTable> read = readTable(device, cancelled);
+    const Result<WriteBase> read = readWriteBase(device, request.kept, cancelled);
     if (!read)
         return notRead(read);
-    const WriteBase base = writeBaseFor(read.value(), request.kept);
+    const WriteBase& base = read.value();
     const ProfileTable& table = base.table;
     const int slot = profileSlotFor(request.profile);
     MouseSettings pending = slotSettingsOrDefault(table, slot, request.tag, request.edited);
@@ -149,10 +161,10 @@ MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
 MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& request,
                                 const CancelCheck& cancelled) {
     setRegister(device, MOUSEREG_1F, 1);
-    const Result<ProfileTable> read = readTable(device, cancelled);
+    const Result<WriteBase> read = readWriteBase(device, request.kept, cancelled);
     if (!read)
         return notRead(read);
-    const WriteBase base = writeBaseFor(read.value(), request.kept);
+    const WriteBase& base = read.value();
     ProfileTable out = base.table;
     if (request.everySlot)
         setEverySlot(out, request.tag, request.reset);
@@ -172,10 +184,10 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
 Result<LoadedProfile> loadProfile(CDeviceUpdate& device, DWORD tag, int profile,
                                   const MouseSettings& previous, const std::optional<ProfileTable>& kept,
                                   const CancelCheck& cancelled) {
-    const Result<ProfileTable> read = readTable(device, cancelled);
+    const Result<WriteBase> read = readWriteBase(device, kept, cancelled);
     if (!read)
         return read.failure();
-    const ProfileTable table = writeBaseFor(read.value(), kept).table;
+    const ProfileTable& table = read->table;
     return LoadedProfile{slotSettingsOrDefault(table, 0, tag, previous),
                          slotSettingsOrDefault(table, profileSlotFor(profile), tag, previous)};
 }
