@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/block_transfer.h"
 #include "device/firmware_update_target.h"
 #include "device/ui/update_dialog.h"
 #include "devicepage/device_channel.h"
@@ -93,6 +94,13 @@ public:
                 return work(channel->deviceUpdate, worker);
             });
         });
+    }
+    // Block transfer options for a job's worker: a cancelled worker stops a read there and a
+    // write before its first packet.
+    static BlockOptions BlockOptionsFor(const platform::Worker& worker) {
+        BlockOptions options;
+        options.cancelled = [&worker] { return worker.cancelled(); };
+        return options;
     }
     bool IsWorkerRunning(WorkerKind kind) const;
     bool AnyWorkerRunning() const;

@@ -54,8 +54,7 @@ void KeyMapPage::StartKeyMapWrite(int scope) {
     const bool started = RunDeviceJob(
         kKeyMapApplyWorker,
         [write = std::move(prepared.write)](CDeviceUpdate&, platform::Worker& worker) {
-            BlockOptions options;
-            options.cancelled = [&worker] { return worker.cancelled(); };
+            const BlockOptions options = BlockOptionsFor(worker);
             return write(options);
         },
         [this, taken = std::move(prepared.taken)](const BlockResult& result) {
@@ -103,8 +102,7 @@ bool KeyMapPage::StartOwnerCheck(const BootLoaderOwnerCheck& check,
     return RunDeviceJob(
         kOwnerCheckWorker,
         [check, owner = ApplicationId()](CDeviceUpdate& device, platform::Worker& worker) {
-            BlockOptions options;
-            options.cancelled = [&worker] { return worker.cancelled(); };
+            const BlockOptions options = BlockOptionsFor(worker);
             return AskBootLoaderOwner(device, check, owner, options);
         },
         std::move(then));

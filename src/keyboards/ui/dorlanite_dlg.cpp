@@ -341,8 +341,7 @@ void CDorlaniteDlg::OnRead() {
     RunDeviceJob(
         kReadWorker,
         [target, layer](CDeviceUpdate&, platform::Worker& worker) {
-            BlockOptions options;
-            options.cancelled = [&worker] { return worker.cancelled(); };
+            const BlockOptions options = BlockOptionsFor(worker);
             return ReadSplitLayer(target, layer, options);
         },
         [this, writesBefore](const SplitLayerRead& read) {

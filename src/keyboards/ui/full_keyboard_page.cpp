@@ -658,8 +658,7 @@ void FullKeyboardPage::OnLoad() {
     RunDeviceJob(
         kLoadWorker,
         [target](CDeviceUpdate& device, platform::Worker& worker) {
-            BlockOptions options;
-            options.cancelled = [&worker] { return worker.cancelled(); };
+            const BlockOptions options = BlockOptionsFor(worker);
             return LoadKeyMap(target, device, options);
         },
         [this](const KeyMapLoad& result) {

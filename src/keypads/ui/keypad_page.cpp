@@ -70,12 +70,6 @@ QString fileFilter(const KeypadModel& model) {
     return QStringLiteral("%1 (%2)").arg(latin1(model.fileTypeText), latin1(KEYPAD_FILE_PATTERN));
 }
 
-QString macroName(const DeviceMacro& macro) {
-    std::vector<QString> names =
-        deviceMacroNames(std::span<const DeviceMacro>(&macro, 1), platform::macroNameCodePage());
-    return names.empty() ? QString() : names.front();
-}
-
 } // namespace
 
 struct KeypadPage::LoadResult {
@@ -374,8 +368,7 @@ void KeypadPage::OnLoad() {
         kLoadWorker,
         [kind](CDeviceUpdate& device, platform::Worker& worker) {
             const KeypadModel& model = keypadModel(kind);
-            BlockOptions options;
-            options.cancelled = [&worker] { return worker.cancelled(); };
+            const BlockOptions options = BlockOptionsFor(worker);
             LoadResult result;
             device.SetTarget(model.applicationId);
             if (kind == KeypadKind::NumPad) {
@@ -682,11 +675,7 @@ void KeypadPage::OnMin() {
 }
 
 std::vector<QString> KeypadPage::MacroNames() const {
-    std::vector<QString> names;
-    names.reserve(theDeviceMacros.size());
-    for (const DeviceMacro& macro : theDeviceMacros)
-        names.push_back(macroName(macro));
-    return names;
+    return deviceMacroNames(theDeviceMacros, platform::macroNameCodePage());
 }
 
 // ---- Key edits.

@@ -259,8 +259,7 @@ void MouseModelDlg::Probe() {
         RunJob(
             kProbeWorker,
             [own, keptOwner](platform::Worker& worker) {
-                BlockOptions options;
-                options.cancelled = [&worker] { return worker.cancelled(); };
+                const BlockOptions options = BlockOptionsFor(worker);
                 const auto owned = checkMouseBootLoader(ID_BLOCK_SOURCE.bootLoader, own, keptOwner, options);
                 // An unreadable block says nothing about whose boot loader it is.
                 return owned.ok() && owned.value();

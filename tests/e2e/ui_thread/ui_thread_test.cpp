@@ -123,6 +123,15 @@ protected:
 
     QString filePath(const QString& name) const { return QDir(m_config.path()).filePath(name); }
 
+    // SAVE to a file of that name, then OPEN it again.
+    void saveAndOpen(QObject* page, UINT saveId, UINT openId, const QString& fileName) {
+        const QString path = filePath(fileName);
+        prompts->expectFileDialog(path);
+        command("SAVE", page, saveId);
+        prompts->expectFileDialog(path);
+        command("OPEN", page, openId);
+    }
+
     firmwaretest::UpdateServer server;
 
 private:
@@ -155,11 +164,7 @@ TEST_P(FullKeyboards, OpenLoadResetSaveOpenAndApply) {
     const FullPageSettings& ids = *keyboard.settings;
     command("LOAD", page, ids.idLoad);
     command("RESET", page, ids.idReset);
-    const QString path = filePath(QStringLiteral("map.QXK"));
-    prompts->expectFileDialog(path);
-    command("SAVE", page, ids.idSave);
-    prompts->expectFileDialog(path);
-    command("OPEN", page, ids.idOpen);
+    saveAndOpen(page, ids.idSave, ids.idOpen, QStringLiteral("map.QXK"));
     command("APPLY", page, ids.idApply);
     EXPECT_GT(reportsWritten(), 0U);
     expectNoDeviceWorkOnUiThread();
@@ -181,11 +186,7 @@ TEST_P(Keypads, OpenLoadApplySaveOpenAndReset) {
     ASSERT_NE(page, nullptr);
     command("LOAD", page, KeypadPage::IDC_LOAD);
     command("APPLY", page, KeypadPage::IDC_APPLY);
-    const QString path = filePath(QStringLiteral("keypad.QXN"));
-    prompts->expectFileDialog(path);
-    command("SAVE", page, KeypadPage::IDC_SAVE);
-    prompts->expectFileDialog(path);
-    command("OPEN", page, KeypadPage::IDC_OPEN);
+    saveAndOpen(page, KeypadPage::IDC_SAVE, KeypadPage::IDC_OPEN, QStringLiteral("keypad.QXN"));
     command("RESET", page, KeypadPage::IDC_RESET);
     EXPECT_GT(reportsWritten(), 0U);
     expectNoDeviceWorkOnUiThread();
@@ -206,11 +207,7 @@ TEST_F(UiThreadTest, SplitKeyboardLayersApplySaveAndOpen) {
     command("LOAD", page, CDorlaniteDlg::IDC_LOAD);
     // A whole layer, 60 pieces of 50 ms each.
     command("APPLY", page, CDorlaniteDlg::IDC_APPLY);
-    const QString path = filePath(QStringLiteral("layer.QXD"));
-    prompts->expectFileDialog(path);
-    command("SAVE", page, CDorlaniteDlg::IDC_SAVE);
-    prompts->expectFileDialog(path);
-    command("OPEN", page, CDorlaniteDlg::IDC_OPEN);
+    saveAndOpen(page, CDorlaniteDlg::IDC_SAVE, CDorlaniteDlg::IDC_OPEN, QStringLiteral("layer.QXD"));
     command("RESET", page, CDorlaniteDlg::IDC_RESET);
     EXPECT_GT(reportsWritten(), 0U);
     expectNoDeviceWorkOnUiThread();
