@@ -36,11 +36,15 @@ enum class BootWriteFault { NotSent, NoReply, NotConfirmed };
 // What BootWrite gives: reply byte 1 (1 for a confirmed write piece), or why there is none.
 using BootWriteResult = Result<int, BootWriteFault>;
 
+// Where an application-image write stopped, for callers that word the reason themselves:
+// the erase, a piece the boot loader did not answer or did not confirm, or anything else.
+enum class ImageWriteStage { Other, Erase, NoReply, NotConfirmed };
 // A failed application-image write: message says where it stopped ("Error Update(%d/%d)!");
 // packetText, when there is one, what the boot loader's last packet told before
 // ("ERROR: Read fail(%d)!", "Write Verifyed Failed!").
 struct ImageWriteFault {
     QString packetText;
+    ImageWriteStage stage = ImageWriteStage::Other;
 };
 using ImageWriteResult = Result<void, ImageWriteFault>;
 // The texts of a failed image write in the order the user is told them; empty on success.
@@ -116,10 +120,12 @@ public:
     bool DecFirmware(bool bCheck);
 
     // Boot-loader hand-over (device_update_boot.cpp).
-    bool ReadIdBlock(std::span<BYTE, ID_BLOCK_SIZE> block);
     bool ReadIdPair(WORD& vid, WORD& pid);
-    bool ReadNanoIdBlock(); // into firmwareLoader().NanoIdBlock
-    bool ReadAltIdBlock();  // into firmwareLoader().AltIdBlock
+    // Whether the Nano100 boot loader gives its id block; the block itself is not kept.
+    bool ReadNanoIdBlock();
+    // Whether the device waiting in source's boot loader is owner (CheckBootLoaderOwner); sets
+    // the target to it when it is.
+    BootLoaderOwnerAnswer IdentifyBootLoaderOwner(const IdBlockSource& source, const BootLoaderOwner& owner);
     // Whether the device waiting in the boot loader is vid:pid: the id block's two copies,
     // then the id pair. Sets the target to it when it is.
     BootLoaderOwnerAnswer IdentifyBootLoaderDevice(WORD vid, WORD pid);

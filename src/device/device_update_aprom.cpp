@@ -5,13 +5,29 @@
 
 namespace {
 
-ImageWriteResult failure(QString text, QString packetText = {}) {
-    return ImageWriteResult::failed(std::move(text), {}, ImageWriteFault{std::move(packetText)});
+ImageWriteResult failure(QString text, QString packetText = {},
+                         ImageWriteStage stage = ImageWriteStage::Other) {
+    return ImageWriteResult::failed(std::move(text), {}, ImageWriteFault{std::move(packetText), stage});
 }
 
 // What the boot loader told about the packet it did not take, when it told anything.
 QString packetText(const BootWriteResult& sent) {
     return sent.ok() || *sent.detail() == BootWriteFault::NotSent ? QString() : sent.message();
+}
+
+// Where a piece that was not taken stopped, as the boot loader's answer tells it.
+ImageWriteStage pieceStage(const BootWriteResult& sent) {
+    if (sent.ok())
+        return ImageWriteStage::Other;
+    switch (*sent.detail()) {
+    case BootWriteFault::NoReply:
+        return ImageWriteStage::NoReply;
+    case BootWriteFault::NotConfirmed:
+        return ImageWriteStage::NotConfirmed;
+    case BootWriteFault::NotSent:
+        break;
+    }
+    return ImageWriteStage::Other;
 }
 
 ImageWriteResult writeLoadedFile(CDeviceUpdate& device, bool check,
@@ -47,9 +63,10 @@ ImageWriteResult CDeviceUpdate::FlashApplicationImage(WORD bootProductId, DWORD 
         return failure(
             QStringLiteral("Error Update: the boot loader did not answer the erase of the application "
                            "flash!"),
-            packetText(erase));
+            packetText(erase), ImageWriteStage::Erase);
     if (erase.value() == 0)
-        return failure(QStringLiteral("Error Update: the boot loader did not erase the application flash!"));
+        return failure(QStringLiteral("Error Update: the boot loader did not erase the application flash!"),
+                       {}, ImageWriteStage::Erase);
     platform::Clock::sleepMs(pauseMs);
 
     for (const FlashPiece& piece : flashPieces(total)) {
@@ -57,7 +74,7 @@ ImageWriteResult CDeviceUpdate::FlashApplicationImage(WORD bootProductId, DWORD 
         const BootWriteResult sent = BootWriteTo(bootLoader, writePacket(REGION_APROM, piece.offset, data));
         if (!sent || sent.value() != 1)
             return failure(QStringLiteral("Error Update(%1/%2)!").arg(piece.offset).arg(total),
-                           packetText(sent));
+                           packetText(sent), pieceStage(sent));
         const DWORD done = piece.offset + piece.length;
         const int percent = static_cast<int>(static_cast<double>(done) * 100.0 / static_cast<double>(total));
         if (percent != m_nPercent) {

@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-bool CDeviceUpdate::ReadIdBlock(std::span<BYTE, ID_BLOCK_SIZE> block) {
-    IdBlockSource source = ID_BLOCK_SOURCE;
-    source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPID);
-    return ReadIdBlockFrom(source, block).ok();
-}
-
 bool CDeviceUpdate::ReadIdPair(WORD& vid, WORD& pid) {
     std::array<BYTE, ID_PAIR_SIZE> pair{};
     const bool ok = BootRead(readPacket(REGION_DATAFLASH, ID_PAIR_ADDR, ID_PAIR_SIZE), pair);
@@ -25,38 +19,39 @@ bool CDeviceUpdate::ReadIdPair(WORD& vid, WORD& pid) {
 bool CDeviceUpdate::ReadNanoIdBlock() {
     IdBlockSource source = NANO_ID_BLOCK_SOURCE;
     source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPIDNano);
-    return ReadIdBlockFrom(source, firmwareLoader().NanoIdBlock).ok();
+    std::array<BYTE, NANO_ID_BLOCK_SIZE> block{};
+    return ReadIdBlockFrom(source, block).ok();
 }
 
-bool CDeviceUpdate::ReadAltIdBlock() {
-    IdBlockSource source = ALT_ID_BLOCK_SOURCE;
-    source.bootLoader = makeDeviceId(m_usBootVIDAlt, m_usBootPID);
-    return ReadIdBlockFrom(source, firmwareLoader().AltIdBlock).ok();
+BootLoaderOwnerAnswer CDeviceUpdate::IdentifyBootLoaderOwner(const IdBlockSource& source,
+                                                             const BootLoaderOwner& owner) {
+    const BootLoaderOwnerAnswer owned = CheckBootLoaderOwner(source, owner);
+    if (owned && owned.value())
+        SetTarget(owner.id);
+    return owned;
 }
 
 BootLoaderOwnerAnswer CDeviceUpdate::IdentifyBootLoaderDevice(WORD vid, WORD pid) {
     IdBlockSource source = ID_BLOCK_SOURCE;
     source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPID);
-    BootLoaderOwnerAnswer owned = CheckBootLoaderOwner(source, {makeDeviceId(vid, pid)});
+    const DeviceId device = makeDeviceId(vid, pid);
+    BootLoaderOwnerAnswer owned = IdentifyBootLoaderOwner(source, {device});
     if (owned && !owned.value()) {
+        // A boot loader whose id block names no one may still keep the device's id pair.
         WORD pairVid = 0;
         WORD pairPid = 0;
-        if (ReadIdPair(pairVid, pairPid) && pairVid == vid && pairPid == pid)
+        if (ReadIdPair(pairVid, pairPid) && pairVid == vid && pairPid == pid) {
             owned = true;
+            SetTarget(device);
+        }
     }
-    if (owned && owned.value())
-        SetTarget(makeDeviceId(vid, pid));
     return owned;
 }
 
 BootLoaderOwnerAnswer CDeviceUpdate::IdentifyNanoBootLoaderDevice(WORD vid, WORD pid) {
     IdBlockSource source = NANO_ID_BLOCK_SOURCE;
     source.bootLoader = makeDeviceId(m_usBootVID, m_usBootPIDNano);
-    BootLoaderOwnerAnswer owned =
-        CheckBootLoaderOwner(source, {makeDeviceId(vid, pid), OwnerRule::OwnerWord});
-    if (owned && owned.value())
-        SetTarget(makeDeviceId(vid, pid));
-    return owned;
+    return IdentifyBootLoaderOwner(source, {makeDeviceId(vid, pid), OwnerRule::OwnerWord});
 }
 
 FirmwareStep CDeviceUpdate::DetectDeviceMode() {
@@ -79,12 +74,11 @@ FirmwareStep CDeviceUpdate::DetectDeviceMode() {
         IdBlockSource source = ALT_ID_BLOCK_SOURCE;
         source.bootLoader = makeDeviceId(m_usBootVIDAlt, m_usBootPID);
         const BootLoaderOwnerAnswer owned =
-            CheckBootLoaderOwner(source, {makeDeviceId(m_usFileVID, m_usFilePID), OwnerRule::OwnerWord});
+            IdentifyBootLoaderOwner(source, {makeDeviceId(m_usFileVID, m_usFilePID), OwnerRule::OwnerWord});
         if (!owned)
             return FirmwareStep::failed(unreadable);
         if (!owned.value())
             return FirmwareStep::failed(otherDevice);
-        SetTarget(makeDeviceId(m_usFileVID, m_usFilePID));
         return FirmwareStep(QString());
     }
 

@@ -13,8 +13,6 @@ struct FirmwareLoader {
     std::vector<BYTE> APROMData;  // the unscrambled body, from DecFirmware until it is written
     std::vector<BYTE> LdromImage; // the boot-loader image chosen for the device
     UINT LdromImageId = 0;
-    std::array<BYTE, NANO_ID_BLOCK_SIZE> NanoIdBlock{}; // read through the Nano100 boot loader
-    std::array<BYTE, ALT_ID_BLOCK_SIZE> AltIdBlock{};   // read through the alternative boot loader
     std::array<BYTE, LDROM_8K_SIZE> LdromReadBack{};
 
     DWORD APRomSize() const { return static_cast<DWORD>(APROMBuff.size()); }

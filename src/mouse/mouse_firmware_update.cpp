@@ -67,11 +67,22 @@ QString mouseFileRefusalText(MouseModel model, MouseFileCheck check) {
     return mouseRefusalPrefix(model).replace(QStringLiteral("%s"), why);
 }
 
-BootLoaderOwnerAnswer checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
-                                           std::optional<DeviceId> keptOwner, const BlockOptions& options) {
+namespace {
+
+// A mouse's id block begins with the profile tag, whose first word reads as the next model's
+// id: only the owner word counts.
+IdBlockSource mouseIdBlockSource(DeviceId bootLoader) {
     IdBlockSource source = ID_BLOCK_SOURCE;
     source.bootLoader = bootLoader;
-    return CheckBootLoaderOwner(source, {mouse, OwnerRule::OwnerWord, keptOwner}, options);
+    return source;
+}
+
+} // namespace
+
+BootLoaderOwnerAnswer checkMouseBootLoader(DeviceId bootLoader, DeviceId mouse,
+                                           std::optional<DeviceId> keptOwner, const BlockOptions& options) {
+    return CheckBootLoaderOwner(mouseIdBlockSource(bootLoader), {mouse, OwnerRule::OwnerWord, keptOwner},
+                                options);
 }
 
 namespace {
@@ -80,14 +91,11 @@ QString idsText(DeviceId mouse) {
     return deviceIdsText(deviceVendorId(mouse), deviceProductId(mouse));
 }
 
-// Whether the waiting boot loader belongs to this mouse. Its id block begins with the
-// profile tag, whose first word reads as the next model's id: only the owner word counts.
+// Whether the waiting boot loader belongs to this mouse; the mouse becomes the target when it does.
 BootLoaderOwnerAnswer identify(CDeviceUpdate& device, DeviceId mouse, std::optional<DeviceId> keptOwner) {
-    BootLoaderOwnerAnswer owned =
-        checkMouseBootLoader(makeDeviceId(device.m_usBootVID, device.m_usBootPID), mouse, keptOwner);
-    if (owned && owned.value())
-        device.SetTarget(mouse);
-    return owned;
+    return device.IdentifyBootLoaderOwner(
+        mouseIdBlockSource(makeDeviceId(device.m_usBootVID, device.m_usBootPID)),
+        {mouse, OwnerRule::OwnerWord, keptOwner});
 }
 
 // Why the waiting boot loader is not written: it could not be read, or it is another mouse's.
@@ -161,23 +169,28 @@ MousePrepareOutcome prepareMouseUpdate(CDeviceUpdate& device, DeviceId mouse,
 
 namespace {
 
-// One text for a write that stopped: where, and why as the steps told it.
-QString flashFailureText(const CDeviceUpdate& device, const QStringList& told, int percent) {
+// One text for a write that stopped: where, and why as the write told it.
+QString flashFailureText(const CDeviceUpdate& device, const ImageWriteResult& written, int percent) {
     const bool bootLoaderThere = FindHidDevice(makeDeviceId(device.m_usBootVID, device.m_usBootPID));
     if (!bootLoaderThere)
         return QStringLiteral("The mouse was unplugged while its firmware was written (at %1 %). It has no "
                               "working firmware now: plug it in again, and it waits in its boot loader for "
                               "Update to write the firmware again.")
             .arg(percent);
-    // The steps' own texts, most telling first.
-    const QString all = told.join(QLatin1Char('\n'));
     QString why = QStringLiteral("the boot loader did not take the firmware");
-    if (all.contains(QStringLiteral("erase"), Qt::CaseInsensitive))
+    switch (written.detail()->stage) {
+    case ImageWriteStage::Erase:
         why = QStringLiteral("the boot loader did not confirm the erase of the firmware area");
-    else if (all.contains(QStringLiteral("Read fail")))
+        break;
+    case ImageWriteStage::NoReply:
         why = QStringLiteral("the boot loader stopped answering");
-    else if (all.contains(QStringLiteral("Verifyed")))
+        break;
+    case ImageWriteStage::NotConfirmed:
         why = QStringLiteral("the boot loader did not confirm a piece as it was sent");
+        break;
+    case ImageWriteStage::Other:
+        break;
+    }
     return QStringLiteral("The firmware write stopped at %1 %: %2. The mouse waits in its boot loader; press "
                           "Update to write the firmware again.")
         .arg(percent)
@@ -229,7 +242,7 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
     // Never a reset into an application that was not written whole. The steps' texts are
     // told once, in one message.
     if (!written)
-        return MouseFlashOutcome::failed(flashFailureText(device, imageWriteTexts(written), percent));
+        return MouseFlashOutcome::failed(flashFailureText(device, written, percent));
     platform::Clock::sleepMs(MOUSE_RESET_PAUSE_MS);
     sendMouseResetToApplication(device);
     return {};
