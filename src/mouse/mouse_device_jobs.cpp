@@ -5,7 +5,6 @@
 #include "mouse/settings_by_page.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
-#include "platform/soft_check.h"
 
 #include <array>
 
@@ -46,21 +45,20 @@ void setRegister(CDeviceUpdate& device, BYTE reg, DWORD value) {
 }
 
 // Erase and pieces, no finishing command: the callers send what has to come between.
-MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, bool restored,
-                             int erasePauseMs, const CancelCheck& cancelled) {
+MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, int erasePauseMs,
+                             const CancelCheck& cancelled) {
     const ProfileTableImage image = table.encode();
-    BlockWritePlan plan = BlockWritePlan::of(PROFILE_TABLE_SEQUENCE, image);
+    BlockWriteSequence sequence = PROFILE_TABLE_SEQUENCE;
+    sequence.pauseAfterEraseMs = erasePauseMs;
+    BlockWritePlan plan = BlockWritePlan::of(sequence, image);
     plan.finish.reset();
-    auto* erase = plan.steps.empty() ? nullptr : std::get_if<BlockErase>(&plan.steps.front());
-    if (platform::softCheck(erase != nullptr, "the profile table's write starts with its erase"))
-        erase->pauseAfterMs = erasePauseMs;
     const BlockResult result = WriteBlock(device.Target(), plan, optionsWith(cancelled));
     if (!result)
         return MouseWriteOutcome::failed(QObject::tr("The mouse's settings were not written completely: %1 "
                                                      "Apply them again before using the mouse's profiles.")
                                              .arg(result.message),
                                          {}, MouseWriteFault{result.stage != BlockStage::Open});
-    return MouseWritten{table, table.slotRecords[0].settings, restored};
+    return MouseWritten{table, table.slotRecords[0].settings};
 }
 
 MouseWriteOutcome notRead(const Result<WriteBase>& read) {
@@ -125,7 +123,7 @@ MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& reques
     // The table, its registers and its commit are one write for the program's end.
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
-    MouseWriteOutcome outcome = writeTable(device, out, base.restored, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
+    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
     if (!outcome)
         return outcome;
     // SAVE ALL: the working slot is selected again for the commit, whatever came before.
@@ -151,7 +149,7 @@ MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
     MouseWriteOutcome outcome = writeTable(device, withSlotReplaced(table, slot, request.tag, pending),
-                                           base.restored, MOUSE_SAVE_ERASE_PAUSE_MS, cancelled);
+                                           MOUSE_SAVE_ERASE_PAUSE_MS, cancelled);
     // SAVE leaves the working slot as it was.
     if (outcome)
         outcome->deviceSlot = table.slotRecords[0].settings;
@@ -174,7 +172,7 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
     // The table, its registers and its commit are one write for the program's end.
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
-    MouseWriteOutcome outcome = writeTable(device, out, base.restored, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
+    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
     if (!outcome)
         return outcome;
     commitTable(device, cancelled);

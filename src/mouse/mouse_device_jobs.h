@@ -48,7 +48,6 @@ inline constexpr int MOUSE_COMMIT_PAUSE_MS = 500;
 struct MouseWritten {
     ProfileTable table;       // what the mouse holds afterwards
     MouseSettings deviceSlot; // slot 0 as the mouse holds it (read or written)
-    bool restored = false;    // the table read was damaged and rebuilt from the kept one
 };
 struct MouseWriteFault {
     bool erased = false; // the write got as far as the erase: the table may be incomplete
