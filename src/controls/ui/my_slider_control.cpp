@@ -86,11 +86,12 @@ void CMySliderControl::DrawThumb(QPainter* painter) {
         buffer.drawImage(thumb.left(), 0, m_thumb);
 }
 
-void CMySliderControl::SetBackgroundPicture(UINT pictureId, const QRect& area) {
+void CMySliderControl::SetBackgroundPicture(UINT pictureId) {
     if (m_background == nullptr)
         m_background = std::make_unique<ShownPicture>(this, pictureId);
-    m_background->SetId(pictureId);
-    m_backgroundArea = area;
+    else
+        m_background->SetId(pictureId);
+    m_backgroundArea = geometry();
     update();
 }
 
@@ -98,9 +99,7 @@ void CMySliderControl::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     {
         CMemCDC buffer(&painter, rect());
-        if (!m_dcBackground.isNull())
-            buffer.drawImage(0, 0, m_dcBackground);
-        else if (m_background != nullptr)
+        if (m_background != nullptr)
             buffer.drawImage(QPoint(0, 0), m_background->Image(), m_backgroundArea);
         if (m_nChannelImageId != 0)
             DrawPngResource(&buffer, 0, 0, m_nChannelImageId);

@@ -34,11 +34,10 @@ public:
     explicit CMySliderControl(QWidget* parent = nullptr);
     ~CMySliderControl() override;
 
-    // Image the owner may give: painted under the channel, from its origin.
-    QImage m_dcBackground;
-    // Or the area of one of the program's pictures, painted there instead: decoded, or shared
-    // with whoever holds it, only while the trackbar is shown.
-    void SetBackgroundPicture(UINT pictureId, const QRect& area);
+    // The area of the parent's picture that the trackbar covers (its geometry at this call),
+    // painted under the channel: decoded, or shared with whoever holds it, only while the
+    // trackbar is shown.
+    void SetBackgroundPicture(UINT pictureId);
 
     // Loads the thumb (PNG 440) and remembers the channel image; the second argument is
     // not used.

@@ -5,6 +5,7 @@
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/my_slider_control.h"
 #include "mouse/button_functions.h"
+#include "mouse/ui/skinned_button.h"
 #include "platform/command_ids.h"
 #include "platform/resource_images.h"
 #include "platform/ui/command_dialog.h"
@@ -79,9 +80,7 @@ CInstantDPI::CInstantDPI(QWidget* page)
             &CInstantDPI::OnBnClickedAgain);
     connect(makeButton(this, IDCANCEL, 528, {188, 143, 67, 23}, "cancel"), &CGdipButton::clicked, this,
             &CInstantDPI::OnBnClickedCancel);
-    for (CGdipButton* button : findChildren<CGdipButton*>())
-        button->SetBackgroundPicture(kPanelPicture);
-    m_trackbar->SetBackgroundPicture(kPanelPicture, m_trackbar->geometry());
+    setSkinnedBackgrounds(*this, kPanelPicture);
     ShowValue();
     hide();
 }

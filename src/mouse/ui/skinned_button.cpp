@@ -23,5 +23,5 @@ void setSkinnedBackgrounds(QWidget& page, UINT picture) {
     for (CGdipButton* button : page.findChildren<CGdipButton*>(Qt::FindDirectChildrenOnly))
         button->SetBackgroundPicture(picture);
     for (CMySliderControl* trackbar : page.findChildren<CMySliderControl*>(Qt::FindDirectChildrenOnly))
-        trackbar->SetBackgroundPicture(picture, trackbar->geometry());
+        trackbar->SetBackgroundPicture(picture);
 }
