@@ -45,7 +45,7 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
     if (const BlockResult head = transfer.Read(REGION_DATAFLASH, KRAM_TABLE_ADDR, table); !head)
         return KramRead::failed(head.message, {}, KramReadFault::Failed);
     if (platform::getU32(table, 0) != KRAM_MAGIC)
-        return KramReadFound{.table = false, .partial = false, .note = {}};
+        return KramReadFound{.table = KramTableFound::None, .note = {}};
     const DWORD count = platform::getU32(table, 4);
     if (count > KRAM_MAX_MACROS)
         return KramRead::failed(
@@ -76,8 +76,7 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
     out = std::move(macros);
     if (status == KramParseStatus::Partial)
         return KramReadFound{
-            .table = true,
-            .partial = true,
+            .table = KramTableFound::Partial,
             .note = QStringLiteral(
                 "Some macros of the device's macro store could not be read and are shown empty. "
                 "Write the macros again to repair the store.")};

@@ -140,9 +140,15 @@ KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMa
 KramReadStatus kramReadStatus(const KramRead& read) {
     if (!read)
         return *read.detail() == KramReadFault::Damaged ? KramReadStatus::Damaged : KramReadStatus::Failed;
-    if (!read->table)
+    switch (read->table) {
+    case KramTableFound::None:
         return KramReadStatus::Empty;
-    return read->partial ? KramReadStatus::Partial : KramReadStatus::Read;
+    case KramTableFound::Partial:
+        return KramReadStatus::Partial;
+    case KramTableFound::Whole:
+        break;
+    }
+    return KramReadStatus::Read;
 }
 
 QString kramReadWords(const KramRead& read) {

@@ -68,10 +68,14 @@ enum class KramReadStatus {
 };
 // A read that got an answer: a table, whole or with empty records in place of the macros
 // that could not be read, or none at all.
+enum class KramTableFound {
+    Whole,   // Read
+    Partial, // a table with empty records
+    None,    // no table (Empty)
+};
 struct KramReadFound {
-    bool table = true;    // false: no table (Empty)
-    bool partial = false; // a table with empty records (Partial)
-    QString note;         // for Partial: what happened and what the user can do
+    KramTableFound table = KramTableFound::Whole;
+    QString note; // for Partial: what happened and what the user can do
 };
 // Why there is no answer; Failed first, the default a failure carries.
 enum class KramReadFault { Failed, Damaged };

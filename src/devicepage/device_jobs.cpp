@@ -18,7 +18,7 @@ std::vector<DeviceMacro> ReadDeviceMacroList(CDeviceUpdate& device, DeviceId tar
     std::vector<DeviceMacro> macros;
     device.SetTarget(target);
     const KramRead read = device.ReadKramTable(limit, macros, options);
-    if (!read || !read->table)
+    if (!read || read->table == KramTableFound::None)
         macros.clear();
     return macros;
 }

@@ -255,9 +255,9 @@ void CMacroDlg::RunOffThread(const std::function<void()>& job) {
 
 void CMacroDlg::ReadDeviceStore() {
     m_store = std::make_unique<DeviceMacroStore>(m_DeviceUpdate, m_nDeviceKind);
-    std::optional<KramRead> read;
+    KramRead read = KramRead::failed({});
     RunOffThread([this, &read] { read = m_store->Read(); });
-    if (const QString words = read ? kramReadWords(*read) : QString(); !words.isEmpty())
+    if (const QString words = kramReadWords(read); !words.isEmpty())
         platform::prompts().message(words, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
 }
 

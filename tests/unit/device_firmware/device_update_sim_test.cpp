@@ -127,7 +127,7 @@ TEST_F(MacroStore, AnErasedStoreReadsAsNoTableAndLeavesTheList) {
     const auto before = theDeviceMacros;
     const KramRead read = m_device.ReadKramTable(KRAM_CAPACITY_KEYBOARD);
     ASSERT_TRUE(read.ok()); // an erased store is an answer, not a failure
-    EXPECT_FALSE(read->table);
+    EXPECT_EQ(read->table, KramTableFound::None);
     EXPECT_EQ(kramReadStatus(read), KramReadStatus::Empty);
     EXPECT_EQ(theDeviceMacros, before);
 }
