@@ -33,11 +33,8 @@ CHubServices::~CHubServices() {
 
 CMenuXP* CHubServices::BuildTrayMenu() {
     const bool autorun = !platform::readAutostartEntry().isEmpty();
-    bool marrowinListed = false;
-    const TrayMenuModel model = BuildTrayMenuModel(m_update, autorun, FindHidDevice, [this, &marrowinListed] {
-        marrowinListed = true;
-        return m_batteryLevel;
-    });
+    const TrayMenuModel model =
+        BuildTrayMenuModel(m_update, autorun, FindHidDevice, [this] { return m_batteryLevel; });
     m_hub.SetDeviceCount(model.deviceCount);
     m_bAutorun = model.autorun;
 
@@ -45,7 +42,8 @@ CMenuXP* CHubServices::BuildTrayMenu() {
     CMenuXP* filePopup = CreateTrayFileMenu(model);
     menu->AppendPopup(new CMenuXPText(0, QStringLiteral("&FILE")), filePopup);
     m_lastFilePopup = filePopup;
-    if (marrowinListed)
+    // The menu shows the last level it knows; a fresh read updates the item when it comes.
+    if (filePopup->FindAction(ID_TRAY_MARROWIN) != nullptr)
         StartBatteryRead();
     return menu;
 }

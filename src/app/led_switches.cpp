@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include <QEventLoop>
 #include <QObject>
 #include <QStringList>
 
@@ -76,14 +75,8 @@ void SendLedSwitches(const QString& commandLine) {
 }
 
 void SendLedSwitchesOffThread(const QString& commandLine) {
+    // Static: a command that arrives while another is sent runs on this thread, not beside it.
+    static platform::WorkerGuard guard;
     QObject receiver;
-    QEventLoop loop;
-    platform::WorkerGuard guard;
-    platform::Worker worker(&receiver);
-    const bool started = worker.start(guard, [commandLine, &loop](platform::Worker& job) {
-        SendLedSwitches(commandLine);
-        job.finish([&loop] { loop.quit(); });
-    });
-    if (started)
-        loop.exec();
+    platform::runOffThreadHandlingEvents(guard, &receiver, [&commandLine] { SendLedSwitches(commandLine); });
 }

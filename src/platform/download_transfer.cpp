@@ -30,7 +30,6 @@ struct Transfer {
     QSaveFile* file = nullptr;
     QByteArray* memory = nullptr;
     bool tooLarge = false;
-    bool writeFailed = false;
     // The code in the status line of the last answer, -1 when that line is garbled.
     long statusLineCode = 0;
 
@@ -80,10 +79,8 @@ size_t writeBytes(char* data, size_t size, size_t count, void* user) {
         transfer->memory->append(data, static_cast<qsizetype>(bytes));
         return bytes;
     }
-    if (transfer->file->write(data, static_cast<qint64>(bytes)) != static_cast<qint64>(bytes)) {
-        transfer->writeFailed = true;
+    if (transfer->file->write(data, static_cast<qint64>(bytes)) != static_cast<qint64>(bytes))
         return 0;
-    }
     return bytes;
 }
 
@@ -111,10 +108,6 @@ int onTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, cur
 QString hostOf(const QString& url) {
     const QString host = QUrl(url).host();
     return host.isEmpty() ? url : host;
-}
-
-DownloadResult downloadFailed(const QString& message, long httpStatus = 0) {
-    return DownloadResult::failed(message, {}, DownloadFault{httpStatus});
 }
 
 DownloadResult perform(const QString& url, Transfer& transfer) {
@@ -263,6 +256,10 @@ DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallb
     if (result)
         contents = std::move(received);
     return result;
+}
+
+DownloadResult downloadFailed(const QString& message, long httpStatus) {
+    return DownloadResult::failed(message, {}, DownloadFault{httpStatus});
 }
 
 } // namespace platform

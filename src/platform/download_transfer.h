@@ -16,6 +16,9 @@ DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallb
                                 const std::atomic<bool>* cancel = nullptr,
                                 const std::function<void(long long now, long long total)>& progress = {});
 
+// A failed download with its message and the HTTP status of the answer, 0 when none came.
+DownloadResult downloadFailed(const QString& message, long httpStatus = 0);
+
 // Information files are small; anything larger is not one.
 inline constexpr qsizetype kMemoryDownloadLimit = 1 << 20;
 

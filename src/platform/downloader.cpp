@@ -4,13 +4,14 @@
 #include "platform/curl_library.h"
 #include "platform/download_helper.h"
 #include "platform/download_transfer.h"
+#include "platform/safe_file.h"
+#include "platform/system_error.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -55,20 +56,6 @@ QString helperPath() {
         return beside;
     return QDir::cleanPath(folder + QLatin1Char('/') + QStringLiteral(TOLVARN_HELPER_FOLDER_FROM_PROGRAM) +
                            QLatin1Char('/') + QLatin1String(kHelperName));
-}
-
-bool writeAll(int descriptor, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // What the program reads from the helper, as it arrives.
@@ -120,8 +107,7 @@ public:
         if (!m_haveResult || m_buffer.size() != m_errorBytes + m_contentBytes)
             return std::nullopt;
         if (!m_ok)
-            return DownloadResult::failed(QString::fromUtf8(m_buffer.left(m_errorBytes)), {},
-                                          DownloadFault{m_httpStatus});
+            return downloadFailed(QString::fromUtf8(m_buffer.left(m_errorBytes)), m_httpStatus);
         if (contents != nullptr)
             *contents = m_buffer.mid(m_errorBytes);
         return DownloadResult(m_httpStatus);
@@ -135,10 +121,6 @@ private:
     qsizetype m_errorBytes = 0;
     qsizetype m_contentBytes = 0;
 };
-
-DownloadResult failed(const QString& error) {
-    return DownloadResult::failed(error);
-}
 
 DownloadResult runHelper(const char* mode, const QString& url, const QString& destination,
                          CCallback& callback, const std::function<void(long long, long long)>& progress,
@@ -158,8 +140,8 @@ DownloadResult runHelper(const char* mode, const QString& url, const QString& de
 
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0)
-        return failed(QStringLiteral("The download could not be started: %1")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return downloadFailed(
+            QStringLiteral("The download could not be started: %1").arg(systemErrorText(errno)));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -170,8 +152,8 @@ DownloadResult runHelper(const char* mode, const QString& url, const QString& de
     ::close(output[1]);
     if (spawned != 0) {
         ::close(output[0]);
-        return failed(QStringLiteral("Downloads need %1, which could not be started: %2")
-                          .arg(helper, QString::fromLocal8Bit(std::strerror(spawned))));
+        return downloadFailed(QStringLiteral("Downloads need %1, which could not be started: %2")
+                                  .arg(helper, systemErrorText(spawned)));
     }
 
     Answer answer;
@@ -211,8 +193,9 @@ DownloadResult runHelper(const char* mode, const QString& url, const QString& de
     if (result)
         return *result;
     if (cancel != nullptr && cancel->load())
-        return failed(QStringLiteral("The download was cancelled."));
-    return failed(QStringLiteral("The download helper %1 ended without finishing the download.").arg(helper));
+        return downloadFailed(QStringLiteral("The download was cancelled."));
+    return downloadFailed(
+        QStringLiteral("The download helper %1 ended without finishing the download.").arg(helper));
 }
 
 // The helper's side.
@@ -224,7 +207,8 @@ extern "C" void onCancelSignal(int) {
 }
 
 bool tell(const QByteArray& bytes) {
-    return writeAll(STDOUT_FILENO, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    int error = 0;
+    return writeAll(STDOUT_FILENO, bytes.constData(), static_cast<std::size_t>(bytes.size()), error);
 }
 
 } // namespace
@@ -258,7 +242,7 @@ DownloadResult downloadToFile(const QString& url, const QString& destinationPath
                               const std::function<void(long long now, long long total)>& progress,
                               const std::atomic<bool>* cancel) {
     if (destinationPath.isEmpty())
-        return failed(QStringLiteral("The download has no file to go to."));
+        return downloadFailed(QStringLiteral("The download has no file to go to."));
     return runHelper("file", url, destinationPath, callback, progress, cancel, nullptr);
 }
 
@@ -305,8 +289,6 @@ int runDownloadHelper(int argc, char** argv) {
                                       ? transferToFile(url, destination, callback, progress, &g_cancelled)
                                       : transferToMemory(url, contents, callback, &g_cancelled, progress);
     const QByteArray error = result.message().toUtf8();
-    if (!result)
-        contents.clear();
     const bool told = tell("result " + QByteArray::number(result.ok() ? 1 : 0) + ' ' +
                            QByteArray::number(static_cast<qlonglong>(httpStatusOf(result))) + ' ' +
                            QByteArray::number(error.size()) + ' ' + QByteArray::number(contents.size()) +

@@ -42,6 +42,14 @@ std::unique_ptr<HidConnection> connectionOf(HidOpenResult&& opened) {
     return opened ? std::move(opened).value() : nullptr;
 }
 
+HidOpenResult hidOpenGone() {
+    return HidOpenResult::failed({}, {}, HidOpenFault::Gone);
+}
+
+HidOpenResult hidOpenRefused(QString message) {
+    return HidOpenResult::failed(std::move(message), {}, HidOpenFault::Refused);
+}
+
 std::unique_ptr<HidChangeMonitor> HidBackend::watchChanges(std::string& why) {
     why = "this HID backend tells no changes";
     return nullptr;

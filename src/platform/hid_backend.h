@@ -82,6 +82,10 @@ enum class HidOpenFault { Gone, Refused };
 using HidOpenResult = Result<std::unique_ptr<HidConnection>, HidOpenFault>;
 // The connection, or nullptr when there is none.
 std::unique_ptr<HidConnection> connectionOf(HidOpenResult&& opened);
+// An interface that is no longer there.
+HidOpenResult hidOpenGone();
+// An interface that is there but could not be opened, and why, in words a user can act on.
+HidOpenResult hidOpenRefused(QString message);
 
 class HidBackend {
 public:

@@ -85,9 +85,8 @@ HidOpenResult HidapiBackend::open(const std::string& path) {
     hid_device* device = hid_open_path(path.c_str());
     if (device == nullptr) {
         if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
-            return HidOpenResult::failed(QString::fromStdString(hidPermissionMessage(path)), {},
-                                         HidOpenFault::Refused);
-        return HidOpenResult::failed({}, {}, HidOpenFault::Gone);
+            return hidOpenRefused(QString::fromStdString(hidPermissionMessage(path)));
+        return hidOpenGone();
     }
     return std::unique_ptr<HidConnection>(std::make_unique<HidapiConnection>(device));
 }

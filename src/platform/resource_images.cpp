@@ -4,7 +4,6 @@
 #include <set>
 #include <utility>
 
-#include <QFile>
 #include <QImageReader>
 #include <QPixmapCache>
 #include <QtDebug>
@@ -26,9 +25,14 @@ MissingPictures& missingPictures() {
 // The program's pictures are PNG files of its own, for Qt's built-in reader alone: a reader
 // that may guess the format first loads every image plugin installed (GIF, ICO, JPEG and the
 // libraries under them), which at start delays the hub's first paint.
-QImage readPng(const QString& path) {
-    QImageReader reader(path, "png");
+void readAsPngOnly(QImageReader& reader) {
+    reader.setFormat("png");
     reader.setAutoDetectImageFormat(false);
+}
+
+QImage readPng(const QString& path) {
+    QImageReader reader(path);
+    readAsPngOnly(reader);
     return reader.read();
 }
 
@@ -75,21 +79,21 @@ QPixmap loadPngPixmap(UINT id) {
 }
 
 QIcon loadIconResource(UINT id) {
-    const QString path = iconResourcePath(id);
     if (id == 0)
         return {};
-    if (!QFile::exists(path)) {
+    const QImage image = readPng(iconResourcePath(id));
+    if (image.isNull()) {
         reportMissingPicture(PictureKind::Icon, id);
         return {};
     }
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(readPng(path)));
+    icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
 QSize pngResourceSize(UINT id) {
-    QImageReader reader(pngResourcePath(id), "png");
-    reader.setAutoDetectImageFormat(false);
+    QImageReader reader(pngResourcePath(id));
+    readAsPngOnly(reader);
     return reader.size();
 }
 

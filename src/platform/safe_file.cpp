@@ -50,6 +50,21 @@ private:
     int m_fd;
 };
 
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+FileRead notRegular(mode_t mode) {
+    FileRead read;
+    read.status = FileReadStatus::NotRegular;
+    read.error = kindOf(mode);
+    return read;
+}
+
+} // namespace
+
 bool writeAll(int fd, const char* data, std::size_t size, int& error) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -68,21 +83,6 @@ bool writeAll(int fd, const char* data, std::size_t size, int& error) {
     }
     return true;
 }
-
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-FileRead notRegular(mode_t mode) {
-    FileRead read;
-    read.status = FileReadStatus::NotRegular;
-    read.error = kindOf(mode);
-    return read;
-}
-
-} // namespace
 
 QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     QString target = path;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
@@ -15,6 +17,10 @@ namespace platform {
 // A symbolic link at path is written through to its target. Returns why it failed; empty
 // on success.
 QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
+
+// Writes all size bytes to fd, going on after interruptions and short writes. False with
+// error set (a write that takes nothing is a full disk) when it cannot.
+bool writeAll(int fd, const char* data, std::size_t size, int& error);
 
 enum class FileReadStatus {
     Read,

@@ -2,9 +2,10 @@
 
 #include "platform/clock.h"
 #include "platform/command_ids.h"
+#include "platform/local_socket.h"
+#include "platform/system_error.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
@@ -45,16 +46,7 @@ bool peerIsThisUser(int descriptor) {
 // False when the path does not fit a socket address.
 bool socketAddress(const QString& path, sockaddr_un& address) {
     const QByteArray encoded = QFile::encodeName(path);
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (encoded.isEmpty() || static_cast<std::size_t>(encoded.size()) >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
-    return true;
-}
-
-timeval timeoutOf(int milliseconds) {
-    return timeval{milliseconds / 1000, static_cast<suseconds_t>((milliseconds % 1000) * 1000)};
+    return !encoded.isEmpty() && localSocketAddress(encoded, address);
 }
 
 // One connection from a later copy: read until its request is complete, then judged and closed.
@@ -156,7 +148,8 @@ bool SingleInstance::tryBecomeFirst() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (descriptor < 0) {
-            qWarning().noquote() << "Cannot open" << lockPath() << std::strerror(errno);
+            const int error = errno;
+            qWarning().noquote() << "Cannot open" << lockPath() << systemErrorText(error);
             return false;
         }
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -187,14 +180,16 @@ bool SingleInstance::listen() {
     }
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0) {
-        qWarning().noquote() << "Cannot listen on" << socketPath() << std::strerror(errno);
+        const int error = errno;
+        qWarning().noquote() << "Cannot listen on" << socketPath() << systemErrorText(error);
         return false;
     }
     // We hold the lock, so a socket left behind belongs to a copy that has ended.
     ::unlink(address.sun_path);
     if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(descriptor, 8) != 0) {
-        qWarning().noquote() << "Cannot listen on" << socketPath() << std::strerror(errno);
+        const int error = errno;
+        qWarning().noquote() << "Cannot listen on" << socketPath() << systemErrorText(error);
         ::close(descriptor);
         return false;
     }
@@ -239,8 +234,7 @@ bool SingleInstance::sendShowRequest() const {
     if (descriptor < 0)
         return false;
     // Connecting and sending wait no longer than this for a copy that does not take them.
-    const timeval timeout = timeoutOf(Clock::scaledMs(kConnectTimeoutMs));
-    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    setSendTimeout(descriptor, std::chrono::milliseconds(Clock::scaledMs(kConnectTimeoutMs)));
     bool written = false;
     if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         const QByteArray request = showRequest();

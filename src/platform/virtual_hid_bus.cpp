@@ -3,16 +3,16 @@
 #include "platform/clock.h"
 #include "platform/hid_change_monitor.h"
 #include "platform/hid_node_stamp.h"
+#include "platform/local_socket.h"
+#include "platform/system_error.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -33,14 +33,6 @@ bool parseHex(const std::string& text, std::size_t offset, std::size_t digits, u
     }
     const char* first = text.data() + offset;
     return std::from_chars(first, first + digits, value, 16).ec == std::errc();
-}
-
-// 0: no time-out.
-bool setSendTimeout(int fd, std::chrono::milliseconds timeout) {
-    timeval value{};
-    value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    value.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
-    return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) == 0;
 }
 
 class SocketConnection final : public HidConnection {
@@ -163,35 +155,33 @@ std::unique_ptr<HidChangeMonitor> VirtualHidBus::watchChanges(std::string& why) 
 }
 
 HidOpenResult VirtualHidBus::open(const std::string& path) {
-    const auto refused = [](const std::string& why) {
-        return HidOpenResult::failed(QString::fromStdString(why), {}, HidOpenFault::Refused);
-    };
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        return refused("The device path is too long for a local socket: " + path);
+    if (!localSocketAddress(QByteArray::fromStdString(path), address)) {
+        return hidOpenRefused(QStringLiteral("The device path is too long for a local socket: %1")
+                                  .arg(QString::fromStdString(path)));
     }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return refused(std::string("Cannot create a socket: ") + std::strerror(errno));
+        return hidOpenRefused(QStringLiteral("Cannot create a socket: %1").arg(systemErrorText(errno)));
     }
     // A device whose queue of connections is full makes connect wait; the send time-out
     // bounds that wait (local sockets have no connection in progress to poll for).
     if (!setSendTimeout(fd, std::max(Clock::scaled(m_connectTimeout), std::chrono::milliseconds(1)))) {
-        const std::string why = std::string("Cannot set up a socket: ") + std::strerror(errno);
+        const QString why = QStringLiteral("Cannot set up a socket: %1").arg(systemErrorText(errno));
         ::close(fd);
-        return refused(why);
+        return hidOpenRefused(why);
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EACCES)
-            return refused("No permission to open " + path);
+            return hidOpenRefused(
+                QStringLiteral("No permission to open %1").arg(QString::fromStdString(path)));
         if (error == EAGAIN || error == EINTR)
-            return refused("The device at " + path + " did not take the connection in time.");
+            return hidOpenRefused(QStringLiteral("The device at %1 did not take the connection in time.")
+                                      .arg(QString::fromStdString(path)));
         // A socket that vanished is a device that went away, not an error to show.
-        return HidOpenResult::failed({}, {}, HidOpenFault::Gone);
+        return hidOpenGone();
     }
     // Writes wait by poll, with the time-out of each transfer.
     setSendTimeout(fd, std::chrono::milliseconds(0));

@@ -1,6 +1,7 @@
 #include "platform/worker.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 
 namespace platform {
@@ -59,6 +60,20 @@ void Worker::post(std::function<void()> call) const {
                 call();
         },
         Qt::QueuedConnection);
+}
+
+void runOffThreadHandlingEvents(WorkerGuard& guard, QObject* owner, const std::function<void()>& job) {
+    Worker worker(owner);
+    QEventLoop loop;
+    const bool started = worker.start(guard, [&job, &loop](Worker& self) {
+        job();
+        self.finish([&loop] { loop.quit(); });
+    });
+    if (started)
+        loop.exec();
+    else
+        job();
+    worker.join();
 }
 
 } // namespace platform

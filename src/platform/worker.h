@@ -61,4 +61,9 @@ private:
     std::atomic<bool> m_running{false};
 };
 
+// Runs job on a worker of the guard's kind and handles the calling thread's events until it
+// has ended, so windows keep painting; owner receives the worker's end. Runs job right here
+// when no worker of that kind can start.
+void runOffThreadHandlingEvents(WorkerGuard& guard, QObject* owner, const std::function<void()>& job);
+
 } // namespace platform

@@ -120,13 +120,12 @@ std::vector<platform::HidInterfaceInfo> ScriptedHidBackend::enumerate(std::uint1
 
 platform::HidOpenResult ScriptedHidBackend::open(const std::string& path) {
     if (path != kPath)
-        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
+        return platform::hidOpenGone();
     switch (m_script.byte() & 7) {
     case 7:
-        return platform::HidOpenResult::failed(QStringLiteral("Permission denied"), {},
-                                               platform::HidOpenFault::Refused);
+        return platform::hidOpenRefused(QStringLiteral("Permission denied"));
     case 6: // gone in the meantime
-        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
+        return platform::hidOpenGone();
     default:
         return std::unique_ptr<platform::HidConnection>(std::make_unique<Connection>(*this));
     }

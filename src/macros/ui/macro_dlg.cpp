@@ -20,7 +20,6 @@
 #include <optional>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -234,20 +233,10 @@ void CMacroDlg::SetCaptions() {
 void CMacroDlg::RunOffThread(const std::function<void()>& job) {
     // The dialog takes no command while the device is busy: the job owns theDeviceMacros.
     static platform::WorkerGuard guard;
-    platform::Worker worker(this);
-    QEventLoop loop;
     m_busy = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool started = worker.start(guard, [&job, &loop](platform::Worker& self) {
-        job();
-        self.finish([&loop] { loop.quit(); });
-    });
-    if (started)
-        loop.exec();
-    else
-        job();
-    worker.join();
+    platform::runOffThreadHandlingEvents(guard, this, job);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     m_busy = false;

@@ -60,8 +60,7 @@ public:
                 if (path == "/dev/hidraw" + std::to_string(number))
                     socket = socketPath;
         }
-        return socket.empty() ? platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone)
-                              : m_bus.open(socket);
+        return socket.empty() ? platform::hidOpenGone() : m_bus.open(socket);
     }
 
     // A node number went to another interface than the one that had it before.

@@ -75,9 +75,7 @@ public:
                                                       std::uint16_t productId) override {
         return m_listed.enumerate(vendorId, productId);
     }
-    platform::HidOpenResult open(const std::string&) override {
-        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
-    }
+    platform::HidOpenResult open(const std::string&) override { return platform::hidOpenGone(); }
     std::unique_ptr<platform::HidChangeMonitor> watchChanges(std::string&) override {
         ++monitorsMade;
         return std::make_unique<FakeMonitor>(m_control);

@@ -49,9 +49,7 @@ public:
                 found.push_back(info);
         return found;
     }
-    platform::HidOpenResult open(const std::string&) override {
-        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
-    }
+    platform::HidOpenResult open(const std::string&) override { return platform::hidOpenGone(); }
 };
 
 // "+NAME" for an arrival, "-NAME" for a removal, in the order heard.

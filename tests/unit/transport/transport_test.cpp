@@ -273,11 +273,11 @@ public:
 
     platform::HidOpenResult open(const std::string& path) override {
         if (path != kNode)
-            return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
+            return platform::hidOpenGone();
         for (const platform::HidInterfaceInfo& info : m_bus.enumerate(0, 0))
             if (makeDeviceId(info.vendorId, info.productId) == m_owner.load() && info.usage == 0)
                 return m_bus.open(info.path);
-        return platform::HidOpenResult::failed({}, {}, platform::HidOpenFault::Gone);
+        return platform::hidOpenGone();
     }
 
 private:
