@@ -75,8 +75,9 @@ void SendLedSwitches(const QString& commandLine) {
 }
 
 void SendLedSwitchesOffThread(const QString& commandLine) {
-    // Static: a command that arrives while another is sent runs on this thread, not beside it.
-    static platform::WorkerGuard guard;
+    // One per send: a command line that arrives while another is sent goes out on its own
+    // worker, never on this thread.
+    platform::WorkerGuard guard;
     QObject receiver;
     platform::runOffThreadHandlingEvents(guard, &receiver, [&commandLine] { SendLedSwitches(commandLine); });
 }

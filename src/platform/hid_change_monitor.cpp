@@ -1,5 +1,6 @@
 #include "platform/hid_change_monitor.h"
 
+#include "platform/system_error.h"
 #include "platform/virtual_hid_bus.h"
 
 #include <cerrno>
@@ -39,11 +40,11 @@ public:
             m_working = true;
             return true;
         }
-        why = "cannot watch " + m_folder + ": " + std::strerror(errno);
+        why = "cannot watch " + m_folder + ": " + systemErrorText(errno).toStdString();
         if (m_parentWatch < 0)
             m_parentWatch = ::inotify_add_watch(m_fd, m_parent.c_str(), kParentEvents);
         if (m_parentWatch < 0)
-            why += "; nor its parent " + m_parent + ": " + std::strerror(errno);
+            why += "; nor its parent " + m_parent + ": " + systemErrorText(errno).toStdString();
         m_working = m_parentWatch >= 0;
         return m_working;
     }
@@ -146,7 +147,7 @@ private:
 std::unique_ptr<HidChangeMonitor> watchVirtualHidBusFolder(const std::string& folder, std::string& why) {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
-        why = std::string("inotify is not available: ") + std::strerror(errno);
+        why = std::string("inotify is not available: ") + systemErrorText(errno).toStdString();
         return nullptr;
     }
     auto monitor = std::make_unique<BusFolderMonitor>(fd, folder);

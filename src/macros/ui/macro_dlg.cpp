@@ -17,8 +17,6 @@
 #include "platform/string_table.h"
 #include "platform/worker.h"
 
-#include <optional>
-
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
