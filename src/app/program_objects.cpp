@@ -41,7 +41,8 @@ ProgramObjects::DeviceMacroList::~DeviceMacroList() {
 ProgramObjects::ProgramObjects(Trace trace)
     : m_tracer(std::move(trace)), m_settings(m_tracer),
       m_zephyk(m_tracer, "Zephyk page keys", KeyLabelsUs111), m_mice(m_tracer, "mouse command layers"),
-      m_deviceMacros(m_tracer, "device macros"), m_keyPicker(m_tracer, "key picker keys", KeyLabelsUs108),
+      m_deviceMacros(m_tracer, "device macros"), m_timerPeriod(m_tracer, "timer period holder"),
+      m_keyPicker(m_tracer, "key picker keys", KeyLabelsUs108),
       m_keyboardAdd(m_tracer, "single-key dialog keys", KeyLabelsUs105),
       m_ambrel(m_tracer, "Marrowin page keys", KeyLabelsUs111),
       m_quillet(m_tracer, "BLE NumPad page keys", KeyLabelsKeypad22),

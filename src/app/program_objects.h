@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keytables/ui/key_window_arrays.h"
+#include "macros/mm_timer.h"
 #include "mouse/mouse_family.h"
 
 #include <functional>
@@ -91,6 +92,8 @@ private:
     Step<ZephykKeyArrays> m_zephyk;
     Step<MouseFamilies> m_mice;
     Step<DeviceMacroList> m_deviceMacros;
+    // The recorder's time stamps want the finest timer period for the whole run.
+    Step<CMmTimer> m_timerPeriod;
     Step<KeyboardKeyArrays> m_keyPicker;
     Step<KeyboardAddKeyArrays> m_keyboardAdd;
     Step<AmbrelKeyArrays> m_ambrel;

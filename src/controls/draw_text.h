@@ -55,7 +55,8 @@ void setDrawnTextObserver(std::function<void(const DrawnText&)> observer);
 QFont makeFont(int height, int weight, const QString& face);
 
 // The font, set smaller one pixel at a time (down to 6 pixels) until text needs no more than
-// width: for a text the Parts place by a point next to a control.
+// width: for a text placed by a point next to a control, which has no box of its own to
+// wrap in.
 QFont fontFittingWidth(QFont font, const QString& text, int width);
 
 // Makes "Arial" and the Korean face resolve, where the system lacks them, to installed faces:

@@ -267,7 +267,7 @@ void MouseColorPage::paintEvent(QPaintEvent*) {
         painter.drawImage(456, 159, strip);
     for (std::size_t k = 0; k < kStageX.size(); ++k)
         painter.fillRect(kStageX[k], kStageY, 15, 15, fromColorRef(m_colours[COLOR_SLOT_FIRST_STAGE + k]));
-    // The Parts' heights 20 and 14 are cell heights, which the font helper turns into sizes;
+    // The heights 20 and 14 are cell heights, which the font helper turns into sizes;
     // an em of 20 would run "WHEEL" and "REACTION" under their ON buttons.
     painter.setFont(makeFont(20, 700, uiFontFace()));
     painter.setPen(QColor(0x60, 0x60, 0x60));

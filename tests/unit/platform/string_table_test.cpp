@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{241, 0x0809, "Wait a minute!"}, LoadCase{241, 0x0412, "마우스가 응답하지 않습니다."},
         // A text a table lacks comes from the US English table.
         LoadCase{110, 0x0412, "Firmware update completed."},
-        LoadCase{111, 0x0404, "The operation is complete."}));
+        LoadCase{111, 0x0404, "The operation is complete."},
+        // The power-save unit: spelt out in traditional Chinese only.
+        LoadCase{242, 0x0404, "minute"}, LoadCase{242, 0x0804, "min"}, LoadCase{242, 0x0409, "min"}));
 
 TEST(ProgramStrings, AnUnknownIdIsEmpty) {
     EXPECT_TRUE(platform::loadString(65000, 0x0409).isEmpty());

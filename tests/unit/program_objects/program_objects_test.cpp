@@ -1,5 +1,6 @@
 #include "app/program_objects.h"
 #include "device/device_macro.h"
+#include "macros/mm_timer.h"
 #include "platform/app_ini.h"
 
 #include <memory>
@@ -34,11 +35,12 @@ protected:
 };
 
 const QStringList kObjectsInOrder{
-    QStringLiteral("Zephyk page keys"),       QStringLiteral("mouse command layers"),
-    QStringLiteral("device macros"),          QStringLiteral("key picker keys"),
-    QStringLiteral("single-key dialog keys"), QStringLiteral("Marrowin page keys"),
-    QStringLiteral("BLE NumPad page keys"),   QStringLiteral("NumPad page keys"),
-    QStringLiteral("split key picker keys"),  QStringLiteral("split keyboard page keys")};
+    QStringLiteral("Zephyk page keys"),        QStringLiteral("mouse command layers"),
+    QStringLiteral("device macros"),           QStringLiteral("timer period holder"),
+    QStringLiteral("key picker keys"),         QStringLiteral("single-key dialog keys"),
+    QStringLiteral("Marrowin page keys"),      QStringLiteral("BLE NumPad page keys"),
+    QStringLiteral("NumPad page keys"),        QStringLiteral("split key picker keys"),
+    QStringLiteral("split keyboard page keys")};
 
 // A hub that says when it ends.
 struct Hub {
@@ -89,6 +91,7 @@ TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOw
     {
         ProgramObjects objects;
         EXPECT_EQ(ProgramObjects::Current(), &objects);
+        EXPECT_EQ(CMmTimer::LiveCount(), 1);
         ASSERT_NE(ZephykKeyArrays::Current(), nullptr);
         ASSERT_NE(DorlaniteKeyButtons(), nullptr);
         EXPECT_EQ(DorlaniteKeyButtons()->size(), 91u);
@@ -104,6 +107,7 @@ TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOw
     }
     // A run that never opened a device ends without touching one.
     EXPECT_EQ(ProgramObjects::Current(), nullptr);
+    EXPECT_EQ(CMmTimer::LiveCount(), 0);
     EXPECT_EQ(KeyboardKeyButtons(), nullptr);
     EXPECT_EQ(KeyboardKeyLabels(), nullptr);
     EXPECT_EQ(SplitPickerKeyButtons(), nullptr);
