@@ -84,7 +84,8 @@ void commitTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
 
 } // namespace
 
-Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros) {
+Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros,
+                            bool withDpiStage) {
     const Result<DWORD> version = device.ReadFirmwareVersion(cancelled);
     if (!version)
         return version.failure();
@@ -99,6 +100,8 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
         read.macros =
             ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, optionsWith(cancelled));
     }
+    if (withDpiStage)
+        read.dpiStage = readDpiStage(device);
     return read;
 }
 
@@ -177,6 +180,11 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
         return outcome;
     commitTable(device, cancelled);
     return outcome;
+}
+
+void commitMouse(CDeviceUpdate& device, const CancelCheck& cancelled) {
+    setRegister(device, MOUSEREG_1F, 1);
+    commitTable(device, cancelled);
 }
 
 Result<LoadedProfile> loadProfile(CDeviceUpdate& device, DWORD tag, int profile,

@@ -29,12 +29,16 @@ struct MouseRead {
     // theDeviceMacros on the user-interface thread. A store without a table, or one that could
     // not be read, gives an empty list.
     std::optional<std::vector<DeviceMacro>> macros;
+    // The mouse's current DPI stage when it was asked for and the mouse answered.
+    std::optional<DWORD> dpiStage;
 };
 
-// Version, active profile, the whole table and, withMacros, the device macros. Writes nothing.
-// Fails when the mouse does not answer the version read (CDeviceUpdate::ReadFirmwareVersion).
-// Runs on a worker: it touches nothing that the user-interface thread reads.
-Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros);
+// Version, active profile, the whole table, withMacros the device macros and withDpiStage the
+// current DPI stage. Writes nothing. Fails when the mouse does not answer the version read
+// (CDeviceUpdate::ReadFirmwareVersion). Runs on a worker: it touches nothing that the
+// user-interface thread reads.
+Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros,
+                            bool withDpiStage = false);
 
 // The register holding the current DPI stage; nullopt when the mouse did not answer.
 std::optional<DWORD> readDpiStage(CDeviceUpdate& device);
@@ -91,6 +95,9 @@ struct DefaultRequest {
 };
 MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& request,
                                 const CancelCheck& cancelled);
+
+// Default on the Update tab: nothing is written; the mouse commits what it holds.
+void commitMouse(CDeviceUpdate& device, const CancelCheck& cancelled);
 
 // LOAD: the working slot and the profile, as the table holds them now.
 struct LoadedProfile {

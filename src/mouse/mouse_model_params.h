@@ -78,6 +78,7 @@ struct MouseModelParams {
     const char* updateInfoFile;
     const char* helpFolder;
     int versionTextX;
+    const char* disconnectedText; // in the firmware version's place while the mouse is away
     MouseCommandIds commands;
     int buttonBackground; // the Button and Color pages' pictures, 728 x 413
     int colorBackground;

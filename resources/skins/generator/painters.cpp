@@ -486,14 +486,45 @@ QImage mousePage(const SkinEntry& entry) {
     body.setColorAt(1, QColor(0x0E, 0x11, 0x17));
     painter.fillRect(QRect(QPoint(0, 0), entry.size), body);
     painter.save();
-    // The Status page keeps its left side for the captions of the buttons.
-    painter.translate(entry.text == QStringLiteral("STATUS") ? 380 : 150, 215);
+    // The Status page keeps its left side for the captions of the buttons, the Button page
+    // puts the mouse between its two columns of buttons, and the Update page keeps its left
+    // edge for the progress picture.
+    int centre = 150;
+    if (entry.text == QStringLiteral("STATUS"))
+        centre = 380;
+    else if (entry.text == QStringLiteral("BUTTON"))
+        centre = 365;
+    else if (entry.text == QStringLiteral("UPDATE"))
+        centre = 225;
+    painter.translate(centre, 215);
     painter.scale(2.4, 2.4);
     mousePicture(painter, QPointF(0, 0), kMouseAccent);
     painter.restore();
     painter.setPen(kTextDim);
     painter.setFont(font(14, true, 2));
     painter.drawText(QRect(20, 12, 260, 24), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+    return image;
+}
+
+// How far a firmware write is: a ring of four quarters, clockwise from the top, the quarters
+// done lit, the one being written dim, on a transparent ground so that the page shows through.
+QImage progressQuarters(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int reached = entry.text.toInt();
+    const qreal side = std::min(entry.size.width(), entry.size.height()) - 10;
+    const QRectF ring(QPointF((entry.size.width() - side) / 2, (entry.size.height() - side) / 2),
+                      QSizeF(side, side));
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        QColor colour(0x2A, 0x33, 0x44);
+        if (quarter < reached)
+            colour = kMouseAccent;
+        else if (quarter == reached)
+            colour = kMouseAccent.darker(180);
+        painter.setPen(QPen(colour, 7, Qt::SolidLine, Qt::FlatCap));
+        painter.drawArc(ring, (86 - 90 * quarter) * 16, -82 * 16);
+    }
     return image;
 }
 
@@ -726,6 +757,7 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("mouse-page"), mousePage},
         {QStringLiteral("profile-strip"), profileStrip},
         {QStringLiteral("updater-background"), updaterBackground},
+        {QStringLiteral("progress-quarters"), progressQuarters},
         {QStringLiteral("keyboard-page"), keyboardPage},
         {QStringLiteral("key-glyph"), keyGlyph},
         {QStringLiteral("minimise-button"), minimiseButton},

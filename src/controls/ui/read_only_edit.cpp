@@ -4,13 +4,17 @@
 
 #include <QPainter>
 
-CReadOnlyEdit::CReadOnlyEdit(QWidget* parent) : QLineEdit(parent), m_font(makeFont(16, 700, uiFontFace())) {
+CReadOnlyEdit::CReadOnlyEdit(QWidget* parent) : QLineEdit(parent), m_font(EditFont()) {
     setReadOnly(true);
     setFrame(false);
     setFont(m_font);
 }
 
 CReadOnlyEdit::~CReadOnlyEdit() = default;
+
+QFont CReadOnlyEdit::EditFont() {
+    return makeFont(16, 700, uiFontFace());
+}
 
 void CReadOnlyEdit::CreateBackgroundBrush() {
     m_brBackground = QBrush(colorFromRef(m_crBackground));

@@ -24,6 +24,8 @@ public:
     // The brush from the current background colour, replacing the earlier one.
     void CreateBackgroundBrush();
     const QFont& TextFont() const { return m_font; }
+    // The 16-pixel bold face of every read-only edit.
+    static QFont EditFont();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "controls/ui/digits_only.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/my_slider_control.h"
+#include "controls/ui/read_only_edit.h"
 #include "mouse/button_functions.h"
 #include "mouse/ui/skinned_button.h"
 #include "platform/command_ids.h"
@@ -64,7 +65,10 @@ CInstantDPI::CInstantDPI(QWidget* page)
     m_edit->setMaxLength(6);
     setDigitsOnly(m_edit);
     m_edit->setGeometry(123, 70, 50, 18);
-    m_edit->setStyleSheet(QStringLiteral("background: rgb(14, 29, 50); color: white; border: none;"));
+    // The face of the program's read-only edits, so the value reads like the pages' values.
+    m_edit->setFont(CReadOnlyEdit::EditFont());
+    m_edit->setStyleSheet(
+        QStringLiteral("background: rgb(14, 29, 50); color: white; border: none; padding: 0px;"));
     auto* decrease = makeButton(this, IDC_DECREASE, 442, {110, 72, 11, 13}, "decrease");
     auto* increase = makeButton(this, IDC_INCREASE, 441, {175, 72, 11, 13}, "increase");
     for (CGdipButton* step : {decrease, increase}) {
@@ -146,8 +150,7 @@ void CInstantDPI::paintEvent(QPaintEvent*) {
         painter.drawImage(rect(), panel);
     painter.setFont(makeFont(20, 700, uiFontFace()));
     painter.setPen(Qt::white);
-    for (const int x : {20, 151})
-        DrawTextAt(painter, QPoint(x, 14), QStringLiteral("INSTANT DPI"));
+    DrawTextAt(painter, QPoint(20, 14), QStringLiteral("INSTANT DPI"));
 }
 
 void CInstantDPI::keyPressEvent(QKeyEvent* event) {

@@ -16,11 +16,23 @@
 
 namespace {
 
+// The values' colours (COLORREFs), and the grey of the power-save OFF and of the wheel lines
+// that acceleration overrides.
+constexpr COLORREF kValueColour = 0xFFC700;
+constexpr COLORREF kOffColour = 0xC4C4C4;
+constexpr COLORREF kOverriddenColour = 0x949494;
+
+void setValueColour(QLabel* label, COLORREF colour) {
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorFromRef(colour).name()));
+}
+
 QLabel* valueLabel(QWidget* parent, const char* name, QRect where) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     label->setGeometry(where);
+    label->setFont(makeFont(16, 700, uiFontFace()));
+    setValueColour(label, kValueColour);
     return label;
 }
 
@@ -205,9 +217,9 @@ void MouseAdvancedPage::ShowValues() {
     m_angleSnap->SetCheckedLook(edited.AngleSnap == 0);
     m_wheelAcceleration->SetCheckedLook(edited.WheelAcceleration == 0);
     m_powerSave->setText(statusPowerSaveText(edited.PowerSaveMs));
+    setValueColour(m_powerSave, edited.PowerSaveMs == 0 ? kOffColour : kValueColour);
     // While the wheel accelerates the desktop's lines are shown grey.
-    m_wheelLines->setStyleSheet(edited.WheelAcceleration != 0 ? QStringLiteral("color: #949494;")
-                                                              : QStringLiteral("color: #00c7ff;"));
+    setValueColour(m_wheelLines, edited.WheelAcceleration != 0 ? kOverriddenColour : kValueColour);
 }
 
 void MouseAdvancedPage::RefreshFromSettings() {

@@ -62,6 +62,21 @@ void addItem(CMenuXP* menu, UINT command, const QString& text, UINT icon) {
     menu->AppendItem(new CMenuXPText(command, text, menuIcon(icon)));
 }
 
+// A button without a function of its own does what it is named for; its toggle shows where
+// that built-in function takes the check.
+bool builtInTakesCheck(int index) {
+    switch (pageButtons()[static_cast<std::size_t>(index)].slot) {
+    case MB_LEFT:
+    case MB_RIGHT:
+    case MB_MIDDLE:
+    case MB_SCROLL_UP:
+    case MB_SCROLL_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void addFunction(CMenuXP* menu, UINT command) {
     const std::optional<ButtonFunctionItem> item = buttonFunctionItem(command);
     if (item)
@@ -89,13 +104,9 @@ MouseButtonPage::MouseButtonPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
         look.hasCheckedImage = true;
         m_checks[i]->SetLook(look);
         connect(m_checks[i], &CGdipButton::clicked, this, [this, index] { OnCheck(index); });
+        m_checks[i]->setVisible(builtInTakesCheck(index));
     }
     m_functions[5]->hide(); // Dpi Down cannot be changed here
-    m_checks[5]->hide();
-    m_checks[6]->hide(); // Scroll Up and Scroll Down never show theirs
-    m_checks[8]->hide();
-    for (std::size_t i : {2u, 3u, 4u})
-        m_checks[i]->hide();
 
     m_background.SetId(static_cast<UINT>(owner.Params().buttonBackground));
     const int height = m_background.Size().isEmpty() ? 413 : m_background.Size().height();
@@ -198,7 +209,7 @@ void MouseButtonPage::SetButtonFunction(const QString& caption, BYTE code) {
         m_checked[k] = false;
         m_checks[k]->SetCheckedLook(false);
         m_checks[k]->hide();
-    } else if (m_currentButton != 6 && m_currentButton != 8) {
+    } else {
         m_checks[k]->show();
     }
     ShowCaption(m_currentButton, caption);
@@ -235,11 +246,9 @@ void MouseButtonPage::OnMenuDefault() {
     const int k = m_currentButton;
     ShowCaption(k, DefaultCaption(k));
     CurrentEntry() = ButtonMapEntry{};
-    if (k != 6 && k != 8) {
-        m_checked[static_cast<std::size_t>(k)] = false;
-        m_checks[static_cast<std::size_t>(k)]->SetCheckedLook(false);
-        m_checks[static_cast<std::size_t>(k)]->setVisible(k == 0 || k == 1 || k == 7);
-    }
+    m_checked[static_cast<std::size_t>(k)] = false;
+    m_checks[static_cast<std::size_t>(k)]->SetCheckedLook(false);
+    m_checks[static_cast<std::size_t>(k)]->setVisible(builtInTakesCheck(k));
     Changed();
 }
 
@@ -310,10 +319,7 @@ void MouseButtonPage::RefreshFromSettings() {
         m_checked[i] = (entry.flags & BME_CHECK) != 0;
         m_checks[i]->SetCheckedLook(m_checked[i]);
         const bool option = entry.isCustom() && FunctionHasCheckOption(entry.function);
-        if (index == 0 || index == 1 || index == 7)
-            m_checks[i]->setVisible(!entry.isCustom() || option);
-        else if (index >= 2 && index <= 5)
-            m_checks[i]->setVisible(option);
+        m_checks[i]->setVisible(option || (!entry.isCustom() && builtInTakesCheck(index)));
     }
     m_isLoading = false;
 }

@@ -36,6 +36,8 @@ constexpr int kDpiStatePollEveryMs = 1000;
 constexpr QPoint kPageOrigin{36, 150};
 constexpr QSize kPageSize{728, 413};
 constexpr QSize kWindowSize{800, 700};
+// The banner's dialog-unit rectangle (7, 40, 86 x 25) in the template's 8-point face.
+constexpr QRect kBannerPlace{10, 65, 129, 41};
 
 MouseFamilyIndex familyOf(MouseModel model) {
     switch (model) {
@@ -215,6 +217,9 @@ void MouseModelDlg::BuildPages() {
     AddButton(ids.exit, 311, 0, {768, 28, 14, 14});
     AddButton(ids.help, 151, 0, {775, 637, 14, 14})->hide();
     AddButton(ids.homePage, 320, 0, {42, 26, 173, 54});
+    // The banner has no face: the window picture shows through it. It lies beneath the other
+    // controls, so it takes only the clicks that reach none of them.
+    AddButton(ids.banner, 0, 0, kBannerPlace)->lower();
     for (int n = 0; n < 3; ++n) {
         m_profiles[static_cast<std::size_t>(n)] = AddButton(ids.profile1 + static_cast<UINT>(n), 340, 341,
                                                             {116 + 34 * n + (n == 2 ? 1 : 0), 633, 14, 14});
@@ -385,8 +390,13 @@ void MouseModelDlg::OnTimer(UINT id) {
             ReadCurrentDpiStage();
         break;
     case IDT_DPI_STATE:
+        ++m_dpiStateTicks;
+        // Only the window in front asks the mouse; behind another one the timer runs on and
+        // nothing is sent.
+        if (!isActiveWindow())
+            break;
         KillTimer(id);
-        if (m_pageIndex == MOUSE_PAGE_SUPERSPEED || m_pageIndex == MOUSE_PAGE_COLOR) {
+        if (ShowsDpiStage(m_pageIndex)) {
             ReadCurrentDpiStage();
             SetTimer(IDT_DPI_STATE, kDpiStatePollEveryMs);
         }
@@ -400,15 +410,21 @@ void MouseModelDlg::OnTimer(UINT id) {
 void MouseModelDlg::ReadCurrentDpiStage() {
     RunDeviceJob(
         kPollWorker, [](CDeviceUpdate& device, platform::Worker&) { return readDpiStage(device); },
-        [this](std::optional<DWORD> stage) {
-            // A failed read keeps the stage shown.
-            if (!stage)
-                return;
-            m_loaded.DpiStage = *stage;
-            m_status->update();
-            m_superspeed->ShowCurrentStage(*stage);
-            m_color->ShowCurrentStage(*stage);
-        });
+        [this](std::optional<DWORD> stage) { ShowLiveDpiStage(stage); });
+}
+
+bool MouseModelDlg::ShowsDpiStage(int pageIndex) {
+    return pageIndex == MOUSE_PAGE_SUPERSPEED || pageIndex == MOUSE_PAGE_COLOR;
+}
+
+void MouseModelDlg::ShowLiveDpiStage(std::optional<DWORD> stage) {
+    // A failed read keeps the stage shown.
+    if (!stage)
+        return;
+    m_loaded.DpiStage = *stage;
+    m_status->update();
+    m_superspeed->ShowCurrentStage(*stage);
+    m_color->ShowCurrentStage(*stage);
 }
 
 void MouseModelDlg::OnBnClickedReadData() {
@@ -416,9 +432,10 @@ void MouseModelDlg::OnBnClickedReadData() {
         return;
     const bool started = RunDeviceJob(
         kDeviceWorker,
-        [withMacros = m_macrosWanted](CDeviceUpdate& device, platform::Worker& worker) {
+        [withMacros = m_macrosWanted, withDpiStage = ShowsDpiStage(m_pageIndex)](CDeviceUpdate& device,
+                                                                                 platform::Worker& worker) {
             return readMouse(
-                device, [&worker] { return worker.cancelled(); }, withMacros);
+                device, [&worker] { return worker.cancelled(); }, withMacros, withDpiStage);
         },
         [this](::Result<MouseRead> read) {
             ApplyRead(read);
@@ -483,10 +500,13 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     m_edited = m_loaded;
     ++m_readsDone;
     RefreshPages();
+    // The highlighted stage is the mouse's own from the start, not from the first poll on.
+    if (ShowsDpiStage(m_pageIndex))
+        ShowLiveDpiStage(read.dpiStage);
     update();
 }
 
-void MouseModelDlg::RefreshPages() {
+void MouseModelDlg::RefreshPages(bool lookForChanges) {
     KillTimer(IDT_DPI_STATE);
     switch (m_pageIndex) {
     case MOUSE_PAGE_SUPERSPEED:
@@ -515,7 +535,8 @@ void MouseModelDlg::RefreshPages() {
             m_advanced->RefreshFromSettings();
         }
         m_status->update();
-        OnSettingsChanged();
+        if (lookForChanges)
+            OnSettingsChanged();
         if (m_pageIndex == MOUSE_PAGE_STATUS)
             SetTimer(IDT_STATUS_POLL, kStatusPollMs);
         break;
@@ -740,8 +761,23 @@ void MouseModelDlg::ResetDesktopValues() {
 void MouseModelDlg::OnBnClickedDefault() {
     if (!IsConnected() || DeferWhileBusy(m_params.commands.defaults))
         return;
-    if (m_pageIndex == MOUSE_PAGE_UPDATE)
+    if (m_pageIndex == MOUSE_PAGE_UPDATE) {
+        // The Update tab resets nothing: the mouse only commits what it holds.
+        m_pending = m_edited;
+        m_loaded = m_edited;
+        RunDeviceJob(
+            kDeviceWorker,
+            [](CDeviceUpdate& device, platform::Worker& worker) {
+                commitMouse(device, [&worker] { return worker.cancelled(); });
+                return true;
+            },
+            [this](bool) {
+                CommandButton(m_params.commands.save)->setEnabled(true);
+                RefreshPages();
+                RunDeferred();
+            });
         return;
+    }
     if (!defaultKeepsRecord(m_params.model, m_pageIndex))
         resetSettingsForPage(m_edited, m_pageIndex);
     if (pageResetsDesktopValues(m_pageIndex))
@@ -758,7 +794,9 @@ void MouseModelDlg::OnBnClickedDefault() {
         [this](MouseWriteOutcome outcome) {
             FinishWrite(outcome);
             CommandButton(m_params.commands.save)->setEnabled(true);
-            RefreshPages();
+            // A failed Default was told once; it is written again when the user changes
+            // something, not by the refresh.
+            RefreshPages(outcome.ok());
             RunDeferred();
         });
 }
@@ -795,7 +833,7 @@ void MouseModelDlg::paintEvent(QPaintEvent*) {
     const QColor textColour = connected ? QColor(Qt::white) : QColor(0xFF, 0, 0);
     painter.setPen(textColour);
     DrawTextAt(painter, QPoint(m_params.versionTextX, 44),
-               connected ? versionText(m_firmwareVersion) : QStringLiteral("DisConnect!"));
+               connected ? versionText(m_firmwareVersion) : QString::fromLatin1(m_params.disconnectedText));
     if (m_pageIndex != MOUSE_PAGE_UPDATE)
         painter.drawImage(35, 625, m_profileStrip.Image());
     DrawTextAt(painter, QPoint(709, 58), versionText(kProgramVersion));

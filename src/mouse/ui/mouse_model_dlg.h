@@ -86,6 +86,8 @@ public:
     // page; never on a mouse without device macros.
     int MacroReadsDone() const { return m_macroReadsDone; }
     int WritesDone() const { return m_writesDone; }
+    // Ticks of the DPI-stage poll's timer, also those that asked nothing.
+    int DpiStateTicks() const { return m_dpiStateTicks; }
     bool IsBusy() const { return IsWorkerRunning(kDeviceWorker); }
 
     platform::DesktopMouseValues& WantedDesktopValues() { return m_wanted; }
@@ -133,8 +135,12 @@ private:
     void RedetectDevice();
     void OnBnClickedReadData();
     void ApplyRead(const ::Result<MouseRead>& read);
-    void RefreshPages();
+    // lookForChanges: the Status tab's refresh applies what differs from the mouse.
+    void RefreshPages(bool lookForChanges = true);
     void ReadCurrentDpiStage();
+    // The Superspeed and Color pages show the mouse's current DPI stage.
+    static bool ShowsDpiStage(int pageIndex);
+    void ShowLiveDpiStage(std::optional<DWORD> stage);
     void OnBnClickedApplyState();
     void EnableApply(bool enable);
     void OnBnClickedApply();
@@ -177,6 +183,7 @@ private:
     // The next read also reads the device macros into theDeviceMacros.
     bool m_macrosWanted = false;
     int m_writesDone = 0;
+    int m_dpiStateTicks = 0;
     std::vector<UINT> m_deferred;
     ShownPicture m_background{this};
     ShownPicture m_profileStrip{this, kProfileStripPicture};

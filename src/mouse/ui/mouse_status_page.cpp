@@ -30,8 +30,12 @@ MouseStatusPage::MouseStatusPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
 }
 
 QPoint MouseStatusPage::DpiCaptionPosition(MouseModel model, bool up, LANGID language) {
-    if (model != MouseModel::Jostrel)
-        return up ? QPoint(486, 156) : QPoint(486, 182);
+    if (model != MouseModel::Jostrel) {
+        // The Korean DPI UP starts 4 pixels further left; DPI DOWN keeps its place.
+        if (up)
+            return QPoint(language == platform::LANGID_KOREAN ? 482 : 486, 156);
+        return QPoint(486, 182);
+    }
     // The Jostrel's DPI buttons sit in the right-hand column; the Korean face runs wider,
     // so that column starts 6 pixels further left. DPI DOWN goes one line below DPI: 4
     // pixels above it, the two captions would be drawn over each other.

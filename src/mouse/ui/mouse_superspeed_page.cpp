@@ -21,9 +21,10 @@ constexpr std::array<int, DPI_STAGE_COUNT> kRowY{90, 131, 172, 213, 254};
 constexpr std::array<int, DPI_STAGE_COUNT> kStepRowX{74, 115, 155, 195, 234};
 constexpr std::array<int, DPI_STAGE_COUNT> kStepRowY{94, 135, 175, 215, 254};
 constexpr std::array<int, DPI_STAGE_COUNT> kSelectRow{70, 111, 152, 194, 235};
-const QColor kEditText(0xC4, 0xC4, 0xC4);
-const QColor kCurrentStageText(0xFF, 0xC7, 0x00);
-const QColor kMarker(0x06, 0xC7, 0xFF);
+// COLORREFs: blue in the high byte.
+const QColor kEditText = colorFromRef(0xC4C4C4);
+const QColor kCurrentStageText = colorFromRef(0xFFC700);
+const QColor kMarker = colorFromRef(0xFFC706);
 constexpr UINT kStepUpFace = 441;
 constexpr UINT kStepDownFace = 442;
 constexpr UINT kBoxFace = 268;

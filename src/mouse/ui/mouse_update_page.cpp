@@ -61,8 +61,9 @@ std::optional<std::vector<BYTE>> readWholeFile(const QString& path) {
 MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
     setObjectName(QStringLiteral("UPDATE"));
     m_background.SetId(static_cast<UINT>(owner.Params().updateBackground));
-    // Update and OPEN share one place; only one of them is ever shown (ShowRetry).
-    m_update = AddButton(IDC_UPD_UPDATE, kUpdateFace, kWaitingFace, QRect(597, 275, 81, 33));
+    // Update offers the same file again above OPEN, which stays there for another file
+    // (ShowRetry).
+    m_update = AddButton(IDC_UPD_UPDATE, kUpdateFace, kWaitingFace, QRect(597, 236, 81, 33));
     m_update->hide();
     m_update->setEnabled(false);
     m_update->SetCheckedLook(true);
@@ -135,9 +136,9 @@ void MouseUpdatePage::OnBnClickedOpen() {
         return;
     m_downloadPending = false;
     m_open->setEnabled(false);
-    m_download->setEnabled(false);
+    SetDownloadWaiting(true);
     const bool chosen = BrowseSufFile();
-    m_download->setEnabled(true);
+    SetDownloadWaiting(false);
     if (!chosen) {
         m_open->setEnabled(true);
         return;
@@ -178,6 +179,7 @@ void MouseUpdatePage::OnBnClickedCheck() {
         return;
     m_inProgress = true;
     m_open->setEnabled(false);
+    SetDownloadWaiting(true);
     const DeviceId mouse = m_owner.ApplicationId();
     const bool started = m_owner.RunDeviceJob(
         kUpdateWorker,
@@ -191,12 +193,14 @@ void MouseUpdatePage::OnBnClickedCheck() {
     if (!started) {
         m_inProgress = false;
         m_open->setEnabled(true);
+        SetDownloadWaiting(false);
     }
 }
 
 void MouseUpdatePage::CheckEnded(MouseReadBack result) {
     m_inProgress = false;
     m_open->setEnabled(true);
+    SetDownloadWaiting(false);
     m_lastCheck = result;
     ++m_checksEnded;
 }
@@ -236,7 +240,12 @@ void MouseUpdatePage::ShowRetry(bool retry) {
     m_update->setEnabled(retry);
     // Offered, it has the look of a button to click; else the look of one that waits.
     m_update->SetCheckedLook(!retry);
-    m_open->setVisible(!retry);
+}
+
+void MouseUpdatePage::SetDownloadWaiting(bool waiting) {
+    // The mouse is busy with another firmware: Download waits, and looks it.
+    m_download->setEnabled(!waiting && m_newerFirmware);
+    m_download->SetCheckedLook(waiting);
 }
 
 void MouseUpdatePage::StartPrepare() {
@@ -244,6 +253,7 @@ void MouseUpdatePage::StartPrepare() {
     m_lastSucceeded = false;
     m_progress->SetPos(0);
     m_open->setEnabled(false);
+    SetDownloadWaiting(true);
     ShowRetry(false);
     InvalidateVersionArea();
     m_popup->SetMessage(platform::loadUiString(261), false);
@@ -386,7 +396,8 @@ void MouseUpdatePage::EndUpdate(const QString& message) {
     m_popup->SetMessage(message, true);
     m_popup->ShowCentered(true);
     m_open->setEnabled(true);
-    // The same file may be tried again; Update then takes OPEN's place.
+    SetDownloadWaiting(false);
+    // The same file may be tried again with Update; OPEN beside it takes another.
     ShowRetry(m_fileAccepted);
     InvalidateVersionArea();
 }
@@ -412,8 +423,7 @@ void MouseUpdatePage::OnDeviceBack() {
 void MouseUpdatePage::ShowDownloadButton() {
     const FirmwareUpdateTarget& target = m_owner.UpdateTarget();
     m_newerFirmware = target.dwCurrentVersion < target.dwAvailableVersion;
-    m_download->setEnabled(m_newerFirmware);
-    m_download->SetCheckedLook(false);
+    SetDownloadWaiting(m_inProgress);
     m_download->setVisible(m_newerFirmware);
     update();
 }

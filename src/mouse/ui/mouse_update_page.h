@@ -108,8 +108,10 @@ private:
     void OnProgress(int percent);
     void Completed();
     void EndUpdate(const QString& message);
-    // Update (the same file again) in OPEN's place, or OPEN.
+    // Update (the same file again) beside OPEN, or OPEN alone.
     void ShowRetry(bool retry);
+    // Download while an update runs, or offered when the server knows a newer firmware.
+    void SetDownloadWaiting(bool waiting);
     void ForgetFile();
     void OnDeviceBack();
     void InvalidateVersionArea();

@@ -128,6 +128,38 @@ TEST_P(ButtonPageTest, AKeyCombinationRecordedWithInjectedKeysReachesTheMouse) {
     EXPECT_EQ(page.FunctionButton(2)->Look().caption, QStringLiteral("KEYBOARD"));
 }
 
+// Scroll Up and Scroll Down show their toggles like the other buttons whose own function takes
+// the check, and a click there sets the check bit.
+TEST_P(ButtonPageTest, TheScrollTogglesShowAndSetTheirCheckBits) {
+    MouseButtonPage& page = openButtonPage(GetParam());
+    MouseModelDlg& window = dialog();
+    for (const int index : {6, 8})
+        EXPECT_TRUE(page.CheckToggle(index)->isVisible()) << index;
+    ASSERT_EQ(slot0Entry(MB_SCROLL_UP), ButtonMapEntry{});
+    page.CheckToggle(6)->click();
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_UP, ButtonMapEntry{BME_CHECK, 0, {}}));
+    EXPECT_TRUE(page.CheckToggle(6)->Look().checkedLook);
+    EXPECT_EQ(slot0Entry(MB_SCROLL_UP), (ButtonMapEntry{BME_CHECK, 0, {}}));
+
+    // A function without the option hides the toggle; DEFAULT shows it again, unticked.
+    choose(page, 8, 32819);
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_DOWN, ButtonMapEntry{BME_CUSTOM, BF_MUTE, {}}));
+    EXPECT_FALSE(page.CheckToggle(8)->isVisible());
+    choose(page, 8, ID_BUTTON_DEFAULT);
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_DOWN, ButtonMapEntry{}));
+    EXPECT_TRUE(page.CheckToggle(8)->isVisible());
+    EXPECT_FALSE(page.CheckToggle(8)->Look().checkedLook);
+    page.CheckToggle(8)->click();
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_DOWN, ButtonMapEntry{BME_CHECK, 0, {}}));
+
+    // A read shows both ticked.
+    showTab(window.Params().commands.tabButton);
+    for (const int index : {6, 8}) {
+        EXPECT_TRUE(page.CheckToggle(index)->isVisible()) << index;
+        EXPECT_TRUE(page.CheckToggle(index)->Look().checkedLook) << index;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ButtonPageTest, ::testing::Values(kJostrel, kHarvex));
 
 // The toggles follow the loaded functions; a toggle click changes only the check bit.

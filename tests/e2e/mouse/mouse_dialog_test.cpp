@@ -5,6 +5,7 @@
 #include "mouse/settings_by_page.h"
 #include "mouse/ui/mouse_advanced_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
+#include "platform/commands.h"
 #include "platform/string_table.h"
 
 #include <QLineEdit>
@@ -204,6 +205,65 @@ TEST_F(MouseTest, DefaultOnStatusRewritesAllFourSlots) {
     EXPECT_EQ(mouse.finishCount(), finishes + 1);
     // The desktop's values go back to theirs too.
     EXPECT_EQ(desktop->values(), (platform::DesktopMouseValues{550, 1, 10}));
+}
+
+// Default on the Update tab resets nothing and writes nothing; the mouse still commits.
+TEST_F(MouseTest, DefaultOnTheUpdateTabOnlyCommits) {
+    devsim::Device& mouse = plug(Product::HarvexPro);
+    MouseModelDlg& window = open(kHarvexPro);
+    click(ids(kHarvexPro).tabUpdate);
+    ASSERT_EQ(window.PageIndex(), MOUSE_PAGE_UPDATE);
+    ASSERT_TRUE(waitIdle());
+    const ProfileTable before = tableOf(mouse);
+    const MouseSettings shown = window.EditedSettings();
+    const std::uint32_t finishes = mouse.finishCount();
+    bus.simulator().clearTranscript();
+
+    platform::PostCommand(&window, ids(kHarvexPro).defaults);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return mouse.finishCount() == finishes + 1 && !window.IsBusy();
+        },
+        kPatienceMs));
+    const std::vector<BYTE> codes = sentCodes();
+    EXPECT_EQ(count(codes, HIDCMD_MOUSE_COMMIT), 1);
+    EXPECT_EQ(count(codes, HIDCMD_ERASE), 0);
+    EXPECT_EQ(count(codes, HIDCMD_WRITE), 0);
+    EXPECT_EQ(mouse.registerValue(MOUSEREG_1F), 1u);
+    EXPECT_EQ(tableOf(mouse), before);
+    EXPECT_EQ(window.EditedSettings(), shown);
+    EXPECT_EQ(desktop->changes().size(), 0u);
+}
+
+// A Default that fails midway is told once; the refresh after it writes nothing by itself.
+TEST_F(MouseTest, AFailedDefaultIsToldOnceAndNotWrittenAgainByItself) {
+    devsim::Device& mouse = plug(Product::Harvex);
+    MouseModelDlg& window = open(kHarvex);
+    ASSERT_EQ(window.PageIndex(), MOUSE_PAGE_STATUS);
+    ASSERT_TRUE(waitIdle());
+    devsim::Faults faults;
+    faults.refuseWritePiece = 20;
+    faults.refuseWritePieceCount = 0;
+    mouse.setFaults(faults);
+    bus.simulator().clearTranscript();
+    prompts->expectMessage(QStringLiteral("not written completely"));
+
+    click(ids(kHarvex).defaults);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return prompts->scriptDone() && !window.IsBusy();
+        },
+        kPatienceMs));
+    // What the refresh would set off has had its turn: a second write would be busy now.
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(window.IsBusy());
+    const std::vector<BYTE> codes = sentCodes();
+    EXPECT_EQ(count(codes, HIDCMD_ERASE), 1);
+    EXPECT_EQ(count(codes, HIDCMD_MOUSE_COMMIT), 0);
+    EXPECT_EQ(window.WritesDone(), 0);
+    EXPECT_FALSE(window.CommandButton(ids(kHarvex).apply)->isEnabled());
 }
 
 // SAVE stores the shown tab's fields into the active profile and leaves the mouse on it.

@@ -67,6 +67,17 @@ TEST_F(MouseTest, TheStatusPageShowsNoReadingsWhileTheMouseIsAway) {
     EXPECT_GT(valuePixels(window.StatusPage()->grab().toImage()), 0);
 }
 
+// The Jostrel window without its mouse, for a person to look at: "Disconnected!" in red.
+TEST_F(MouseTest, SavesAPictureOfTheJostrelWindowWithoutItsMouse) {
+    startHub();
+    post(IDC_HUB_JOSTREL);
+    auto* window = pageSlotAs<MouseModelDlg>(PAGE_INDEX_JOSTREL);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsConnected());
+    EXPECT_STREQ(window->Params().disconnectedText, "Disconnected!");
+    EXPECT_TRUE(window->grab().save(pictureFolder() + QStringLiteral("jostrel_disconnected.png")));
+}
+
 QAction* instantDpiItem(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         if (action->menu() != nullptr) {

@@ -261,13 +261,16 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     EXPECT_FALSE(page().IsUpdateInProgress());
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
     EXPECT_EQ(mouse.mode(), Mode::BootLoader);
-    // The popup closes with its own face; the same file is offered again where OPEN was, and
-    // a click there reaches it.
+    // The popup closes with its own face; the same file is offered again beside OPEN, which
+    // takes another, and a click on either reaches it.
     EXPECT_EQ(popup().OkButton()->Look().imageId, CUpateInfo::kOkFace);
     QAbstractButton* update = page().Button(MouseUpdatePage::IDC_UPD_UPDATE);
+    QAbstractButton* open = page().Button(MouseUpdatePage::IDC_UPD_OPEN);
     EXPECT_TRUE(update->isVisible());
-    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isHidden());
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_FALSE(update->geometry().intersects(open->geometry()));
     EXPECT_EQ(page().childAt(update->geometry().center()), update);
+    EXPECT_EQ(page().childAt(open->geometry().center()), open);
     EXPECT_FALSE(page().Button(MouseUpdatePage::IDC_UPD_UPDATE)->Look().checkedLook);
     if (std::string(GetParam().name) == "RefusedPiece") {
         const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
@@ -313,6 +316,32 @@ INSTANTIATE_TEST_SUITE_P(
         // The id block's 74 reads at Update and again before the write, the erase, 25 pieces.
         Interruption{"Unplugged", {.disconnectAfterReports = 74 + 74 + 1 + 25}, "unplugged"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// After a failed write OPEN stays beside the retry: another file chosen there is written.
+TEST_F(MouseFirmwareTest, AfterAFailedWriteOpenTakesAnotherFile) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    mouse.setMode(Mode::BootLoader);
+    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
+    open(kHarvex);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
+        },
+        kPatienceMs));
+    mouse.setFaults({.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX});
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("first.suf"), sufFor(body(), PID_HARVEX))));
+    EXPECT_FALSE(page().LastUpdateSucceeded());
+    EXPECT_TRUE(page().IsFileAccepted());
+
+    mouse.setFaults({});
+    const std::vector<BYTE> other = firmwaretest::pattern(kBodySize, 7);
+    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("second.suf"), sufFor(other, PID_HARVEX))));
+    EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), other);
+    EXPECT_EQ(mouse.mode(), Mode::Application);
+    EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_UPDATE)->isHidden());
+}
 
 struct Refusal {
     const char* name;

@@ -1,3 +1,4 @@
+#include "controls/ui/gdip_button.h"
 #include "e2e/mouse_firmware/mouse_firmware_fixture.h"
 #include "mouse/mouse_banner_help.h"
 #include "platform/string_table.h"
@@ -169,6 +170,45 @@ TEST(MouseHelpUrl, TakesTheLanguageFolderAndThePageName) {
     EXPECT_TRUE(mouseHelpUrl(params, 9, 0x0409).endsWith(QStringLiteral("/mw/en/CHarvex3389/Status.htm")));
     EXPECT_TRUE(mouseHelpUrl(mouseModelParams(MouseModel::Jostrel), MOUSE_PAGE_UPDATE, 0x0409)
                     .endsWith(QStringLiteral("/mw/en/CJostrel/Update.htm")));
+}
+
+// While a file update runs Download waits, and a click on it hands nothing over; the end of
+// the update offers it again.
+TEST_P(MouseFromServer, DownloadWaitsWhileAFileUpdateRuns) {
+    const WORD pid = mouseModelParams(GetParam().model).productId;
+    devsim::Device& mouse = plug(GetParam().product);
+    mouse.setFirmwareVersion(kOldVersion);
+    serveInfo("1.3.0");
+    open(GetParam());
+    showUpdateTab();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return page().HasNewerFirmware();
+        },
+        kPatienceMs));
+    CGdipButton* download = page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD);
+    ASSERT_TRUE(download->isVisible());
+    ASSERT_TRUE(download->isEnabled());
+
+    // The mouse takes long over its restart: the update waits for it.
+    mouse.setResetDelay(std::chrono::minutes(10));
+    const int before = page().UpdatesEnded();
+    prompts->expectFileDialog(writeSuf(QStringLiteral("m.suf"), sufFor(firmwaretest::pattern(2000, 2), pid)));
+    page().Button(MouseUpdatePage::IDC_UPD_OPEN)->click();
+    ASSERT_TRUE(page().IsUpdateInProgress());
+    EXPECT_TRUE(download->isVisible());
+    EXPECT_FALSE(download->isEnabled());
+    EXPECT_TRUE(download->Look().checkedLook);
+    download->click();
+    hubtest::settle();
+    EXPECT_FALSE(page().IsDownloadPending());
+    EXPECT_FALSE(dialog().IsFirmwareDialogOpen());
+
+    ASSERT_TRUE(waitEnded(before));
+    EXPECT_FALSE(page().LastUpdateSucceeded());
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_FALSE(download->Look().checkedLook);
 }
 
 // Pictures of the Update page while it writes and of the popup at the end.

@@ -257,7 +257,7 @@ TEST(MouseTexts, PowerSaveTimesOfTheStatusPage) {
         EXPECT_EQ(statusPowerSaveText(ms), QString::fromLatin1(text)) << ms;
 }
 
-TEST(MouseStatusPageCaptions, OnlyTheJostrelsDpiColumnMovesLeftForKorean) {
+TEST(MouseStatusPageCaptions, TheDpiCaptionsMoveLeftForKorean) {
     struct Case {
         MouseModel model;
         bool up;
@@ -268,7 +268,9 @@ TEST(MouseStatusPageCaptions, OnlyTheJostrelsDpiColumnMovesLeftForKorean) {
                           Case{MouseModel::Jostrel, false, 0x0409, {504, 206}},
                           Case{MouseModel::Jostrel, true, 0x0412, {498, 186}},
                           Case{MouseModel::Jostrel, false, 0x0412, {498, 206}},
-                          Case{MouseModel::Harvex, true, 0x0412, {486, 156}},
+                          Case{MouseModel::Harvex, true, 0x0409, {486, 156}},
+                          Case{MouseModel::Harvex, true, 0x0412, {482, 156}},
+                          Case{MouseModel::Harvex3389, true, 0x0412, {482, 156}},
                           Case{MouseModel::HarvexPro, false, 0x0412, {486, 182}}}) {
         EXPECT_EQ(MouseStatusPage::DpiCaptionPosition(c.model, c.up, c.language), c.at)
             << static_cast<int>(c.model) << c.up << c.language;
