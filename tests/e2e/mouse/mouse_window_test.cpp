@@ -1,5 +1,6 @@
 // What the mouse window shows without its mouse, and where its INSTANT DPI popup opens.
 
+#include "controls/ui/gdip_button.h"
 #include "e2e/mouse/mouse_fixture.h"
 #include "mouse/button_functions.h"
 #include "mouse/ui/instant_dpi_dlg.h"
@@ -76,6 +77,29 @@ TEST_F(MouseTest, SavesAPictureOfTheJostrelWindowWithoutItsMouse) {
     EXPECT_FALSE(window->IsConnected());
     EXPECT_STREQ(window->Params().disconnectedText, "Disconnected!");
     EXPECT_TRUE(window->grab().save(pictureFolder() + QStringLiteral("jostrel_disconnected.png")));
+}
+
+// The banner has no face and lies beneath the window's other controls: it takes the clicks
+// on its own part only, and opens the maker's web site.
+TEST_F(MouseTest, TheBannerTakesOnlyItsOwnPartAndOpensTheWebSite) {
+    startHub();
+    post(IDC_HUB_HARVEX);
+    auto* window = pageSlotAs<MouseModelDlg>(PAGE_INDEX_HARVEX);
+    ASSERT_NE(window, nullptr);
+    const MouseCommandIds& ids = window->Params().commands;
+    CGdipButton* banner = window->CommandButton(ids.banner);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->Look().imageId, 0u);
+    const QPoint own(20, 75);
+    EXPECT_EQ(window->childAt(own), banner);
+    EXPECT_EQ(window->childAt(QPoint(60, 70)), window->CommandButton(ids.homePage));
+    EXPECT_EQ(window->childAt(QPoint(60, 100)), window->CommandButton(ids.tabStatus));
+
+    prompts->expectMessage(QStringLiteral("url: "));
+    QTest::mouseClick(banner, Qt::LeftButton, {}, banner->mapFrom(window, own));
+    hubtest::settle();
+    EXPECT_TRUE(prompts->scriptDone());
 }
 
 QAction* instantDpiItem(QMenu* menu) {
