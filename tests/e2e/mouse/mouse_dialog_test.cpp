@@ -242,23 +242,11 @@ TEST_F(MouseTest, AFailedDefaultIsToldOnceAndNotWrittenAgainByItself) {
     MouseModelDlg& window = open(kHarvex);
     ASSERT_EQ(window.PageIndex(), MOUSE_PAGE_STATUS);
     ASSERT_TRUE(waitIdle());
-    devsim::Faults faults;
-    faults.refuseWritePiece = 20;
-    faults.refuseWritePieceCount = 0;
-    mouse.setFaults(faults);
-    bus.simulator().clearTranscript();
-    prompts->expectMessage(QStringLiteral("not written completely"));
-
+    refuseTableWritesMidway(mouse);
     click(ids(kHarvex).defaults);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return prompts->scriptDone() && !window.IsBusy();
-        },
-        kPatienceMs));
+    ASSERT_TRUE(waitToldAndIdle());
     // What the refresh would set off has had its turn: a second write would be busy now.
     ASSERT_TRUE(waitIdle());
-    EXPECT_FALSE(window.IsBusy());
     const std::vector<BYTE> codes = sentCodes();
     EXPECT_EQ(count(codes, HIDCMD_ERASE), 1);
     EXPECT_EQ(count(codes, HIDCMD_MOUSE_COMMIT), 0);
@@ -382,19 +370,9 @@ TEST_F(MouseTest, AWriteFailingMidwayIsToldAndNotCommitted) {
     devsim::Device& mouse = plug(Product::Harvex);
     MouseModelDlg& window = open(kHarvex);
     showTab(ids(kHarvex).tabAdvanced);
-    devsim::Faults faults;
-    faults.refuseWritePiece = 20;
-    faults.refuseWritePieceCount = 0;
-    mouse.setFaults(faults);
-    bus.simulator().clearTranscript();
-    prompts->expectMessage(QStringLiteral("not written completely"));
+    refuseTableWritesMidway(mouse);
     window.AdvancedPage()->OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return prompts->scriptDone() && !window.IsBusy();
-        },
-        kPatienceMs));
+    ASSERT_TRUE(waitToldAndIdle());
     const std::vector<BYTE> codes = sentCodes();
     EXPECT_EQ(count(codes, HIDCMD_ERASE), 1);
     EXPECT_EQ(count(codes, HIDCMD_MOUSE_COMMIT), 0);

@@ -84,6 +84,26 @@ protected:
         return QTest::qWaitFor([&] { return !dialog().IsBusy(); }, kPatienceMs);
     }
 
+    // Waits until every scripted prompt came and the mouse's worker is free.
+    bool waitToldAndIdle() {
+        return QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return prompts->scriptDone() && !dialog().IsBusy();
+            },
+            kPatienceMs);
+    }
+    // Every piece of a table write from the 20th on is refused: the next write stops midway,
+    // which one message tells. The transcript starts here.
+    void refuseTableWritesMidway(devsim::Device& mouse) {
+        devsim::Faults faults;
+        faults.refuseWritePiece = 20;
+        faults.refuseWritePieceCount = 0;
+        mouse.setFaults(faults);
+        bus.simulator().clearTranscript();
+        prompts->expectMessage(QStringLiteral("not written completely"));
+    }
+
     static ProfileTable tableOf(const devsim::Device& mouse) {
         const std::vector<std::uint8_t> bytes =
             mouse.readFlash(REGION_DATAFLASH, PROFILE_TABLE_ADDR, PROFILE_TABLE_SIZE);

@@ -37,6 +37,20 @@ protected:
     MouseUpdatePage& page() { return *dialog().UpdatePage(); }
     CUpateInfo& popup() { return *page().Popup(); }
 
+    // The mouse waits in its boot loader: its window opens on the Update tab.
+    bool openFromBootLoader(devsim::Device& mouse, const MouseRow& row) {
+        mouse.setMode(devsim::Mode::BootLoader);
+        if (!mouse.waitForMode(devsim::Mode::BootLoader, std::chrono::seconds(5)))
+            return false;
+        open(row);
+        return QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
+            },
+            kPatienceMs);
+    }
+
     void showUpdateTab() {
         click(dialog().Params().commands.tabUpdate);
         ASSERT_TRUE(page().isVisible());

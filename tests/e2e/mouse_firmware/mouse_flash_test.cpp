@@ -123,15 +123,7 @@ TEST_F(MouseFirmwareTest, WithoutABootLoaderImageTheMouseKeepsItsOwn) {
 TEST_F(MouseFirmwareTest, AMouseWaitingInItsBootLoaderIsFlashedFromTheUpdateTab) {
     devsim::Device& mouse = plug(kHarvex.product);
     mouse.setVersionAfterFlash(kNewVersion);
-    mouse.setMode(Mode::BootLoader);
-    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
-    open(kHarvex);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
-        },
-        kPatienceMs));
+    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
     EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
@@ -153,15 +145,7 @@ TEST_F(MouseFirmwareTest, AHarvexWithACutTableIsFlashedFromItsBootLoader) {
     ASSERT_TRUE(saveKeptProfileTable(
         keptProfileTablePath(platform::documentsDataFolder(), HID_VID, PID_HARVEX), tableOf(mouse)));
     cutTable(mouse);
-    mouse.setMode(Mode::BootLoader);
-    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
-    open(kHarvex);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
-        },
-        kPatienceMs));
+    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
     EXPECT_TRUE(dialog().IsBootloaderForModel());
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
@@ -242,15 +226,7 @@ class MouseWriteInterrupted : public MouseFirmwareTest, public ::testing::WithPa
 // Update with the same file then completes.
 TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     devsim::Device& mouse = plug(kHarvex.product);
-    mouse.setMode(Mode::BootLoader);
-    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
-    open(kHarvex);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
-        },
-        kPatienceMs));
+    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
     mouse.setFaults(GetParam().faults);
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("h.suf"), sufFor(body(), PID_HARVEX))));
     EXPECT_FALSE(page().LastUpdateSucceeded());
@@ -320,15 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 // After a failed write OPEN stays beside the retry: another file chosen there is written.
 TEST_F(MouseFirmwareTest, AfterAFailedWriteOpenTakesAnotherFile) {
     devsim::Device& mouse = plug(kHarvex.product);
-    mouse.setMode(Mode::BootLoader);
-    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
-    open(kHarvex);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
-        },
-        kPatienceMs));
+    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
     mouse.setFaults({.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX});
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("first.suf"), sufFor(body(), PID_HARVEX))));
     EXPECT_FALSE(page().LastUpdateSucceeded());
@@ -408,15 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The largest body is accepted and written whole.
 TEST_F(MouseFirmwareTest, TheLargestBodyIsWrittenWhole) {
     devsim::Device& mouse = plug(kHarvex.product);
-    mouse.setMode(Mode::BootLoader);
-    ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(5)));
-    open(kHarvex);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return dialog().PageIndex() == MOUSE_PAGE_UPDATE;
-        },
-        kPatienceMs));
+    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
     const std::vector<BYTE> largest = firmwaretest::pattern(APROM_MAX_SIZE, 9);
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("big.suf"), sufFor(largest, PID_HARVEX))));
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();

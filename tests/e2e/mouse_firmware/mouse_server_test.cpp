@@ -30,6 +30,18 @@ protected:
         server.serve(folderPath(params.updateInfoFile),
                      QByteArray("Other\t1C6C0001\t9.9.9\tother.suf\r\n") + line);
     }
+    // The window on its Update tab, once the server's newer firmware is offered there.
+    bool openWithOffer() {
+        serveInfo("1.3.0");
+        open(GetParam());
+        click(dialog().Params().commands.tabUpdate);
+        return QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return page().HasNewerFirmware();
+            },
+            kPatienceMs);
+    }
 };
 
 // The update server offers a newer firmware: Download shows, and the firmware dialog brings
@@ -41,15 +53,7 @@ TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
     mouse.setVersionAfterFlash(kNewVersion);
     const std::vector<BYTE> image = firmwaretest::pattern(3000, 5);
     server.serve(folderPath("mouse_fw.suf"), bytesOf(firmwaretest::sufFileFor(image, HID_VID, pid)));
-    serveInfo("1.3.0");
-    open(GetParam());
-    showUpdateTab();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return page().HasNewerFirmware();
-        },
-        kPatienceMs));
+    ASSERT_TRUE(openWithOffer());
     EXPECT_EQ(dialog().UpdateTarget().dwAvailableVersion, kNewVersion);
     QAbstractButton* download = page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD);
     ASSERT_FALSE(download->isHidden());
@@ -178,15 +182,7 @@ TEST_P(MouseFromServer, DownloadWaitsWhileAFileUpdateRuns) {
     const WORD pid = mouseModelParams(GetParam().model).productId;
     devsim::Device& mouse = plug(GetParam().product);
     mouse.setFirmwareVersion(kOldVersion);
-    serveInfo("1.3.0");
-    open(GetParam());
-    showUpdateTab();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return page().HasNewerFirmware();
-        },
-        kPatienceMs));
+    ASSERT_TRUE(openWithOffer());
     CGdipButton* download = page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD);
     ASSERT_TRUE(download->isVisible());
     ASSERT_TRUE(download->isEnabled());
