@@ -351,12 +351,7 @@ TEST_F(MouseTest, ATableReadFailingMidwayErasesNothing) {
     mouse.setFaults(faults);
     prompts->expectMessage(QStringLiteral("nothing was written"));
     window.AdvancedPage()->OnLiftOffCommand(LIFT_OFF_COMMANDS[0]);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return prompts->scriptDone() && !window.IsBusy();
-        },
-        kPatienceMs));
+    ASSERT_TRUE(waitToldAndIdle());
     const std::vector<BYTE> codes = sentCodes();
     EXPECT_EQ(count(codes, HIDCMD_ERASE), 0);
     EXPECT_EQ(count(codes, HIDCMD_WRITE), 0);

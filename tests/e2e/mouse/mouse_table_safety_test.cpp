@@ -47,14 +47,6 @@ protected:
     void applyLiftOff(std::size_t distance) {
         dialog().AdvancedPage()->OnLiftOffCommand(LIFT_OFF_COMMANDS[distance]);
     }
-    bool waitForPrompts() {
-        return QTest::qWaitFor(
-            [&] {
-                hubtest::settle();
-                return prompts->scriptDone() && !dialog().IsBusy();
-            },
-            kPatienceMs);
-    }
 };
 
 // An Apply whose 20th piece is refused leaves the table cut; the next Apply writes the
@@ -73,7 +65,7 @@ TEST_F(CutApply, AnApplyAfterOneCutAtPiece20RestoresTheProfilesAndTheOwner) {
     mouse.setFaults(cut);
     prompts->expectMessage(QStringLiteral("not written completely"));
     applyLiftOff(1);
-    ASSERT_TRUE(waitForPrompts());
+    ASSERT_TRUE(waitToldAndIdle());
     const ProfileTable damaged = tableOf(mouse);
     ASSERT_EQ(damaged.ownerId(), PROFILE_TABLE_ERASED_WORD);
     EXPECT_NE(damaged.slotRecords[3].tag, before.slotRecords[3].tag);
