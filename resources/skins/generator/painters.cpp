@@ -336,43 +336,48 @@ QImage keyPicture(const SkinEntry& entry) {
     return image;
 }
 
-QImage keyCap(const SkinEntry& entry, bool lit) {
+// A key cap: its edge and body, and its top face lit from above.
+struct CapColours {
+    QColor edge;
+    QColor body;
+    QColor faceTop;
+    QColor faceBottom;
+};
+
+QImage cap(const SkinEntry& entry, const CapColours& colours) {
     QImage image = blank(entry);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(lit ? kKeyboardAccent.lighter(130) : QColor(0x0A, 0x0E, 0x14), 1));
-    painter.setBrush(lit ? kKeyboardAccent.darker(160) : QColor(0x1A, 0x20, 0x2B));
+    painter.setPen(QPen(colours.edge, 1));
+    painter.setBrush(colours.body);
     painter.drawRoundedRect(outer, 5, 5);
-    // The cap's top face, lit from above.
     const QRectF top = outer.adjusted(3, 2, -3, -5);
     QLinearGradient face(0, top.top(), 0, top.bottom());
-    face.setColorAt(0, lit ? kKeyboardAccent.lighter(115) : QColor(0x46, 0x52, 0x67));
-    face.setColorAt(1, lit ? kKeyboardAccent.darker(115) : QColor(0x2B, 0x34, 0x44));
+    face.setColorAt(0, colours.faceTop);
+    face.setColorAt(1, colours.faceBottom);
     painter.setPen(Qt::NoPen);
     painter.setBrush(face);
     painter.drawRoundedRect(top, 4, 4);
     return image;
 }
 
+QImage keyCap(const SkinEntry& entry, bool lit) {
+    if (lit)
+        return cap(entry, {kKeyboardAccent.lighter(130), kKeyboardAccent.darker(160),
+                           kKeyboardAccent.lighter(115), kKeyboardAccent.darker(115)});
+    return cap(entry, {QColor(0x0A, 0x0E, 0x14), QColor(0x1A, 0x20, 0x2B), QColor(0x46, 0x52, 0x67),
+                       QColor(0x2B, 0x34, 0x44)});
+}
+
 // A keypad key: a light cap, so that the keypad pages' black captions and blue captions of
 // remapped keys read on it; lit, a pale shade of the keypad colour.
 QImage keypadCap(const SkinEntry& entry, bool lit) {
-    QImage image = blank(entry);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(lit ? kKeypadAccent.darker(140) : QColor(0x5A, 0x64, 0x74), 1));
-    painter.setBrush(lit ? QColor(0x8F, 0xD9, 0xBE) : QColor(0xAE, 0xB7, 0xC4));
-    painter.drawRoundedRect(outer, 5, 5);
-    const QRectF top = outer.adjusted(3, 2, -3, -5);
-    QLinearGradient face(0, top.top(), 0, top.bottom());
-    face.setColorAt(0, lit ? QColor(0xD6, 0xF5, 0xEA) : QColor(0xF4, 0xF6, 0xF9));
-    face.setColorAt(1, lit ? QColor(0xB4, 0xEA, 0xD6) : QColor(0xD9, 0xDE, 0xE6));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(face);
-    painter.drawRoundedRect(top, 4, 4);
-    return image;
+    if (lit)
+        return cap(entry, {kKeypadAccent.darker(140), QColor(0x8F, 0xD9, 0xBE), QColor(0xD6, 0xF5, 0xEA),
+                           QColor(0xB4, 0xEA, 0xD6)});
+    return cap(entry, {QColor(0x5A, 0x64, 0x74), QColor(0xAE, 0xB7, 0xC4), QColor(0xF4, 0xF6, 0xF9),
+                       QColor(0xD9, 0xDE, 0xE6)});
 }
 
 // One of the three mouse keys: left and right are the halves of the mouse's front, the
