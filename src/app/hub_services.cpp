@@ -10,8 +10,10 @@
 #include "platform/commands.h"
 #include "platform/prompts.h"
 
+#include <limits>
 #include <memory>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
 
@@ -23,6 +25,7 @@ CHubServices::CHubServices(CSplitKeyboardWare& hub)
     platform::CommandMap& commands = m_hub.Commands();
     commands.on(ID_TRAY_AUTORUN, [this](UINT) { OnAutorun(); });
     commands.on(ID_TRAY_SWUPDATE, [this](UINT) { OnProgramUpdate(); });
+    m_filter.SkipWindows(&rawinput::IsPromptWindow);
     m_filter.Install();
 }
 
@@ -43,9 +46,20 @@ CMenuXP* CHubServices::BuildTrayMenu() {
     menu->AppendPopup(new CMenuXPText(0, QStringLiteral("&FILE")), filePopup);
     m_lastFilePopup = filePopup;
     // The menu shows the last level it knows; a fresh read updates the item when it comes.
-    if (filePopup->FindAction(ID_TRAY_MARROWIN) != nullptr)
+    if (QAction* marrowin = filePopup->FindAction(ID_TRAY_MARROWIN)) {
+        KeepRoomForAnyLevel(*filePopup, *marrowin);
         StartBatteryRead();
+    }
     return menu;
+}
+
+void CHubServices::KeepRoomForAnyLevel(CMenuXP& popup, QAction& marrowin) {
+    // The level comes after the menu has been placed by its width: the menu is as wide as the
+    // widest level needs from the start, so that the level never pushes it off the screen.
+    const QString shown = marrowin.text();
+    marrowin.setText(MarrowinItemText(std::numeric_limits<BYTE>::max()));
+    popup.setMinimumWidth(popup.sizeHint().width());
+    marrowin.setText(shown);
 }
 
 void CHubServices::StartBatteryRead() {

@@ -14,6 +14,7 @@
 
 class CDownloadUpdater;
 class CMenuXP;
+class QAction;
 class CSplitKeyboardWare;
 
 // What the hub does besides its tiles and pages: the tray menu and autorun, the program's
@@ -48,6 +49,7 @@ public:
     std::function<int(CDownloadUpdater&)> runUpdater;
 
 private:
+    static void KeepRoomForAnyLevel(CMenuXP& popup, QAction& marrowin);
     void StartBatteryRead();
     void ShowBatteryLevel(BYTE level);
 

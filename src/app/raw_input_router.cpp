@@ -2,6 +2,12 @@
 
 #include "platform/ui/page_slots.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+#include <QWindow>
+
 namespace rawinput {
 
 bool ApplyButtonFlags(std::uint16_t buttonFlags, MouseButtonFlags& flags) {
@@ -72,6 +78,24 @@ void ForwardRawMouse(const RAWMOUSE& record, const Targets& targets) {
         if (page != nullptr && ApplyButtonFlags(record.usButtonFlags, page->RawMouseButtons()))
             page->UpdatePressedKeysText();
     }
+}
+
+bool IsPromptWindow(const QObject& window) {
+    const auto* handle = qobject_cast<const QWindow*>(&window);
+    if (handle == nullptr)
+        return false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != handle)
+            continue;
+        // A popup (a file dialog's folder list) belongs to the window that opened it.
+        for (const QWidget* owner = top; owner != nullptr; owner = owner->parentWidget()) {
+            if (qobject_cast<const QFileDialog*>(owner) != nullptr ||
+                qobject_cast<const QMessageBox*>(owner) != nullptr)
+                return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 Targets TargetsOfExistingWindows() {

@@ -21,6 +21,10 @@ void ForwardRawKeyboard(const RAWKEYBOARD& record, const Targets& targets);
 // Button changes to the NumPad, BLE NumPad and Marrowin pages, in that order.
 void ForwardRawMouse(const RAWMOUSE& record, const Targets& targets);
 
+// Whether window is one of the program's own message boxes and file dialogs, or a popup of
+// one: what is typed there is an answer to the program, not a key for the pages to show.
+bool IsPromptWindow(const QObject& window);
+
 // The windows that exist now: the pages in their slots and the key-combination window
 // that take raw input, the open key picker and the macro routing.
 Targets TargetsOfExistingWindows();

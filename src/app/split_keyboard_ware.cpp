@@ -201,6 +201,9 @@ bool CSplitKeyboardWare::ShowPage() {
     }
     if (m_nDeviceCount == 0) {
         platform::PostCommand(this, ID_TRAY_SWINFO);
+        // The Zephyk does not count, yet it has a page: alone, it is the page to show.
+        if (FindHidDevice(makeDeviceId(HID_VID, PID_ZEPHYK)))
+            return PostTile(PAGE_INDEX_ZEPHYK);
         return false;
     }
     return PostTile(m_nLastPage);

@@ -18,8 +18,9 @@ struct DeviceItem {
     UINT command;
     const char* text;
     UINT icon;
-    // Listed whenever the device is there, whatever the count: the wireless keypad and the
-    // split keyboard have no other way to their pages once a page has replaced the hub.
+    // Listed whenever the device is there, whatever the count: the wireless keypad, the split
+    // keyboard and the Zephyk have no other way to their pages once a page has replaced the
+    // hub.
     bool always = false;
 };
 
@@ -29,7 +30,7 @@ constexpr DeviceItem kDeviceItems[] = {
     {PID_BLE_NUMPAD, IDC_HUB_BLE_NUMPAD, "&BLE NumPad", IDI_TRAY_KEYBOARD, true},
     {PID_DORLANITE, ID_TRAY_SPLITKEYBOARD, "&Split Keyboard", IDI_TRAY_KEYBOARD, true},
     {PID_MARROWIN, ID_TRAY_MARROWIN, "&Marrowin", IDI_TRAY_KEYBOARD},
-    {PID_ZEPHYK, ID_TRAY_ZEPHYK, "&Zephyk", IDI_TRAY_KEYBOARD},
+    {PID_ZEPHYK, ID_TRAY_ZEPHYK, "&Zephyk", IDI_TRAY_KEYBOARD, true},
     {PID_JOSTREL, ID_TRAY_JOSTREL, "&Jostrel", IDI_TRAY_MOUSE},
     {PID_HARVEX, ID_TRAY_HARVEX, "&Harvex", IDI_TRAY_MOUSE},
     {PID_HARVEXPRO, ID_TRAY_HARVEXPRO, "&Harvex_3360", IDI_TRAY_MOUSE},

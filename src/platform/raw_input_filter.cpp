@@ -72,7 +72,7 @@ std::optional<RAWMOUSE> RawInputFilter::WheelRecord(const QWheelEvent& event) {
 bool RawInputFilter::eventFilter(QObject* watched, QEvent* event) {
     // Qt hands every input event to its window first and then to the widgets under it,
     // each time through this filter: taking it at the window takes it once.
-    if (!watched->isWindowType())
+    if (!watched->isWindowType() || (m_skipped && m_skipped(*watched)))
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -2,6 +2,7 @@
 
 #include "platform/raw_input.h"
 
+#include <functional>
 #include <optional>
 
 #include <QObject>
@@ -30,6 +31,8 @@ public:
 
     // Installs the filter on the application; removing it is destroying it.
     void Install();
+    // Input to the windows for which skipped answers true is nobody's raw input.
+    void SkipWindows(std::function<bool(const QObject& window)> skipped) { m_skipped = std::move(skipped); }
 
     // The record for a key press or release; none for a key without a translation and
     // for the release half of an auto-repeat.
@@ -42,5 +45,6 @@ protected:
 
 private:
     RawInputSink& m_sink;
+    std::function<bool(const QObject& window)> m_skipped;
     std::optional<QPoint> m_lastPointer;
 };

@@ -266,6 +266,20 @@ QImage messageStrip(const SkinEntry& entry) {
     return image;
 }
 
+// The keypad pages' panel: light, as the pages' texts are drawn dark (the blue version line,
+// the black legend) and their keys are light caps.
+QImage keypadPanel(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    QLinearGradient body(0, 0, 0, entry.size.height());
+    body.setColorAt(0, QColor(0xF2, 0xF4, 0xF7));
+    body.setColorAt(1, QColor(0xDD, 0xE2, 0xE9));
+    painter.fillRect(QRect(QPoint(0, 0), entry.size), body);
+    painter.setPen(QPen(QColor(0x8C, 0x96, 0xA6), 1));
+    painter.drawRect(QRect(QPoint(0, 0), entry.size).adjusted(0, 0, -1, -1));
+    return image;
+}
+
 // A strip that carries its word: the label of a value drawn beside it.
 QImage labelStrip(const SkinEntry& entry) {
     QImage image = messageStrip(entry);
@@ -322,23 +336,48 @@ QImage keyPicture(const SkinEntry& entry) {
     return image;
 }
 
-QImage keyCap(const SkinEntry& entry, bool lit) {
+// A key cap: its edge and body, and its top face lit from above.
+struct CapColours {
+    QColor edge;
+    QColor body;
+    QColor faceTop;
+    QColor faceBottom;
+};
+
+QImage cap(const SkinEntry& entry, const CapColours& colours) {
     QImage image = blank(entry);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(lit ? kKeyboardAccent.lighter(130) : QColor(0x0A, 0x0E, 0x14), 1));
-    painter.setBrush(lit ? kKeyboardAccent.darker(160) : QColor(0x1A, 0x20, 0x2B));
+    painter.setPen(QPen(colours.edge, 1));
+    painter.setBrush(colours.body);
     painter.drawRoundedRect(outer, 5, 5);
-    // The cap's top face, lit from above.
     const QRectF top = outer.adjusted(3, 2, -3, -5);
     QLinearGradient face(0, top.top(), 0, top.bottom());
-    face.setColorAt(0, lit ? kKeyboardAccent.lighter(115) : QColor(0x46, 0x52, 0x67));
-    face.setColorAt(1, lit ? kKeyboardAccent.darker(115) : QColor(0x2B, 0x34, 0x44));
+    face.setColorAt(0, colours.faceTop);
+    face.setColorAt(1, colours.faceBottom);
     painter.setPen(Qt::NoPen);
     painter.setBrush(face);
     painter.drawRoundedRect(top, 4, 4);
     return image;
+}
+
+QImage keyCap(const SkinEntry& entry, bool lit) {
+    if (lit)
+        return cap(entry, {kKeyboardAccent.lighter(130), kKeyboardAccent.darker(160),
+                           kKeyboardAccent.lighter(115), kKeyboardAccent.darker(115)});
+    return cap(entry, {QColor(0x0A, 0x0E, 0x14), QColor(0x1A, 0x20, 0x2B), QColor(0x46, 0x52, 0x67),
+                       QColor(0x2B, 0x34, 0x44)});
+}
+
+// A keypad key: a light cap, so that the keypad pages' black captions and blue captions of
+// remapped keys read on it; lit, a pale shade of the keypad colour.
+QImage keypadCap(const SkinEntry& entry, bool lit) {
+    if (lit)
+        return cap(entry, {kKeypadAccent.darker(140), QColor(0x8F, 0xD9, 0xBE), QColor(0xD6, 0xF5, 0xEA),
+                           QColor(0xB4, 0xEA, 0xD6)});
+    return cap(entry, {QColor(0x5A, 0x64, 0x74), QColor(0xAE, 0xB7, 0xC4), QColor(0xF4, 0xF6, 0xF9),
+                       QColor(0xD9, 0xDE, 0xE6)});
 }
 
 // One of the three mouse keys: left and right are the halves of the mouse's front, the
@@ -401,7 +440,14 @@ QImage labelledButton(const SkinEntry& entry, bool lit) {
     if (!lit)
         painter.fillRect(QRect(QPoint(0, 0), entry.size), QColor(0x1A, 0x20, 0x2B, 150));
     painter.setPen(lit ? QColor(Qt::white) : QColor(0xC4, 0xC4, 0xC4));
-    painter.setFont(font(std::max(8, static_cast<int>(entry.size.height() * 0.55)), true));
+    // A word on a narrow face (STOP on the recording strip) is set smaller until it fits
+    // between the rounded ends.
+    constexpr int kEndRoom = 6;
+    int size = std::max(8, static_cast<int>(entry.size.height() * 0.55));
+    while (size > 8 &&
+           QFontMetrics(font(size, true)).horizontalAdvance(entry.text) > entry.size.width() - kEndRoom)
+        --size;
+    painter.setFont(font(size, true));
     painter.drawText(QRect(QPoint(0, 0), entry.size), Qt::AlignCenter, entry.text);
     return image;
 }
@@ -729,10 +775,13 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("slider-thumb"), sliderThumb},
         {QStringLiteral("slider-channel"), sliderChannel},
         {QStringLiteral("message-strip"), messageStrip},
+        {QStringLiteral("keypad-panel"), keypadPanel},
         {QStringLiteral("label-strip"), labelStrip},
         {QStringLiteral("key-picture"), keyPicture},
         {QStringLiteral("key-cap"), [](const SkinEntry& entry) { return keyCap(entry, false); }},
         {QStringLiteral("key-cap-lit"), [](const SkinEntry& entry) { return keyCap(entry, true); }},
+        {QStringLiteral("keypad-cap"), [](const SkinEntry& entry) { return keypadCap(entry, false); }},
+        {QStringLiteral("keypad-cap-lit"), [](const SkinEntry& entry) { return keypadCap(entry, true); }},
         {QStringLiteral("mouse-left"),
          [](const SkinEntry& entry) { return mouseKey(entry, MousePart::Left, false); }},
         {QStringLiteral("mouse-left-lit"),

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
+#include <QPolygon>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
@@ -122,11 +123,25 @@ public:
         painter->setFont(item->font);
         painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                           item->text.section(QLatin1Char('\t'), 0, 0));
+        if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
+            drawSubmenuArrow(*painter, QRect(row.right() + 1 - kIconSize, row.top(), kIconSize, height),
+                             text);
         painter->restore();
     }
 
 private:
     static constexpr int kIconSize = 16;
+
+    // The classic solid arrow of an entry that opens a submenu, in the label's colour.
+    static void drawSubmenuArrow(QPainter& painter, const QRect& column, const QColor& colour) {
+        constexpr int kHalfHeight = 4;
+        const QPoint tip(column.center().x() + kHalfHeight / 2, column.center().y());
+        const QPolygon arrow({QPoint(tip.x() - kHalfHeight, tip.y() - kHalfHeight), tip,
+                              QPoint(tip.x() - kHalfHeight, tip.y() + kHalfHeight)});
+        painter.setPen(colour);
+        painter.setBrush(colour);
+        painter.drawPolygon(arrow);
+    }
 };
 
 QStyle* menuStyle() {

@@ -8,9 +8,11 @@
 #include "platform/prompts.h"
 #include "platform/string_table.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -20,6 +22,13 @@ platform::WorkerGuard g_fwuDownloadGuard;
 platform::WorkerGuard g_fwuLoadGuard;
 platform::WorkerGuard g_fwuStartGuard;
 platform::WorkerGuard g_fwuVersionGuard;
+
+constexpr int kStatusTop = 39;
+constexpr int kStatusWidth = 446;
+constexpr int kLineHeight = 23;
+// From the status line's bottom to the buttons, and from the buttons to the window's bottom.
+constexpr int kButtonGap = 3;
+constexpr int kBottomMargin = 12;
 
 constexpr UINT IDS_FIRMWARE_UPDATE_COMPLETED = 110;
 constexpr UINT IDS_OPERATION_COMPLETE = 111;
@@ -68,22 +77,35 @@ bool CUpdate::OnCommand(UINT id) {
 bool CUpdate::OnInitDialog() {
     setWindowTitle(QStringLiteral("Please wait for the update to complete."));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(467, 100);
 
     m_Progress = new CTextProgressCtrl(this);
     m_Progress->setObjectName(QStringLiteral("1002"));
     m_Progress->setGeometry(10, 13, 446, 23);
-    m_Status = new QLineEdit(this);
+    // A read-only box like an edit, but the long failure texts wrap instead of scrolling out
+    // of sight; the text can still be selected and copied.
+    m_Status = new QLabel(this);
     m_Status->setObjectName(QStringLiteral("1001"));
-    m_Status->setReadOnly(true);
-    m_Status->setGeometry(10, 39, 446, 23);
+    m_Status->setTextFormat(Qt::PlainText);
+    m_Status->setWordWrap(true);
+    m_Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_Status->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_Status->setBackgroundRole(QPalette::Base);
+    m_Status->setAutoFillBackground(true);
+    m_Status->setMargin(2);
+    m_Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    BindButton(hiddenButton(this, QStringLiteral("OK"), {298, 65, 75, 23}), IDOK);
-    m_Close = hiddenButton(this, QStringLiteral("Close"), {381, 65, 75, 23});
+    m_buttons = {hiddenButton(this, QStringLiteral("OK"), {298, 65, 75, 23}),
+                 hiddenButton(this, QStringLiteral("Close"), {381, 65, 75, 23}),
+                 hiddenButton(this, QStringLiteral("OPEN"), {10, 65, 75, 23}),
+                 hiddenButton(this, QStringLiteral("START"), {93, 65, 50, 23}),
+                 hiddenButton(this, QStringLiteral("DOWNLOAD"), {145, 65, 75, 23})};
+    BindButton(m_buttons[0], IDOK);
+    m_Close = m_buttons[1];
     BindButton(m_Close, IDCANCEL);
-    BindButton(hiddenButton(this, QStringLiteral("OPEN"), {10, 65, 75, 23}), IDC_OPEN);
-    BindButton(hiddenButton(this, QStringLiteral("START"), {93, 65, 50, 23}), IDC_START);
-    BindButton(hiddenButton(this, QStringLiteral("DOWNLOAD"), {145, 65, 75, 23}), IDC_DOWNLOAD);
+    BindButton(m_buttons[2], IDC_OPEN);
+    BindButton(m_buttons[3], IDC_START);
+    BindButton(m_buttons[4], IDC_DOWNLOAD);
+    FitStatus();
 
     m_strFirmwareUrl = m_target.strFirmwareUrl;
     m_strFirmwarePath = m_target.strFirmwarePath;
@@ -127,6 +149,16 @@ QString CUpdate::StatusText() const {
 void CUpdate::SetStatus(const QString& text) {
     m_statusHistory.append(text);
     m_Status->setText(text);
+    FitStatus();
+}
+
+void CUpdate::FitStatus() {
+    const int height = std::max(kLineHeight, m_Status->heightForWidth(kStatusWidth));
+    m_Status->setGeometry(10, kStatusTop, kStatusWidth, height);
+    const int buttonsTop = kStatusTop + height + kButtonGap;
+    for (QPushButton* button : m_buttons)
+        button->move(button->x(), buttonsTop);
+    setFixedSize(467, buttonsTop + kLineHeight + kBottomMargin);
 }
 
 void CUpdate::Fail(const QString& why) {
@@ -135,6 +167,8 @@ void CUpdate::Fail(const QString& why) {
     KillTimer(IDT_FWU_BOOT_WAIT);
     KillTimer(IDT_FWU_RETURN_WAIT);
     SetStatus(why);
+    // Nothing is updating any more: the title stops asking the user to wait.
+    setWindowTitle(QStringLiteral("The update did not complete."));
     m_Close->setEnabled(true);
     m_Close->show();
 }

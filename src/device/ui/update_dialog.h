@@ -8,12 +8,13 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
 
 class CTextProgressCtrl;
-class QLineEdit;
+class QLabel;
 class QPushButton;
 
 // The modal dialog through which a page installs device firmware: it downloads the file
@@ -98,13 +99,16 @@ private:
 
     bool BootLoaderPresent() const;
     void SetStatus(const QString& text);
+    // The status line takes the lines its text needs; the buttons and the window follow it.
+    void FitStatus();
     void Fail(const QString& why);
     bool SetTimerChecked(UINT id, int periodMs);
 
     FirmwareUpdateTarget& m_target;
     CDeviceUpdate m_DeviceUpdate;
     CTextProgressCtrl* m_Progress = nullptr;
-    QLineEdit* m_Status = nullptr;
+    QLabel* m_Status = nullptr;
+    std::vector<QPushButton*> m_buttons;
     QPushButton* m_Close = nullptr;
     QStringList m_statusHistory;
 

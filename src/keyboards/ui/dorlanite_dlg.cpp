@@ -16,7 +16,6 @@
 #include "platform/string_table.h"
 #include "platform/web_site.h"
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -446,10 +445,14 @@ void CDorlaniteDlg::OnFirmwareUpdateEnded(int result) {
 // ---- Files.
 
 void CDorlaniteDlg::OnOpen() {
-    const QString profile = platform::GetProfileString(QString::fromLatin1(QXD_PROFILE_SECTION),
-                                                       QString::fromLatin1(QXD_OPEN_PROFILE_VALUE));
+    // The file saved last is the one to open again; the data folder until anything is remembered.
+    const QString section = QString::fromLatin1(QXD_PROFILE_SECTION);
+    const QString saved = platform::GetProfileString(section, QString::fromLatin1(QXD_SAVE_PROFILE_VALUE));
+    const QString remembered =
+        saved.isEmpty() ? platform::GetProfileString(section, QString::fromLatin1(QXD_OPEN_PROFILE_VALUE))
+                        : saved;
     KeyMapFileDialog dialog;
-    dialog.start = DataFileDialogStartFrom(profile, QDir::tempPath(), QXD_OPEN_DEFAULT_NAME);
+    dialog.start = DataFileDialogStartFrom(remembered, DataFolder(), QXD_OPEN_DEFAULT_NAME);
     dialog.filter = QxdOpenFilter();
     m_strDataFolder = dialog.start.folder;
     // A refused file changes nothing on the page.
@@ -470,7 +473,7 @@ void CDorlaniteDlg::OnSave() {
     dialog.profileValue = QString::fromLatin1(QXD_SAVE_PROFILE_VALUE);
     dialog.start =
         DataFileDialogStartFrom(platform::GetProfileString(dialog.profileSection, dialog.profileValue),
-                                QDir::tempPath(), QXD_SAVE_DEFAULT_NAME);
+                                DataFolder(), QXD_SAVE_DEFAULT_NAME);
     dialog.filter = QxdSaveFilter();
     dialog.suffix = QXD_SUFFIX;
     SaveKeyMapFile(dialog, [this](const QString& path) {

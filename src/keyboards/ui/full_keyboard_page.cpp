@@ -7,6 +7,7 @@
 #include "device/block_transfer.h"
 #include "device/device_macro.h"
 #include "device/id_block.h"
+#include "devicepage/data_file_dialog.h"
 #include "keyboards/full_key_positions.h"
 #include "keyboards/function_popup.h"
 #include "keyboards/keymap_load.h"
@@ -780,7 +781,7 @@ void FullKeyboardPage::OnOpenFile() {
 
 void FullKeyboardPage::OnSaveFile() {
     KeyMapFileDialog dialog;
-    dialog.title = QStringLiteral("Save");
+    dialog.title = DataFileSaveTitle();
     dialog.profileSection = QString::fromLatin1(QXK_PROFILE_SECTION.data(), QXK_PROFILE_SECTION.size());
     dialog.profileValue =
         QString::fromLatin1(m_settings.files.profileValue.data(), m_settings.files.profileValue.size());

@@ -115,8 +115,8 @@ bool CSplitKeyboard::OnInitDialog() {
         // The macro keys cannot be picked.
         key->setEnabled(i < 1 || i > 4);
     }
+    // Sized to its picture where it stands: the window system places it over its page.
     setFixedSize(m_picture.size());
-    move(CentredOnWorkArea(m_picture.size()).topLeft());
 
     setFace(*m_btnClose, kCloseFace);
     m_btnClose->setGeometry(kCloseRect);

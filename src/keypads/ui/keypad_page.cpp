@@ -609,10 +609,15 @@ void KeypadPage::OnLedMode(int mode) {
 // ---- Files and leaving.
 
 void KeypadPage::OnOpen() {
+    // The file saved last is the one to open again; before any save, the page's own name in
+    // the data folder.
+    const QString saved =
+        platform::GetProfileString(latin1(KEYPAD_PATH_SECTION), latin1(KEYPAD_SAVE_PATH_VALUE));
     const QString remembered =
         platform::GetProfileString(latin1(KEYPAD_PATH_SECTION), latin1(Model().openPathValue));
     KeyMapFileDialog dialog;
-    dialog.start = DataFileDialogStartIn(DataFolder(), remembered, Model().defaultFileName);
+    dialog.start = saved.isEmpty() ? DataFileDialogStartIn(DataFolder(), remembered, Model().defaultFileName)
+                                   : DataFileDialogStartFrom(saved, DataFolder(), Model().defaultFileName);
     dialog.filter = fileFilter(Model());
     OpenKeyMapFile(dialog, [this](const QString& path) {
         const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
@@ -782,6 +787,9 @@ void KeypadPage::RemoveKey(std::size_t keyIndex) {
             static_cast<int>(RemoveRecord(m_blocks.working, m_blocks.working.Count, sourceKeysOf(keyIndex)))))
         return;
     RefreshKeys(true);
+    // The refresh gives every free key its reset caption ("ENTER"); the key just freed shows
+    // the label an edit gives it ("Enter").
+    SetKeyCaption(keyIndex, caption.text, caption.isDefault);
 }
 
 void KeypadPage::StoreEdit(std::size_t keyIndex, const KeypadTarget& target) {

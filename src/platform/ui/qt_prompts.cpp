@@ -1,5 +1,6 @@
 #include "platform/ui/qt_prompts.h"
 
+#include "platform/ui/open_file_dialog.h"
 #include "platform/worker.h"
 
 #include <chrono>
@@ -154,7 +155,7 @@ PromptAnswer QtPrompts::message(const QString& text, PromptButtons buttons, Prom
 QString QtPrompts::openFileName(const QString& title, const QString& folder, const QString& filter) {
     return onUiThread<QString>(
         [title, folder, filter] {
-            return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+            return OpenFileDialog::Choose(QApplication::activeWindow(), title, folder, filter);
         },
         {});
 }

@@ -4,6 +4,7 @@
 #include "e2e/firmware/firmware_fixture.h"
 #include "e2e/firmware/update_server.h"
 #include "support/scripted_prompts.h"
+#include "support/text_fit/text_fit.h"
 
 #include <memory>
 #include <sys/socket.h>
@@ -13,7 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace firmwaretest;
@@ -321,6 +324,57 @@ TEST(Download, NotFoundAndStalledAreReported) {
         EXPECT_TRUE(untouched(target));
         EXPECT_TRUE(reportsToDevice(bench.simulator()).empty());
         EXPECT_EQ(device.mode(), devsim::Mode::Application);
+    }
+}
+
+// After a failure the status line shows the whole of its text, however long, the buttons
+// below it, and the title no longer asks the user to wait.
+TEST(FailureLook, TheWholeReasonShowsAndTheTitleStopsAskingToWait) {
+    struct Case {
+        const char* picture;
+        bool download;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"update_dialog_download_failed", true, "404"},
+                          Case{"update_dialog_file_refused", false, "Nothing was sent"}}) {
+        SCOPED_TRACE(c.picture);
+        Bench bench;
+        testsupport::ScopedScriptedPrompts prompts;
+        bench.simulator().addDevice(devsim::Product::Split);
+        UpdateServer server;
+        FirmwareUpdateTarget target = pageFields();
+        QDir().mkpath(bench.path("downloads"));
+        if (c.download) {
+            target.strFirmwareUrl =
+                server.base() + QStringLiteral("/FW_SW_Download/FW_SW_Download/SplitKeyboard/fw.suf");
+            target.strFirmwarePath = bench.path("downloads/fw.suf");
+        } else {
+            target.strFirmwarePath =
+                writeFile(bench.path("fw.suf"), sufFileFor(pattern(300, 4), HID_VID, PID_HARVEX));
+        }
+        CUpdate dialog(target);
+        dialog.m_nUpdateKind = UPDKIND_DORLANITE;
+        dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
+        QTimer look;
+        bool looked = false;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (looked || !dialog.Failed() || !dialog.CloseButton().isVisible())
+                return;
+            looked = true;
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("The update did not complete."));
+            EXPECT_THAT(dialog.StatusText().toStdString(), testing::HasSubstr(c.reason));
+            testsupport::TextFitCheck check;
+            EXPECT_THAT(check.faults(dialog), testing::IsEmpty());
+            const auto* status = dialog.findChild<QLabel*>(QStringLiteral("1001"));
+            ASSERT_NE(status, nullptr);
+            EXPECT_GT(status->height(), 23) << "a reason this long takes more than one line";
+            EXPECT_GE(dialog.CloseButton().y(), status->geometry().bottom());
+            EXPECT_LE(dialog.CloseButton().geometry().bottom(), dialog.height());
+            EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(dialog, QString::fromLatin1(c.picture)));
+        });
+        look.start(5);
+        EXPECT_EQ(runToEnd(dialog), static_cast<int>(IDCANCEL));
+        EXPECT_TRUE(looked);
     }
 }
 

@@ -78,7 +78,7 @@ TEST_P(KeypadFileTest, TheDialogsProposeTheRememberedFileWithThePagesTexts) {
     EXPECT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(platform::GetProfileString(section, saveValue), saved);
 
-    // Save proposes the file saved last; Open does not follow it, it follows its own value.
+    // Save and Open propose the file saved last, whatever Open's own value says.
     prompts->expectFileDialog(QString());
     platform::SendCommand(&keypad, KeypadPage::IDC_SAVE);
     prompts->expectFileDialog(QString());
@@ -90,18 +90,26 @@ TEST_P(KeypadFileTest, TheDialogsProposeTheRememberedFileWithThePagesTexts) {
     platform::WriteProfileString(section, saveValue, QStringLiteral("/media/keys/layer.QXD"));
     prompts->expectFileDialog(QString());
     platform::SendCommand(&keypad, KeypadPage::IDC_SAVE);
+    prompts->expectFileDialog(QString());
+    platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
+    // Nothing saved yet: Open's own value names the file in the data folder.
+    platform::WriteProfileString(section, saveValue, QString());
+    prompts->expectFileDialog(QString());
+    platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
 
     const auto dialogs = prompts->fileDialogs();
-    ASSERT_EQ(dialogs.size(), 6u);
+    ASSERT_EQ(dialogs.size(), 8u);
     const struct {
         bool save;
         QString proposed;
     } expected[] = {{false, data},
                     {true, data},
                     {true, saved},
-                    {false, data},
-                    {false, QDir(keypad.DataFolder()).filePath(QStringLiteral("Old.QXN"))},
-                    {true, QStringLiteral("/media/keys/") + defaultName}};
+                    {false, saved},
+                    {false, saved},
+                    {true, QStringLiteral("/media/keys/") + defaultName},
+                    {false, QStringLiteral("/media/keys/") + defaultName},
+                    {false, QDir(keypad.DataFolder()).filePath(QStringLiteral("Old.QXN"))}};
     for (std::size_t i = 0; i < dialogs.size(); ++i) {
         EXPECT_EQ(dialogs[i].save, expected[i].save) << i;
         EXPECT_EQ(dialogs[i].proposed, expected[i].proposed) << i;

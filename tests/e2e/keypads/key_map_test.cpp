@@ -74,6 +74,37 @@ TEST_P(KeyMapTest, EditsReachTheFlashAsTheExactKeyMap) {
     EXPECT_EQ(hub.count(ID_TRAY_EXIT), 1);
 }
 
+// A key set free shows the label an edit gives it, not the reset caption: "Enter" and "Del",
+// through DEFAULT and DISABLE on the NumPad and an empty pick on the BLE NumPad, whose keys
+// go to the picker at once.
+TEST_P(KeyMapTest, AFreedKeyShowsItsEditLabel) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    KeypadTarget picked{};
+    picked[3] = 0x08;
+    device.writeFlash(REGION_DATAFLASH, keypadModel(kind).layerAddresses[0],
+                      keyMap(kind, {{10, picked}, {21, picked}}));
+    KeypadPage& keypad = open(kind);
+    ASSERT_EQ(keypad.WorkingBlock().Count, 2);
+    const struct {
+        std::size_t key;
+        UINT command;
+        const char* label;
+    } freed[] = {{10, ID_KEYPAD_DEFAULT, "Enter"}, {21, ID_KEYPAD_DISABLE, "Del"}};
+    int writes = keypad.WriteCount();
+    for (const auto& key : freed) {
+        if (kind == KeypadKind::NumPad) {
+            chooseFromMenu(key.key, key.command);
+        } else {
+            pickKeysNext({});
+            keypad.OnKeyButton(key.key);
+        }
+        ASSERT_TRUE(waitForWrites(++writes)) << key.label;
+        EXPECT_EQ(keypad.KeyButton(key.key)->Look().fontCaption, QString::fromLatin1(key.label));
+    }
+    EXPECT_EQ(keypad.WorkingBlock().Count, 0);
+}
+
 // The tooltip reads as text: its heading, a line, and the key's caption or what it sends,
 // a device's macro name shown as the device has it.
 TEST_P(KeyMapTest, ToolTipsShowTheirTextWithTheDevicesNamesAsTheyAre) {

@@ -58,7 +58,9 @@ TEST_F(SplitFiles, ALayerSavedAndOpenedAgainComesBackWhole) {
     EXPECT_TRUE(page.HasChanges());
 }
 
-TEST_F(SplitFiles, OpenProposesLayerQxdAndSaveGivesANameItsType) {
+// Nothing remembered: both dialogs start in the data folder in Documents. After a SAVE, both
+// propose the file it wrote.
+TEST_F(SplitFiles, BothDialogsStartInTheDataFolderAndFollowTheFileSavedLast) {
     const QString section = QStringLiteral("Path");
     platform::WriteProfileString(section, QStringLiteral("DorlaniteData"), QString());
     platform::WriteProfileString(section, QStringLiteral("TolvarnControlCenterData"), QString());
@@ -66,19 +68,29 @@ TEST_F(SplitFiles, OpenProposesLayerQxdAndSaveGivesANameItsType) {
     CDorlaniteDlg& page = openPage();
     prompts->expectFileDialog(QString());
     click(page, CDorlaniteDlg::IDC_OPEN);
+    prompts->expectFileDialog(QString());
+    click(page, CDorlaniteDlg::IDC_SAVE);
     prompts->expectFileDialog(path(QStringLiteral("mine")));
     click(page, CDorlaniteDlg::IDC_SAVE);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("mine.QXD"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("mine"))));
     EXPECT_EQ(platform::GetProfileString(section, QStringLiteral("TolvarnControlCenterData")),
               path(QStringLiteral("mine.QXD")));
+    prompts->expectFileDialog(QString());
+    click(page, CDorlaniteDlg::IDC_OPEN);
+    prompts->expectFileDialog(QString());
+    click(page, CDorlaniteDlg::IDC_SAVE);
 
+    const QDir data(page.DataFolder());
     const auto dialogs = prompts->fileDialogs();
-    ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[0].proposed, QDir(QDir::tempPath()).filePath(QStringLiteral("Layer.QXD")));
+    ASSERT_EQ(dialogs.size(), 5u);
+    EXPECT_EQ(dialogs[0].proposed, data.filePath(QStringLiteral("Layer.QXD")));
     EXPECT_EQ(dialogs[0].filter, QStringLiteral("TolvarnControlCenter Data file (*.QXD)"));
-    EXPECT_EQ(dialogs[1].proposed, QDir(QDir::tempPath()).filePath(QStringLiteral("layer.QXD")));
+    EXPECT_EQ(dialogs[1].proposed, data.filePath(QStringLiteral("layer.QXD")));
     EXPECT_EQ(dialogs[1].title, QStringLiteral("파일저장"));
+    EXPECT_EQ(dialogs[3].proposed, path(QStringLiteral("mine.QXD")));
+    EXPECT_EQ(dialogs[4].proposed, path(QStringLiteral("mine.QXD")));
+    EXPECT_TRUE(prompts->scriptDone());
 }
 
 TEST_F(SplitFiles, ARefusedFileLeavesEveryBlockAsItWas) {

@@ -9,22 +9,31 @@
 #include "platform/clock.h"
 #include "platform/commands.h"
 #include "platform/raw_input_targets.h"
+#include "platform/ui/open_file_dialog.h"
 #include "platform/ui/page_slots.h"
 #include "support/scripted_prompts.h"
 #include "support/simulated_bus.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -131,8 +140,8 @@ TEST_F(HubServicesTest, ZephykItemOpensTheZephykPage) {
     EXPECT_EQ(m_hub->LastPage(), PAGE_INDEX_ZEPHYK);
 }
 
-// The split keyboard's tile is hidden and the wireless keypad has no tray command of its own:
-// alone on the bus, each is still listed, and its item opens its page.
+// The split keyboard's tile is hidden, the wireless keypad has no tray command of its own and
+// the Zephyk does not count: alone on the bus, each is still listed, and its item opens its page.
 TEST_F(HubServicesTest, SplitKeyboardAndWirelessKeypadItemsOpenTheirPages) {
     struct Case {
         Product product;
@@ -143,7 +152,10 @@ TEST_F(HubServicesTest, SplitKeyboardAndWirelessKeypadItemsOpenTheirPages) {
     const Case cases[] = {
         {Product::Split, ID_TRAY_SPLITKEYBOARD, "&Split Keyboard", PAGE_INDEX_DORLANITE},
         {Product::BleNumPad, IDC_HUB_BLE_NUMPAD, "&BLE NumPad", PAGE_INDEX_QUILLET},
+        {Product::Zephyk, ID_TRAY_ZEPHYK, "&Zephyk", PAGE_INDEX_ZEPHYK},
     };
+    // The pages read their devices: exchanges keep their real time-outs.
+    platform::Clock::setScaleForTesting(1.0);
     for (const Case& c : cases) {
         devsim::Device& device = m_bus.simulator().addDevice(c.product);
         startHub(QStringLiteral("/hide"));
@@ -159,18 +171,60 @@ TEST_F(HubServicesTest, SplitKeyboardAndWirelessKeypadItemsOpenTheirPages) {
     }
 }
 
+// With no counted device a show checks for updates; a Zephyk there, which does not count,
+// gets its page shown too.
 TEST_F(HubServicesTest, OnlyUncountedDevicesMakeTheShowCheckForUpdates) {
+    // The Zephyk page reads its keyboard: exchanges keep their real time-outs.
+    platform::Clock::setScaleForTesting(1.0);
     m_bus.simulator().addDevice(Product::Zephyk);
     m_server.serve(kProgramInfoPath, "[TolvarnControlCenter]\r\nVersion=66058\r\n");
     startHub(QStringLiteral("/hide"));
-    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"&Autorun", "&Exit..."}));
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"&Zephyk", "&Autorun", "&Exit..."}));
     EXPECT_EQ(m_hub->DeviceCount(), 0);
+    ASSERT_EQ(pageSlot(PAGE_INDEX_ZEPHYK), nullptr);
 
     post(ID_TRAY_SHOW);
     ASSERT_TRUE(waitForCheck());
-    settle();
+    // The check's answer comes after its worker has ended.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_services->UpdateState().m_bNewSwVersion; }, 10000));
     EXPECT_EQ(m_server.requests(), 1);
-    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"UPDATE SW(1.29)=>(1.2A)", "&Autorun", "&Exit..."}));
+    EXPECT_EQ(menuTexts(),
+              (std::vector<std::string>{"UPDATE SW(1.29)=>(1.2A)", "&Zephyk", "&Autorun", "&Exit..."}));
+    ASSERT_NE(pageSlot(PAGE_INDEX_ZEPHYK), nullptr);
+    EXPECT_TRUE(pageSlot(PAGE_INDEX_ZEPHYK)->isVisible());
+}
+
+// The Marrowin's battery level arrives after the menu is placed near the screen's right edge,
+// as a tray icon there has it: the menu stays inside the screen.
+TEST_F(HubServicesTest, TheFirstMenuWithAMarrowinLiesInsideTheScreen) {
+    m_bus.simulator().addDevice(Product::Marrowin).setBattery(100);
+    startHub(QStringLiteral("/hide"));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCursor::setPos(screen.right() - 2, screen.bottom() - 2);
+    bool looked = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* popup = qobject_cast<CMenuXP*>(QApplication::activePopupWidget());
+        if (popup == nullptr)
+            return;
+        QAction* marrowin = popup->FindAction(ID_TRAY_MARROWIN);
+        if (marrowin == nullptr || !marrowin->text().contains(QStringLiteral("Battery")))
+            return;
+        QCoreApplication::processEvents();
+        looked = true;
+        EXPECT_TRUE(screen.contains(popup->geometry()))
+            << popup->geometry().x() << "," << popup->geometry().y() << " " << popup->width() << "x"
+            << popup->height();
+        EXPECT_GE(popup->actionGeometry(marrowin).width(),
+                  popup->fontMetrics().horizontalAdvance(QStringLiteral("Marrowin [ Battery : 100% ]")));
+        const QString shots = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+        QDir().mkpath(shots);
+        EXPECT_TRUE(popup->grab().save(QDir(shots).filePath(QStringLiteral("tray_menu_first.png"))));
+        popup->close();
+    });
+    look.start(5);
+    m_services->OnTrayMenu();
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(HubServicesTest, UpdateItemAppearsAfterACheckFoundANewerVersion) {
@@ -317,6 +371,34 @@ TEST_F(HubServicesTest, RawKeyReachesTheOpenKeyPickerExactlyOnce) {
     setPageSlot(PAGE_INDEX_ZEPHYK, nullptr);
     setPageSlot(PAGE_INDEX_NUMPAD, nullptr);
     setPageSlot(PAGE_INDEX_AMBREL_FULL, nullptr);
+}
+
+// Enter typed to close a message box or the Open dialog answers the program: the pages do not
+// see it, so their pressed-keys strips do not keep it after the box is gone.
+TEST_F(HubServicesTest, KeysTypedIntoTheProgramsPromptsReachNoPage) {
+    startHub(QStringLiteral("/hide"));
+    Recorder recorder;
+    KeyPage zephyk(recorder, "zephyk");
+    NumPadPage numPad(recorder);
+    setPageSlot(PAGE_INDEX_ZEPHYK, &zephyk);
+    setPageSlot(PAGE_INDEX_NUMPAD, &numPad);
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("TolvarnControlCenter"), QStringLiteral("Saved."));
+    platform::OpenFileDialog open(nullptr, QString(), QString(), QString());
+    for (QWidget* prompt : std::initializer_list<QWidget*>{&box, &open}) {
+        prompt->show();
+        settle();
+        ASSERT_NE(prompt->windowHandle(), nullptr);
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(prompt->windowHandle(), &event);
+        }
+        prompt->hide();
+    }
+    EXPECT_TRUE(recorder.log.empty()) << recorder.log.front();
+
+    setPageSlot(PAGE_INDEX_ZEPHYK, nullptr);
+    setPageSlot(PAGE_INDEX_NUMPAD, nullptr);
 }
 
 } // namespace

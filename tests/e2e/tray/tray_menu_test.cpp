@@ -44,8 +44,9 @@ TEST_F(TrayMenuAgainstDevices, ItemsFollowTheDevicesPresent) {
     };
     const Case cases[] = {
         {"nothing", {}, {"&Autorun", "&Exit..."}, 0},
-        {"only the Zephyk keyboard", {Product::Zephyk}, {"&Autorun", "&Exit..."}, 0},
-        // Both have an item of their own whatever the count: their pages have no other way in.
+        // These three have an item of their own whatever the count: their pages have no
+        // other way in.
+        {"only the Zephyk keyboard", {Product::Zephyk}, {"&Zephyk", "&Autorun", "&Exit..."}, 0},
         {"only the split keyboard", {Product::Split}, {"&Split Keyboard", "&Autorun", "&Exit..."}, 0},
         {"only the wireless keypad", {Product::BleNumPad}, {"&BLE NumPad", "&Autorun", "&Exit..."}, 1},
         {"both keypads, the split keyboard and a mouse",

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 
 namespace kbtest {
@@ -62,6 +63,21 @@ TEST_F(KeyboardPageUiTest, ThePopupListsItsCommandsAndTheDeviceMacros) {
     button->popup(shown.mapToGlobal(QPoint(1300, 140)));
     QCoreApplication::processEvents();
     saveScreenshot(*button, QStringLiteral("keyboard_popup.png"));
+    // MOUSE, MULTIMEDIA and MACRO draw the arrow of their submenu at the right; no other entry does.
+    const QImage picture = button->grab().toImage();
+    for (QAction* action : button->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QRect row = button->actionGeometry(action);
+        const QRect column(row.right() - 15, row.top(), 16, row.height());
+        const QRgb background = picture.pixel(row.right(), row.top());
+        int marked = 0;
+        for (int y = column.top(); y <= column.bottom(); ++y) {
+            for (int x = column.left(); x <= column.right(); ++x)
+                marked += picture.pixel(x, y) != background ? 1 : 0;
+        }
+        EXPECT_EQ(marked > 8, action->menu() != nullptr) << action->text().toStdString() << " " << marked;
+    }
     button->close();
     shown.DestroyPopupMenu();
     EXPECT_EQ(shown.PopupMenu(), nullptr);
@@ -127,6 +143,8 @@ TEST_F(KeyboardPageUiTest, ANameSavedWithoutATypeGetsQxkAndOpenProposesIt) {
     const auto dialogs = prompts->fileDialogs();
     ASSERT_EQ(dialogs.size(), 3u);
     EXPECT_EQ(dialogs[1].proposed, saved);
+    // Save says "save file" in Korean in every language, as the other key-map pages do.
+    EXPECT_EQ(dialogs[1].title, QStringLiteral("파일저장"));
     EXPECT_EQ(dialogs[2].proposed, QDir(shown.DataFolder()).filePath(QStringLiteral("mine.QXK")));
     EXPECT_EQ(dialogs[2].filter, QStringLiteral("Zephyk Data file (*.QXK)"));
 }

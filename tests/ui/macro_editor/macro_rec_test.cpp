@@ -181,6 +181,29 @@ TEST_F(MacroRecTest, StatusClockShowsTheTimeFromZero) {
     EXPECT_EQ(status.CounterText(), QStringLiteral("00:00:00.000"));
 }
 
+// The strip's STOP button shows its face and its word, white on the button.
+TEST_F(MacroRecTest, StatusStripShowsItsStopButtonWithItsWord) {
+    CRecStatus status;
+    ASSERT_TRUE(status.Create(CRecStatus::IDD, nullptr));
+    status.OnClockStop();
+    status.show();
+    QApplication::processEvents();
+    const QImage picture = status.grab().toImage();
+    EXPECT_TRUE(saveScreenshot(picture, "rec_status"));
+    const QRect stop(262, 3, 35, 29);
+    int white = 0;
+    int face = 0;
+    for (int y = stop.top(); y <= stop.bottom(); ++y) {
+        for (int x = stop.left(); x <= stop.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            white += pixel.lightness() > 220 ? 1 : 0;
+            face += pixel.blue() > pixel.red() + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 25) << "the word";
+    EXPECT_GT(face, 300) << "the face";
+}
+
 TEST_F(MacroRecTest, OkStoresNameAndRepeat) {
     open(RECOPT_KEYS);
     struct Case {

@@ -72,6 +72,14 @@ TEST_F(SplitPicker, OpensWithEveryKeyDeselected) {
     EXPECT_FALSE(dialog.KeyControl(1)->isEnabled());
 }
 
+TEST_F(SplitPicker, TakesItsPictureSizeWithoutMoving) {
+    CSplitKeyboard dialog(nullptr);
+    dialog.move(40, 30);
+    dialog.Create(CSplitKeyboard::IDD, nullptr);
+    EXPECT_EQ(dialog.pos(), QPoint(40, 30));
+    EXPECT_EQ(dialog.size(), QSize(1133, 454));
+}
+
 TEST_F(SplitPicker, ClickingAKeyTwiceLeavesNothingSelected) {
     CSplitKeyboard& dialog = open();
     clickKey(kKeyA);

@@ -1,3 +1,4 @@
+#include "platform/ui/open_file_dialog.h"
 #include "platform/ui/qt_prompts.h"
 #include "platform/worker.h"
 
@@ -6,7 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QSizeGrip>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -85,6 +92,67 @@ TEST(QtPrompts, ACancelledWorkerStopsWaitingForItsAnswer) {
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(guard.isRunning());
+}
+
+// The strip under the Open dialog's controls fills in ten equal steps and then stays full
+// while the dialog stays open.
+TEST(OpenFileDialog, TheStripFillsInTenStepsAndStaysFull) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    platform::OpenFileDialog dialog(nullptr, {}, folder.path(),
+                                    QStringLiteral("Safety Update Files(suf) (*.suf)"));
+    dialog.resize(640, 420);
+    const QProgressBar& strip = dialog.ProgressStrip();
+    QList<int> steps;
+    QObject::connect(&strip, &QProgressBar::valueChanged, [&steps](int value) { steps.append(value); });
+    EXPECT_EQ(strip.value(), 0);
+    EXPECT_FALSE(dialog.StripRunning());
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.StripRunning(), 10000);
+    EXPECT_EQ(steps, QList<int>({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    // Below everything else the dialog shows, across its width.
+    EXPECT_TRUE(strip.isVisible());
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        // The size grip keeps to the corner, over everything.
+        if (control != &strip && control->isVisible() && control->parentWidget() == &dialog &&
+            qobject_cast<const QSizeGrip*>(control) == nullptr) {
+            EXPECT_LE(control->geometry().bottom(), strip.geometry().top())
+                << control->metaObject()->className();
+        }
+    }
+    EXPECT_GT(strip.width(), dialog.width() / 2);
+    dialog.hide();
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip.value(), 100);
+    EXPECT_FALSE(dialog.StripRunning());
+    const QString shots = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    EXPECT_TRUE(dialog.grab().save(QDir(shots).filePath(QStringLiteral("open_dialog_strip.png"))));
+}
+
+// Every Open the program asks for goes through that dialog and returns the file chosen in it.
+TEST(QtPrompts, OpenAsksInTheDialogWithTheStrip) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("keys.QXN"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.close();
+    bool sawStrip = false;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<platform::OpenFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        sawStrip = dialog->ProgressStrip().isVisible();
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    chooser.start(5);
+    platform::QtPrompts prompts;
+    EXPECT_EQ(prompts.openFileName({}, folder.path(), QStringLiteral("Data (*.QXN)")), file);
+    EXPECT_TRUE(sawStrip);
 }
 
 TEST(QtPrompts, OpenOnlyWebAddresses) {

@@ -1,10 +1,17 @@
+#include "app/raw_input_router.h"
 #include "platform/raw_input_filter.h"
+#include "platform/ui/open_file_dialog.h"
 #include "platform/virtual_keys.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QObject>
 #include <QWheelEvent>
@@ -95,6 +102,44 @@ TEST_F(RawInputFilterTest, FilterNeverConsumesEvents) {
     QCoreApplication::sendEvent(&window, &press);
     EXPECT_EQ(window.keys, 1);
     EXPECT_EQ(m_sink.keys.size(), 1u);
+}
+
+// Keys typed into the program's own message boxes and file dialogs, or into a popup of one,
+// are answers to the program: no page sees them. Every other window's keys are raw input.
+TEST_F(RawInputFilterTest, KeysOfThePromptsAreNobodysRawInput) {
+    m_filter.SkipWindows(&rawinput::IsPromptWindow);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        bool taken;
+    };
+    QMessageBox owner(QMessageBox::Question, QStringLiteral("TolvarnControlCenter"),
+                      QStringLiteral("Apply?"));
+    owner.show();
+    const Case cases[] = {
+        {"message box",
+         [] {
+             return std::make_unique<QMessageBox>(QMessageBox::Warning,
+                                                  QStringLiteral("TolvarnControlCenter"),
+                                                  QStringLiteral("The file could not be saved."));
+         },
+         false},
+        {"open dialog",
+         [] { return std::make_unique<platform::OpenFileDialog>(nullptr, QString(), QString(), QString()); },
+         false},
+        {"popup of a message box", [&owner] { return std::make_unique<QMenu>(&owner); }, false},
+        {"a page's dialog", [] { return std::make_unique<QDialog>(); }, true},
+    };
+    for (const Case& c : cases) {
+        m_sink.keys.clear();
+        const std::unique_ptr<QWidget> window = c.make();
+        window->show();
+        ASSERT_NE(window->windowHandle(), nullptr) << c.name;
+        send(window->windowHandle(), QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        send(window->windowHandle(), QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        EXPECT_EQ(m_sink.keys.size(), c.taken ? 2u : 0u) << c.name;
+        window->hide();
+    }
 }
 
 } // namespace
