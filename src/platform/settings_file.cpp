@@ -459,6 +459,11 @@ bool changeSettings(const QString& organization, const QString& application,
                     const std::map<QString, QVariant>& changes) {
     const std::lock_guard lock(g_changeMutex);
     SettingsFile file(organization, application);
+    // Something that is no settings file stays as it is; reading it said so already.
+    if (!file.usable()) {
+        qCWarning(lcSettingsFile).noquote() << "Settings not saved:" << file.problem();
+        return false;
+    }
     for (const auto& [key, value] : changes)
         file.setValue(key, value);
     const QString why = file.save();

@@ -63,7 +63,9 @@ private:
 
 // Puts the changes into the user's settings file of organization and application as it is
 // on the disk now, so that what another part of the program saved meanwhile stays, and saves
-// it whole. A failure keeps the earlier file; it is logged, and told the user once per run.
+// it whole. A failure keeps the earlier file; it is logged, and a failed write (a full disk)
+// is told the user once per run. Something at the path that is no regular file is left
+// alone, and only logged: the read that found it logged it too.
 bool changeSettings(const QString& organization, const QString& application,
                     const std::map<QString, QVariant>& changes);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -19,8 +22,11 @@ public:
     bool mounted() const { return m_mounted; }
     const QString& skipReason() const { return m_skipReason; }
     QString path(const QString& name) const;
-    // Writes a filler file until the file system has no byte left.
-    void fill();
+    // Writes a filler file until the file system has no byte left, then gives back what it
+    // takes to leave blocks blocks of the file system free.
+    void fill(int blocks = 0);
+    // What the file system has free, in bytes.
+    qint64 freeBytes() const;
 
 private:
     QTemporaryDir m_folder;
@@ -43,5 +49,12 @@ private:
 };
 
 QByteArray fileBytes(const QString& path);
+
+// Runs job on a thread of its own and ends the whole test program with a message (a reader
+// that blocks cannot be called back) when it has not returned within timeLimit, or when the
+// program's resident memory grows by more than memoryLimit bytes while it runs.
+void runBounded(const QString& what, const std::function<void()>& job,
+                std::chrono::milliseconds timeLimit = std::chrono::seconds(20),
+                qint64 memoryLimit = qint64(64) << 20);
 
 } // namespace testsupport

@@ -1,0 +1,118 @@
+// The program as a process with odd files where it keeps its settings and its lock: it starts
+// and ends as usual on its defaults, or says what is in its way; it never hangs or ends
+// without a word.
+#include "e2e/hub/program_process.h"
+#include "platform/settings_file.h"
+
+#include <functional>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using processtest::ProgramProcess;
+
+const QString kShown = QStringLiteral("show, devices:");
+
+mode_t kindAt(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & S_IFMT;
+}
+
+struct OddFile {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    mode_t kind;
+};
+
+const OddFile kOddFiles[] = {
+    {"pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+     S_IFIFO},
+    {"link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); },
+     S_IFCHR},
+    {"folder", [](const QString& path) { return QDir().mkdir(path); }, S_IFDIR},
+};
+
+class OddSettingsAtStart : public ProgramProcess,
+                           public testing::WithParamInterface<std::tuple<bool, std::size_t>> {
+protected:
+    QString path() { return std::get<0>(GetParam()) ? profileFile() : settingsFile(); }
+    const OddFile& odd() const { return kOddFiles[std::get<1>(GetParam())]; }
+};
+
+TEST_P(OddSettingsAtStart, TheProgramStartsOnItsDefaultsEndsOnRequestAndLeavesTheFileAlone) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path()).path()));
+    ASSERT_TRUE(odd().make(path()));
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    copy->signal(SIGTERM);
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_EQ(copy->exitCode(), 0);
+    EXPECT_EQ(kindAt(path()), odd().kind);
+    EXPECT_TRUE(copy->log().contains(QStringLiteral("neither read nor replaced")))
+        << copy->log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OddSettingsAtStart,
+                         testing::Combine(testing::Bool(),
+                                          testing::Range<std::size_t>(0, std::size(kOddFiles))));
+
+TEST_F(ProgramProcess, ASettingsFileLargerThanTheCapIsSetAsideAndTheProgramStartsOnItsDefaults) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
+    QByteArray large("[Initialization]\nRecOptions=5\n;");
+    large += QByteArray(platform::kSettingsFileCap, 'p');
+    {
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(large), large.size());
+    }
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    copy->signal(SIGTERM);
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_TRUE(copy->log().contains(QStringLiteral("is larger than"))) << copy->log().toStdString();
+    EXPECT_EQ(QFileInfo(settingsFile() + QStringLiteral(".too-large")).size(), large.size());
+    // The defaults were saved at the end in a file of their own.
+    const platform::SettingsFile saved(settingsFile());
+    EXPECT_EQ(saved.text(QStringLiteral("Initialization/RecOptions")), QStringLiteral("183"));
+}
+
+struct InTheWay {
+    const char* name;
+    std::function<bool(const QString& lock, const QString& home)> make;
+    const char* said;
+};
+
+const InTheWay kInTheWay[] = {
+    {"folder", [](const QString& lock, const QString&) { return QDir().mkdir(lock); }, "a folder"},
+    {"link to a file",
+     [](const QString& lock, const QString& home) {
+         QFile target(home + QStringLiteral("/elsewhere"));
+         return target.open(QIODevice::WriteOnly) && QFile::link(target.fileName(), lock);
+     },
+     "a symbolic link"},
+};
+
+class LockInTheWay : public ProgramProcess, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LockInTheWay, TheStartSaysWhatIsInTheWayAndWhere) {
+    const InTheWay& thing = kInTheWay[GetParam()];
+    ASSERT_TRUE(thing.make(lockFile(), home()));
+    auto copy = start();
+    // The words go to the terminal before the message box, which waits for its OK.
+    ASSERT_TRUE(copy->waitUntil([&] { return copy->log().contains(QStringLiteral("is in the way")); }))
+        << copy->log().toStdString();
+    EXPECT_TRUE(copy->log().contains(QLatin1String(thing.said))) << copy->log().toStdString();
+    EXPECT_TRUE(copy->log().contains(lockFile())) << copy->log().toStdString();
+    EXPECT_FALSE(copy->log().contains(QStringLiteral("tray icon added"))) << copy->log().toStdString();
+    EXPECT_TRUE(QFileInfo(lockFile()).isDir() || QFileInfo(lockFile()).isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(Things, LockInTheWay, testing::Range<std::size_t>(0, std::size(kInTheWay)));
+
+} // namespace
