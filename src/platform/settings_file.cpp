@@ -162,7 +162,6 @@ QStringList unescapeTexts(const QByteArray& raw) {
     QString current;
     QByteArray plain; // UTF-8 bytes not yet added to current
     bool inQuotes = false;
-    bool quoted = false;
     const auto flush = [&] {
         current += QString::fromUtf8(plain);
         plain.clear();
@@ -172,15 +171,13 @@ QStringList unescapeTexts(const QByteArray& raw) {
         const char c = raw[i];
         if (c == '"') {
             inQuotes = !inQuotes;
-            quoted = true;
             ++i;
             continue;
         }
         if (c == ',' && !inQuotes) {
             flush();
-            texts += quoted ? current : current.trimmed();
+            texts += current;
             current.clear();
-            quoted = false;
             ++i;
             while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'))
                 ++i;
@@ -236,7 +233,8 @@ QStringList unescapeTexts(const QByteArray& raw) {
         }
     }
     flush();
-    texts += quoted ? current : current.trimmed();
+    // The line was trimmed: blanks left at either end are the text's own (quoted or escaped).
+    texts += current;
     return texts;
 }
 

@@ -84,31 +84,57 @@ qint64 residentBytes() {
 
 } // namespace
 
+Bounds::Bounds(QString what, std::chrono::milliseconds timeLimit, qint64 memoryLimit) {
+    const qint64 before = residentBytes();
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    m_watch = std::thread([this, what = std::move(what), timeLimit, memoryLimit, before, deadline] {
+        while (!m_ended) {
+            const qint64 grown = residentBytes() - before;
+            const char* fault = nullptr;
+            if (grown > memoryLimit)
+                fault = "took more memory than allowed";
+            else if (std::chrono::steady_clock::now() > deadline)
+                fault = "did not end in time";
+            if (fault != nullptr) {
+                std::fprintf(stderr, "FAILED: %s %s (%lld bytes more, %lld ms allowed)\n", qPrintable(what),
+                             fault, static_cast<long long>(grown), static_cast<long long>(timeLimit.count()));
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+Bounds::~Bounds() {
+    m_ended = true;
+    m_watch.join();
+}
+
 void runBounded(const QString& what, const std::function<void()>& job, std::chrono::milliseconds timeLimit,
                 qint64 memoryLimit) {
-    const qint64 before = residentBytes();
-    std::atomic<bool> done = false;
-    std::thread runner([&job, &done] {
-        job();
-        done = true;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
-    while (!done) {
-        const qint64 grown = residentBytes() - before;
-        const char* fault = nullptr;
-        if (grown > memoryLimit)
-            fault = "took more memory than allowed";
-        else if (std::chrono::steady_clock::now() > deadline)
-            fault = "did not return in time";
-        if (fault != nullptr) {
-            std::fprintf(stderr, "FAILED: %s %s (%lld bytes more, %lld ms allowed)\n", qPrintable(what),
-                         fault, static_cast<long long>(grown), static_cast<long long>(timeLimit.count()));
-            std::fflush(stderr);
-            std::_Exit(1);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    runner.join();
+    const Bounds bounds(what, timeLimit, memoryLimit);
+    job();
+}
+
+const std::vector<OddFile>& oddFiles() {
+    static const std::vector<OddFile> files = {
+        {"pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         S_IFIFO},
+        {"link to /dev/zero",
+         [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }, S_IFCHR},
+        {"folder",
+         [](const QString& path) { return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0; },
+         S_IFDIR},
+    };
+    return files;
+}
+
+unsigned fileKindAt(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & S_IFMT;
 }
 
 QByteArray fileBytes(const QString& path) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -50,9 +53,36 @@ private:
 
 QByteArray fileBytes(const QString& path);
 
-// Runs job on a thread of its own and ends the whole test program with a message (a reader
-// that blocks cannot be called back) when it has not returned within timeLimit, or when the
-// program's resident memory grows by more than memoryLimit bytes while it runs.
+// Something that is no regular file, made at a path: what a reader must refuse at once.
+struct OddFile {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    unsigned kind; // the S_IFMT bits of what stays at the path
+};
+// A pipe (a reader that opens it waits for ever), a link to /dev/zero (it never ends) and a
+// folder.
+const std::vector<OddFile>& oddFiles();
+// The S_IFMT bits of what is at path, through links; 0 when nothing is.
+unsigned fileKindAt(const QString& path);
+
+// While it lives, ends the whole test program with a message when it has lived longer than
+// timeLimit, or when the program's resident memory has grown by more than memoryLimit bytes:
+// a reader that blocks or swells cannot be called back, and the test would hang or be
+// killed without a word.
+class Bounds {
+public:
+    explicit Bounds(QString what, std::chrono::milliseconds timeLimit = std::chrono::seconds(20),
+                    qint64 memoryLimit = qint64(64) << 20);
+    ~Bounds();
+    Bounds(const Bounds&) = delete;
+    Bounds& operator=(const Bounds&) = delete;
+
+private:
+    std::atomic<bool> m_ended = false;
+    std::thread m_watch;
+};
+
+// Runs job within Bounds.
 void runBounded(const QString& what, const std::function<void()>& job,
                 std::chrono::milliseconds timeLimit = std::chrono::seconds(20),
                 qint64 memoryLimit = qint64(64) << 20);

@@ -3,9 +3,9 @@
 // without a word.
 #include "e2e/hub/program_process.h"
 #include "platform/settings_file.h"
+#include "support/odd_files.h"
 
 #include <functional>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,32 +17,11 @@ using processtest::ProgramProcess;
 
 const QString kShown = QStringLiteral("show, devices:");
 
-mode_t kindAt(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & S_IFMT;
-}
-
-struct OddFile {
-    const char* name;
-    std::function<bool(const QString& path)> make;
-    mode_t kind;
-};
-
-const OddFile kOddFiles[] = {
-    {"pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-     S_IFIFO},
-    {"link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); },
-     S_IFCHR},
-    {"folder", [](const QString& path) { return QDir().mkdir(path); }, S_IFDIR},
-};
-
 class OddSettingsAtStart : public ProgramProcess,
                            public testing::WithParamInterface<std::tuple<bool, std::size_t>> {
 protected:
     QString path() { return std::get<0>(GetParam()) ? profileFile() : settingsFile(); }
-    const OddFile& odd() const { return kOddFiles[std::get<1>(GetParam())]; }
+    const testsupport::OddFile& odd() const { return testsupport::oddFiles()[std::get<1>(GetParam())]; }
 };
 
 TEST_P(OddSettingsAtStart, TheProgramStartsOnItsDefaultsEndsOnRequestAndLeavesTheFileAlone) {
@@ -53,14 +32,13 @@ TEST_P(OddSettingsAtStart, TheProgramStartsOnItsDefaultsEndsOnRequestAndLeavesTh
     copy->signal(SIGTERM);
     ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
     EXPECT_EQ(copy->exitCode(), 0);
-    EXPECT_EQ(kindAt(path()), odd().kind);
+    EXPECT_EQ(testsupport::fileKindAt(path()), odd().kind);
     EXPECT_TRUE(copy->log().contains(QStringLiteral("neither read nor replaced")))
         << copy->log().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OddSettingsAtStart,
-                         testing::Combine(testing::Bool(),
-                                          testing::Range<std::size_t>(0, std::size(kOddFiles))));
+                         testing::Combine(testing::Bool(), testing::Range<std::size_t>(0, 3)));
 
 TEST_F(ProgramProcess, ASettingsFileLargerThanTheCapIsSetAsideAndTheProgramStartsOnItsDefaults) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));

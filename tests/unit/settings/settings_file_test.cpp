@@ -28,6 +28,9 @@
 namespace {
 
 using testsupport::fileBytes;
+using testsupport::fileKindAt;
+using testsupport::OddFile;
+using testsupport::oddFiles;
 
 const QString kSettingsPart = QStringLiteral("TOLVARN/TolvarnControlCenter.conf");
 
@@ -163,29 +166,6 @@ std::vector<Reader> readers() {
     };
 }
 
-struct OddFile {
-    const char* name;
-    std::function<bool(const QString& path)> make;
-    mode_t kind; // what stays at the path
-};
-
-std::vector<OddFile> oddFiles() {
-    return {
-        {"pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         S_IFIFO},
-        {"link to /dev/zero",
-         [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }, S_IFCHR},
-        {"folder", [](const QString& path) { return QDir().mkdir(path); }, S_IFDIR},
-    };
-}
-
-mode_t kindAt(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & S_IFMT;
-}
-
 TEST_F(SettingsFiles, EveryReaderTakesAGoodFileAndGivesItsDefaultForAnOddOneAtOnce) {
     testsupport::ScopedScriptedPrompts prompts;
     prompts->allowMessages();
@@ -208,7 +188,7 @@ TEST_F(SettingsFiles, EveryReaderTakesAGoodFileAndGivesItsDefaultForAnOddOneAtOn
                 QStringLiteral("%1 on a %2").arg(QLatin1String(reader.name), QLatin1String(odd.name)),
                 [&] { value = reader.read(); });
             EXPECT_EQ(value, byDefault);
-            EXPECT_EQ(kindAt(file(part)), odd.kind);
+            EXPECT_EQ(fileKindAt(file(part)), odd.kind);
         }
     }
 }
@@ -335,7 +315,7 @@ TEST_F(SettingsFiles, ASaveNeverReplacesWhatIsNoRegularFile) {
             bool saved = true;
             testsupport::runBounded(QString::fromLatin1(writer.name), [&] { saved = writer.save(3); });
             EXPECT_FALSE(saved);
-            EXPECT_EQ(kindAt(path), thing.kind);
+            EXPECT_EQ(fileKindAt(path), thing.kind);
         }
     }
     EXPECT_TRUE(prompts->texts().isEmpty());
