@@ -264,7 +264,10 @@ std::vector<IniLine> splitLines(const QByteArray& data) {
         }
         if (comment)
             continue;
-        if (c == '\\' && i + 1 < data.size()) {
+        // A backslash that ends the file would carry a saved value over into the next line.
+        if (c == '\\' && i + 1 == data.size())
+            continue;
+        if (c == '\\') {
             const char next = data[i + 1];
             if (next == '\n' || next == '\r') {
                 // Goes on in the next line.
@@ -327,6 +330,8 @@ QByteArray encodeValue(const QVariant& value) {
 
 // Told once in a run: the next failures are only logged.
 std::atomic<bool> g_failureTold = false;
+
+std::atomic<bool> g_logOnly = false;
 
 // Reads and saves of one file are one at a time in the program.
 std::mutex g_changeMutex;
@@ -471,9 +476,13 @@ bool changeSettings(const QString& organization, const QString& application,
         QStringLiteral("The settings could not be saved to \"%1\" (%2). The settings saved before are kept.")
             .arg(file.path(), why);
     qCWarning(lcSettingsFile).noquote() << message;
-    if (!g_failureTold.exchange(true))
+    if (!g_failureTold.exchange(true) && !g_logOnly)
         prompts().message(message, PromptButtons::Ok, PromptIcon::Warning);
     return false;
+}
+
+void logSettingsFailuresOnly() {
+    g_logOnly = true;
 }
 
 std::optional<QString> programSetting(const QString& key) {

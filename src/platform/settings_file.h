@@ -69,6 +69,10 @@ private:
 bool changeSettings(const QString& organization, const QString& application,
                     const std::map<QString, QVariant>& changes);
 
+// From now on a failed save is only logged: the program is ending with nobody to answer a
+// message (a signal, the session's end), and a message box would keep it from ending.
+void logSettingsFailuresOnly();
+
 // A stored text of the program's settings file (kSettingsOrganization, kSettingsApplication).
 std::optional<QString> programSetting(const QString& key);
 

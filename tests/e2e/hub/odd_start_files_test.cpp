@@ -60,6 +60,31 @@ TEST_F(ProgramProcess, ASettingsFileLargerThanTheCapIsSetAsideAndTheProgramStart
     EXPECT_EQ(saved.text(QStringLiteral("Initialization/RecOptions")), QStringLiteral("183"));
 }
 
+// The settings are saved as the program ends; with the disk full by then, an ending signal
+// still ends it: the failure goes to the log (a message box would wait for nobody) and the
+// earlier file stays whole.
+TEST_F(ProgramProcess, AFullDiskAtTheEndIsLoggedAndASignalStillEndsTheProgram) {
+    testsupport::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk.path(QStringLiteral("config/TOLVARN"))));
+    ASSERT_TRUE(QFile::link(disk.path(QStringLiteral("config")), home() + QStringLiteral("/config")));
+    const QByteArray earlier("[Initialization]\nRecOptions=5\n");
+    {
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    disk.fill();
+    copy->signal(SIGTERM);
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_EQ(copy->exitCode(), 0);
+    EXPECT_TRUE(copy->log().contains(QStringLiteral("could not be saved"))) << copy->log().toStdString();
+    EXPECT_EQ(testsupport::fileBytes(settingsFile()), earlier);
+}
+
 struct InTheWay {
     const char* name;
     std::function<bool(const QString& lock, const QString& home)> make;
