@@ -485,6 +485,11 @@ void logSettingsFailuresOnly() {
     g_logOnly = true;
 }
 
+void tellNextSettingsFailure() {
+    g_failureTold = false;
+    g_logOnly = false;
+}
+
 std::optional<QString> programSetting(const QString& key) {
     return SettingsFile(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication))
         .text(key);

@@ -73,6 +73,10 @@ bool changeSettings(const QString& organization, const QString& application,
 // message (a signal, the session's end), and a message box would keep it from ending.
 void logSettingsFailuresOnly();
 
+// The next failed save is told again, as at the start of a run (for tests, which run many
+// "runs" in one process).
+void tellNextSettingsFailure();
+
 // A stored text of the program's settings file (kSettingsOrganization, kSettingsApplication).
 std::optional<QString> programSetting(const QString& key);
 

@@ -257,6 +257,7 @@ TEST_F(SettingsFiles, ASaveOnAFullDiskKeepsTheEarlierFileAndIsToldOnce) {
     };
     testsupport::ScopedScriptedPrompts prompts;
     prompts->allowMessages();
+    platform::tellNextSettingsFailure();
     for (const DiskCase& disk : cases) {
         for (const Writer& writer : writers()) {
             SCOPED_TRACE(std::string(disk.name) + ", " + writer.name);
