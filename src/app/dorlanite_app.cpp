@@ -8,7 +8,10 @@
 #include "app/split_keyboard_ware.h"
 #include "platform/command_ids.h"
 #include "platform/profile_settings.h"
+#include "platform/prompts.h"
 #include "platform/single_instance.h"
+
+#include <cstdio>
 
 #include <QApplication>
 
@@ -28,6 +31,13 @@ bool CDorlaniteApp::InitInstance() {
 
     platform::SingleInstance instance;
     if (!instance.tryBecomeFirst()) {
+        if (!instance.blocker().isEmpty()) {
+            // Said on the terminal as well: a start from a desktop menu may show no window.
+            std::fprintf(stderr, "%s\n", qPrintable(instance.blocker()));
+            platform::prompts().message(instance.blocker(), platform::PromptButtons::Ok,
+                                        platform::PromptIcon::Error);
+            return false;
+        }
         qCInfo(lcHub) << "another copy runs";
         CSplitKeyboardWare::ProcessCommandLine(commandLine, [&instance] { instance.sendShowRequest(); });
         return false;

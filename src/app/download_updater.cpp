@@ -19,6 +19,9 @@
 
 namespace {
 
+// The largest updater the program takes: a body that goes on past it is no updater.
+constexpr qint64 kUpdaterSizeCap = qint64(128) << 20;
+
 // One updater download at a time in the whole program.
 platform::WorkerGuard g_DownloadUpdaterThread;
 
@@ -109,7 +112,7 @@ void CDownloadUpdater::OnStart() {
             platform::DownloadResult result = platform::DownloadResult::failed(problem);
             if (problem.isEmpty()) {
                 platform::CCallback callback(std::chrono::seconds(60));
-                result = platform::downloadToFile(url, path, callback, {}, &m_cancel);
+                result = platform::downloadToFile(url, path, kUpdaterSizeCap, callback, {}, &m_cancel);
             }
             worker.finish([this, result] { OnDownloadDone(result.ok(), result.message()); });
         });

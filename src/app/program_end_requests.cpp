@@ -3,6 +3,7 @@
 #include "app/hub_log.h"
 #include "device/block_transfer.h"
 #include "platform/clock.h"
+#include "platform/settings_file.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ ProgramEndRequests::ProgramEndRequests(std::function<void()> saveSettings, QObje
     : QObject(parent), m_saveSettings(std::move(saveSettings)) {
     connect(&m_signals, &platform::TerminationSignals::received, this, [](int signalNumber) {
         qCInfo(lcHub) << "ending on signal" << signalNumber;
+        platform::logSettingsFailuresOnly();
         WaitForBlockWrites();
         QCoreApplication::exit(0);
     });
@@ -41,6 +43,7 @@ ProgramEndRequests::ProgramEndRequests(std::function<void()> saveSettings, QObje
     connect(application, &QGuiApplication::commitDataRequest, this,
             [this, noRestart](QSessionManager& manager) {
                 noRestart(manager);
+                platform::logSettingsFailuresOnly();
                 WaitForBlockWrites();
                 qCInfo(lcHub) << "the session ends: saving the settings";
                 if (m_saveSettings)

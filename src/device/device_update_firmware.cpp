@@ -2,9 +2,6 @@
 #include "device/firmware_loader.h"
 #include "device/suf_file.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 FirmwareStep CDeviceUpdate::LoadFirmwareFile(const QString& path, bool bCompareTag) {
     FirmwareStep step = ReadFirmwareFile(path, bCompareTag);
     if (!step.ok())
@@ -23,19 +20,10 @@ FirmwareStep CDeviceUpdate::ReadFirmwareFile(const QString& path, bool bCompareT
     m_usFileVID = 0;
     m_usFilePID = 0;
 
-    const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FirmwareStep::failed(
-            QStringLiteral("The firmware file %1 cannot be opened: %2").arg(name, file.errorString()));
-    // A file too large for any device is refused before it is read into memory.
-    if (file.size() > static_cast<qint64>(SUF_MAX_FILE_SIZE))
-        return FirmwareStep::failed(sufProblemText(SufProblem::TooLarge));
-    const QByteArray bytes = file.read(static_cast<qint64>(SUF_MAX_FILE_SIZE) + 1);
-    if (file.error() != QFileDevice::NoError)
-        return FirmwareStep::failed(
-            QStringLiteral("The firmware file %1 cannot be read: %2").arg(name, file.errorString()));
-
+    const SufFileLoad file = readSufFile(path);
+    if (!file)
+        return FirmwareStep::failed(file.message());
+    const QByteArray& bytes = file.value();
     const auto view = std::span<const BYTE>(reinterpret_cast<const BYTE*>(bytes.constData()),
                                             static_cast<std::size_t>(bytes.size()));
     const SufProblem problem = checkSufFile(view, bCompareTag);

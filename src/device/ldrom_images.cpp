@@ -1,12 +1,11 @@
 #include "device/ldrom_images.h"
 
 #include "device/firmware_loader.h"
+#include "platform/safe_file.h"
+#include "platform/settings_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
 
 LdromImageChoice ldromImageForProduct(WORD productId) {
     switch (productId >> 12) {
@@ -27,8 +26,8 @@ QString ldromImageFolder() {
     const QString fromEnvironment = qEnvironmentVariable("TOLVARN_LDROM_DIR");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QSettings settings(QStringLiteral("TOLVARN"), QStringLiteral("TolvarnControlCenter"));
-    const QString fromSettings = settings.value(QStringLiteral("Firmware/LdromFolder")).toString();
+    const QString fromSettings =
+        platform::programSetting(QStringLiteral("Firmware/LdromFolder")).value_or(QString());
     if (!fromSettings.isEmpty())
         return fromSettings;
     const QString base = QCoreApplication::instance() != nullptr
@@ -50,22 +49,22 @@ LdromImageLoad LoadLdromResource(const LdromImageChoice& choice) {
     const auto unusable = [&path](const QString& why) {
         return LdromImageLoad::failed(why, path, LdromImageFault::Unusable);
     };
-    const QFileInfo info(path);
-    if (!info.exists())
+    const platform::FileRead file = platform::readRegularFile(path, static_cast<qint64>(choice.size));
+    if (file.status == platform::FileReadStatus::Missing)
         return LdromImageLoad::failed(QStringLiteral("%1 is not installed.").arg(path), path,
                                       LdromImageFault::Missing);
+    if (file.status == platform::FileReadStatus::TooLarge)
+        return unusable(
+            QStringLiteral("%1 is larger than the boot-loader image's %2 bytes.").arg(path).arg(choice.size));
+    if (!file.ok())
+        return unusable(QStringLiteral("%1 cannot be read: %2").arg(path, file.error));
     // Only the image the device needs, whole, may go into its boot-loader flash.
-    if (info.size() != static_cast<qint64>(choice.size))
+    const QByteArray& bytes = file.bytes;
+    if (bytes.size() != static_cast<qsizetype>(choice.size))
         return unusable(QStringLiteral("%1 holds %2 bytes where the boot-loader image has %3.")
                             .arg(path)
-                            .arg(info.size())
+                            .arg(bytes.size())
                             .arg(choice.size));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unusable(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.read(choice.size + 1);
-    if (bytes.size() != static_cast<qsizetype>(choice.size))
-        return unusable(QStringLiteral("%1 could not be read whole.").arg(path));
     static_assert(LDROM_8K_SIZE >= 7780 && LDROM_4K_SIZE >= 3920);
     loader.LdromImage.assign(bytes.begin(), bytes.end());
     return path;

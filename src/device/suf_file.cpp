@@ -1,11 +1,13 @@
 #include "device/suf_file.h"
 
 #include "platform/byte_order.h"
+#include "platform/safe_file.h"
+#include "platform/settings_file.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include <QSettings>
+#include <QFileInfo>
 
 namespace {
 
@@ -51,11 +53,11 @@ std::optional<SufScrambleTable> parseSufScrambleTable(const QString& text) {
 }
 
 SufScrambleTable sufScrambleTable() {
-    const QSettings settings(QStringLiteral("TOLVARN"), QStringLiteral("TolvarnControlCenter"));
-    const QVariant stored = settings.value(QStringLiteral("Firmware/SufScrambleTable"));
-    if (!stored.isValid())
+    const std::optional<QString> stored =
+        platform::programSetting(QStringLiteral("Firmware/SufScrambleTable"));
+    if (!stored)
         return kDefaultSufScrambleTable;
-    return parseSufScrambleTable(stored.toString()).value_or(kDefaultSufScrambleTable);
+    return parseSufScrambleTable(*stored).value_or(kDefaultSufScrambleTable);
 }
 
 SufHeader parseSufHeader(std::span<const BYTE> file) {
@@ -92,6 +94,17 @@ QString sufProblemText(SufProblem problem) {
         return QStringLiteral("The file is not a firmware update file for this device family.");
     }
     return {};
+}
+
+SufFileLoad readSufFile(const QString& path) {
+    const platform::FileRead file = platform::readRegularFile(path, static_cast<qint64>(SUF_MAX_FILE_SIZE));
+    if (file.status == platform::FileReadStatus::TooLarge)
+        return SufFileLoad::failed(sufProblemText(SufProblem::TooLarge), path, SufProblem::TooLarge);
+    if (!file.ok())
+        return SufFileLoad::failed(QStringLiteral("The firmware file %1 cannot be read: %2")
+                                       .arg(QFileInfo(path).fileName(), file.error),
+                                   path);
+    return file.bytes;
 }
 
 void unscrambleSufBody(std::span<BYTE> body, const SufScrambleTable& table) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/hid_protocol.h"
+#include "platform/result.h"
 
 #include <array>
 #include <optional>
@@ -47,6 +48,12 @@ enum class SufProblem { None, TooShort, EmptyBody, TooLarge, WrongTag };
 SufProblem checkSufFile(std::span<const BYTE> file, bool compareTag);
 // A sentence for the user.
 QString sufProblemText(SufProblem problem);
+
+// A firmware update file read whole, never blocking: anything but a regular file is refused
+// unread, and a file larger than any firmware file is refused with TooLarge as the detail
+// (None for a file that cannot be read). The message is for the user.
+using SufFileLoad = Result<QByteArray, SufProblem>;
+SufFileLoad readSufFile(const QString& path);
 
 // Unscrambling is its own inverse: for block k and position i in it, each byte is XORed
 // with table[i % 16], k % 256 and i % 256.

@@ -2,8 +2,8 @@
 
 #include "device/firmware_update_target.h"
 #include "platform/downloader.h"
+#include "platform/safe_file.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 FirmwareInfoFetch fetchFirmwareUpdateInfo(const QString& url, const std::atomic<bool>* cancel,
@@ -14,17 +14,18 @@ FirmwareInfoFetch fetchFirmwareUpdateInfo(const QString& url, const std::atomic<
             QStringLiteral("No temporary folder for the update information: %1").arg(folder.errorString()));
     const QString path = folder.filePath(QStringLiteral("UpdateInfo.txt"));
     platform::CCallback callback(firstDeadline);
-    const platform::DownloadResult download = platform::downloadToFile(url, path, callback, {}, cancel);
+    const platform::DownloadResult download =
+        platform::downloadToFile(url, path, kMaxFirmwareInfoBytes, callback, {}, cancel);
     if (!download)
         return FirmwareInfoFetch::failed(download.message());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FirmwareInfoFetch::failed(
-            QStringLiteral("The update information could not be read: %1").arg(file.errorString()));
-    if (file.size() > kMaxFirmwareInfoBytes)
+    const platform::FileRead file = platform::readRegularFile(path, kMaxFirmwareInfoBytes);
+    if (file.status == platform::FileReadStatus::TooLarge)
         return FirmwareInfoFetch::failed(
             QStringLiteral("The update information from %1 is too large to be one.").arg(url));
-    return FirmwareUpdateInfo::Parse(file.readAll());
+    if (!file.ok())
+        return FirmwareInfoFetch::failed(
+            QStringLiteral("The update information could not be read: %1").arg(file.error));
+    return FirmwareUpdateInfo::Parse(file.bytes);
 }
 
 std::optional<FirmwareInfoOffer> firmwareOfferFor(const FirmwareUpdateInfo& info, WORD productId,

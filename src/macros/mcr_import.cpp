@@ -171,22 +171,22 @@ QString McrMacroName(const QString& path) {
     return dot >= 0 ? fileName.left(dot) : fileName;
 }
 
-McrImportResult ImportMcrFile(const QString& path, MacroList& macros) {
+McrFileRead ReadMcrFile(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
     const platform::FileRead file = platform::readRegularFile(path, MCR_FILE_SIZE_MAX);
     switch (file.status) {
     case platform::FileReadStatus::Read:
         break;
     case platform::FileReadStatus::Missing:
-        return McrImportResult::failed(QStringLiteral("The file \"%1\" does not exist.").arg(shown), {},
-                                       MacroFileStatus::Missing);
+        return McrFileRead::failed(QStringLiteral("The file \"%1\" does not exist.").arg(shown), {},
+                                   MacroFileStatus::Missing);
     case platform::FileReadStatus::TooLarge:
-        return McrImportResult::failed(
+        return McrFileRead::failed(
             QStringLiteral("The file \"%1\" is too large for a macro text. It was not imported.").arg(shown),
             {}, MacroFileStatus::Damaged);
     case platform::FileReadStatus::NotRegular:
     case platform::FileReadStatus::Failed:
-        return McrImportResult::failed(
+        return McrFileRead::failed(
             QStringLiteral("The file \"%1\" could not be read: %2.").arg(shown, file.error), {},
             MacroFileStatus::Failed);
     }
@@ -196,9 +196,18 @@ McrImportResult ImportMcrFile(const QString& path, MacroList& macros) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    McrParse parsed = ParseMcrLines(McrMacroName(path), lines);
+    return ParseMcrLines(McrMacroName(path), lines);
+}
+
+McrImportResult PlaceMcrMacro(McrFileRead read, MacroList& macros) {
+    if (!read)
+        return read.failure();
     McrImport imported;
-    imported.index = PutMacroByName(macros, parsed.macro);
-    imported.skippedLines = std::move(parsed.skippedLines);
+    imported.index = PutMacroByName(macros, read->macro);
+    imported.skippedLines = std::move(read->skippedLines);
     return imported;
+}
+
+McrImportResult ImportMcrFile(const QString& path, MacroList& macros) {
+    return PlaceMcrMacro(ReadMcrFile(path), macros);
 }

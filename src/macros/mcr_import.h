@@ -40,6 +40,11 @@ struct McrImport {
 };
 // Missing, Failed or Damaged (too large) leave the list as it was.
 using McrImportResult = Result<McrImport, MacroFileStatus>;
+// The file's macro, read and parsed without touching any list: a worker's part of an import.
+using McrFileRead = Result<McrParse, MacroFileStatus>;
+McrFileRead ReadMcrFile(const QString& path);
+// Puts a macro read from path in place of the list's macro of that name, or appends it.
+McrImportResult PlaceMcrMacro(McrFileRead read, MacroList& macros);
 // Reads the file and puts its macro in place of the list's macro of that name, or appends it.
 // Nothing is saved.
 McrImportResult ImportMcrFile(const QString& path, MacroList& macros);

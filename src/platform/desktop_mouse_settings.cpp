@@ -1,6 +1,6 @@
 #include "platform/desktop_mouse_settings.h"
 
-#include "platform/ini.h"
+#include "platform/settings_file.h"
 
 #include <algorithm>
 #include <mutex>
@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QSettings>
 #include <QStyleHints>
 #include <QThread>
 
@@ -26,26 +25,25 @@ const char kDoubleClickTimeKey[] = "DoubleClickTime";
 const char kWheelScrollLinesKey[] = "WheelScrollLines";
 const char kPointerSpeedKey[] = "PointerSpeed";
 
-QSettings openStore() {
-    return QSettings(QString::fromLatin1(CIni::kOrganization), QString::fromLatin1(CIni::kApplication));
+SettingsFile openStore() {
+    return SettingsFile(QString::fromLatin1(kSettingsOrganization),
+                        QString::fromLatin1(kSettingsApplication));
 }
 
-std::optional<qulonglong> storedNumber(const QSettings& store, const char* name) {
-    const QVariant value = store.value(storeKey(name));
-    if (!value.isValid())
+std::optional<qulonglong> storedNumber(const SettingsFile& store, const char* name) {
+    const std::optional<QString> value = store.text(storeKey(name));
+    if (!value)
         return std::nullopt;
     bool ok = false;
-    const qulonglong number = value.toString().trimmed().toULongLong(&ok, 10);
+    const qulonglong number = value->trimmed().toULongLong(&ok, 10);
     if (!ok)
         return std::nullopt;
     return number;
 }
 
 bool saveNumber(const char* name, qulonglong value) {
-    QSettings store = openStore();
-    store.setValue(storeKey(name), value);
-    store.sync();
-    return store.status() == QSettings::NoError;
+    return changeSettings(QString::fromLatin1(kSettingsOrganization),
+                          QString::fromLatin1(kSettingsApplication), {{storeKey(name), value}});
 }
 
 QGuiApplication* guiApplication() {
@@ -120,7 +118,7 @@ struct QtDesktopMouseSettings::State {
 
 QtDesktopMouseSettings::QtDesktopMouseSettings() : m_state(std::make_unique<State>()) {
     DesktopMouseValues values = programDefaults();
-    const QSettings store = openStore();
+    const SettingsFile store = openStore();
     // A value the store holds in a form no desktop uses is left out, not guessed at.
     if (const auto ms = storedNumber(store, kDoubleClickTimeKey); ms && isDoubleClickTime(*ms))
         values.doubleClickTime = static_cast<UINT>(*ms);

@@ -29,6 +29,9 @@ struct Transfer {
     // Where the bytes go.
     QSaveFile* file = nullptr;
     QByteArray* memory = nullptr;
+    // The most bytes the body may have.
+    qint64 cap = 0;
+    qint64 received = 0;
     bool tooLarge = false;
     // The code in the status line of the last answer, -1 when that line is garbled.
     long statusLineCode = 0;
@@ -71,11 +74,12 @@ size_t readHeader(char* data, size_t size, size_t count, void* user) {
 size_t writeBytes(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
+    if (static_cast<qint64>(bytes) > transfer->cap - transfer->received) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->received += static_cast<qint64>(bytes);
     if (transfer->memory != nullptr) {
-        if (transfer->memory->size() + static_cast<qsizetype>(bytes) > kMemoryDownloadLimit) {
-            transfer->tooLarge = true;
-            return 0;
-        }
         transfer->memory->append(data, static_cast<qsizetype>(bytes));
         return bytes;
     }
@@ -145,6 +149,8 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
     library->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
     library->easySetopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
     library->easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
+    // A body announced as longer than the cap is refused before it starts.
+    library->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.cap));
     library->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     library->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
     library->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
@@ -184,6 +190,8 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
                                   ? QStringLiteral("The download was cancelled.")
                                   : QStringLiteral("The download from %1 stalled and was stopped.").arg(host),
                               status);
+    case CURLE_FILESIZE_EXCEEDED:
+        return downloadFailed(QStringLiteral("The file from %1 is larger than expected.").arg(host), status);
     case CURLE_WRITE_ERROR:
         return downloadFailed(
             transfer.tooLarge ? QStringLiteral("The file from %1 is larger than expected.").arg(host)
@@ -217,7 +225,8 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
 
 } // namespace
 
-DownloadResult transferToFile(const QString& url, const QString& destinationPath, CCallback& callback,
+DownloadResult transferToFile(const QString& url, const QString& destinationPath, qint64 sizeCap,
+                              CCallback& callback,
                               const std::function<void(long long now, long long total)>& progress,
                               const std::atomic<bool>* cancel) {
     // The bytes go into a private temporary file next to the destination, which takes
@@ -236,6 +245,7 @@ DownloadResult transferToFile(const QString& url, const QString& destinationPath
     }
     Transfer transfer(callback, progress, cancel);
     transfer.file = &file;
+    transfer.cap = sizeCap;
     DownloadResult result = perform(url, transfer);
     if (!result) {
         file.cancelWriting();
@@ -252,6 +262,7 @@ DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallb
     QByteArray received;
     Transfer transfer(callback, progress, cancel);
     transfer.memory = &received;
+    transfer.cap = kMemoryDownloadLimit;
     DownloadResult result = perform(url, transfer);
     if (result)
         contents = std::move(received);

@@ -9,7 +9,8 @@
 namespace platform {
 
 // As downloadToFile and downloadToMemory, in this process.
-DownloadResult transferToFile(const QString& url, const QString& destinationPath, CCallback& callback,
+DownloadResult transferToFile(const QString& url, const QString& destinationPath, qint64 sizeCap,
+                              CCallback& callback,
                               const std::function<void(long long now, long long total)>& progress = {},
                               const std::atomic<bool>* cancel = nullptr);
 DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallback& callback,
@@ -18,8 +19,5 @@ DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallb
 
 // A failed download with its message and the HTTP status of the answer, 0 when none came.
 DownloadResult downloadFailed(const QString& message, long httpStatus = 0);
-
-// Information files are small; anything larger is not one.
-inline constexpr qsizetype kMemoryDownloadLimit = 1 << 20;
 
 } // namespace platform

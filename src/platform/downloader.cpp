@@ -5,6 +5,7 @@
 #include "platform/download_helper.h"
 #include "platform/download_transfer.h"
 #include "platform/safe_file.h"
+#include "platform/settings_file.h"
 #include "platform/system_error.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 extern char** environ;
 
@@ -43,7 +43,8 @@ constexpr qsizetype kLongestLine = 128;
 // The helper's lines on its output:
 //   "progress <bytes so far> <total>\n"                       any number of them, then
 //   "result <ok 0|1> <http status> <error bytes> <content bytes>\n" <error UTF-8> <contents>
-// The arguments: file|memory <url> <destination or -> <real ms to the first deadline> <time scale>
+// The arguments: file|memory <url> <destination or -> <size cap> <real ms to the first deadline>
+// <time scale>
 
 QString helperPath() {
     const QString named = qEnvironmentVariable("TOLVARN_DOWNLOAD_HELPER");
@@ -122,7 +123,7 @@ private:
     qsizetype m_contentBytes = 0;
 };
 
-DownloadResult runHelper(const char* mode, const QString& url, const QString& destination,
+DownloadResult runHelper(const char* mode, const QString& url, const QString& destination, qint64 sizeCap,
                          CCallback& callback, const std::function<void(long long, long long)>& progress,
                          const std::atomic<bool>* cancel, QByteArray* contents) {
     const QString helper = helperPath();
@@ -131,6 +132,7 @@ DownloadResult runHelper(const char* mode, const QString& url, const QString& de
                               QByteArray(mode),
                               url.toUtf8(),
                               destination.isEmpty() ? QByteArray("-") : QFile::encodeName(destination),
+                              QByteArray::number(sizeCap),
                               QByteArray::number(static_cast<qlonglong>(callback.RealTimeLeft().count())),
                               QByteArray::number(Clock::scale(), 'g', 17)};
     std::vector<char*> argv;
@@ -238,21 +240,22 @@ std::chrono::milliseconds CCallback::RealTimeLeft() const {
     return std::max(left, std::chrono::milliseconds(0));
 }
 
-DownloadResult downloadToFile(const QString& url, const QString& destinationPath, CCallback& callback,
+DownloadResult downloadToFile(const QString& url, const QString& destinationPath, qint64 sizeCap,
+                              CCallback& callback,
                               const std::function<void(long long now, long long total)>& progress,
                               const std::atomic<bool>* cancel) {
     if (destinationPath.isEmpty())
         return downloadFailed(QStringLiteral("The download has no file to go to."));
-    return runHelper("file", url, destinationPath, callback, progress, cancel, nullptr);
+    return runHelper("file", url, destinationPath, sizeCap, callback, progress, cancel, nullptr);
 }
 
 DownloadResult downloadToMemory(const QString& url, QByteArray& contents, CCallback& callback,
                                 const std::atomic<bool>* cancel) {
-    return runHelper("memory", url, {}, callback, {}, cancel, &contents);
+    return runHelper("memory", url, {}, kMemoryDownloadLimit, callback, {}, cancel, &contents);
 }
 
 int runDownloadHelper(int argc, char** argv) {
-    if (argc != 6) {
+    if (argc != 7) {
         std::fprintf(stderr, "%s is run by the program for its downloads.\n", kHelperName);
         return 2;
     }
@@ -268,9 +271,10 @@ int runDownloadHelper(int argc, char** argv) {
     const QByteArray mode(argv[1]);
     const QString url = QString::fromUtf8(argv[2]);
     const QString destination = QFile::decodeName(argv[3]);
-    const long long leftMs = std::strtoll(argv[4], nullptr, 10);
-    const double scale = std::strtod(argv[5], nullptr);
-    if ((mode != "file" && mode != "memory") || leftMs < 0 || !(scale > 0 && scale <= 1)) {
+    const long long sizeCap = std::strtoll(argv[4], nullptr, 10);
+    const long long leftMs = std::strtoll(argv[5], nullptr, 10);
+    const double scale = std::strtod(argv[6], nullptr);
+    if ((mode != "file" && mode != "memory") || sizeCap < 0 || leftMs < 0 || !(scale > 0 && scale <= 1)) {
         std::fprintf(stderr, "%s: bad arguments\n", kHelperName);
         return 2;
     }
@@ -285,9 +289,9 @@ int runDownloadHelper(int argc, char** argv) {
             g_cancelled = true;
     };
     QByteArray contents;
-    const DownloadResult result = mode == "file"
-                                      ? transferToFile(url, destination, callback, progress, &g_cancelled)
-                                      : transferToMemory(url, contents, callback, &g_cancelled, progress);
+    const DownloadResult result =
+        mode == "file" ? transferToFile(url, destination, sizeCap, callback, progress, &g_cancelled)
+                       : transferToMemory(url, contents, callback, &g_cancelled, progress);
     const QByteArray error = result.message().toUtf8();
     const bool told = tell("result " + QByteArray::number(result.ok() ? 1 : 0) + ' ' +
                            QByteArray::number(static_cast<qlonglong>(httpStatusOf(result))) + ' ' +
@@ -303,11 +307,8 @@ long httpStatusOf(const DownloadResult& result) {
 QString updateServerBase() {
     QString base = qEnvironmentVariable("TOLVARN_UPDATE_BASE");
     if (base.isEmpty()) {
-        const QSettings settings(QStringLiteral("TOLVARN"), QStringLiteral("TolvarnControlCenter"));
-        base =
-            settings
-                .value(QStringLiteral("Update/ServerBase"), QStringLiteral("https://update.tolvarn.example"))
-                .toString();
+        base = programSetting(QStringLiteral("Update/ServerBase"))
+                   .value_or(QStringLiteral("https://update.tolvarn.example"));
     }
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);

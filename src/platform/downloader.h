@@ -50,16 +50,21 @@ long httpStatusOf(const DownloadResult& result);
 //
 // Downloads url into destinationPath: the bytes go into a private, unique temporary file
 // next to it, which is renamed into place only after a complete transfer; on any failure
-// nothing is left at destinationPath (an earlier file there is kept). https addresses are
-// verified. progress (may be empty) gets bytes so far and the total (0 when unknown);
+// nothing is left at destinationPath (an earlier file there is kept). A body longer than
+// sizeCap (the largest file of its kind) is a failure, so an endless one ends. https
+// addresses are verified. progress (may be empty) gets bytes so far and the total (0 when unknown);
 // cancel (may be null) aborts when set.
-DownloadResult downloadToFile(const QString& url, const QString& destinationPath, CCallback& callback,
+DownloadResult downloadToFile(const QString& url, const QString& destinationPath, qint64 sizeCap,
+                              CCallback& callback,
                               const std::function<void(long long now, long long total)>& progress = {},
                               const std::atomic<bool>* cancel = nullptr);
 
-// The same into memory, for small information files.
+// The same into memory, for small information files (kMemoryDownloadLimit at most).
 DownloadResult downloadToMemory(const QString& url, QByteArray& contents, CCallback& callback,
                                 const std::atomic<bool>* cancel = nullptr);
+
+// Information files are small; anything larger is not one.
+inline constexpr qsizetype kMemoryDownloadLimit = 1 << 20;
 
 // Base address (scheme and host) of the maker's update server: the setting, or
 // TOLVARN_UPDATE_BASE when set.

@@ -4,15 +4,16 @@
 #include <map>
 #include <memory>
 
-#include <QSettings>
 #include <QString>
 
-// Numeric values under one group of the program's settings store (QSettings: the
-// registry on Windows, an INI file under the XDG config folder on Linux).
+namespace platform {
+class SettingsFile;
+}
+
+// Numeric values under one group of the program's settings file (an INI file under the XDG
+// config folder).
 class CIni {
 public:
-    static constexpr const char* kOrganization = "TOLVARN";
-    static constexpr const char* kApplication = "TolvarnControlCenter";
     static constexpr const char* kGroup = "Initialization";
 
     CIni();
@@ -23,7 +24,8 @@ public:
     // Opens the store for one walk over the values. False when it cannot be read, or
     // only in part (a garbled file: what could be read is still used).
     bool Begin();
-    // Writes what was set and closes the store. False when writing failed.
+    // Writes what was set into the file as it is now and closes the store. False when writing
+    // failed: the earlier file stays.
     bool End();
 
     // The stored value, or defaultValue when it is missing or is not a 32-bit number.
@@ -36,12 +38,9 @@ public:
     static bool ParseDword(const QString& text, std::int32_t& value);
 
 private:
-    // Whether the file holds these values in the group.
-    static bool isStored(const QString& fileName, const std::map<QString, std::int32_t>& values);
+    static QString key(const QString& name);
 
-    std::unique_ptr<QSettings> m_settings;
-    QSettings::Status m_readStatus = QSettings::NoError;
-    bool m_readable = false;
+    std::unique_ptr<platform::SettingsFile> m_settings;
     // What this walk has set, to be found in the file after a write.
     std::map<QString, std::int32_t> m_written;
 };

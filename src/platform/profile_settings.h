@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
 namespace platform {
 
-// The application profile: values by section and name, kept per user. The store is the
-// one QSettings gives the organisation "TOLVARNCONTROLCENTER" and the program's name (an
-// INI file under the user's configuration folder on Linux).
+// The application profile: values by section and name, kept per user, in the settings file
+// of the organisation "TOLVARNCONTROLCENTER" and the program's name. A write that fails
+// keeps the earlier file and is told.
 QString GetProfileString(const QString& section, const QString& entry, const QString& defaultValue = {});
 bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
 

@@ -9,10 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -128,31 +126,6 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOn
         ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
-    return {};
-}
-
-bool isMissingOrRegularFile(const QString& path, QString* why) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT;
-    if (S_ISREG(status.st_mode))
-        return true;
-    if (why != nullptr)
-        *why = kindOf(status.st_mode);
-    return false;
-}
-
-QString settingsStoreProblem(const QString& organization, const QString& application) {
-    // The files QSettings reads for the user: the application's, then the organization's.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    for (const QString& path :
-         {folder + QLatin1Char('/') + organization + QLatin1Char('/') + application + QStringLiteral(".conf"),
-          folder + QLatin1Char('/') + organization + QStringLiteral(".conf")}) {
-        QString why;
-        if (!isMissingOrRegularFile(path, &why))
-            return QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2")
-                .arg(QDir::toNativeSeparators(path), why);
-    }
     return {};
 }
 

@@ -42,13 +42,4 @@ struct FileRead {
 // blocking: anything else is refused before a byte is read.
 FileRead readRegularFile(const QString& path, qint64 cap);
 
-// Whether path is missing or a regular file (through symbolic links): a store at path may
-// be read and replaced. why says what else it is.
-bool isMissingOrRegularFile(const QString& path, QString* why = nullptr);
-
-// Why the user's settings store of organization and application (QSettings, native format)
-// must be neither read nor written: one of its files is there but is no regular file (a
-// pipe would hang the read for ever, and a save would replace it). Empty when it may be used.
-QString settingsStoreProblem(const QString& organization, const QString& application);
-
 } // namespace platform

@@ -94,6 +94,27 @@ private:
     QByteArray m_received;
 };
 
+QString lockBlocker(const QString& path, int error) {
+    struct stat status {};
+    QString what;
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            what = QStringLiteral("a folder");
+        else if (S_ISLNK(status.st_mode))
+            what = QStringLiteral("a symbolic link");
+        else if (!S_ISREG(status.st_mode))
+            what = QStringLiteral("something other than a file");
+    }
+    const QString shown = QDir::toNativeSeparators(path);
+    if (what.isEmpty())
+        return QStringLiteral(
+                   "Tolvarn Control Center cannot start: its lock file \"%1\" cannot be opened (%2).")
+            .arg(shown, systemErrorText(error));
+    return QStringLiteral("Tolvarn Control Center cannot start: %1 is in the way of its lock file \"%2\". "
+                          "Remove it and start the program again.")
+        .arg(what, shown);
+}
+
 } // namespace
 
 QString privateRuntimeFolder() {
@@ -143,13 +164,14 @@ bool SingleInstance::tryBecomeFirst() {
         return true;
     if (m_lock >= 0)
         return true;
+    m_blocker.clear();
     const QByteArray path = QFile::encodeName(lockPath());
     // A few rounds at most: each lost one means the first copy ended just then.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (descriptor < 0) {
-            const int error = errno;
-            qWarning().noquote() << "Cannot open" << lockPath() << systemErrorText(error);
+            m_blocker = lockBlocker(lockPath(), errno);
+            qWarning().noquote() << m_blocker;
             return false;
         }
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {

@@ -23,6 +23,10 @@ public:
 
     // True when this process holds the lock and so is the first copy.
     bool tryBecomeFirst();
+    // After tryBecomeFirst() failed: what keeps the lock from being taken at all (a folder
+    // or a symbolic link in its place), in words for the user; empty when another copy
+    // holds it.
+    const QString& blocker() const { return m_blocker; }
     // First copy: starts taking show requests. False when the socket cannot be set up.
     bool listen();
     bool isListening() const { return m_listener >= 0; }
@@ -45,6 +49,7 @@ private:
 
     QString m_name;
     QString m_folder;
+    QString m_blocker;
     int m_lock = -1;
     int m_listener = -1;
     QSocketNotifier* m_notifier = nullptr;

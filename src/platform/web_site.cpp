@@ -1,8 +1,8 @@
 #include "platform/web_site.h"
 
 #include "platform/prompts.h"
+#include "platform/settings_file.h"
 
-#include <QSettings>
 #include <QUrl>
 
 namespace platform {
@@ -31,8 +31,7 @@ bool isWebSiteBase(const QString& address) {
 QString webSiteBase() {
     QString base = qEnvironmentVariable("TOLVARN_WEB_BASE").trimmed();
     if (base.isEmpty()) {
-        const QSettings settings(QStringLiteral("TOLVARN"), QStringLiteral("TolvarnControlCenter"));
-        base = settings.value(QStringLiteral("Update/WebBase"), defaultWebBase()).toString().trimmed();
+        base = programSetting(QStringLiteral("Update/WebBase")).value_or(defaultWebBase()).trimmed();
     }
     if (!isWebSiteBase(base))
         return defaultWebBase();

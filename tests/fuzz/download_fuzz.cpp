@@ -129,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
     }
     platform::CCallback fileCallback;
-    const platform::DownloadResult toFile = platform::transferToFile(url, destination, fileCallback);
+    const platform::DownloadResult toFile =
+        platform::transferToFile(url, destination, platform::kMemoryDownloadLimit, fileCallback);
     FUZZ_CHECK(toFile.ok() == toFile.message().isEmpty());
     // The server answers the same every time: the two downloads agree.
     FUZZ_CHECK(toFile.ok() == inMemory.ok());

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -19,8 +25,11 @@ public:
     bool mounted() const { return m_mounted; }
     const QString& skipReason() const { return m_skipReason; }
     QString path(const QString& name) const;
-    // Writes a filler file until the file system has no byte left.
-    void fill();
+    // Writes a filler file until the file system has no byte left, then gives back what it
+    // takes to leave blocks blocks of the file system free.
+    void fill(int blocks = 0);
+    // What the file system has free, in bytes.
+    qint64 freeBytes() const;
 
 private:
     QTemporaryDir m_folder;
@@ -43,5 +52,39 @@ private:
 };
 
 QByteArray fileBytes(const QString& path);
+
+// Something that is no regular file, made at a path: what a reader must refuse at once.
+struct OddFile {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    unsigned kind; // the S_IFMT bits of what stays at the path
+};
+// A pipe (a reader that opens it waits for ever), a link to /dev/zero (it never ends) and a
+// folder.
+const std::vector<OddFile>& oddFiles();
+// The S_IFMT bits of what is at path, through links; 0 when nothing is.
+unsigned fileKindAt(const QString& path);
+
+// While it lives, ends the whole test program with a message when it has lived longer than
+// timeLimit, or when the program's resident memory has grown by more than memoryLimit bytes:
+// a reader that blocks or swells cannot be called back, and the test would hang or be
+// killed without a word.
+class Bounds {
+public:
+    explicit Bounds(QString what, std::chrono::milliseconds timeLimit = std::chrono::seconds(20),
+                    qint64 memoryLimit = qint64(64) << 20);
+    ~Bounds();
+    Bounds(const Bounds&) = delete;
+    Bounds& operator=(const Bounds&) = delete;
+
+private:
+    std::atomic<bool> m_ended = false;
+    std::thread m_watch;
+};
+
+// Runs job within Bounds.
+void runBounded(const QString& what, const std::function<void()>& job,
+                std::chrono::milliseconds timeLimit = std::chrono::seconds(20),
+                qint64 memoryLimit = qint64(64) << 20);
 
 } // namespace testsupport

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -209,8 +208,8 @@ void CUpdate::OnDownload() {
     m_cancelDownload.store(false);
     StartJob(g_fwuDownloadGuard, false, [this, url, path](platform::Worker& worker) {
         platform::CCallback callback(std::chrono::seconds(60));
-        const platform::DownloadResult result =
-            platform::downloadToFile(url, path, callback, {}, &m_cancelDownload);
+        const platform::DownloadResult result = platform::downloadToFile(
+            url, path, static_cast<qint64>(SUF_MAX_FILE_SIZE), callback, {}, &m_cancelDownload);
         if (!result) {
             worker.finish([this, error = result.message()] {
                 if (!IsEnded())
@@ -249,11 +248,10 @@ void CUpdate::LoadFile(const QString& path) {
 }
 
 FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WORD& productId) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FirmwareStep::failed(QStringLiteral("The firmware file %1 cannot be opened: %2")
-                                        .arg(QFileInfo(path).fileName(), file.errorString()));
-    const QByteArray head = file.read(SUF_HEADER_SIZE);
+    const SufFileLoad file = readSufFile(path);
+    if (!file)
+        return FirmwareStep::failed(file.message());
+    const QByteArray head = file->left(SUF_HEADER_SIZE);
     if (head.size() < static_cast<qsizetype>(SUF_VENDOR_ID_OFFSET + 2))
         return FirmwareStep::failed(sufProblemText(SufProblem::TooShort));
     const SufHeader header = parseSufHeader(std::span<const BYTE>(

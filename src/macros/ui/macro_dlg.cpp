@@ -523,7 +523,10 @@ void CMacroDlg::OnAddFile() {
             ReportFileProblem(merged.message());
         changed = merged.ok();
     } else if (kind == QLatin1String("MCR")) {
-        const McrImportResult imported = ImportMcrFile(path, theMacros);
+        // A long text takes a while to parse; the list is changed here only.
+        std::optional<McrFileRead> read;
+        RunOffThread([&read, &path] { read = ReadMcrFile(path); });
+        const McrImportResult imported = PlaceMcrMacro(std::move(*read), theMacros);
         if (!imported)
             ReportFileProblem(imported.message());
         changed = imported.ok();

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -45,15 +44,12 @@ void arm(QTimer& timer, int ms) {
     timer.start(platform::Clock::scaledMs(ms));
 }
 
-// At most one byte more than the largest file, so that a larger one is seen as such.
-std::optional<std::vector<BYTE>> readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(static_cast<qint64>(SUF_MAX_FILE_SIZE) + 1);
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
+MouseFileCheck checkFileAt(const QString& path, DeviceId mouse, std::vector<BYTE>& bytes) {
+    const SufFileLoad file = readSufFile(path);
+    if (!file)
+        return *file.detail() == SufProblem::TooLarge ? MouseFileCheck::TooLarge : MouseFileCheck::Unreadable;
+    bytes.assign(file->begin(), file->end());
+    return checkMouseFirmwareFile(bytes, mouse);
 }
 
 } // namespace
@@ -154,9 +150,8 @@ bool MouseUpdatePage::BrowseSufFile() {
         m_popup->ShowCentered(false);
         return false;
     }
-    const std::optional<std::vector<BYTE>> bytes = readWholeFile(path);
-    const MouseFileCheck check =
-        bytes ? checkMouseFirmwareFile(*bytes, m_owner.ApplicationId()) : MouseFileCheck::Unreadable;
+    std::vector<BYTE> bytes;
+    const MouseFileCheck check = checkFileAt(path, m_owner.ApplicationId(), bytes);
     if (check != MouseFileCheck::Accepted) {
         m_fileAccepted = false;
         m_file.clear();
@@ -164,7 +159,7 @@ bool MouseUpdatePage::BrowseSufFile() {
         m_popup->ShowCentered(true);
         return false;
     }
-    m_file = *bytes;
+    m_file = std::move(bytes);
     m_fileAccepted = true;
     m_fileName->setText(QFileInfo(path).fileName());
     return true;

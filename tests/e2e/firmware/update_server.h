@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -47,12 +48,25 @@ public:
         std::lock_guard lock(m_mutex);
         m_stalls[path] = bytes;
     }
+    // A body without end: chunk after chunk, with no length, for as long as it is taken.
+    void serveEndless(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_endless.insert(path);
+    }
     int requests() const { return m_requests.load(); }
 
 private:
     void serve(const httplib::Request& request, httplib::Response& response) {
         ++m_requests;
         std::lock_guard lock(m_mutex);
+        if (m_endless.count(request.path) != 0) {
+            response.set_chunked_content_provider(
+                "application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+                    static const std::string chunk(64 * 1024, 'E');
+                    return !m_released.load() && sink.write(chunk.data(), chunk.size());
+                });
+            return;
+        }
         const auto file = m_files.find(request.path);
         if (file == m_files.end()) {
             response.status = 404;
@@ -84,6 +98,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, QByteArray> m_files;
     std::map<std::string, std::size_t> m_stalls;
+    std::set<std::string> m_endless;
 };
 
 } // namespace firmwaretest

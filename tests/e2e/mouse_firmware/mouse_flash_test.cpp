@@ -5,6 +5,7 @@
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/commands.h"
 #include "platform/string_table.h"
+#include "support/odd_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -372,6 +373,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"JostrelGivenAHarvexFile", 100, false, PID_HARVEX, kJostrel, "[Jostrel] "},
                       Refusal{"JostrelWrongTag", 100, true, PID_JOSTREL, kJostrel, "[Jostrel] "}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Something that is no regular file, given at OPEN, is refused at once with the model's text
+// for a file that cannot be read: the window never waits on it, and nothing is sent.
+TEST_F(MouseFirmwareTest, AnOddFileAtOpenIsRefusedAtOnce) {
+    plug(kHarvex.product);
+    open(kHarvex);
+    showUpdateTab();
+    ASSERT_TRUE(waitIdle());
+    bus.simulator().clearTranscript();
+    for (const testsupport::OddFile& odd : testsupport::oddFiles()) {
+        SCOPED_TRACE(odd.name);
+        const QString path = folder.filePath(QStringLiteral("odd-%1.suf").arg(odd.kind));
+        ASSERT_TRUE(odd.make(path));
+        prompts->expectFileDialog(path);
+        {
+            const testsupport::Bounds bounds(QStringLiteral("OPEN on a %1").arg(QLatin1String(odd.name)));
+            page().Button(MouseUpdatePage::IDC_UPD_OPEN)->click();
+            hubtest::settle();
+        }
+        EXPECT_FALSE(page().IsFileAccepted());
+        EXPECT_FALSE(page().IsUpdateInProgress());
+        EXPECT_TRUE(popup().isVisible());
+        EXPECT_EQ(popup().Message(), mouseFileRefusalText(MouseModel::Harvex, MouseFileCheck::Unreadable));
+        EXPECT_EQ(testsupport::fileKindAt(path), odd.kind);
+        popup().hide();
+    }
+    for (const devsim::TranscriptEntry& entry : bus.simulator().transcript())
+        EXPECT_FALSE(entry.toDevice && entry.size > 1 && entry.report[1] != HIDCMD_GET_VERSION &&
+                     entry.report[1] != HIDCMD_GET_REG && entry.report[1] != HIDCMD_READ)
+            << int(entry.report[1]);
+}
 
 // The largest body is accepted and written whole.
 TEST_F(MouseFirmwareTest, TheLargestBodyIsWrittenWhole) {

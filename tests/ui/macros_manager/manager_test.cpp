@@ -1,12 +1,15 @@
 #include "controls/ui/text_progress_ctrl.h"
 #include "devsim/faults.h"
 #include "macros/macro_strings.h"
+#include "macros/mcr_import.h"
 #include "macros/ui/macro_edit.h"
 #include "macros/ui/macro_rec.h"
 #include "macros/ui/macro_viewer.h"
 #include "manager_fixture.h"
 #include "platform/string_table.h"
+#include "support/odd_files.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -188,6 +191,47 @@ TEST_F(ManagerTest, FilesAreChosenThroughThePrompts) {
     EXPECT_EQ(dialog.MacroList().currentRow(), 2);
     EXPECT_EQ(names(fileMacros(other)), all);
     EXPECT_EQ(theMacros[0].events, typing(QStringLiteral("Other"), 3).events);
+    EXPECT_TRUE(m_prompts->scriptDone());
+}
+
+// A text export larger than any, or something that is no regular file, is refused at once
+// with a message naming it; the list and the file in use stay as they were.
+TEST_F(ManagerTest, AnOversizedOrOddTextExportIsRefusedWithAMessage) {
+    plug();
+    CMacroDlg& dialog = open();
+    const QStringList before = rowTexts(dialog.MacroList());
+    const QByteArray fileBefore = testsupport::fileBytes(m_macroFile);
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        const char* said;
+    };
+    std::vector<Case> cases = {{"too large",
+                                [](const QString& path) {
+                                    QFile file(path);
+                                    return file.open(QIODevice::WriteOnly) &&
+                                           file.resize(MCR_FILE_SIZE_MAX + 1);
+                                },
+                                "too large"}};
+    for (const testsupport::OddFile& odd : testsupport::oddFiles())
+        cases.push_back({odd.name, odd.make, "could not be read"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            m_folder.filePath(QStringLiteral("%1.mcr").arg(QString::fromLatin1(c.name).replace('/', '_')));
+        ASSERT_TRUE(c.make(path));
+        m_prompts->expectFileDialog(path);
+        m_prompts->expectMessage(QFileInfo(path).fileName());
+        {
+            const testsupport::Bounds bounds(
+                QStringLiteral("importing a %1 text export").arg(QLatin1String(c.name)));
+            click(dialog, CMacroDlg::IDC_MACRO_ADD_FILE);
+        }
+        EXPECT_TRUE(m_prompts->texts().last().contains(QLatin1String(c.said)))
+            << m_prompts->texts().last().toStdString();
+        EXPECT_EQ(rowTexts(dialog.MacroList()), before);
+    }
+    EXPECT_EQ(testsupport::fileBytes(m_macroFile), fileBefore);
     EXPECT_TRUE(m_prompts->scriptDone());
 }
 

@@ -1,7 +1,10 @@
 #include "device/device_update.h"
 #include "device/firmware_loader.h"
+#include "device/ldrom_images.h"
 #include "device/suf_file.h"
+#include "support/odd_files.h"
 
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -179,6 +182,60 @@ TEST_F(LoadedFile, DecFirmwareComparesTagAndIdsOnlyWhenAsked) {
         else
             EXPECT_EQ(firmwareLoader().APRomSize(), file.size()); // a refused file stays loaded
     }
+}
+
+// Every reader of a firmware file, given something that is no regular file or a file larger
+// than it takes: refused at once, with nothing loaded and nothing grown.
+TEST_F(LoadedFile, EveryFirmwareReaderRefusesOddAndOversizedFilesAtOnce) {
+    const QByteArray ldromBefore = qgetenv("TOLVARN_LDROM_DIR");
+    qputenv("TOLVARN_LDROM_DIR", QFile::encodeName(m_folder.path()));
+    const LdromImageChoice ldrom = ldromImageForProduct(0x1000);
+    struct Reader {
+        const char* name;
+        QString fileName;
+        std::size_t largest;
+        std::function<bool(const QString& path)> read; // true: something was taken
+    };
+    const Reader readers[] = {
+        {"update file", QStringLiteral("fw.suf"), SUF_MAX_FILE_SIZE,
+         [](const QString& path) { return readSufFile(path).ok(); }},
+        {"device update", QStringLiteral("fw.suf"), SUF_MAX_FILE_SIZE,
+         [this](const QString& path) {
+             return m_device.ReadFirmwareFile(path, false).ok() || firmwareLoader().APRomSize() != 0;
+         }},
+        {"boot-loader image", ldromImageFileName(ldrom.imageId), ldrom.size,
+         [&ldrom](const QString& path) {
+             const LdromImageLoad load = LoadLdromResource(ldrom);
+             if (!load) {
+                 EXPECT_EQ(load.context(), path);
+             }
+             return ldromImageStatus(load) != LdromImageStatus::Unusable ||
+                    !firmwareLoader().LdromImage.empty();
+         }},
+    };
+    for (const Reader& reader : readers) {
+        const QString path = QDir(m_folder.path()).filePath(reader.fileName);
+        // A file of the largest size is taken: the refusals below are the reader's own.
+        write(std::vector<BYTE>(reader.largest, 0x5C), reader.fileName);
+        EXPECT_TRUE(reader.read(path)) << reader.name;
+        firmwareLoader().Unload();
+        write(std::vector<BYTE>(reader.largest + 1, 0x5C), reader.fileName);
+        EXPECT_FALSE(reader.read(path)) << reader.name << " took a file larger than any";
+        QFile::remove(path);
+        for (const testsupport::OddFile& odd : testsupport::oddFiles()) {
+            SCOPED_TRACE(std::string(reader.name) + " on a " + odd.name);
+            ASSERT_TRUE(odd.make(path));
+            bool taken = true;
+            testsupport::runBounded(
+                QStringLiteral("%1 on a %2").arg(QLatin1String(reader.name), QLatin1String(odd.name)),
+                [&] { taken = reader.read(path); });
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(testsupport::fileKindAt(path), odd.kind);
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+        }
+    }
+    qputenv("TOLVARN_LDROM_DIR", ldromBefore);
 }
 
 } // namespace

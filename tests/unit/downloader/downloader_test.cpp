@@ -18,6 +18,9 @@
 
 namespace {
 
+// Larger than any file these tests serve.
+constexpr qint64 kFileCap = qint64(1) << 20;
+
 using namespace std::chrono_literals;
 
 class Download : public ::testing::Test {
@@ -37,7 +40,7 @@ protected:
     platform::DownloadResult fetch(const std::string& path, const std::atomic<bool>* cancel = nullptr) {
         platform::CCallback callback;
         return platform::downloadToFile(m_server.base() + QString::fromStdString(path), destination(),
-                                        callback, {}, cancel);
+                                        kFileCap, callback, {}, cancel);
     }
 
     QTemporaryDir m_folder;
@@ -56,7 +59,7 @@ TEST_F(Download, ACompleteTransferTakesThePlaceOfTheOldFile) {
     platform::CCallback callback;
     const auto result =
         platform::downloadToFile(m_server.base() + "/FW_SW_Download/Tolvarn/Zephyk/zephyk.suf", destination(),
-                                 callback, [&](long long now, long long) { seen.push_back(now); });
+                                 kFileCap, callback, [&](long long now, long long) { seen.push_back(now); });
     ASSERT_TRUE(result.ok()) << result.message().toStdString();
     EXPECT_EQ(platform::httpStatusOf(result), 200);
     EXPECT_EQ(contents(), firmware);
@@ -75,8 +78,8 @@ TEST_F(Download, TheFileIsPrivateWhileItArrivesAndAfterwards) {
     };
     QStringList temporary;
     platform::CCallback callback;
-    const auto result = platform::downloadToFile(m_server.base() + "/fw.suf", destination(), callback,
-                                                 [&](long long, long long) {
+    const auto result = platform::downloadToFile(m_server.base() + "/fw.suf", destination(), kFileCap,
+                                                 callback, [&](long long, long long) {
                                                      for (const QString& name : folderEntries())
                                                          if (!isPrivate(QDir(m_folder.path()).filePath(name)))
                                                              temporary << name;
@@ -194,7 +197,7 @@ TEST_F(Download, OnlyATwoHundredAnswerIsAFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::CCallback callback;
-        const auto toFile = platform::downloadToFile(c.url, destination(), callback);
+        const auto toFile = platform::downloadToFile(c.url, destination(), kFileCap, callback);
         EXPECT_FALSE(toFile.ok());
         EXPECT_EQ(platform::httpStatusOf(toFile), c.status);
         EXPECT_TRUE(toFile.message().contains(QString::number(c.status))) << toFile.message().toStdString();
@@ -208,9 +211,51 @@ TEST_F(Download, OnlyATwoHundredAnswerIsAFile) {
     serving.join();
 }
 
+// A server that never stops sending (chunked, no length) or sends one byte more than the
+// file's kind allows: a failure that says so, and nothing left where the file would go.
+TEST_F(Download, ABodyLongerThanItsKindAllowsIsAClearFailureAndLeavesNothing) {
+    m_server.serveEndless("/endless.suf");
+    m_server.serve("/one-over.suf", QByteArray(4097, 'O'));
+    m_server.serve("/at-cap.suf", QByteArray(4096, 'A'));
+    struct Case {
+        const char* path;
+        qint64 cap;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/endless.suf", 4096, false},
+        {"/endless.suf", 1 << 20, false},
+        {"/one-over.suf", 4096, false},
+        {"/at-cap.suf", 4096, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.cap));
+        platform::CCallback callback;
+        const auto result =
+            platform::downloadToFile(m_server.base() + c.path, destination(), c.cap, callback);
+        EXPECT_EQ(result.ok(), c.ok) << result.message().toStdString();
+        if (c.ok) {
+            EXPECT_EQ(QFileInfo(destination()).size(), c.cap);
+            QFile::remove(destination());
+            continue;
+        }
+        EXPECT_TRUE(result.message().contains("larger than expected")) << result.message().toStdString();
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+    }
+    // Into memory the cap is the information files' one.
+    m_server.serve("/info-too-long.txt", QByteArray(platform::kMemoryDownloadLimit + 1, 'I'));
+    for (const char* path : {"/endless.suf", "/info-too-long.txt"}) {
+        QByteArray text("kept");
+        platform::CCallback callback;
+        const auto result = platform::downloadToMemory(m_server.base() + path, text, callback);
+        EXPECT_FALSE(result.ok()) << path;
+        EXPECT_EQ(text, "kept") << path;
+    }
+}
+
 TEST_F(Download, OnlyWebAddressesAreFetched) {
     platform::CCallback callback;
-    const auto result = platform::downloadToFile("file:///etc/passwd", destination(), callback);
+    const auto result = platform::downloadToFile("file:///etc/passwd", destination(), kFileCap, callback);
     EXPECT_FALSE(result.ok());
     EXPECT_FALSE(result.message().isEmpty());
     EXPECT_TRUE(folderEntries().isEmpty());
@@ -238,7 +283,7 @@ TEST_F(Download, ACancelDuringTheTransferEndsItAndLeavesNothing) {
     });
     platform::CCallback callback;
     const auto result = platform::downloadToFile(
-        m_server.base() + "/stall.suf", destination(), callback,
+        m_server.base() + "/stall.suf", destination(), kFileCap, callback,
         [&](long long, long long) { arriving = true; }, &cancel);
     arriving = true;
     canceller.join();
@@ -280,7 +325,8 @@ TEST_F(Download, AHelperThatCannotBeRunOrAnswersNonsenseIsAClearFailure) {
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.message().contains(c.errorPart)) << result.message().toStdString();
         EXPECT_EQ(text, "kept");
-        EXPECT_FALSE(platform::downloadToFile(m_server.base() + "/info.txt", destination(), callback).ok());
+        EXPECT_FALSE(
+            platform::downloadToFile(m_server.base() + "/info.txt", destination(), kFileCap, callback).ok());
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
     }
     qputenv("TOLVARN_DOWNLOAD_HELPER", helper);

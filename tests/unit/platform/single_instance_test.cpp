@@ -1,7 +1,9 @@
 #include "platform/single_instance.h"
 
+#include <functional>
 #include <memory>
 
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -84,6 +86,47 @@ TEST_F(SingleInstanceTest, ASocketLeftBehindIsReplaced) {
     QSignalSpy shown(&first, &platform::SingleInstance::showRequested);
     sendRaw(platform::SingleInstance::showRequest());
     QTRY_COMPARE(shown.count(), 1);
+}
+
+// Something in the lock file's place keeps every copy from starting: it is named, with its
+// path, rather than taken for another copy.
+TEST_F(SingleInstanceTest, SomethingInTheWayOfTheLockIsNamedWithItsPath) {
+    const QString lock = folder() + QStringLiteral("/TOLVARNCONTROLCENTER.lock");
+    const QString file = folder() + QStringLiteral("/elsewhere");
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"folder", [&] { return QDir().mkdir(lock); }, "a folder"},
+        {"link to a file",
+         [&] {
+             QFile target(file);
+             return target.open(QIODevice::WriteOnly) && QFile::link(file, lock);
+         },
+         "a symbolic link"},
+        {"dangling link", [&] { return QFile::link(folder() + QStringLiteral("/none"), lock); },
+         "a symbolic link"},
+        {"link to a folder", [&] { return QFile::link(folder(), lock); }, "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        platform::SingleInstance copy(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+        EXPECT_FALSE(copy.tryBecomeFirst());
+        EXPECT_TRUE(copy.blocker().contains(QLatin1String(c.named))) << copy.blocker().toStdString();
+        EXPECT_TRUE(copy.blocker().contains(lock)) << copy.blocker().toStdString();
+        QFile::remove(lock);
+        QDir(lock).removeRecursively();
+        QFile::remove(file);
+    }
+    // With the way clear, the next copy starts; a copy that finds the first has nothing in its way.
+    platform::SingleInstance first(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    ASSERT_TRUE(first.tryBecomeFirst());
+    platform::SingleInstance second(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    EXPECT_FALSE(second.tryBecomeFirst());
+    EXPECT_TRUE(second.blocker().isEmpty());
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,7 +74,6 @@ TEST(SaveFileWhole, RefusesToReplaceAPipe) {
     testsupport::Fifo fifo;
     ASSERT_TRUE(fifo.made());
     EXPECT_FALSE(platform::saveFileWhole(fifo.path(), "x").isEmpty());
-    EXPECT_FALSE(platform::isMissingOrRegularFile(fifo.path()));
 }
 
 struct OddFile {
@@ -124,18 +123,12 @@ TEST(ReadRegularFile, ReadsUpToItsCapAndThroughLinks) {
 // The settings store under a private configuration folder.
 class SettingsStore : public testing::Test {
 protected:
-    SettingsStore() {
-        m_before = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        QStandardPaths::setTestModeEnabled(false);
-    }
-    ~SettingsStore() override { qputenv("XDG_CONFIG_HOME", m_before); }
+    SettingsStore() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path()); }
     QString storeFile() const {
         return m_config.filePath(QStringLiteral("TOLVARN/TolvarnControlCenter.conf"));
     }
 
     QTemporaryDir m_config;
-    QByteArray m_before;
 };
 
 TEST_F(SettingsStore, APipeInPlaceOfTheFileGivesTheDefaultsAndStaysAPipe) {
@@ -167,7 +160,7 @@ TEST_F(SettingsStore, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
     testsupport::SmallFileSystem disk;
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.path(QStringLiteral("config"))));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, disk.path(QStringLiteral("config")));
     CAppIni ini;
     ini.RecOptions = 7;
     ASSERT_TRUE(ini.Exchange(true));

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// The program's settings files, in the INI format QSettings gives them on Linux, read whole
+// through the regular-file reader and written whole through the safe save. QSettings itself
+// opens the file as it finds it (a pipe there hangs the program) and writes it in place (a
+// full disk left it empty), so it is used only to learn where the files live.
+namespace platform {
+
+inline constexpr char kSettingsOrganization[] = "TOLVARN";
+inline constexpr char kSettingsApplication[] = "TolvarnControlCenter";
+// A settings file is a few hundred bytes; a larger one than this is no settings file.
+inline constexpr qint64 kSettingsFileCap = 1024 * 1024;
+
+// Where QSettings keeps the user's settings of organization and application
+// (QSettings::setPath moves it).
+QString settingsFilePath(const QString& organization, const QString& application);
+
+// The values of one settings file, by key ("Section/Name"), as read when it was made. A file
+// that is too large is moved aside to "<name>.too-large" and the values start empty.
+class SettingsFile {
+public:
+    SettingsFile(const QString& organization, const QString& application);
+    explicit SettingsFile(QString path);
+
+    // False when the file was there but could not be read (no regular file, no right to
+    // read it): the values are empty and the file is not to be replaced.
+    bool usable() const { return m_usable; }
+    // False when lines that are no setting were passed over (they are dropped at the next
+    // save, as QSettings does).
+    bool readWhole() const { return m_readWhole; }
+    const QString& problem() const { return m_problem; }
+    const QString& path() const { return m_path; }
+
+    // A stored text, or nullopt when the key is missing or holds something other than a text
+    // or a number.
+    std::optional<QString> text(const QString& key) const;
+
+    // value: a text or a number. Only in memory until save().
+    void setValue(const QString& key, const QVariant& value);
+    // Writes the file whole in the format QSettings reads. Empty on success, else why.
+    QString save() const;
+
+    // The file's bytes for the values held.
+    QByteArray encode() const;
+
+private:
+    void read();
+
+    QString m_path;
+    bool m_usable = true;
+    bool m_readWhole = true;
+    QString m_problem;
+    // Full key to the value's text as the file holds it (still escaped).
+    std::map<QString, QByteArray> m_values;
+};
+
+// Puts the changes into the user's settings file of organization and application as it is
+// on the disk now, so that what another part of the program saved meanwhile stays, and saves
+// it whole. A failure keeps the earlier file; it is logged, and a failed write (a full disk)
+// is told the user once per run. Something at the path that is no regular file is left
+// alone, and only logged: the read that found it logged it too.
+bool changeSettings(const QString& organization, const QString& application,
+                    const std::map<QString, QVariant>& changes);
+
+// From now on a failed save is only logged: the program is ending with nobody to answer a
+// message (a signal, the session's end), and a message box would keep it from ending.
+void logSettingsFailuresOnly();
+
+// The next failed save is told again, as at the start of a run (for tests, which run many
+// "runs" in one process).
+void tellNextSettingsFailure();
+
+// A stored text of the program's settings file (kSettingsOrganization, kSettingsApplication).
+std::optional<QString> programSetting(const QString& key);
+
+} // namespace platform

@@ -1,0 +1,121 @@
+// The program as a process with odd files where it keeps its settings and its lock: it starts
+// and ends as usual on its defaults, or says what is in its way; it never hangs or ends
+// without a word.
+#include "e2e/hub/program_process.h"
+#include "platform/settings_file.h"
+#include "support/odd_files.h"
+
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using processtest::ProgramProcess;
+
+const QString kShown = QStringLiteral("show, devices:");
+
+class OddSettingsAtStart : public ProgramProcess,
+                           public testing::WithParamInterface<std::tuple<bool, std::size_t>> {
+protected:
+    QString path() { return std::get<0>(GetParam()) ? profileFile() : settingsFile(); }
+    const testsupport::OddFile& odd() const { return testsupport::oddFiles()[std::get<1>(GetParam())]; }
+};
+
+TEST_P(OddSettingsAtStart, TheProgramStartsOnItsDefaultsEndsOnRequestAndLeavesTheFileAlone) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path()).path()));
+    ASSERT_TRUE(odd().make(path()));
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    copy->signal(SIGTERM);
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_EQ(copy->exitCode(), 0);
+    EXPECT_EQ(testsupport::fileKindAt(path()), odd().kind);
+    EXPECT_TRUE(copy->log().contains(QStringLiteral("neither read nor replaced")))
+        << copy->log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OddSettingsAtStart,
+                         testing::Combine(testing::Bool(), testing::Range<std::size_t>(0, 3)));
+
+TEST_F(ProgramProcess, ASettingsFileLargerThanTheCapIsSetAsideAndTheProgramStartsOnItsDefaults) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
+    QByteArray large("[Initialization]\nRecOptions=5\n;");
+    large += QByteArray(platform::kSettingsFileCap, 'p');
+    {
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(large), large.size());
+    }
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    copy->signal(SIGTERM);
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_TRUE(copy->log().contains(QStringLiteral("is larger than"))) << copy->log().toStdString();
+    EXPECT_EQ(QFileInfo(settingsFile() + QStringLiteral(".too-large")).size(), large.size());
+    // The defaults were saved at the end in a file of their own.
+    const platform::SettingsFile saved(settingsFile());
+    EXPECT_EQ(saved.text(QStringLiteral("Initialization/RecOptions")), QStringLiteral("183"));
+}
+
+// The settings are saved as the program ends; with the disk full by then, an ending signal
+// still ends it: the failure goes to the log (a message box would wait for nobody) and the
+// earlier file stays whole.
+TEST_F(ProgramProcess, AFullDiskAtTheEndIsLoggedAndASignalStillEndsTheProgram) {
+    testsupport::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk.path(QStringLiteral("config/TOLVARN"))));
+    ASSERT_TRUE(QFile::link(disk.path(QStringLiteral("config")), home() + QStringLiteral("/config")));
+    const QByteArray earlier("[Initialization]\nRecOptions=5\n");
+    {
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    disk.fill();
+    copy->signal(SIGTERM);
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_EQ(copy->exitCode(), 0);
+    EXPECT_TRUE(copy->log().contains(QStringLiteral("could not be saved"))) << copy->log().toStdString();
+    EXPECT_EQ(testsupport::fileBytes(settingsFile()), earlier);
+}
+
+struct InTheWay {
+    const char* name;
+    std::function<bool(const QString& lock, const QString& home)> make;
+    const char* said;
+};
+
+const InTheWay kInTheWay[] = {
+    {"folder", [](const QString& lock, const QString&) { return QDir().mkdir(lock); }, "a folder"},
+    {"link to a file",
+     [](const QString& lock, const QString& home) {
+         QFile target(home + QStringLiteral("/elsewhere"));
+         return target.open(QIODevice::WriteOnly) && QFile::link(target.fileName(), lock);
+     },
+     "a symbolic link"},
+};
+
+class LockInTheWay : public ProgramProcess, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LockInTheWay, TheStartSaysWhatIsInTheWayAndWhere) {
+    const InTheWay& thing = kInTheWay[GetParam()];
+    ASSERT_TRUE(thing.make(lockFile(), home()));
+    auto copy = start();
+    // The words go to the terminal before the message box, which waits for its OK.
+    ASSERT_TRUE(copy->waitUntil([&] { return copy->log().contains(QStringLiteral("is in the way")); }))
+        << copy->log().toStdString();
+    EXPECT_TRUE(copy->log().contains(QLatin1String(thing.said))) << copy->log().toStdString();
+    EXPECT_TRUE(copy->log().contains(lockFile())) << copy->log().toStdString();
+    EXPECT_FALSE(copy->log().contains(QStringLiteral("tray icon added"))) << copy->log().toStdString();
+    EXPECT_TRUE(QFileInfo(lockFile()).isDir() || QFileInfo(lockFile()).isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(Things, LockInTheWay, testing::Range<std::size_t>(0, std::size(kInTheWay)));
+
+} // namespace

@@ -1,0 +1,339 @@
+// The settings files: what QSettings wrote reads the same, what is written QSettings reads the
+// same; odd files in their place never hang or swell a start; a save on a full disk keeps the
+// earlier file and is told once.
+#include "device/ldrom_images.h"
+#include "device/suf_file.h"
+#include "platform/app_ini.h"
+#include "platform/desktop_mouse_settings.h"
+#include "platform/downloader.h"
+#include "platform/profile_settings.h"
+#include "platform/safe_file.h"
+#include "platform/settings_file.h"
+#include "platform/web_site.h"
+#include "support/odd_files.h"
+#include "support/scripted_prompts.h"
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::fileBytes;
+using testsupport::fileKindAt;
+using testsupport::OddFile;
+using testsupport::oddFiles;
+
+const QString kSettingsPart = QStringLiteral("TOLVARN/TolvarnControlCenter.conf");
+
+QString profilePart() {
+    return QStringLiteral("TOLVARNCONTROLCENTER/") + QCoreApplication::applicationName() +
+           QStringLiteral(".conf");
+}
+
+class SettingsFiles : public testing::Test {
+protected:
+    SettingsFiles() {
+        useFolder(m_folder.path());
+        // The settings, not the environment, name the servers here.
+        m_updateBase = qgetenv("TOLVARN_UPDATE_BASE");
+        m_webBase = qgetenv("TOLVARN_WEB_BASE");
+        m_ldromDir = qgetenv("TOLVARN_LDROM_DIR");
+        qunsetenv("TOLVARN_UPDATE_BASE");
+        qunsetenv("TOLVARN_WEB_BASE");
+        qunsetenv("TOLVARN_LDROM_DIR");
+    }
+    ~SettingsFiles() override {
+        qputenv("TOLVARN_UPDATE_BASE", m_updateBase);
+        qputenv("TOLVARN_WEB_BASE", m_webBase);
+        qputenv("TOLVARN_LDROM_DIR", m_ldromDir);
+    }
+    void useFolder(const QString& folder) {
+        m_config = folder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    }
+    QString file(const QString& part) const { return m_config + QLatin1Char('/') + part; }
+    void write(const QString& part, const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file(part)).path()));
+        ASSERT_TRUE(platform::saveFileWhole(file(part), bytes).isEmpty());
+    }
+    void clear() {
+        QDir(m_config).removeRecursively();
+        QDir().mkpath(m_config);
+    }
+
+    QTemporaryDir m_folder;
+    QString m_config;
+    QByteArray m_updateBase;
+    QByteArray m_webBase;
+    QByteArray m_ldromDir;
+};
+
+// Texts QSettings has to quote or escape, and a few it writes as they are.
+const QString kTexts[] = {
+    QStringLiteral("plain"),
+    QString(),
+    QStringLiteral("  spaces at both ends  "),
+    QStringLiteral("a, list?"),
+    QStringLiteral("semi;colon"),
+    QStringLiteral("x=y"),
+    QStringLiteral("say \"hi\""),
+    QStringLiteral("C:\\Users\\x\\"),
+    QStringLiteral("line\nbreak\tand tab\r"),
+    QStringLiteral("@starts with an at"),
+    QStringLiteral("/home/user name/폴더/ü"),
+    QStringLiteral("https://update.example.org:8443/path?a=1&b=2"),
+    QString(QChar(1)) + QStringLiteral("0a control character before hex digits"),
+};
+
+TEST_F(SettingsFiles, WhatQSettingsWroteReadsTheSameAndTheOtherWayRound) {
+    const QString path = file(kSettingsPart);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    int index = 0;
+    for (const QString& text : kTexts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString key = QStringLiteral("Section %1/Key.%2").arg(index).arg(index);
+        ++index;
+        {
+            QSettings qt(path, QSettings::IniFormat);
+            qt.setValue(key, text);
+            qt.setValue(QStringLiteral("TopLevel"), text);
+            qt.setValue(QStringLiteral("General/Named"), 42);
+        }
+        const platform::SettingsFile read(path);
+        EXPECT_TRUE(read.readWhole()) << read.problem().toStdString();
+        EXPECT_EQ(read.text(key), text);
+        EXPECT_EQ(read.text(QStringLiteral("TopLevel")), text);
+        EXPECT_EQ(read.text(QStringLiteral("General/Named")), QStringLiteral("42"));
+
+        platform::SettingsFile written(path);
+        written.setValue(key, text + QStringLiteral("!"));
+        written.setValue(QStringLiteral("Numbers/Big"), qulonglong(4294967295u));
+        ASSERT_TRUE(written.save().isEmpty());
+        const QSettings qt(path, QSettings::IniFormat);
+        EXPECT_EQ(qt.value(key).toString(), text + QStringLiteral("!"));
+        EXPECT_EQ(qt.value(QStringLiteral("TopLevel")).toString(), text);
+        EXPECT_EQ(qt.value(QStringLiteral("General/Named")).toInt(), 42);
+        EXPECT_EQ(qt.value(QStringLiteral("Numbers/Big")).toString(), QStringLiteral("4294967295"));
+        QFile::remove(path);
+    }
+}
+
+// Each reader of a settings file, the file it reads, a value it reads from a good file, and
+// what it gives.
+struct Reader {
+    const char* name;
+    bool profile; // reads the profile, not the settings
+    QByteArray stored;
+    std::function<QString()> read;
+};
+
+std::vector<Reader> readers() {
+    return {
+        {"settings", false, "[Initialization]\nRecOptions=5\n",
+         [] {
+             CAppIni ini;
+             ini.Exchange(false);
+             return QString::number(ini.RecOptions);
+         }},
+        {"update server", false, "[Update]\nServerBase=http://updates.example.org\n",
+         [] { return platform::updateServerBase(); }},
+        {"web address", false, "[Update]\nWebBase=https://www.example.org\n",
+         [] { return platform::webSiteBase(); }},
+        {"boot-loader image folder", false, "[Firmware]\nLdromFolder=/srv/ldrom\n",
+         [] { return ldromImageFolder(); }},
+        {"scramble table", false, "[Firmware]\nSufScrambleTable=00112233445566778899aabbccddeeff\n",
+         [] {
+             const SufScrambleTable table = sufScrambleTable();
+             return QString::fromLatin1(
+                 QByteArray(reinterpret_cast<const char*>(table.data()), static_cast<qsizetype>(table.size()))
+                     .toHex());
+         }},
+        {"desktop values", false, "[DesktopMouse]\nPointerSpeed=3\n",
+         [] { return QString::number(platform::QtDesktopMouseSettings().values().pointerSpeed); }},
+        {"profile", true, "[S]\nE=stored\n",
+         [] {
+             return platform::GetProfileString(QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("d"));
+         }},
+    };
+}
+
+TEST_F(SettingsFiles, EveryReaderTakesAGoodFileAndGivesItsDefaultForAnOddOneAtOnce) {
+    testsupport::ScopedScriptedPrompts prompts;
+    prompts->allowMessages();
+    for (const Reader& reader : readers()) {
+        SCOPED_TRACE(reader.name);
+        const QString part = reader.profile ? profilePart() : kSettingsPart;
+        clear();
+        const QString byDefault = reader.read();
+        write(part, reader.stored);
+        const QString stored = reader.read();
+        EXPECT_NE(stored, byDefault) << "the reader does not read the file";
+
+        for (const OddFile& odd : oddFiles()) {
+            SCOPED_TRACE(odd.name);
+            clear();
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(file(part)).path()));
+            ASSERT_TRUE(odd.make(file(part)));
+            QString value;
+            testsupport::runBounded(
+                QStringLiteral("%1 on a %2").arg(QLatin1String(reader.name), QLatin1String(odd.name)),
+                [&] { value = reader.read(); });
+            EXPECT_EQ(value, byDefault);
+            EXPECT_EQ(fileKindAt(file(part)), odd.kind);
+        }
+    }
+}
+
+TEST_F(SettingsFiles, AFileLargerThanAnySettingsIsSetAsideAndTheDefaultsAreUsed) {
+    for (const Reader& reader : readers()) {
+        SCOPED_TRACE(reader.name);
+        const QString part = reader.profile ? profilePart() : kSettingsPart;
+        clear();
+        const QString byDefault = reader.read();
+        // The value is there, at the start of a file that goes on past the cap.
+        QByteArray large = reader.stored;
+        large += ';' + QByteArray(platform::kSettingsFileCap, 'p');
+        write(part, large);
+        QString value;
+        testsupport::runBounded(QString::fromLatin1(reader.name), [&] { value = reader.read(); });
+        EXPECT_EQ(value, byDefault);
+        EXPECT_FALSE(QFile::exists(file(part)));
+        EXPECT_EQ(fileBytes(file(part) + QStringLiteral(".too-large")), large);
+    }
+}
+
+// Each writer of a settings file, the file it writes, and a save of the nth value.
+struct Writer {
+    const char* name;
+    bool profile;
+    std::function<bool(int n)> save;
+};
+
+std::vector<Writer> writers() {
+    return {
+        {"settings", false,
+         [](int n) {
+             CAppIni ini;
+             ini.RecOptions = n;
+             return ini.Exchange(true);
+         }},
+        {"profile", true,
+         [](int n) {
+             return platform::WriteProfileString(QStringLiteral("S"), QStringLiteral("E"),
+                                                 QStringLiteral("value %1").arg(n));
+         }},
+        {"desktop values", false,
+         [](int n) {
+             return platform::QtDesktopMouseSettings().setPointerSpeed(1 + n % 20,
+                                                                       platform::DesktopChangeScope::Saved);
+         }},
+    };
+}
+
+struct DiskCase {
+    const char* name;
+    int freeBlocks;
+    bool largeFile; // the earlier file takes more than one block
+    bool saved;
+};
+
+// With the disk full, and with one block free for a file that needs two, every save fails,
+// the earlier file stays byte for byte and nothing is left beside it; with one block free
+// for a file that fits in it, the save is whole. A failure is told once.
+TEST_F(SettingsFiles, ASaveOnAFullDiskKeepsTheEarlierFileAndIsToldOnce) {
+    const DiskCase cases[] = {
+        {"full", 0, false, false},
+        {"one block free, two needed", 1, true, false},
+        {"one block free, one needed", 1, false, true},
+    };
+    testsupport::ScopedScriptedPrompts prompts;
+    prompts->allowMessages();
+    platform::tellNextSettingsFailure();
+    for (const DiskCase& disk : cases) {
+        for (const Writer& writer : writers()) {
+            SCOPED_TRACE(std::string(disk.name) + ", " + writer.name);
+            testsupport::SmallFileSystem small;
+            if (!small.mounted())
+                GTEST_SKIP() << small.skipReason().toStdString();
+            useFolder(small.path(QStringLiteral("config")));
+            const QString path = file(writer.profile ? profilePart() : kSettingsPart);
+            ASSERT_TRUE(writer.save(1));
+            if (disk.largeFile) {
+                platform::SettingsFile padded(path);
+                padded.setValue(QStringLiteral("Padding/Text"), QString(6000, QLatin1Char('p')));
+                ASSERT_TRUE(padded.save().isEmpty());
+            }
+            const QByteArray earlier = fileBytes(path);
+            ASSERT_FALSE(earlier.isEmpty());
+            const QStringList before = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden);
+            small.fill(disk.freeBlocks);
+
+            EXPECT_EQ(writer.save(2), disk.saved);
+            const QByteArray after = fileBytes(path);
+            if (disk.saved) {
+                EXPECT_NE(after, earlier);
+                EXPECT_EQ(platform::SettingsFile(path).readWhole(), true);
+            } else {
+                EXPECT_EQ(after, earlier);
+            }
+            EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), before);
+        }
+    }
+    EXPECT_EQ(prompts->texts().size(), 1) << prompts->texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Whatever is at the path that is no regular file stays what it is: a save never replaces a
+// pipe, a device or a folder, and says it failed (in the log: no message box at every start).
+TEST_F(SettingsFiles, ASaveNeverReplacesWhatIsNoRegularFile) {
+    testsupport::ScopedScriptedPrompts prompts;
+    prompts->allowMessages();
+    std::vector<OddFile> odd = oddFiles();
+    odd.push_back({"device node",
+                   [](const QString& path) {
+                       return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) ==
+                              0;
+                   },
+                   S_IFCHR});
+    for (const Writer& writer : writers()) {
+        for (const OddFile& thing : odd) {
+            SCOPED_TRACE(std::string(writer.name) + " on a " + thing.name);
+            clear();
+            const QString path = file(writer.profile ? profilePart() : kSettingsPart);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            if (!thing.make(path)) {
+                // Making a device node takes the right to.
+                continue;
+            }
+            bool saved = true;
+            testsupport::runBounded(QString::fromLatin1(writer.name), [&] { saved = writer.save(3); });
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(fileKindAt(path), thing.kind);
+        }
+    }
+    EXPECT_TRUE(prompts->texts().isEmpty());
+}
+
+// Saves from two parts of the program keep each other's values: each puts its own into the
+// file as it is then.
+TEST_F(SettingsFiles, SavesOfDifferentPartsKeepEachOthersValues) {
+    CAppIni ini;
+    ASSERT_TRUE(ini.Exchange(false));
+    ASSERT_TRUE(platform::QtDesktopMouseSettings().setPointerSpeed(7, platform::DesktopChangeScope::Saved));
+    ini.RecOptions = 9;
+    ASSERT_TRUE(ini.Exchange(true));
+    EXPECT_EQ(platform::QtDesktopMouseSettings().values().pointerSpeed, 7);
+    CAppIni again;
+    ASSERT_TRUE(again.Exchange(false));
+    EXPECT_EQ(again.RecOptions, 9);
+}
+
+} // namespace
