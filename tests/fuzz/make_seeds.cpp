@@ -113,6 +113,9 @@ void textSeeds() {
          "Mouse : C120 : 200 : LeftButtonDown\r\nMouse : C120 : 200 : Wheel : -120\r\n"
          "Mouse : 1 : 2 : Click\r\nDelay 50\r\nKeyboard : Nope : KeyPress\r\nComment line\r\n");
     seed("mcr_import", "key-before-any", "Keyboard : NoSuchKey : KeyDown\nDelay x\n");
+    seed("mcr_import", "delays",
+         "DELAY : 0\nDelay -5\nDELAY : 2147483648\nDELAY : -0\nDelay \t+7\nDELAY   00012abc\n"
+         "Delay 99999999999999\nDELAY :\nMouse : C1 : 2 : Wheel : -2147483649\n");
 }
 
 void fileSeeds() {
