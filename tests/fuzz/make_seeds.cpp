@@ -82,6 +82,10 @@ void deviceSeeds() {
                            3});
     seed("device_reply", "leds", std::vector<BYTE>{2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 1, 0, 0, 0});
     seed("device_reply", "leds-short-reply", std::vector<BYTE>{2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 5, 4, 6, 1, 2});
+    // Writes that a sound device takes whole: a key map, the macro store, the mouse's table.
+    seed("device_reply", "keymap-write-sound", std::vector<BYTE>{5, 1, 3, 0, 1, 2, 3, 0, 0, 0, 4, 0});
+    seed("device_reply", "kram-write-sound", std::vector<BYTE>{6, 1, 0, 2, 0, 0, 7, 2, 4, 0, 30, 0, 1});
+    seed("device_reply", "profile-table-write-sound", std::vector<BYTE>{7, 1, 3, 5, 0, 1});
 }
 
 void textSeeds() {
