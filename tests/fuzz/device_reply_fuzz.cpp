@@ -660,31 +660,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ForgetHidDevicePath(kTarget);
     const auto backend = std::make_shared<ScriptedHidBackend>(input, HID_VID, PID_DORLANITE);
     platform::setHidBackendForTesting(backend);
-    switch (mode % 8) {
-    case 0:
-        fuzzRead(input, backend);
-        break;
-    case 1:
-        fuzzWrite(input, backend);
-        break;
-    case 2:
-        fuzzLeds(input, backend);
-        break;
-    case 3:
-        fuzzCommands(input, backend);
-        break;
-    case 4:
-        fuzzKramRead(input, backend);
-        break;
-    case 5:
-        fuzzKeyMapWrite(input, backend);
-        break;
-    case 6:
-        fuzzKramWrite(input, backend);
-        break;
-    default:
-        fuzzProfileTableWrite(input, backend);
-    }
+    using Mode = void (*)(FuzzInput&, const std::shared_ptr<ScriptedHidBackend>&);
+    constexpr std::array<Mode, 8> modes{fuzzRead,     fuzzWrite,       fuzzLeds,      fuzzCommands,
+                                        fuzzKramRead, fuzzKeyMapWrite, fuzzKramWrite, fuzzProfileTableWrite};
+    modes[mode % modes.size()](input, backend);
     platform::setHidBackendForTesting(nullptr);
     return 0;
 }

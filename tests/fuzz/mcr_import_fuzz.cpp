@@ -32,6 +32,16 @@ bool isKnownKind(const QString& line) {
     return kindOf(line.split(QLatin1Char(':'))) != LineKind::Other;
 }
 
+struct ButtonAction {
+    QLatin1String name;
+    std::uint32_t flags = 0;
+};
+constexpr ButtonAction kButtons[] = {
+    {QLatin1String("LeftButtonDown"), MOUSE_LEFTDOWN},     {QLatin1String("LeftButtonUp"), MOUSE_LEFTUP},
+    {QLatin1String("RightButtonDown"), MOUSE_RIGHTDOWN},   {QLatin1String("RightButtonUp"), MOUSE_RIGHTUP},
+    {QLatin1String("MiddleButtonDown"), MOUSE_MIDDLEDOWN}, {QLatin1String("MiddleButtonUp"), MOUSE_MIDDLEUP},
+};
+
 // The number strtol would read at the start of text, saturated to 32 bits.
 std::optional<std::int32_t> cNumber(const QString& text) {
     QString rest = text;
@@ -91,18 +101,10 @@ Expected readLines(const QStringList& lines) {
                 return MacroEvent::mouse(x, y, static_cast<std::int32_t>(flags));
             };
             const MacroEvent pause = MacroEvent::delay(MCR_SPLIT_DELAY_MS);
-            if (action == QLatin1String("LeftButtonDown"))
-                add({mouse(MOUSE_LEFTDOWN)});
-            else if (action == QLatin1String("LeftButtonUp"))
-                add({mouse(MOUSE_LEFTUP)});
-            else if (action == QLatin1String("RightButtonDown"))
-                add({mouse(MOUSE_RIGHTDOWN)});
-            else if (action == QLatin1String("RightButtonUp"))
-                add({mouse(MOUSE_RIGHTUP)});
-            else if (action == QLatin1String("MiddleButtonDown"))
-                add({mouse(MOUSE_MIDDLEDOWN)});
-            else if (action == QLatin1String("MiddleButtonUp"))
-                add({mouse(MOUSE_MIDDLEUP)});
+            const auto button = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                             [&](const ButtonAction& known) { return action == known.name; });
+            if (button != std::end(kButtons))
+                add({mouse(button->flags)});
             else if (action == QLatin1String("Wheel"))
                 add({MacroEvent::mouse(
                     x, y, mouseFlagsWithHigh(MOUSE_WHEEL, cNumber(fields.value(4).trimmed()).value_or(0)))});
