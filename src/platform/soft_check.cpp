@@ -33,13 +33,13 @@ void setSoftChecksStop(bool stop) {
     stopSetting().store(stop ? 1 : 0);
 }
 
-bool softCheck(bool condition, const char* what, std::source_location where) {
+bool softCheck(bool condition, const char* what, const char* file, int line, const char* function) {
     if (condition)
         return true;
-    qCCritical(lcSoftCheck).noquote() << "Check failed:" << what << "at" << where.file_name() << ":"
-                                      << where.line() << "in" << where.function_name();
+    qCCritical(lcSoftCheck).noquote()
+        << "Check failed:" << what << "at" << file << ":" << line << "in" << function;
     if (softChecksStop())
-        qFatal("Check failed: %s (%s:%u)", what, where.file_name(), static_cast<unsigned>(where.line()));
+        qFatal("Check failed: %s (%s:%d)", what, file, line);
     return false;
 }
 

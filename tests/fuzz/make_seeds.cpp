@@ -82,6 +82,10 @@ void deviceSeeds() {
                            3});
     seed("device_reply", "leds", std::vector<BYTE>{2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 1, 0, 0, 0});
     seed("device_reply", "leds-short-reply", std::vector<BYTE>{2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 5, 4, 6, 1, 2});
+    // Writes that a sound device takes whole: a key map, the macro store, the mouse's table.
+    seed("device_reply", "keymap-write-sound", std::vector<BYTE>{5, 1, 3, 0, 1, 2, 3, 0, 0, 0, 4, 0});
+    seed("device_reply", "kram-write-sound", std::vector<BYTE>{6, 1, 0, 2, 0, 0, 7, 2, 4, 0, 30, 0, 1});
+    seed("device_reply", "profile-table-write-sound", std::vector<BYTE>{7, 1, 3, 5, 0, 1});
 }
 
 void textSeeds() {
@@ -113,6 +117,9 @@ void textSeeds() {
          "Mouse : C120 : 200 : LeftButtonDown\r\nMouse : C120 : 200 : Wheel : -120\r\n"
          "Mouse : 1 : 2 : Click\r\nDelay 50\r\nKeyboard : Nope : KeyPress\r\nComment line\r\n");
     seed("mcr_import", "key-before-any", "Keyboard : NoSuchKey : KeyDown\nDelay x\n");
+    seed("mcr_import", "delays",
+         "DELAY : 0\nDelay -5\nDELAY : 2147483648\nDELAY : -0\nDelay \t+7\nDELAY   00012abc\n"
+         "Delay 99999999999999\nDELAY :\nMouse : C1 : 2 : Wheel : -2147483649\n");
 }
 
 void fileSeeds() {
