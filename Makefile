@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: run test bench fuzz format format-check setup
+.PHONY: run test test-build bench fuzz format format-check setup
 
 JOBS ?= $(shell nproc)
 
@@ -16,8 +16,10 @@ run: setup build/build.ninja
 build-test/build.ninja: | setup
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVARN_SANITIZE=ON -DTOLVARN_BUILD_TESTS=ON
 
-test: setup build-test/build.ninja
+test-build: setup build-test/build.ninja
 	cmake --build build-test -j $(JOBS)
+
+test: test-build
 	cd build-test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
