@@ -29,6 +29,12 @@ struct MouseRead {
     // theDeviceMacros on the user-interface thread. A store without a table, or one that could
     // not be read, gives an empty list.
     std::optional<std::vector<DeviceMacro>> macros;
+    // A write of the table began and did not end (block_write_record.h): the table is taken
+    // as damaged whatever it holds.
+    bool tableWriteCut = false;
+    // The profile that the cut write was to select at its end: the write set the active
+    // profile register to 0 first, so the register no longer says.
+    std::optional<int> profileOfCutWrite;
 };
 
 // Version, active profile, the whole table and, withMacros, the device macros. Writes nothing.

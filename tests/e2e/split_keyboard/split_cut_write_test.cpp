@@ -7,12 +7,16 @@ namespace {
 constexpr std::size_t kKeyA = 50;
 constexpr std::size_t kKeyB = 69;
 
-TEST_F(SplitPageTest, ALayerWriteCutAtPiece40IsFoundDamagedAndThePageOffersItsOwnMap) {
-    devsim::Device& split = plugSplit();
+SplitReprogramBlock eightyRecords() {
     std::vector<LayerRecord> records;
     for (std::size_t key = 10; key < 90; ++key)
         records.push_back({key, false, {kKeyA}});
-    writeLayer(split, 0, layerBlock(records));
+    return layerBlock(records);
+}
+
+TEST_F(SplitPageTest, ALayerWriteCutAtPiece40IsFoundDamagedAndThePageOffersTheMapItWasWriting) {
+    devsim::Device& split = plugSplit();
+    writeLayer(split, 0, eightyRecords());
     CDorlaniteDlg& page = openPage();
     ASSERT_EQ(page.RecordCount(), 80);
 
@@ -25,6 +29,9 @@ TEST_F(SplitPageTest, ALayerWriteCutAtPiece40IsFoundDamagedAndThePageOffersItsOw
     EXPECT_FALSE(apply(page));
     EXPECT_FALSE(split.present());
     EXPECT_EQ(split.finishCount(), 0u);
+    SplitReprogramBlock writing = page.WorkingBlock();
+    SetReprogramMagic(writing);
+    ASSERT_NE(writing, eightyRecords());
 
     split.setFaults({});
     split.plugIn();
@@ -35,13 +42,92 @@ TEST_F(SplitPageTest, ALayerWriteCutAtPiece40IsFoundDamagedAndThePageOffersItsOw
     ASSERT_TRUE(waitForWrites(page, 2));
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_EQ(page.CutKeyMapsFound(), 1);
-    EXPECT_EQ(page.RecordCount(), 0) << "a cut layer is never taken";
-    // Asked, the page wrote its own map: the magic and no records.
-    SplitReprogramBlock own;
-    SetReprogramMagic(own);
-    EXPECT_EQ(flashLayer(split, 0), own);
+    // Asked, the page wrote the map the cut write was writing.
+    EXPECT_EQ(flashLayer(split, 0), writing);
+    EXPECT_EQ(page.RecordCount(), 80);
     EXPECT_EQ(split.finishCount(), 1u);
     EXPECT_FALSE(page.HasChanges());
+}
+
+// A keyboard whose prepare erases nothing: a RESET cut at piece 40 leaves the old head
+// (80 records) over the new, empty records, which by its bytes is a whole map. The
+// program's record of the write that did not end makes it damaged, also after a restart.
+class InPlaceLayer : public SplitPageTest {
+protected:
+    static devsim::Faults inPlace() {
+        devsim::Faults faults;
+        faults.refuseUnerasedWrites = true;
+        faults.layoutWrittenInPlace = true;
+        return faults;
+    }
+
+    CDorlaniteDlg& cutResetAtPiece40(devsim::Device& split) {
+        split.setFaults(inPlace());
+        writeLayer(split, 0, eightyRecords());
+        CDorlaniteDlg& page = openPage();
+        EXPECT_EQ(page.RecordCount(), 80);
+        devsim::Faults faults = inPlace();
+        faults.disconnectAfterReports = 40;
+        split.setFaults(faults);
+        prompts->expectMessage(QString());
+        const int before = page.KeyMapWritesEnded();
+        click(page, CDorlaniteDlg::IDC_RESET);
+        EXPECT_TRUE(waitForWrites(page, before + 1));
+        EXPECT_FALSE(page.LastKeyMapWriteOk());
+        EXPECT_FALSE(split.present());
+        EXPECT_EQ(split.finishCount(), 0u);
+        const SplitReprogramBlock left = flashLayer(split, 0);
+        EXPECT_EQ(left.Count, 80);
+        EXPECT_NE(left, eightyRecords());
+        EXPECT_FALSE(IsCutKeyMapBlock(left.encode(), SPLIT_KEYMAP_LAYOUT)) << "whole by its bytes";
+        return page;
+    }
+
+    static SplitReprogramBlock resetMap() {
+        SplitReprogramBlock own;
+        SetReprogramMagic(own);
+        return own;
+    }
+};
+
+TEST_F(InPlaceLayer, AResetCutAtPiece40ReadsAsDamagedAndTheResetIsWrittenAgain) {
+    devsim::Device& split = plugSplit();
+    CDorlaniteDlg& page = cutResetAtPiece40(split);
+
+    split.setFaults(inPlace());
+    split.plugIn();
+    DeviceWatcher::Instance().Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.IsConnected(); }, kPatienceMs));
+    prompts->expectMessage(QStringLiteral("damaged"), platform::PromptAnswer::Yes);
+    ASSERT_TRUE(selectLayer(page, CDorlaniteDlg::IDC_LAYER1));
+    ASSERT_TRUE(waitForWrites(page, 2));
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.CutKeyMapsFound(), 1);
+    EXPECT_EQ(flashLayer(split, 0), resetMap());
+    EXPECT_EQ(split.finishCount(), 1u);
+    EXPECT_FALSE(page.HasChanges());
+
+    // Written whole, the layer reads as itself again.
+    ASSERT_TRUE(selectLayer(page, CDorlaniteDlg::IDC_LAYER1));
+    EXPECT_EQ(page.CutKeyMapsFound(), 1);
+}
+
+TEST_F(InPlaceLayer, AfterARestartTheCutResetReadsAsDamagedAndTheKeptMapIsOffered) {
+    devsim::Device& split = plugSplit();
+    cutResetAtPiece40(split);
+    stopHub();
+
+    split.setFaults(inPlace());
+    split.plugIn();
+    DeviceWatcher::Instance().Poll();
+    prompts->expectMessage(QStringLiteral("damaged"), platform::PromptAnswer::Yes);
+    CDorlaniteDlg& page = openPage();
+    ASSERT_TRUE(waitForWrites(page, 1));
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.CutKeyMapsFound(), 1);
+    EXPECT_EQ(flashLayer(split, 0), eightyRecords());
+    EXPECT_EQ(page.RecordCount(), 80);
+    EXPECT_EQ(split.finishCount(), 1u);
 }
 
 } // namespace
