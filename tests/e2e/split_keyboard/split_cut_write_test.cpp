@@ -14,46 +14,10 @@ SplitReprogramBlock eightyRecords() {
     return layerBlock(records);
 }
 
-TEST_F(SplitPageTest, ALayerWriteCutAtPiece40IsFoundDamagedAndThePageOffersTheMapItWasWriting) {
-    devsim::Device& split = plugSplit();
-    writeLayer(split, 0, eightyRecords());
-    CDorlaniteDlg& page = openPage();
-    ASSERT_EQ(page.RecordCount(), 80);
-
-    // The erase and 39 pieces arrive; the keyboard goes away before piece 40.
-    devsim::Faults faults;
-    faults.disconnectAfterReports = 40;
-    split.setFaults(faults);
-    prompts->expectMessage(QString());
-    editKey(page, kKeyA, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
-    EXPECT_FALSE(apply(page));
-    EXPECT_FALSE(split.present());
-    EXPECT_EQ(split.finishCount(), 0u);
-    SplitReprogramBlock writing = page.WorkingBlock();
-    SetReprogramMagic(writing);
-    ASSERT_NE(writing, eightyRecords());
-
-    split.setFaults({});
-    split.plugIn();
-    DeviceWatcher::Instance().Poll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.IsConnected(); }, kPatienceMs));
-    prompts->expectMessage(QStringLiteral("damaged"), platform::PromptAnswer::Yes);
-    ASSERT_TRUE(selectLayer(page, CDorlaniteDlg::IDC_LAYER1));
-    ASSERT_TRUE(waitForWrites(page, 2));
-    EXPECT_TRUE(prompts->scriptDone());
-    EXPECT_EQ(page.CutKeyMapsFound(), 1);
-    // Asked, the page wrote the map the cut write was writing.
-    EXPECT_EQ(flashLayer(split, 0), writing);
-    EXPECT_EQ(page.RecordCount(), 80);
-    EXPECT_EQ(split.finishCount(), 1u);
-    EXPECT_FALSE(page.HasChanges());
-}
-
-// A keyboard whose prepare erases nothing: a RESET cut at piece 40 leaves the old head
-// (80 records) over the new, empty records, which by its bytes is a whole map. The
-// program's record of the write that did not end makes it damaged, also after a restart.
-class InPlaceLayer : public SplitPageTest {
+class CutLayer : public SplitPageTest {
 protected:
+    // A keyboard whose prepare erases nothing (and strict flash, which then refuses none of
+    // its pieces).
     static devsim::Faults inPlace() {
         devsim::Faults faults;
         faults.refuseUnerasedWrites = true;
@@ -61,6 +25,22 @@ protected:
         return faults;
     }
 
+    // The keyboard back with faults; the first layer is read, found damaged, and the offer
+    // answered Yes: true when the page's write of the layer has ended.
+    bool replugAndAcceptTheOffer(devsim::Device& split, CDorlaniteDlg& page, const devsim::Faults& faults) {
+        split.setFaults(faults);
+        split.plugIn();
+        DeviceWatcher::Instance().Poll();
+        if (!QTest::qWaitFor([&] { return page.IsConnected(); }, kPatienceMs))
+            return false;
+        prompts->expectMessage(QStringLiteral("damaged"), platform::PromptAnswer::Yes);
+        return selectLayer(page, CDorlaniteDlg::IDC_LAYER1) && waitForWrites(page, 2) &&
+               prompts->scriptDone();
+    }
+
+    // A RESET of the first layer (80 records), cut by an unplug at piece 40 on a keyboard
+    // that writes its layers in place: the old head (80 records) stays over the new, empty
+    // records, which by its bytes is a whole map.
     CDorlaniteDlg& cutResetAtPiece40(devsim::Device& split) {
         split.setFaults(inPlace());
         writeLayer(split, 0, eightyRecords());
@@ -90,18 +70,40 @@ protected:
     }
 };
 
-TEST_F(InPlaceLayer, AResetCutAtPiece40ReadsAsDamagedAndTheResetIsWrittenAgain) {
+TEST_F(CutLayer, ALayerWriteCutAtPiece40IsFoundDamagedAndThePageOffersTheMapItWasWriting) {
+    devsim::Device& split = plugSplit();
+    writeLayer(split, 0, eightyRecords());
+    CDorlaniteDlg& page = openPage();
+    ASSERT_EQ(page.RecordCount(), 80);
+
+    // The erase and 39 pieces arrive; the keyboard goes away before piece 40.
+    devsim::Faults faults;
+    faults.disconnectAfterReports = 40;
+    split.setFaults(faults);
+    prompts->expectMessage(QString());
+    editKey(page, kKeyA, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
+    EXPECT_FALSE(apply(page));
+    EXPECT_FALSE(split.present());
+    EXPECT_EQ(split.finishCount(), 0u);
+    SplitReprogramBlock writing = page.WorkingBlock();
+    SetReprogramMagic(writing);
+    ASSERT_NE(writing, eightyRecords());
+
+    ASSERT_TRUE(replugAndAcceptTheOffer(split, page, {}));
+    EXPECT_EQ(page.CutKeyMapsFound(), 1);
+    // Asked, the page wrote the map the cut write was writing.
+    EXPECT_EQ(flashLayer(split, 0), writing);
+    EXPECT_EQ(page.RecordCount(), 80);
+    EXPECT_EQ(split.finishCount(), 1u);
+    EXPECT_FALSE(page.HasChanges());
+}
+
+// The program's record of the write that did not end makes the layer damaged.
+TEST_F(CutLayer, AResetCutAtPiece40OnALayerWrittenInPlaceReadsAsDamagedAndIsWrittenAgain) {
     devsim::Device& split = plugSplit();
     CDorlaniteDlg& page = cutResetAtPiece40(split);
 
-    split.setFaults(inPlace());
-    split.plugIn();
-    DeviceWatcher::Instance().Poll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.IsConnected(); }, kPatienceMs));
-    prompts->expectMessage(QStringLiteral("damaged"), platform::PromptAnswer::Yes);
-    ASSERT_TRUE(selectLayer(page, CDorlaniteDlg::IDC_LAYER1));
-    ASSERT_TRUE(waitForWrites(page, 2));
-    EXPECT_TRUE(prompts->scriptDone());
+    ASSERT_TRUE(replugAndAcceptTheOffer(split, page, inPlace()));
     EXPECT_EQ(page.CutKeyMapsFound(), 1);
     EXPECT_EQ(flashLayer(split, 0), resetMap());
     EXPECT_EQ(split.finishCount(), 1u);
@@ -112,7 +114,8 @@ TEST_F(InPlaceLayer, AResetCutAtPiece40ReadsAsDamagedAndTheResetIsWrittenAgain) 
     EXPECT_EQ(page.CutKeyMapsFound(), 1);
 }
 
-TEST_F(InPlaceLayer, AfterARestartTheCutResetReadsAsDamagedAndTheKeptMapIsOffered) {
+// Also after a restart; the page then offers the layer's kept map, the 80 records it read.
+TEST_F(CutLayer, AfterARestartTheCutResetReadsAsDamagedAndTheKeptMapIsOffered) {
     devsim::Device& split = plugSplit();
     cutResetAtPiece40(split);
     stopHub();
