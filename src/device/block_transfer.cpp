@@ -116,6 +116,7 @@ void BlockWritePlan::append(const BlockWriteSequence& sequence, std::span<const 
     else
         steps.emplace_back(BlockPieces{sequence.region, sequence.writeAddress, data});
     finish = BlockFinish{sequence.finishCode, sequence.pauseAfterFinishMs};
+    addBlock(blockPlaceOf(sequence));
 }
 
 BlockWritePlan BlockWritePlan::of(const BlockWriteSequence& sequence, std::span<const BYTE> data,
@@ -129,6 +130,12 @@ void BlockWritePlan::appendHeadLast(BYTE region, DWORD address, std::span<const 
                                     std::span<const BYTE> body) {
     steps.emplace_back(BlockPieces{region, static_cast<DWORD>(address + head.size()), body});
     steps.emplace_back(BlockPieces{region, address, head});
+    addBlock({region, address});
+}
+
+void BlockWritePlan::addBlock(BlockPlace place) {
+    if (std::find(blocks.begin(), blocks.end(), place) == blocks.end())
+        blocks.push_back(place);
 }
 
 std::size_t BlockWritePlan::pieceCount() const {
@@ -285,6 +292,7 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
     DWORD eraseLength = 0;
     bool anythingSent = false;
     BlockWriteInProgress inProgress;
+    BlockWriteRecord record(m_target, plan.blocks, plan.recordNote);
     // Once the device was touched the write goes on to its end: a cancel then would leave
     // the block cut short.
     const auto stopHere = [&] { return !anythingSent && cancelRequested(); };
@@ -326,6 +334,7 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
                 return stopped(BlockFault::Cancelled, 0);
             anythingSent = true;
             inProgress.start();
+            record.started();
             const Outcome outcome =
                 send(erasePacket(erase->region, erase->length, erase->address), Check::Status);
             if (outcome.fault != BlockFault::None)
@@ -346,6 +355,7 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
                 return stopped(BlockFault::Cancelled, 0);
             anythingSent = true;
             inProgress.start();
+            record.started();
             const Outcome outcome =
                 send(writePacket(run.region, result.address, run.data.subspan(piece.offset, piece.length)),
                      Check::Status);
@@ -365,8 +375,11 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
         const Outcome outcome = send(commandPacket(plan.finish->code), Check::AnyReply);
         if (outcome.fault != BlockFault::None)
             return stopped(outcome.fault, outcome.attempts);
+        record.finished();
         // The device applies the block meanwhile; the next command waits for it.
         platform::Clock::sleepMs(plan.finish->pauseAfterMs);
+    } else if (!plan.finishedLater) {
+        record.finished();
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/block_write_record.h"
 #include "device/hid_protocol.h"
 #include "device/hid_transport.h"
 
@@ -83,9 +84,17 @@ struct BlockFinish {
 enum class PieceOrder { InOrder, HeadLast };
 
 // Erases and piece runs in the order they are sent, then at most one finishing command.
+// blocks are the device's blocks the plan writes (block_write_record.h): their records stand
+// from the plan's first erase or piece until the plan ended well (its finishing command, or
+// its last piece when it has none), or, with finishedLater, until a later plan naming the
+// same blocks had its finishing command accepted (the mouse commits its table that way).
 struct BlockWritePlan {
     std::vector<std::variant<BlockErase, BlockPieces>> steps;
     std::optional<BlockFinish> finish;
+    std::vector<BlockPlace> blocks;
+    bool finishedLater = false;
+    // Kept with the records, for whoever finds the write cut (CutBlockWriteNote).
+    QString recordNote;
 
     // The sequence's erase with its pause and data in pieces; its finish becomes the plan's
     // (so two NumPad layers written one after the other share one finish).
@@ -95,6 +104,8 @@ struct BlockWritePlan {
                              PieceOrder order = PieceOrder::InOrder);
     // The body at address + head.size(), then the head at address.
     void appendHeadLast(BYTE region, DWORD address, std::span<const BYTE> head, std::span<const BYTE> body);
+    // Names a block the plan writes; append and appendHeadLast name theirs.
+    void addBlock(BlockPlace place);
 
     std::size_t pieceCount() const;
 };

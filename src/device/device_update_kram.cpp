@@ -20,7 +20,7 @@ QString storeTooLargeText(std::optional<KramWriteProblem> problem) {
 // store without its magic, which reads as empty, never as half a table.
 void addTable(BlockWritePlan& plan, std::span<const BYTE> image,
               std::span<const BYTE, KRAM_MAGIC_SIZE> magic) {
-    plan.appendHeadLast(REGION_DATAFLASH, KRAM_TABLE_ADDR, magic, image);
+    plan.appendHeadLast(KRAM_TABLE_PLACE.region, KRAM_TABLE_PLACE.address, magic, image);
 }
 
 std::array<BYTE, KRAM_MAGIC_SIZE> magicBytes() {
@@ -116,6 +116,7 @@ BlockResult CDeviceUpdate::RewriteKramTable(UINT nCapacity, const BlockOptions& 
     const auto magic = magicBytes();
     if (!image.empty())
         addTable(plan, image, magic);
+    plan.addBlock(KRAM_TABLE_PLACE);
     plan.finish = BlockFinish{HIDCMD_APPLY, KRAM_PAUSE_AFTER_FINISH_MS};
     return WriteBlock(Target(), plan, options);
 }

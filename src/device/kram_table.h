@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/block_write_record.h"
 #include "device/device_macro.h"
 #include "device/hid_protocol.h"
 #include "platform/result.h"
@@ -16,6 +17,8 @@
 
 inline constexpr DWORD KRAM_MAGIC = 0x4D41524B; // "KRAM"
 inline constexpr std::size_t KRAM_MAGIC_SIZE = 4;
+// The store as one block, for its write record (BlockWriteWasCut) and its kept copy.
+inline constexpr BlockPlace KRAM_TABLE_PLACE{REGION_DATAFLASH, KRAM_TABLE_ADDR};
 inline constexpr std::size_t KRAM_MAX_MACROS = 30;
 // The image written from 0x10004: the count, then the 30 offsets.
 inline constexpr std::size_t KRAM_IMAGE_HEAD_SIZE = 4 + 4 * KRAM_MAX_MACROS;

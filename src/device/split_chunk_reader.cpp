@@ -31,6 +31,7 @@ SplitLayerRead ReadSplitLayer(DeviceId target, int layerIndex, const BlockOption
     if (!read)
         return readFailed(read);
     layer.pieceCount = read.pieceCount;
+    layer.writeCut = BlockWriteWasCut(target, splitLayerPlace(layerIndex));
     return layer;
 }
 

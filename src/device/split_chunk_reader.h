@@ -21,9 +21,17 @@ using SplitLayerImage = std::array<BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>;
 struct SplitLayer {
     SplitLayerImage image{};
     std::size_t pieceCount = 0;
+    // A write of the layer that this program began did not end: the layer is damaged
+    // whatever its bytes say (block_write_record.h).
+    bool writeCut = false;
 };
 // A failure's message is SPLIT_READ_FAIL_TEXT and why; its detail the transfer's result.
 using SplitLayerRead = Result<SplitLayer, BlockResult>;
+
+// Where layer layerIndex lives, for its write record and its kept copy.
+inline BlockPlace splitLayerPlace(int layerIndex) {
+    return blockPlaceOf(splitLayerSequence(layerIndex));
+}
 
 // Reads layer layerIndex (0 to 2) of the keyboard target; a layer index outside that range
 // is BadRequest and nothing is sent.

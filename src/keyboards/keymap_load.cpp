@@ -5,6 +5,7 @@ KeyMapLoad LoadKeyMap(DeviceId target, CDeviceUpdate& device, const BlockOptions
     result.read = ReadBlock(target, REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, result.image, options);
     if (!result.read)
         return result;
+    result.writeCut = BlockWriteWasCut(target, blockPlaceOf(FULL_REPROGRAM_SEQUENCE));
     device.SetTarget(target);
     result.macros = device.ReadKramTable(KEYBOARD_KRAM_READ_LIMIT, result.macroList, options);
     return result;

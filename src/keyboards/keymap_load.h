@@ -12,6 +12,9 @@
 struct KeyMapLoad {
     BlockResult read;
     FullReprogramImage image{};
+    // A write of the map that this program began did not end: the map is damaged whatever
+    // its bytes say (block_write_record.h).
+    bool writeCut = false;
     KramRead macros = KramRead::failed({}); // not read until the key map arrived whole
     // The keyboard's device macros, for theDeviceMacros; empty when its store has none or
     // could not be read.

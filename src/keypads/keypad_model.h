@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/block_write_record.h"
 #include "device/hid_protocol.h"
 
 #include <array>
@@ -73,3 +74,7 @@ const KeypadModel& keypadModel(KeypadKind kind);
 // How the key map of a layer (0-based; the BLE NumPad has only layer 0) is written: erase,
 // pause, pieces, finishing command, pause.
 BlockWriteSequence keypadLayerWriteSequence(KeypadKind kind, std::size_t layer);
+// Where that layer lives, for its write record and its kept copy.
+inline BlockPlace keypadLayerPlace(KeypadKind kind, std::size_t layer) {
+    return blockPlaceOf(keypadLayerWriteSequence(kind, layer));
+}

@@ -1,7 +1,7 @@
 #include "mouse/kept_profile_table.h"
 
 #include "device/id_block.h"
-#include "platform/safe_file.h"
+#include "device/kept_block.h"
 
 #include <algorithm>
 
@@ -18,19 +18,16 @@ QString keptProfileTablePath(const QString& dataFolder, WORD vendorId, WORD prod
 }
 
 std::optional<ProfileTable> loadKeptProfileTable(const QString& path) {
-    const platform::FileRead file = platform::readRegularFile(path, static_cast<qint64>(PROFILE_TABLE_SIZE));
-    ProfileTableImage image{};
-    if (!file.ok() || file.bytes.size() != static_cast<qsizetype>(image.size()))
+    const std::optional<std::vector<BYTE>> bytes = loadKeptBlock(path, PROFILE_TABLE_SIZE);
+    if (!bytes)
         return std::nullopt;
-    std::copy(file.bytes.begin(), file.bytes.end(), reinterpret_cast<char*>(image.data()));
+    ProfileTableImage image{};
+    std::copy(bytes->begin(), bytes->end(), image.begin());
     return ProfileTable::decode(image);
 }
 
 bool saveKeptProfileTable(const QString& path, const ProfileTable& table) {
-    const ProfileTableImage image = table.encode();
-    return platform::saveFileWhole(path, QByteArray(reinterpret_cast<const char*>(image.data()),
-                                                    static_cast<qsizetype>(image.size())))
-        .isEmpty();
+    return saveKeptBlock(path, table.encode());
 }
 
 std::optional<DeviceId> mouseOwnerId(DWORD ownerWord, const std::optional<DeviceId>& keptOwner) {

@@ -12,6 +12,22 @@
 
 namespace {
 
+constexpr BlockPlace kTablePlace = blockPlaceOf(PROFILE_TABLE_SEQUENCE);
+const QString kProfileNoteKey = QStringLiteral("activeProfile=");
+
+// What a table write leaves with its record: the profile that it selects at its end.
+QString profileNote(int activeProfile) {
+    return kProfileNoteKey + QString::number(activeProfile);
+}
+
+std::optional<int> profileOfNote(const std::optional<QString>& note) {
+    if (!note || !note->startsWith(kProfileNoteKey))
+        return std::nullopt;
+    bool ok = false;
+    const int profile = note->mid(kProfileNoteKey.size()).trimmed().toInt(&ok);
+    return ok && isProfileNumber(profile) ? std::optional<int>(profile) : std::nullopt;
+}
+
 BlockOptions optionsWith(const CancelCheck& cancelled) {
     BlockOptions options;
     options.cancelled = cancelled;
@@ -44,14 +60,24 @@ void setRegister(CDeviceUpdate& device, BYTE reg, DWORD value) {
     device.SendCommand(setRegisterPacket(reg, value));
 }
 
+// How a table write ends: with the commit that follows it (its record stands until then),
+// and which profile it selects at its end.
+struct TableWriteEnd {
+    bool committed = false;
+    std::optional<int> activeProfile;
+};
+
 // Erase and pieces, no finishing command: the callers send what has to come between.
 MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, int erasePauseMs,
-                             const CancelCheck& cancelled) {
+                             const CancelCheck& cancelled, const TableWriteEnd& end) {
     const ProfileTableImage image = table.encode();
     BlockWriteSequence sequence = PROFILE_TABLE_SEQUENCE;
     sequence.pauseAfterEraseMs = erasePauseMs;
     BlockWritePlan plan = BlockWritePlan::of(sequence, image);
     plan.finish.reset();
+    plan.finishedLater = end.committed;
+    if (end.activeProfile)
+        plan.recordNote = profileNote(*end.activeProfile);
     const BlockResult result = WriteBlock(device.Target(), plan, optionsWith(cancelled));
     if (!result)
         return MouseWriteOutcome::failed(QObject::tr("The mouse's settings were not written completely: %1 "
@@ -72,12 +98,14 @@ Result<WriteBase> readWriteBase(CDeviceUpdate& device, const std::optional<Profi
     const Result<ProfileTable> read = readTable(device, cancelled);
     if (!read)
         return read.failure();
-    return writeBaseFor(read.value(), kept);
+    return writeBaseFor(read.value(), kept, BlockWriteWasCut(device.Target(), kTablePlace));
 }
 
 // The mouse takes the written table at the commit.
 void commitTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
     BlockWritePlan commit;
+    // Its acceptance ends the table's write: the record the table's pieces left goes.
+    commit.addBlock(kTablePlace);
     commit.finish = BlockFinish{PROFILE_TABLE_SEQUENCE.finishCode, MOUSE_COMMIT_PAUSE_MS};
     WriteBlock(device.Target(), commit, optionsWith(cancelled));
 }
@@ -96,6 +124,9 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
         read.profileRegister = *profile;
 
     read.table = readTable(device, cancelled);
+    const std::optional<QString> cutNote = CutBlockWriteNote(device.Target(), kTablePlace);
+    read.tableWriteCut = cutNote.has_value();
+    read.profileOfCutWrite = profileOfNote(cutNote);
     if (withMacros) {
         read.macros =
             ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, optionsWith(cancelled));
@@ -126,7 +157,8 @@ MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& reques
     // The table, its registers and its commit are one write for the program's end.
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
-    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
+    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled,
+                                           TableWriteEnd{true, request.activeProfile});
     if (!outcome)
         return outcome;
     // SAVE ALL: the working slot is selected again for the commit, whatever came before.
@@ -152,7 +184,7 @@ MouseWriteOutcome saveProfile(CDeviceUpdate& device, const SaveRequest& request,
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
     MouseWriteOutcome outcome = writeTable(device, withSlotReplaced(table, slot, request.tag, pending),
-                                           MOUSE_SAVE_ERASE_PAUSE_MS, cancelled);
+                                           MOUSE_SAVE_ERASE_PAUSE_MS, cancelled, TableWriteEnd{false, slot});
     // SAVE leaves the working slot as it was.
     if (outcome)
         outcome->deviceSlot = table.slotRecords[0].settings;
@@ -175,7 +207,8 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
     // The table, its registers and its commit are one write for the program's end.
     BlockWriteInProgress wholeWrite;
     wholeWrite.start();
-    MouseWriteOutcome outcome = writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled);
+    MouseWriteOutcome outcome =
+        writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled, TableWriteEnd{true, std::nullopt});
     if (!outcome)
         return outcome;
     commitTable(device, cancelled);

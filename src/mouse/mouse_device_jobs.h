@@ -31,6 +31,12 @@ struct MouseRead {
     std::optional<std::vector<DeviceMacro>> macros;
     // The mouse's current DPI stage when it was asked for and the mouse answered.
     std::optional<DWORD> dpiStage;
+    // A write of the table began and did not end (block_write_record.h): the table is taken
+    // as damaged whatever it holds.
+    bool tableWriteCut = false;
+    // The profile that the cut write was to select at its end: the write set the active
+    // profile register to 0 first, so the register no longer says.
+    std::optional<int> profileOfCutWrite;
 };
 
 // Version, active profile, the whole table, withMacros the device macros and withDpiStage the

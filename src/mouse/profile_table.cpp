@@ -133,10 +133,10 @@ ProfileTable restoredTable(const ProfileTable& read, const ProfileTable& kept) {
     return ProfileTable::decode(image);
 }
 
-WriteBase writeBaseFor(const ProfileTable& read, const std::optional<ProfileTable>& kept) {
-    if (kept && tableDamaged(read, *kept))
+WriteBase writeBaseFor(const ProfileTable& read, const std::optional<ProfileTable>& kept, bool writeCut) {
+    if (kept && (writeCut || tableDamaged(read, *kept)))
         return {restoredTable(read, *kept), true};
-    return {read, false};
+    return {read, writeCut};
 }
 
 int activeProfileFromRegister(DWORD value) {

@@ -115,12 +115,14 @@ bool tableDamaged(const ProfileTable& read, const ProfileTable& kept);
 ProfileTable restoredTable(const ProfileTable& read, const ProfileTable& kept);
 
 // The table the next write starts from: read itself, or restoredTable when read is damaged
-// against kept.
+// against kept or writeCut (the program's record of a write of the table that did not end
+// stands, block_write_record.h): a mouse whose erase leaves old bytes shows no erased owner.
 struct WriteBase {
     ProfileTable table;
     bool restored = false;
 };
-WriteBase writeBaseFor(const ProfileTable& read, const std::optional<ProfileTable>& kept);
+WriteBase writeBaseFor(const ProfileTable& read, const std::optional<ProfileTable>& kept,
+                       bool writeCut = false);
 
 // The active profile from MOUSEREG_PROFILE: 0 is taken as 1; a larger value is kept, so
 // that no profile button is marked for it, but limited to what an int holds.

@@ -156,8 +156,10 @@ private:
         }
         if (region == REGION_APROM) // only a boot loader may, and it clears the whole application
             m_state.region(region)->erase(0, APROM_MAX_SIZE);
-        else if (region == REGION_SPLIT_LAYOUT && address == 0)
+        else if (region == REGION_SPLIT_LAYOUT && address == 0 && !m_state.faults.layoutWrittenInPlace)
             m_state.layoutEraseLength = length;
+        else if (region == REGION_SPLIT_LAYOUT && address == 0)
+            m_state.layoutEraseLength.reset();
         else
             m_state.region(region)->erase(eraseAddressInFlash(region, address), length);
         status(kAccepted);
@@ -212,6 +214,10 @@ private:
 
     void program(std::uint8_t region, std::uint32_t address, std::span<const std::uint8_t> piece) {
         FlashStore& flash = *m_state.region(region);
+        if (writtenInPlace(region)) {
+            flash.write(address, piece);
+            return;
+        }
         if (region == REGION_SPLIT_LAYOUT && m_state.layoutEraseLength) {
             flash.erase(address - address % kLayoutLayerSpacing, *m_state.layoutEraseLength);
             m_state.layoutEraseLength.reset();
@@ -225,7 +231,7 @@ private:
 
     bool reachesUnerased(std::uint8_t region, std::uint32_t address, std::span<const std::uint8_t> piece) {
         // A split-layout erase waiting for its first write clears the layer first.
-        if (region == REGION_SPLIT_LAYOUT && m_state.layoutEraseLength)
+        if ((region == REGION_SPLIT_LAYOUT && m_state.layoutEraseLength) || writtenInPlace(region))
             return false;
         const auto unerased =
             m_state.region(region)->unerasedIn(address, static_cast<std::uint32_t>(piece.size()));
@@ -234,6 +240,10 @@ private:
         m_outcome.unerasedWrite = UnerasedWrite{region, address, static_cast<std::uint32_t>(piece.size()),
                                                 unerased.first, unerased.count};
         return true;
+    }
+
+    bool writtenInPlace(std::uint8_t region) const {
+        return region == REGION_SPLIT_LAYOUT && m_state.faults.layoutWrittenInPlace;
     }
 
     bool pieceRefused(std::uint32_t number) const {

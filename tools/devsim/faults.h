@@ -44,6 +44,12 @@ struct Faults {
     // programming it. Off, such a piece only clears bits and is noted in the transcript.
     bool refuseUnerasedWrites = false;
 
+    // The split layout's prepare (the erase of region 4) erases nothing and its pieces take
+    // the place of the bytes they reach, as a data flash written in place: a write cut short
+    // leaves the layer's old bytes beyond the pieces that arrived, its old head included.
+    // Strict flash does not refuse these pieces.
+    bool layoutWrittenInPlace = false;
+
     // Writes to this region are confirmed as usual but not stored.
     std::optional<std::uint8_t> discardWritesToRegion{};
 

@@ -75,6 +75,7 @@ private:
             {"--wrong-echo", [&] { fault([&] { f.wrongEcho = true; }); }},
             {"--refuse-open", [&] { fault([&] { f.refuseVendorConnections = true; }); }},
             {"--strict-flash", [&] { fault([&] { f.refuseUnerasedWrites = true; }); }},
+            {"--layout-in-place", [&] { fault([&] { f.layoutWrittenInPlace = true; }); }},
         };
         if (const auto flag = flags.find(name); flag != flags.end()) {
             if (inlineValue)
@@ -262,6 +263,8 @@ Faults:
   --refuse-open              the vendor collection's socket cannot be connected to
   --strict-flash             refuse (status 0, nothing stored) a write piece over bytes not erased since
                              their last write
+  --layout-in-place          the split layout's prepare erases nothing; its pieces replace the bytes
+                             they reach
   --help                     this text
 )";
 }

@@ -1,8 +1,11 @@
 #include "devicepage/ui/key_map_page.h"
 
+#include "device/kept_block.h"
 #include "platform/command_ids.h"
 #include "platform/profile_settings.h"
 #include "platform/prompts.h"
+
+#include <algorithm>
 
 void KeyMapPage::ShowKeyMapWriteFailure(const BlockResult& result) {
     platform::prompts().message(result.message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
@@ -57,9 +60,8 @@ void KeyMapPage::StartKeyMapWrite(int scope) {
             const BlockOptions options = BlockOptionsFor(worker);
             return write(options);
         },
-        [this, taken = std::move(prepared.taken)](const BlockResult& result) {
-            KeyMapWriteEnded(result, taken);
-        });
+        [this, taken = std::move(prepared.taken), images = std::move(prepared.images)](
+            const BlockResult& result) { KeyMapWriteEnded(result, taken, images); });
     if (!started) {
         // Only a page that is going refuses a job here: nothing was written.
         m_apply.Finished(false);
@@ -67,9 +69,26 @@ void KeyMapPage::StartKeyMapWrite(int scope) {
     }
 }
 
-void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken) {
+void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken,
+                                  const std::vector<KeyMapImage>& images) {
     ++m_writesEnded;
     m_lastWriteOk = result.ok();
+    // A write that reached the device may have left its blocks cut: what it was writing is
+    // held to rebuild them from.
+    const bool reachedDevice = result.fault != BlockFault::NotConnected &&
+                               result.fault != BlockFault::Cancelled &&
+                               result.fault != BlockFault::BadRequest;
+    for (const KeyMapImage& image : images) {
+        if (result) {
+            std::erase_if(m_unwritten,
+                          [&image](const KeyMapImage& held) { return held.place == image.place; });
+            KeepKeyMap(image.place, image.bytes);
+        } else if (reachedDevice) {
+            std::erase_if(m_unwritten,
+                          [&image](const KeyMapImage& held) { return held.place == image.place; });
+            m_unwritten.push_back(image);
+        }
+    }
     if (result && taken)
         taken();
     if (!result) {
@@ -86,6 +105,27 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
         return;
     for (const std::function<void()>& action : std::exchange(m_afterWritten, {}))
         action();
+}
+
+QString KeyMapPage::KeptKeyMapPath(BlockPlace place) const {
+    return keptBlockPath(DataFolder(), ApplicationId(), place);
+}
+
+void KeyMapPage::KeepKeyMap(BlockPlace place, std::span<const BYTE> image) {
+    const QString path = KeptKeyMapPath(place);
+    if (const auto kept = loadKeptBlock(path, image.size()); kept && std::ranges::equal(*kept, image))
+        return;
+    // Without the file only a restart after a cut write loses the copy: nothing to ask.
+    if (!saveKeptBlock(path, image))
+        qWarning("the key map could not be kept in %s", qPrintable(path));
+}
+
+std::optional<std::vector<BYTE>> KeyMapPage::KeyMapToRestore(BlockPlace place, std::size_t size) const {
+    for (const KeyMapImage& held : m_unwritten) {
+        if (held.place == place && held.bytes.size() == size)
+            return held.bytes;
+    }
+    return loadKeptBlock(KeptKeyMapPath(place), size);
 }
 
 bool KeyMapPage::StartVersionRead(std::function<void(DWORD version)> then) {

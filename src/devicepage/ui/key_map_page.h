@@ -6,10 +6,18 @@
 #include "devicepage/ui/device_page.h"
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include <QString>
+
+// One block's bytes as a write sends them.
+struct KeyMapImage {
+    BlockPlace place;
+    std::vector<BYTE> bytes;
+};
 
 // What one APPLY writes, made on the user-interface thread from what the page holds at the
 // moment the write starts.
@@ -20,6 +28,9 @@ struct KeyMapWrite {
     // Runs on the user-interface thread after the write went through, and only then: what
     // was written becomes the device's.
     std::function<void()> taken;
+    // The blocks it writes: kept as their last whole maps once it went through, held to
+    // rebuild them from when it failed.
+    std::vector<KeyMapImage> images;
 };
 
 // Where a key-map page's file dialog starts and what it offers.
@@ -95,6 +106,14 @@ protected:
     // Writes started so far: a read that began before a write started is out of date.
     int KeyMapWritesStarted() const { return m_apply.Started(); }
 
+    // ---- Damaged maps. A map read whole is kept (in the data folder, per device and
+    // block) with KeepKeyMap; a map written whole is kept by the APPLY rule.
+    void KeepKeyMap(BlockPlace place, std::span<const BYTE> image);
+    // What a damaged block of size bytes is rebuilt from: the map the page was writing to it
+    // when that write failed, else its kept copy; nothing without either (the page then
+    // takes the empty map).
+    std::optional<std::vector<BYTE>> KeyMapToRestore(BlockPlace place, std::size_t size) const;
+
     // ---- Device jobs: then runs on the user-interface thread with the result. False when
     // the job of that kind runs already (or the page is going).
     bool StartVersionRead(std::function<void(DWORD version)> then);
@@ -119,10 +138,14 @@ protected:
 
 private:
     void StartKeyMapWrite(int scope);
-    void KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken);
+    void KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken,
+                          const std::vector<KeyMapImage>& images);
+    QString KeptKeyMapPath(BlockPlace place) const;
 
     KeyMapApplyQueue m_apply;
     std::vector<std::function<void()>> m_afterWritten;
+    // What failed writes were writing, for each block the latest.
+    std::vector<KeyMapImage> m_unwritten;
     int m_writesEnded = 0;
     bool m_lastWriteOk = false;
 };

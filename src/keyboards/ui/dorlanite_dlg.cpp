@@ -343,16 +343,20 @@ void CDorlaniteDlg::OnRead() {
             const BlockOptions options = BlockOptionsFor(worker);
             return ReadSplitLayer(target, layer, options);
         },
-        [this, writesBefore](const SplitLayerRead& read) {
+        [this, writesBefore, layer](const SplitLayerRead& read) {
             // A layer that was not read whole is neither shown nor kept to be applied; one
             // read before the page wrote it is out of date.
-            if (!read.ok())
+            if (!read.ok()) {
                 showMessage(read.message());
-            else if (KeyMapWritesStarted() == writesBefore &&
-                     IsCutKeyMapBlock(read->image, SPLIT_KEYMAP_LAYOUT))
+            } else if (KeyMapWritesStarted() == writesBefore &&
+                       (read->writeCut || IsCutKeyMapBlock(read->image, SPLIT_KEYMAP_LAYOUT))) {
                 OfferOwnKeyMap(SplitReprogramBlock::decode(read->image));
-            else if (KeyMapWritesStarted() == writesBefore)
-                TakeLoadedBlock(SplitReprogramBlock::decode(read->image), true);
+            } else if (KeyMapWritesStarted() == writesBefore) {
+                const SplitReprogramBlock block = SplitReprogramBlock::decode(read->image);
+                TakeLoadedBlock(block, true);
+                if (HasReprogramMagic(block))
+                    KeepKeyMap(splitLayerPlace(layer), read->image);
+            }
             ++m_nReadsDone;
             StartBusyClearTimer();
             platform::PostCommand(this, IDC_FWINFO);
@@ -367,9 +371,12 @@ void CDorlaniteDlg::OnApply(std::function<void()> afterWritten) {
 KeyMapWrite CDorlaniteDlg::PrepareKeyMapWrite(int) {
     SetReprogramMagic(m_blocks.working);
     const SplitReprogramBlock written = m_blocks.working;
-    return {[target = ApplicationId(), layer = m_nLayerIndex, image = written.encode()](
-                const BlockOptions& options) { return WriteSplitLayer(target, layer, image, options); },
-            [this, written] { m_blocks.device = written; }};
+    const auto image = written.encode();
+    return {[target = ApplicationId(), layer = m_nLayerIndex, image](const BlockOptions& options) {
+                return WriteSplitLayer(target, layer, image, options);
+            },
+            [this, written] { m_blocks.device = written; },
+            {{splitLayerPlace(m_nLayerIndex), std::vector<BYTE>(image.begin(), image.end())}}};
 }
 
 void CDorlaniteDlg::OnKeyMapWriteEnded(const BlockResult&) {
@@ -386,8 +393,12 @@ void CDorlaniteDlg::ShowFileFailure(const QString& message) {
 
 void CDorlaniteDlg::OfferOwnKeyMap(const SplitReprogramBlock& cut) {
     ++m_nCutKeyMapsFound;
-    // The page keeps its own (reset) map; what the layer holds counts as the device's, so
-    // the page sees a difference until it is written.
+    // The page shows the map the cut write was writing, or the layer's last whole one, or
+    // else its own (reset) map; what the layer holds counts as the device's, so the page
+    // sees a difference until it is written.
+    if (const auto restored = KeyMapToRestore(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE))
+        TakeLoadedBlock(
+            SplitReprogramBlock::decode(std::span<const BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>(*restored)), false);
     m_blocks.device = cut;
     const QString text = CutKeyMapText(QStringLiteral("keyboard"));
     qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;

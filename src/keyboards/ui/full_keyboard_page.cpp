@@ -34,6 +34,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcKeyboardPage, "tolvarn.keyboardpage")
 
+constexpr BlockPlace kKeyMapPlace = blockPlaceOf(FULL_REPROGRAM_SEQUENCE);
+
 constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr UINT kLeft = DT_VCENTER | DT_SINGLELINE;
 static_assert(kCentred == 37 && kLeft == 36);
@@ -676,11 +678,12 @@ void FullKeyboardPage::OnLoad() {
             ResetRemap(false);
             m_blocks.device =
                 FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(result.image));
-            m_foundCutKeyMap = IsCutKeyMapBlock(result.image, FULL_KEYMAP_LAYOUT);
+            m_foundCutKeyMap = result.writeCut || IsCutKeyMapBlock(result.image, FULL_KEYMAP_LAYOUT);
             if (!m_foundCutKeyMap && HasReprogramMagic(m_blocks.device)) {
                 m_blocks.working = m_blocks.device;
                 m_recordCount = AcceptedRecordCount(m_blocks.device);
                 RefreshKeys(m_blocks.device, false);
+                KeepKeyMap(kKeyMapPlace, result.image);
             }
             m_loaded = true;
             platform::PostCommand(this, m_settings.idFwInfo);
@@ -704,10 +707,12 @@ void FullKeyboardPage::OnApply() {
 KeyMapWrite FullKeyboardPage::PrepareKeyMapWrite(int) {
     SetReprogramMagic(m_blocks.working);
     const FullReprogramBlock written = m_blocks.working;
-    return {[target = ApplicationId(), image = written.encode()](const BlockOptions& options) {
+    const FullReprogramImage image = written.encode();
+    return {[target = ApplicationId(), image](const BlockOptions& options) {
                 return WriteBlock(target, FULL_REPROGRAM_SEQUENCE, image, options, PieceOrder::HeadLast);
             },
-            [this, written] { m_blocks.device = written; }};
+            [this, written] { m_blocks.device = written; },
+            {{kKeyMapPlace, std::vector<BYTE>(image.begin(), image.end())}}};
 }
 
 void FullKeyboardPage::ShowKeyMapWriteFailure(const BlockResult& result) {
@@ -718,7 +723,15 @@ void FullKeyboardPage::ShowKeyMapWriteFailure(const BlockResult& result) {
 void FullKeyboardPage::OfferOwnKeyMap() {
     const QString text = CutKeyMapText(QStringLiteral("keyboard"));
     qCWarning(lcKeyboardPage) << text;
-    // The keys show their own faces: the page's map has none of the cut block's records.
+    // The page shows the map the cut write was writing, or the last whole one; without
+    // either the keys show their own faces. What the keyboard holds stays the device's
+    // block, so the page sees a difference until it is written.
+    if (const auto restored = KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE)) {
+        m_blocks.working =
+            FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(*restored));
+        m_recordCount = AcceptedRecordCount(m_blocks.working);
+        RefreshKeys(m_blocks.working, false);
+    }
     if (platform::prompts().message(
             text + QStringLiteral("\n\nWrite the key map shown here to the keyboard now?"),
             platform::PromptButtons::YesNo, platform::PromptIcon::Warning) == platform::PromptAnswer::Yes)

@@ -78,6 +78,8 @@ struct KeypadPage::LoadResult {
     int activeLayer = 0;    // NumPad
     int ledMode = 0;        // NumPad
     std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX> layers{};
+    // A write of the layer that this program began did not end (block_write_record.h).
+    std::array<bool, KEYPAD_LAYER_COUNT_MAX> layerWriteCut{};
     std::vector<DeviceMacro> macros;
 };
 
@@ -389,6 +391,8 @@ void KeypadPage::OnLoad() {
                 if (!result.read)
                     return result;
                 result.layers[layer] = KeypadReprogramBlock::decode(image);
+                result.layerWriteCut[layer] =
+                    BlockWriteWasCut(model.applicationId, keypadLayerPlace(kind, layer));
             }
             // The list goes to the user-interface thread, which makes it the program's.
             result.macros =
@@ -420,25 +424,43 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
         layer = static_cast<std::size_t>(result.activeLayer);
     }
     m_foundCutKeyMap = false;
+    m_restoreWanted = false;
+    bool shownCut = false;
     for (std::size_t each = 0; each < model.layerCount; ++each) {
-        m_layerBlocks[each] = validOrEmptyKeyMap(result.layers[each], m_kind);
-        if (IsCutKeyMapBlock(result.layers[each].encode(), keypadKeyMapLayout(m_kind)))
-            m_foundCutKeyMap = true;
+        const KeypadBlockImage image = result.layers[each].encode();
+        const BlockPlace place = keypadLayerPlace(m_kind, each);
+        if (!result.layerWriteCut[each] && !IsCutKeyMapBlock(image, keypadKeyMapLayout(m_kind))) {
+            m_layerBlocks[each] = validOrEmptyKeyMap(result.layers[each], m_kind);
+            if (isValidKeyMap(result.layers[each], m_kind))
+                KeepKeyMap(place, image);
+            continue;
+        }
+        m_foundCutKeyMap = true;
+        shownCut = shownCut || each == layer;
+        // A cut layer is rebuilt from what the page was writing or from its last whole map;
+        // only a layer never written whole gets the empty map.
+        const auto restored = KeyMapToRestore(place, KEYPAD_REPROGRAM_BLOCK_SIZE);
+        m_layerBlocks[each] =
+            restored
+                ? KeypadReprogramBlock::decode(std::span<const BYTE, KEYPAD_REPROGRAM_BLOCK_SIZE>(*restored))
+                : emptyKeypadBlock(m_kind);
+        m_restoreWanted = m_restoreWanted || restored.has_value();
     }
-    // A cut key map is not taken: the page writes its own, empty one after the load.
     if (m_foundCutKeyMap) {
         const QString text = CutKeyMapText(QStringLiteral("keypad"));
         qCWarning(lcKeypadPage) << text;
-        // Told once the load is through: the empty map goes out while the message is shown.
-        platform::PostCall(this, [text] {
-            platform::prompts().message(
-                text + QStringLiteral("\n\nThe keypad gets an empty key map in its place."),
-                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        const QString repair =
+            m_restoreWanted ? QStringLiteral("The key map shown here is written to the keypad in its place.")
+                            : QStringLiteral("The keypad gets an empty key map in its place.");
+        // Told once the load is through: the repair goes out while the message is shown.
+        platform::PostCall(this, [text, repair] {
+            platform::prompts().message(text + QStringLiteral("\n\n") + repair, platform::PromptButtons::Ok,
+                                        platform::PromptIcon::Warning);
         });
     }
     m_blocks.device = result.layers[layer];
-    m_blocks.working = m_blocks.device;
-    m_loadFailed = !isValidKeyMap(m_blocks.device, m_kind);
+    m_blocks.working = shownCut && m_restoreWanted ? m_layerBlocks[layer] : m_blocks.device;
+    m_loadFailed = shownCut ? !m_restoreWanted : !isValidKeyMap(m_blocks.device, m_kind);
     ResetRemap();
     if (!m_loadFailed)
         RefreshKeys(false);
@@ -450,6 +472,16 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
 
 void KeypadPage::OnApplyDone() {
     SetBusySign(IsBusy());
+    if (m_restoreWanted) {
+        // The rebuilt layers go out whole, with what the page shows.
+        m_restoreWanted = false;
+        m_loadFailed = false;
+        if (Model().layerCount > 1)
+            ApplyBothLayers();
+        else
+            OnApply();
+        return;
+    }
     if (m_loadFailed) {
         m_loadFailed = false;
         OnReset();
@@ -506,13 +538,16 @@ KeyMapWrite KeypadPage::PrepareKeyMapWrite(int scope) {
     } else {
         layers.emplace_back(shown, m_blocks.working.encode());
     }
+    std::vector<KeyMapImage> images;
+    for (const auto& [layer, image] : layers)
+        images.push_back({keypadLayerPlace(m_kind, layer), std::vector<BYTE>(image.begin(), image.end())});
     return {[kind = m_kind, layers](const BlockOptions& options) {
                 BlockWritePlan plan;
                 for (const auto& [layer, image] : layers)
                     plan.append(keypadLayerWriteSequence(kind, layer), image, PieceOrder::HeadLast);
                 return WriteBlock(keypadModel(kind).applicationId, plan, options);
             },
-            [this, written = m_blocks.working] { m_blocks.device = written; }};
+            [this, written = m_blocks.working] { m_blocks.device = written; }, std::move(images)};
 }
 
 void KeypadPage::OnKeyMapWriteEnded(const BlockResult& result) {

@@ -163,6 +163,8 @@ private:
     int m_ledMode = 0;
     bool m_loadFailed = false;
     bool m_foundCutKeyMap = false;
+    // A cut layer was rebuilt from a map the page holds: it is written after the load.
+    bool m_restoreWanted = false;
     // The connected keypad's map was read (since it arrived or switched layers): until then
     // an edit would write a map made from nothing over the keypad's own.
     bool m_keyMapRead = false;

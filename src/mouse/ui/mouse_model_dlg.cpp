@@ -467,11 +467,15 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     UpdateTarget().dwCurrentVersion = read.firmwareVersion;
     EnableDeviceControls(true);
     if (!m_profileLoading) {
-        m_activeProfile = activeProfileFromRegister(read.profileRegister);
+        // A cut write left the register on the working slot; the rewrite selects the
+        // profile that write was to select.
+        m_activeProfile = read.profileRegister == 0 && read.profileOfCutWrite
+                              ? *read.profileOfCutWrite
+                              : activeProfileFromRegister(read.profileRegister);
         MarkProfileButtons();
     }
     if (read.table) {
-        const WriteBase base = writeBaseFor(read.table.value(), m_table);
+        const WriteBase base = writeBaseFor(read.table.value(), m_table, read.tableWriteCut);
         const MouseSettings slot = slotSettingsOrDefault(base.table, 0, Tag(), m_loaded);
         m_loaded = slot;
         m_device = slot;

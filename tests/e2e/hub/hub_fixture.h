@@ -53,6 +53,13 @@ protected:
 
     CSplitKeyboardWare& hub() { return *m_hub; }
 
+    // The program's end as far as its windows go: the hub and its pages are gone, what the
+    // data folder holds stays for the next startHub.
+    void stopHub() {
+        m_hub.reset();
+        settle();
+    }
+
     void post(UINT id) {
         platform::PostCommand(m_hub.get(), id);
         settle();

@@ -27,35 +27,86 @@ std::size_t writesSent(const firmwaretest::Bench& bench) {
     return bench.sent(HIDCMD_WRITE).size();
 }
 
-TEST_F(KeyboardPageTest, AWriteCutAtPiece40IsFoundDamagedAndThePageOffersItsOwnMap) {
+// An APPLY of the 100-record map with one key changed, cut by an unplug at piece 40; the
+// keyboard's map before it is the 100 records as read.
+class CutApply : public KeyboardPageTest {
+protected:
+    FullKeyboardPage& cutApplyAtPiece40(devsim::Device& device) {
+        device.writeFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, hundredRecords().encode());
+        FullKeyboardPage& shown = openPage();
+        EXPECT_TRUE(waitLoaded());
+        EXPECT_EQ(shown.RecordCount(), 100);
+
+        // The erase and 39 pieces arrive; the keyboard goes away before piece 40.
+        devsim::Faults faults;
+        faults.disconnectAfterReports = 40;
+        device.setFaults(faults);
+        bench.simulator().clearTranscript();
+        prompts->expectMessage(QStringLiteral("not written"));
+        pickFor(kA, {kPickerC});
+        writing = shown.WorkBlock();
+        SetReprogramMagic(writing);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !device.present(); }, kPatienceMs));
+        EXPECT_LT(writesSent(bench), 75u);
+        EXPECT_EQ(device.finishCount(), 0u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompts->texts().size() == 1; }, kPatienceMs));
+        EXPECT_TRUE(IsCutKeyMapBlock(flashBlock(device), FULL_KEYMAP_LAYOUT));
+        return shown;
+    }
+
+    FullReprogramBlock writing;
+};
+
+TEST_F(CutApply, OnReplugTheOfferWritesTheMapTheCutApplyWasWriting) {
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
-    device.writeFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, hundredRecords().encode());
-    FullKeyboardPage& shown = openPage();
-    ASSERT_TRUE(waitLoaded());
-    ASSERT_EQ(shown.RecordCount(), 100);
+    FullKeyboardPage& shown = cutApplyAtPiece40(device);
+    ASSERT_EQ(writing.Count, 100);
+    ASSERT_NE(writing, hundredRecords());
 
-    // The erase and 39 pieces arrive; the keyboard goes away before piece 40.
-    devsim::Faults faults;
-    faults.disconnectAfterReports = 40;
-    device.setFaults(faults);
-    bench.simulator().clearTranscript();
-    prompts->expectMessage(QStringLiteral("not written"));
-    prompts->expectMessage(QStringLiteral("damaged"), platform::PromptAnswer::Yes);
-    pickFor(kA, {kPickerC});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !device.present(); }, kPatienceMs));
-    EXPECT_LT(writesSent(bench), 75u);
-    EXPECT_EQ(device.finishCount(), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->texts().size() == 1; }, kPatienceMs));
-
+    prompts->expectMessage(QStringLiteral("Write the key map shown here"), platform::PromptAnswer::Yes);
     device.setFaults({});
     device.plugIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.FoundCutKeyMap(); }, kPatienceMs));
-    EXPECT_EQ(shown.RecordCount(), 0) << "a cut map is never taken as 100 records";
-    // Asked, the page writes its own map: no records, whole, applied.
-    ASSERT_TRUE(waitFlash(device, EmptyReprogramBlock()));
+    // The page shows the map it was writing, never the cut block nor an empty map.
+    EXPECT_EQ(shown.RecordCount(), 100);
+    EXPECT_EQ(shown.WorkBlock(), writing);
+    ASSERT_TRUE(waitFlash(device, writing));
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.finishCount() == 1; }, kPatienceMs));
     EXPECT_TRUE(prompts->scriptDone());
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.DeviceBlock() == shown.WorkBlock(); }, kPatienceMs));
+}
+
+TEST_F(CutApply, AfterARestartTheOfferWritesTheMapReadLastFromItsKeptCopy) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    cutApplyAtPiece40(device);
+    closePage();
+
+    prompts->expectMessage(QStringLiteral("Write the key map shown here"), platform::PromptAnswer::Yes);
+    device.setFaults({});
+    device.plugIn();
+    FullKeyboardPage& again = openPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.FoundCutKeyMap(); }, kPatienceMs));
+    EXPECT_EQ(again.RecordCount(), 100);
+    ASSERT_TRUE(waitFlash(device, hundredRecords()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.finishCount() == 1; }, kPatienceMs));
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.DeviceBlock() == hundredRecords(); }, kPatienceMs));
+}
+
+// A map cut before the program ever read it whole has nothing to be rebuilt from: the page
+// offers its own, empty one.
+TEST_F(KeyboardPageTest, ACutMapWithoutAKeptCopyIsOfferedTheEmptyMap) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    FullReprogramImage cut = hundredRecords().encode();
+    std::fill_n(cut.begin(), FLASH_PIECE_MAX, 0xFF);
+    device.writeFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR, cut);
+    prompts->expectMessage(QStringLiteral("damaged"), platform::PromptAnswer::Yes);
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.FoundCutKeyMap(); }, kPatienceMs));
+    EXPECT_EQ(shown.RecordCount(), 0) << "a cut map is never taken as 100 records";
+    ASSERT_TRUE(waitFlash(device, EmptyReprogramBlock()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.finishCount() == 1; }, kPatienceMs));
+    EXPECT_TRUE(prompts->scriptDone());
 }
 
 TEST_F(KeyboardPageTest, AMapWhoseRecordsInsideItsCountAreErasedIsDamagedNot100Records) {

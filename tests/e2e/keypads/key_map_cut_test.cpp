@@ -7,7 +7,7 @@ namespace {
 
 class KeyMapCutTest : public KeypadPageTest, public testing::WithParamInterface<KeypadCase> {};
 
-TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndAnEmptyMapIsWritten) {
+TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndTheMapItWasWritingIsWrittenAgain) {
     const KeypadKind kind = GetParam().kind;
     devsim::Device& device = plug(kind);
     const DWORD address = keypadModel(kind).layerAddresses[0];
@@ -28,6 +28,8 @@ TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndAnEmptyMapIsWritten) {
     faults.disconnectAfterReports = 10;
     device.setFaults(faults);
     chooseFromMenu(0, ID_KEYPAD_VOLUME_UP);
+    const KeypadReprogramBlock writing = keypad.WorkingBlock();
+    ASSERT_EQ(writing.Count, stored.Count + 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !device.present(); }, kPatienceMs));
     EXPECT_EQ(device.finishCount(), 0u);
     const std::vector<BYTE> cut = flash(device, address);
@@ -39,12 +41,31 @@ TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndAnEmptyMapIsWritten) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return prompts->texts().join(QLatin1Char('\n')).contains(QStringLiteral("damaged")); },
         kPatienceMs));
-    // Never taken as the keypad's map: the page writes its own, empty one.
+    // Never taken as the keypad's map, nor replaced by an empty one: the page writes again
+    // what the cut write was writing.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return flash(device, address) == bytes(keyMap(kind, {})); }, kPatienceMs));
+        QTest::qWaitFor([&] { return flash(device, address) == bytes(writing.encode()); }, kPatienceMs));
     // The cut write and the page's own one.
     ASSERT_TRUE(waitForWrites(2));
     EXPECT_EQ(device.finishCount(), 1u);
+    EXPECT_EQ(keypad.DeviceBlock(), writing);
+}
+
+// A layer cut before the program ever read or wrote it whole has nothing to be rebuilt from:
+// the page writes the empty map in its place.
+TEST_P(KeyMapCutTest, ACutLayerWithoutAKeptMapGetsTheEmptyMap) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    const DWORD address = keypadModel(kind).layerAddresses[0];
+    KeypadBlockImage cut = keyMap(kind, {{1, functionTarget(KeypadFunction::VolumeUp)}});
+    std::fill_n(cut.begin(), FLASH_PIECE_MAX, 0xFF);
+    device.writeFlash(REGION_DATAFLASH, address, cut);
+    prompts->allowMessages();
+    KeypadPage& keypad = open(kind);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keypad.FoundCutKeyMap(); }, kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return flash(device, address) == bytes(keyMap(kind, {})); }, kPatienceMs));
+    ASSERT_TRUE(waitForWrites(1));
     EXPECT_EQ(keypad.DeviceBlock(), emptyKeypadBlock(kind));
 }
 

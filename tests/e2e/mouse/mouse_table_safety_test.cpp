@@ -87,6 +87,49 @@ TEST_F(CutApply, AnApplyAfterOneCutAtPiece20RestoresTheProfilesAndTheOwner) {
     EXPECT_TRUE(mouse.protocolErrors().empty());
 }
 
+// An Apply cut by an unplug leaves the active profile register on the working slot (0);
+// the mouse was on profile 2, and the rewrite after the replug selects profile 2 again.
+TEST_F(CutApply, TheActiveProfileSurvivesAnApplyCutByAnUnplug) {
+    devsim::Device& mouse = plug(Product::Harvex);
+    mouse.setFaults(strictFlash());
+    const ProfileTable before = distinctProfiles(tableOf(mouse));
+    setTable(mouse, before);
+    mouse.setRegister(MOUSEREG_PROFILE, 2);
+    MouseModelDlg& window = open(kHarvex);
+    ASSERT_EQ(window.ActiveProfile(), 2);
+    showTab(ids(kHarvex).tabAdvanced);
+
+    // The table read (37 pieces) and about 20 pieces of the write arrive.
+    devsim::Faults cut = strictFlash();
+    cut.disconnectAfterReports = 60;
+    mouse.setFaults(cut);
+    prompts->expectMessage(QStringLiteral("not written completely"));
+    applyLiftOff(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mouse.present(); }, kPatienceMs));
+    ASSERT_TRUE(waitForPrompts());
+    ASSERT_EQ(tableOf(mouse).ownerId(), PROFILE_TABLE_ERASED_WORD);
+    ASSERT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 0u);
+
+    mouse.setFaults(strictFlash());
+    prompts->expectMessage(QStringLiteral("written again now"));
+    const int writes = window.WritesDone();
+    mouse.plugIn();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return window.WritesDone() > writes && !window.IsBusy() && prompts->scriptDone();
+        },
+        kPatienceMs));
+    EXPECT_EQ(window.DamagedReads(), 1);
+    EXPECT_EQ(window.ActiveProfile(), 2);
+    EXPECT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 2u);
+    const ProfileTable after = tableOf(mouse);
+    EXPECT_EQ(after.ownerId(), before.ownerId());
+    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
+        EXPECT_EQ(after.slotRecords[slot], before.slotRecords[slot]) << slot;
+    EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[1]);
+}
+
 // A table cut by an earlier run (its pieces from the 10th on erased) is found at opening,
 // said, and written back at once from the table that run kept; the working slot that the
 // cut write had completed stays.

@@ -1,11 +1,29 @@
 // Tests of windows and event loops need an application object; the autostart entry, the
 // data folder and the settings go to a private home so that tests never touch the user's.
+#include "platform/data_folder.h"
 #include "support/missing_pictures.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
+
+namespace {
+
+// Every test starts without the block-write records and kept maps that an earlier one in the
+// same process left: they would make its device's blocks read as damaged or rebuilt.
+class FreshBlockFiles : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        QDir data(platform::documentsDataFolder());
+        for (const QString& name :
+             data.entryList({QStringLiteral("BlockWrite_*.rec"), QStringLiteral("KeptBlock_*.bin")},
+                            QDir::Files | QDir::System))
+            data.remove(name);
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     testsupport::setTestEnvironment();
@@ -19,6 +37,7 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     QApplication application(argc, argv);
     testing::InitGoogleMock(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshBlockFiles);
     testsupport::failOnMissingPictures();
     return RUN_ALL_TESTS();
 }

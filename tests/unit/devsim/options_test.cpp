@@ -58,6 +58,7 @@ TEST(DevsimOptions, FullCommandLine) {
                                "7",
                                "--refuse-open",
                                "--strict-flash",
+                               "--layout-in-place",
                                "zephyk",
                                "harvex"});
     ASSERT_EQ(parsed.error, "");
@@ -85,6 +86,7 @@ TEST(DevsimOptions, FullCommandLine) {
     expected.replyDelay = std::chrono::milliseconds(1);
     expected.refuseVendorConnections = true;
     expected.refuseUnerasedWrites = true;
+    expected.layoutWrittenInPlace = true;
     EXPECT_EQ(o.faults, expected);
 }
 

@@ -89,6 +89,24 @@ TEST(KeptTable, AWholeTableIsTakenAsItReads) {
     EXPECT_FALSE(tableDamaged(cutWrite(kept, 3), cutWrite(kept, 36)));
 }
 
+// A mouse whose erase leaves its old bytes shows no erased owner after a cut write; the
+// program's record of the write that did not end says it all the same.
+TEST(KeptTable, ATableWhoseWriteWasCutIsRestoredWhateverItHolds) {
+    const ProfileTable kept = wholeTable();
+    ProfileTableImage mixed = withNewWorkingSlot(kept).encode();
+    const ProfileTableImage old = kept.encode();
+    std::copy(old.begin() + 5 * FLASH_PIECE_MAX, old.end(), mixed.begin() + 5 * FLASH_PIECE_MAX);
+    const ProfileTable read = ProfileTable::decode(mixed);
+    ASSERT_FALSE(tableDamaged(read, kept));
+    const WriteBase base = writeBaseFor(read, kept, true);
+    EXPECT_TRUE(base.restored);
+    EXPECT_EQ(base.table, read);
+    // Without a kept table it is still told, and written again from what it holds.
+    EXPECT_TRUE(writeBaseFor(read, std::nullopt, true).restored);
+    // An owner erased by the cut is taken from the kept table.
+    EXPECT_EQ(writeBaseFor(cutWrite(kept, 3), kept, true).table.ownerId(), kept.ownerId());
+}
+
 TEST(KeptTable, OwnerFromTheMouseOrTheKeptTable) {
     const DeviceId harvex = makeDeviceId(HID_VID, PID_HARVEX);
     const DeviceId pro = makeDeviceId(HID_VID, PID_HARVEXPRO);
