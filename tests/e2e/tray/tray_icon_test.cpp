@@ -2,6 +2,7 @@
 // notification area until their panel has started.
 #include "app/tray_icon.h"
 #include "e2e/hub/hub_fixture.h"
+#include "platform/clock.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -93,6 +94,60 @@ TEST_F(TrayTest, AnIconRemovedBeforeTheAreaTurnsUpNeverAppears) {
     areaThere = true;
     idle();
     EXPECT_FALSE(icon.HasHost());
+}
+
+// The hub is put on screen first; the icon follows its first paint.
+TEST_F(TrayTest, AShownHubGetsItsIconAfterItsFirstPaint) {
+    CSplitKeyboardWare hub{QString()};
+    hub.SetProgramUpdateCheck([] {});
+    hub.Create();
+    EXPECT_FALSE(hub.TrayIcon().IsAdded());
+    hub.show();
+    EXPECT_TRUE(waitFor([&hub] { return hub.TrayIcon().IsAdded(); }));
+}
+
+TEST_F(TrayTest, AShownHubsIconAppearsWhenANotificationAreaTurnsUpLater) {
+    bool areaThere = false;
+    CTrayIcon::SetHostCheckForTesting([&areaThere] { return areaThere; });
+    CSplitKeyboardWare::AssumeTrayHostForTesting(false);
+    startHub();
+    EXPECT_TRUE(waitFor([this] { return hub().TrayIcon().IsAdded(); }));
+    EXPECT_FALSE(hub().TrayIcon().HasHost());
+    areaThere = true;
+    EXPECT_TRUE(waitFor([this] { return hub().TrayIcon().HasHost(); }));
+    EXPECT_TRUE(hub().isVisible());
+}
+
+// One device: its page comes up in place of the hub, and the icon follows it.
+TEST_F(TrayTest, TheIconFollowsThePageOpenedInPlaceOfTheHub) {
+    plug(Product::NumPad);
+    startHub();
+    EXPECT_TRUE(waitFor([] { return !visiblePages().empty(); }));
+    EXPECT_TRUE(waitFor([this] { return hub().TrayIcon().IsAdded(); }));
+}
+
+// Sent to the tray before it was painted, the hub adds its icon at once, so that it can hide.
+TEST_F(TrayTest, AHubSentToTheTrayBeforeItsFirstPaintAddsItsIconFirst) {
+    CSplitKeyboardWare hub{QString()};
+    hub.SetProgramUpdateCheck([] {});
+    hub.Create();
+    hub.show();
+    hub.OnHideAll();
+    EXPECT_TRUE(hub.TrayIcon().IsAdded());
+    EXPECT_FALSE(hub.isVisible());
+    EXPECT_FALSE(hub.isMinimized());
+}
+
+TEST_F(TrayTest, AHubEndedBeforeItsFirstPaintNeverAddsItsIcon) {
+    CSplitKeyboardWare hub{QString()};
+    hub.SetProgramUpdateCheck([] {});
+    hub.Create();
+    hub.show();
+    hub.RemoveTrayIconAndPages();
+    hub.hide();
+    platform::Clock::sleep(CSplitKeyboardWare::kTrayIconLatest);
+    idle();
+    EXPECT_FALSE(hub.TrayIcon().IsAdded());
 }
 
 } // namespace
