@@ -1,7 +1,5 @@
 #include "platform/worker.h"
 
-#include "platform/clock.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -17,7 +15,8 @@ const Worker* Worker::current() {
     return t_currentWorker;
 }
 
-Worker::Worker(QObject* receiver) : m_receiver(receiver) {}
+Worker::Worker(QObject* receiver, std::chrono::milliseconds idleEnd)
+    : m_receiver(receiver), m_idleEnd(idleEnd) {}
 
 Worker::~Worker() {
     cancel();
@@ -59,8 +58,7 @@ bool Worker::start(WorkerGuard& guard, std::function<void(Worker&)> job) {
 void Worker::Serve() {
     std::unique_lock lock(m_mutex);
     while (true) {
-        const bool woken =
-            m_wake.wait_for(lock, Clock::scaled(kIdleEnd), [this] { return m_job != nullptr || m_ending; });
+        const bool woken = m_wake.wait_for(lock, m_idleEnd, [this] { return m_job != nullptr || m_ending; });
         if (!woken || m_job == nullptr) {
             // Idle too long, or the worker goes: start() or the destructor joins the thread.
             m_threadDone = true;

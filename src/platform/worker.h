@@ -37,10 +37,11 @@ private:
 // job makes a new one. The thread ends with the worker at the latest.
 class Worker {
 public:
-    // How long a thread waits for its next job (of the program's clock).
+    // How long a thread waits for its next job. Real time: how long a thread is kept is no
+    // part of what the program does, so the test clock leaves it alone.
     static constexpr std::chrono::milliseconds kIdleEnd{10000};
 
-    explicit Worker(QObject* receiver);
+    explicit Worker(QObject* receiver, std::chrono::milliseconds idleEnd = kIdleEnd);
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -71,6 +72,7 @@ private:
     void Serve();
 
     QPointer<QObject> m_receiver;
+    const std::chrono::milliseconds m_idleEnd;
     std::function<void()> m_final;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_running{false};

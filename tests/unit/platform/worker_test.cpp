@@ -1,7 +1,7 @@
-#include "platform/clock.h"
 #include "platform/worker.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -176,13 +176,9 @@ TEST(Worker, ANewJobStartsClean) {
 
 // A thread left without work ends by itself; the next job makes a new one.
 TEST(Worker, AnIdleThreadEndsAndTheNextJobMakesAnother) {
-    struct ShortIdle {
-        ShortIdle() { platform::Clock::setScaleForTesting(0.001); }
-        ~ShortIdle() { platform::Clock::setScaleForTesting(1.0); }
-    } shortIdle;
     platform::WorkerGuard guard;
     QObject receiver;
-    platform::Worker worker(&receiver);
+    platform::Worker worker(&receiver, std::chrono::milliseconds(1));
     ASSERT_TRUE(worker.start(guard, [](platform::Worker&) {}));
     worker.join();
     QTRY_VERIFY(!worker.holdsThread());
