@@ -4,6 +4,8 @@
 #include "e2e/hub/hub_fixture.h"
 #include "platform/clock.h"
 
+#include <memory>
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -38,6 +40,14 @@ void idle() {
 class TrayTest : public HubTest {
 protected:
     ~TrayTest() override { CTrayIcon::SetHostCheckForTesting({}); }
+
+    // A hub of the test's own, made (OnInitDialog) and not yet shown.
+    static std::unique_ptr<CSplitKeyboardWare> madeHub() {
+        auto hub = std::make_unique<CSplitKeyboardWare>(QString());
+        hub->SetProgramUpdateCheck([] {});
+        hub->Create();
+        return hub;
+    }
 };
 
 TEST_F(TrayTest, ASingleActivationWithoutADoubleClickOpensWhatTheDoubleClickOpens) {
@@ -98,12 +108,10 @@ TEST_F(TrayTest, AnIconRemovedBeforeTheAreaTurnsUpNeverAppears) {
 
 // The hub is put on screen first; the icon follows its first paint.
 TEST_F(TrayTest, AShownHubGetsItsIconAfterItsFirstPaint) {
-    CSplitKeyboardWare hub{QString()};
-    hub.SetProgramUpdateCheck([] {});
-    hub.Create();
-    EXPECT_FALSE(hub.TrayIcon().IsAdded());
-    hub.show();
-    EXPECT_TRUE(waitFor([&hub] { return hub.TrayIcon().IsAdded(); }));
+    const std::unique_ptr<CSplitKeyboardWare> hub = madeHub();
+    EXPECT_FALSE(hub->TrayIcon().IsAdded());
+    hub->show();
+    EXPECT_TRUE(waitFor([&hub] { return hub->TrayIcon().IsAdded(); }));
 }
 
 TEST_F(TrayTest, AShownHubsIconAppearsWhenANotificationAreaTurnsUpLater) {
@@ -128,26 +136,22 @@ TEST_F(TrayTest, TheIconFollowsThePageOpenedInPlaceOfTheHub) {
 
 // Sent to the tray before it was painted, the hub adds its icon at once, so that it can hide.
 TEST_F(TrayTest, AHubSentToTheTrayBeforeItsFirstPaintAddsItsIconFirst) {
-    CSplitKeyboardWare hub{QString()};
-    hub.SetProgramUpdateCheck([] {});
-    hub.Create();
-    hub.show();
-    hub.OnHideAll();
-    EXPECT_TRUE(hub.TrayIcon().IsAdded());
-    EXPECT_FALSE(hub.isVisible());
-    EXPECT_FALSE(hub.isMinimized());
+    const std::unique_ptr<CSplitKeyboardWare> hub = madeHub();
+    hub->show();
+    hub->OnHideAll();
+    EXPECT_TRUE(hub->TrayIcon().IsAdded());
+    EXPECT_FALSE(hub->isVisible());
+    EXPECT_FALSE(hub->isMinimized());
 }
 
 TEST_F(TrayTest, AHubEndedBeforeItsFirstPaintNeverAddsItsIcon) {
-    CSplitKeyboardWare hub{QString()};
-    hub.SetProgramUpdateCheck([] {});
-    hub.Create();
-    hub.show();
-    hub.RemoveTrayIconAndPages();
-    hub.hide();
+    const std::unique_ptr<CSplitKeyboardWare> hub = madeHub();
+    hub->show();
+    hub->RemoveTrayIconAndPages();
+    hub->hide();
     platform::Clock::sleep(CSplitKeyboardWare::kTrayIconLatest);
     idle();
-    EXPECT_FALSE(hub.TrayIcon().IsAdded());
+    EXPECT_FALSE(hub->TrayIcon().IsAdded());
 }
 
 } // namespace

@@ -70,6 +70,7 @@ TEST(Worker, ItsLastResultMayStartTheNextJobOfTheKind) {
     QTRY_COMPARE(runs, 3);
     worker.join();
     EXPECT_FALSE(guard.isRunning());
+    EXPECT_EQ(worker.threadsMade(), 1);
 }
 
 TEST(Worker, ResultsForAReceiverThatIsGoneAreDropped) {
@@ -123,24 +124,6 @@ TEST(Worker, JobsOneAfterAnotherShareOneThread) {
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0U);
     EXPECT_EQ(worker.threadsMade(), 1);
     EXPECT_TRUE(worker.holdsThread());
-}
-
-TEST(Worker, ANextJobStartedFromTheLastResultKeepsTheThread) {
-    platform::WorkerGuard guard;
-    QObject receiver;
-    platform::Worker worker(&receiver);
-    int runs = 0;
-    std::function<void(platform::Worker&)> job = [&](platform::Worker& self) {
-        self.finish([&] {
-            if (++runs < 10) {
-                EXPECT_TRUE(worker.start(guard, job));
-            }
-        });
-    };
-    ASSERT_TRUE(worker.start(guard, job));
-    QTRY_COMPARE(runs, 10);
-    worker.join();
-    EXPECT_EQ(worker.threadsMade(), 1);
 }
 
 // What one job left behind does not reach the next on the same thread: its cancel, its
