@@ -27,6 +27,7 @@ build-bench/build.ninja: | setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVARN_BUILD_TESTS=OFF -DTOLVARN_BUILD_BENCH=ON
 
 bench: setup build-bench/build.ninja
+	@scripts/setup bench
 	cmake --build build-bench -j $(JOBS) --target tolvarn-bench
 	./build-bench/tolvarn-bench
 

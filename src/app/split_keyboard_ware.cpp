@@ -13,6 +13,7 @@
 #include "platform/data_folder.h"
 #include "platform/memory_release.h"
 #include "platform/resource_images.h"
+#include "platform/ui/after_first_paint.h"
 #include "platform/ui/page_slots.h"
 
 #include <QCloseEvent>
@@ -138,7 +139,13 @@ bool CSplitKeyboardWare::OnInitDialog() {
         return false;
     }
 
-    m_trayIcon.Add(m_hTrayIcon, QString::fromLatin1(CTrayIcon::kTip));
+    // Started for the tray, the icon is all there is to see; otherwise it waits until the
+    // first window is on screen, which the notification area's round trips would delay.
+    if (m_commandLine == QLatin1String(kHideSwitch))
+        AddTrayIcon();
+    else
+        m_trayIconWait = platform::runAfterFirstPaint(
+            this, [this] { AddTrayIcon(); }, kTrayIconLatest);
 
     for (const int pageIndex : kProbeOrder) {
         if (FindHidDevice(makeDeviceId(HID_VID, productOfPage(pageIndex)))) {
@@ -165,6 +172,10 @@ bool CSplitKeyboardWare::OnInitDialog() {
     }
     LayOutTiles();
     return true;
+}
+
+void CSplitKeyboardWare::AddTrayIcon() {
+    m_trayIcon.Add(m_hTrayIcon, QString::fromLatin1(CTrayIcon::kTip));
 }
 
 void CSplitKeyboardWare::LayOutTiles() {
@@ -263,6 +274,11 @@ void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
 
 void CSplitKeyboardWare::OnHideAll() {
     qCInfo(lcHub) << "hide all";
+    // Whether the hub may go away depends on the icon: it is added now if it still waits.
+    if (m_trayIconWait) {
+        delete m_trayIconWait.data();
+        AddTrayIcon();
+    }
     hide();
     for (const int pageIndex : kHideOrder) {
         if (QWidget* page = pageSlot(pageIndex))
@@ -283,6 +299,7 @@ void CSplitKeyboardWare::OnExit() {
 }
 
 void CSplitKeyboardWare::RemoveTrayIconAndPages() {
+    delete m_trayIconWait.data();
     m_trayIcon.Remove();
     for (const int pageIndex : kDestroyOrder) {
         QWidget* page = pageSlot(pageIndex);
@@ -328,6 +345,7 @@ void CSplitKeyboardWare::ProcessCommandLine(const QString& commandLine,
 }
 
 void CSplitKeyboardWare::OnDestroy() {
+    delete m_trayIconWait.data();
     m_trayIcon.Remove();
     delete g_pButtonKeyboard.data();
     g_pButtonKeyboard = nullptr;

@@ -5,11 +5,13 @@
 #include "platform/ui/command_dialog.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 
 class CGdipButton;
@@ -25,6 +27,8 @@ public:
     static constexpr UINT IDD = 159;
     // The program's own version: 1.29.
     static constexpr DWORD kSwVersion = PROGRAM_VERSION;
+    // The tray icon is added once the first window was painted, or after this at the latest.
+    static constexpr std::chrono::milliseconds kTrayIconLatest{1000};
 
     explicit CSplitKeyboardWare(QString commandLine, QWidget* parent = nullptr);
     ~CSplitKeyboardWare() override;
@@ -91,6 +95,7 @@ private:
     void DrawBackground(QPainter* painter, const QRect& area);
     bool PostTile(int pageIndex);
     void StartDeferredCheck();
+    void AddTrayIcon();
 
     QString m_commandLine;
     DWORD m_nSwVersion = kSwVersion;
@@ -117,6 +122,8 @@ private:
     int m_nLastPage = 0;
     QString m_strDataFolder;
     CTrayIcon m_trayIcon;
+    // Until the icon is added after the first paint.
+    QPointer<QObject> m_trayIconWait;
     std::function<void()> m_checkProgramUpdate;
     std::unique_ptr<SkinFacePrefetch> m_prefetch;
 };

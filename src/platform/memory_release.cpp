@@ -1,5 +1,9 @@
 #include "platform/memory_release.h"
 
+#include <cstdint>
+#include <sys/mman.h>
+
+#include <QFile>
 #include <QPixmapCache>
 
 #if defined(__GLIBC__)
@@ -7,9 +11,44 @@
 #endif
 
 namespace platform {
+namespace {
+
+bool isFontFile(const QByteArray& path) {
+    const QByteArray lower = path.toLower();
+    for (const char* ending : {".ttf", ".otf", ".ttc", ".otc", ".pfb", ".pcf", ".pcf.gz"}) {
+        if (lower.endsWith(ending))
+            return true;
+    }
+    return false;
+}
+
+// The text engine maps font files whole and keeps them mapped; the pages it read for the
+// windows now hidden are dropped from the process. They are read-only copies of the files,
+// so the next text drawn reads them again (from the page cache, as a rule).
+void releaseMappedFontPages() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    // Each line: start-end perms offset device inode path
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "r--p" || !isFontFile(fields[5]))
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        bool startRead = false;
+        bool endRead = false;
+        const std::uintptr_t start = range.value(0).toULongLong(&startRead, 16);
+        const std::uintptr_t end = range.value(1).toULongLong(&endRead, 16);
+        if (startRead && endRead && end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
+}
+
+} // namespace
 
 void releaseCachedMemory() {
     QPixmapCache::clear();
+    releaseMappedFontPages();
 #if defined(__GLIBC__)
     // glibc keeps freed memory for later allocations; the pictures a hidden window let go
     // of leave large holes in it.

@@ -15,36 +15,84 @@ const Worker* Worker::current() {
     return t_currentWorker;
 }
 
-Worker::Worker(QObject* receiver) : m_receiver(receiver) {}
+Worker::Worker(QObject* receiver, std::chrono::milliseconds idleEnd)
+    : m_receiver(receiver), m_idleEnd(idleEnd) {}
 
 Worker::~Worker() {
     cancel();
     join();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool Worker::start(WorkerGuard& guard, std::function<void(Worker&)> job) {
     if (m_running.load() || !guard.tryAcquire())
         return false;
-    join();
+    std::unique_lock lock(m_mutex);
+    // The last job's thread may still be queueing its finishing call.
+    m_idle.wait(lock, [this] { return !m_busy; });
     m_cancelled.store(false);
     m_final = nullptr;
     m_running.store(true);
-    m_thread = std::thread([this, &guard, job = std::move(job)] {
-        t_currentWorker = this;
-        job(*this);
-        t_currentWorker = nullptr;
-        std::function<void()> final = std::move(m_final);
-        guard.release();
-        m_running.store(false);
-        if (final)
-            post(std::move(final));
-    });
+    m_job = std::move(job);
+    m_guard = &guard;
+    m_busy = true;
+    if (m_threadDone) {
+        m_thread.join();
+        m_threadDone = false;
+    }
+    if (!m_thread.joinable()) {
+        m_thread = std::thread([this] { Serve(); });
+        ++m_threadsMade;
+    }
+    lock.unlock();
+    m_wake.notify_one();
     return true;
 }
 
+void Worker::Serve() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        const bool woken = m_wake.wait_for(lock, m_idleEnd, [this] { return m_job != nullptr || m_ending; });
+        if (!woken || m_job == nullptr) {
+            // Idle too long, or the worker goes: start() or the destructor joins the thread.
+            m_threadDone = true;
+            return;
+        }
+        std::function<void(Worker&)> job = std::move(m_job);
+        m_job = nullptr;
+        WorkerGuard* guard = m_guard;
+        lock.unlock();
+
+        t_currentWorker = this;
+        job(*this);
+        job = nullptr; // what the job holds goes on this thread, before the worker counts as done
+        t_currentWorker = nullptr;
+        std::function<void()> final = std::move(m_final);
+        guard->release();
+        m_running.store(false);
+        if (final)
+            post(std::move(final));
+
+        lock.lock();
+        m_busy = false;
+        m_idle.notify_all();
+    }
+}
+
+bool Worker::holdsThread() const {
+    const std::lock_guard lock(m_mutex);
+    return m_thread.joinable() && !m_threadDone;
+}
+
 void Worker::join() {
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_busy; });
 }
 
 void Worker::post(std::function<void()> call) const {

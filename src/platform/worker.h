@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <QObject>
@@ -24,24 +27,33 @@ private:
     std::atomic<bool> m_running{false};
 };
 
-// Runs one job off the user-interface thread. The job does I/O on data it owns and hands
-// its results to the receiver with post(), which runs them on the receiver's thread and
-// drops them when the receiver is gone. The owner of a Worker cancels and joins it before
-// it goes away; the destructor does both.
+// Runs one job at a time off the user-interface thread. The job does I/O on data it owns
+// and hands its results to the receiver with post(), which runs them on the receiver's
+// thread and drops them when the receiver is gone. The owner of a Worker cancels and joins
+// it before it goes away; the destructor does both.
+//
+// The worker keeps its thread between jobs, so that a job run again and again (a poll)
+// makes no thread each time; a thread left without a job for kIdleEnd ends, and the next
+// job makes a new one. The thread ends with the worker at the latest.
 class Worker {
 public:
-    explicit Worker(QObject* receiver);
+    // How long a thread waits for its next job. Real time: how long a thread is kept is no
+    // part of what the program does, so the test clock leaves it alone.
+    static constexpr std::chrono::milliseconds kIdleEnd{10000};
+
+    explicit Worker(QObject* receiver, std::chrono::milliseconds idleEnd = kIdleEnd);
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // Starts job on a new thread unless a worker of this kind (guard) already runs or
-    // this worker still runs; the guard is released when the job returns.
+    // Starts job on the worker's thread unless a worker of this kind (guard) already runs
+    // or this worker still runs; the guard is released when the job returns.
     bool start(WorkerGuard& guard, std::function<void(Worker&)> job);
 
     void cancel() { m_cancelled.store(true); }
     bool cancelled() const { return m_cancelled.load(); }
     bool running() const { return m_running.load(); }
+    // Waits until the job has ended and its finishing call is queued.
     void join();
 
     // From the job: queues call for the receiver's thread.
@@ -52,13 +64,32 @@ public:
 
     // The worker whose job runs on the calling thread; null on any other thread.
     static const Worker* current();
+    // Threads this worker has made so far, and whether it holds one now (running or idle).
+    int threadsMade() const { return m_threadsMade.load(); }
+    bool holdsThread() const;
 
 private:
+    void Serve();
+
     QPointer<QObject> m_receiver;
-    std::thread m_thread;
+    const std::chrono::milliseconds m_idleEnd;
     std::function<void()> m_final;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_running{false};
+    std::atomic<int> m_threadsMade{0};
+
+    // Guards what follows; the thread waits on m_wake for a job, join() on m_idle.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::function<void(Worker&)> m_job;
+    WorkerGuard* m_guard = nullptr;
+    // From start() until the job has ended and its finishing call is queued.
+    bool m_busy = false;
+    bool m_ending = false;
+    // The thread has left its loop (idle too long) and only needs joining.
+    bool m_threadDone = false;
+    std::thread m_thread;
 };
 
 // Runs job on a worker of the guard's kind and handles the calling thread's events until it

@@ -1,12 +1,16 @@
 // The program against a truly bare Qt Widgets window (tolvarn-bare-window, built with the same
 // flags and linking Qt Widgets alone), each in a fresh process, in one run:
-// - start-up: from the exec to the first window painted and handed to the window system, on
-//   the offscreen platform and, where Xvfb is installed, on an X server of the run's own;
-// - memory: resident once idle (the hub shown, sent to the tray, started into the tray), and
-//   with every page opened once against simulated devices and sent to the tray, then over
-//   further rounds of opening and hiding them.
-// Targets: start-up at most 1.5 x the bare window's (x_bare); under 40 MiB in the tray after
-// every page was opened (tray_MiB) and no growth over the rounds (growth_MiB).
+// - start-up as a person sees it: from the exec to the window mapped, as another client of an
+//   X server of the run's own (Xvfb) is told it, in pairs with the bare window; and from the
+//   exec to the first window painted, on the offscreen platform;
+// - memory: resident once idle (the hub shown, sent to the tray, started into the tray), and,
+//   on X where Xvfb is installed, with every page opened once against simulated devices and
+//   sent to the tray, then over further rounds of opening and hiding them;
+// - threads: how many threads the process makes while a mouse window shows its Status tab,
+//   which reads the mouse once a second.
+// Targets: mapped within 1.5 x the bare window's time (MapOnX x_bare); under 40 MiB in the
+// tray after every page was opened (tray_MiB) and no growth over the rounds (growth_MiB); no
+// thread made per read (threads_made).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +37,11 @@ namespace {
 
 constexpr auto kProbeDeadline = std::chrono::seconds(120);
 constexpr int kPageRounds = 20;
+// Rounds of start-up pairs, and pairs in each round.
+constexpr int kMapRounds = 8;
+constexpr int kMapPairs = 12;
+// How long the mouse window stays on its Status tab, at the program's own pace.
+constexpr int kStatusSeconds = 60;
 constexpr const char* kAllDevices[] = {"split",   "numpad", "blenumpad", "marrowin",  "zephyk",
                                        "jostrel", "harvex", "harvexpro", "harvex3389"};
 
@@ -103,16 +113,26 @@ public:
     ~Child() {
         if (m_output >= 0)
             close(m_output);
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        // A program that does not end on its own is not waited for forever.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
 
     // Reads until the output ends, or until wanted appears in it (then returns true).
     bool ReadUntil(const std::string& wanted, std::chrono::steady_clock::duration limit) {
@@ -250,6 +270,91 @@ private:
     std::string m_display;
 };
 
+// A client of the X server that is told of every window mapped on its screen, as a window
+// manager is: the moment a window of a process appears there is the moment a person can see it.
+class MapWatch {
+public:
+    explicit MapWatch(const std::string& display) : m_connection(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(m_connection) != 0)
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        const xcb_void_cookie_t selected =
+            xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
+        if (xcb_generic_error_t* error = xcb_request_check(m_connection, selected)) {
+            std::free(error);
+            return;
+        }
+        constexpr char kPidAtom[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof kPidAtom - 1, kPidAtom), nullptr);
+        if (atom == nullptr)
+            return;
+        m_pidAtom = atom->atom;
+        std::free(atom);
+        m_ready = true;
+    }
+    ~MapWatch() { xcb_disconnect(m_connection); }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    bool Ready() const { return m_ready; }
+
+    // Forgets what was mapped before: the windows of processes that have ended.
+    void Forget() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            std::free(event);
+    }
+
+    // When the first managed (not override-redirect) window of process pid was mapped.
+    std::optional<std::chrono::steady_clock::time_point>
+    WaitForWindowOf(pid_t pid, std::chrono::steady_clock::duration limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        auto arrived = std::chrono::steady_clock::now();
+        while (true) {
+            xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+            if (event == nullptr) {
+                if (xcb_connection_has_error(m_connection) != 0)
+                    return std::nullopt;
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    return std::nullopt;
+                pollfd reader{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+                poll(&reader, 1, static_cast<int>(left.count()));
+                arrived = std::chrono::steady_clock::now();
+                continue;
+            }
+            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            const bool ours = mapped && map->override_redirect == 0 && PidOf(map->window) == pid;
+            std::free(event);
+            if (ours)
+                return arrived;
+        }
+    }
+
+private:
+    std::optional<pid_t> PidOf(xcb_window_t window) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        std::optional<pid_t> pid;
+        if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+            uint32_t value = 0;
+            std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
+            pid = static_cast<pid_t>(value);
+        }
+        std::free(reply);
+        return pid;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pidAtom = 0;
+    bool m_ready = false;
+};
+
 std::optional<double> valueAfter(const std::string& output, const std::string& key) {
     const auto at = output.find(key + " ");
     if (at == std::string::npos)
@@ -311,18 +416,10 @@ double median(std::vector<double> values) {
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Exec to the first painted window, the program against the bare window, taken in turns.
-void StartUp(benchmark::State& state, bool onX) {
-    std::optional<XServer> server;
-    std::string display;
-    if (onX) {
-        server.emplace();
-        display = server->Display();
-        if (display.empty()) {
-            state.SkipWithError("no Xvfb: nothing measured on X");
-            return;
-        }
-    }
+// Exec to the first painted window on the offscreen platform, the program against the bare
+// window, taken in turns.
+void StartUp(benchmark::State& state) {
+    const std::string display; // offscreen
     ProbeHome home;
     // The first start of each warms the file cache.
     runBare(home, display);
@@ -356,8 +453,71 @@ void StartUp(benchmark::State& state, bool onX) {
     state.counters["hub_cpu_ms"] = median(hubCpu);
     state.counters["cpu_x_bare"] = median(bareCpu) > 0 ? median(hubCpu) / median(bareCpu) : 0;
 }
-BENCHMARK_CAPTURE(StartUp, offscreen, false)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(StartUp, x11, true)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartUp)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Milliseconds from the exec to the first window of the process mapped; nothing when none
+// came in time.
+std::optional<double> mapMs(MapWatch& watch, const std::string& program, const Environment& environment) {
+    watch.Forget();
+    Child child(program, {}, environment);
+    if (!child.Started())
+        return std::nullopt;
+    const auto mapped = watch.WaitForWindowOf(child.Pid(), kProbeDeadline);
+    if (!mapped)
+        return std::nullopt;
+    return std::chrono::duration<double, std::milli>(*mapped - child.start).count();
+}
+
+// The program itself, started as a person starts it, against the bare window: exec to the
+// window mapped on X, in pairs taken in turns (each pair's order swapped from the last), over
+// rounds of pairs. x_bare is the median of the pairs' ratios.
+void MapOnX(benchmark::State& state) {
+    XServer server;
+    if (server.Display().empty()) {
+        state.SkipWithError("no Xvfb (Debian package xvfb): nothing measured on X");
+        return;
+    }
+    MapWatch watch(server.Display());
+    if (!watch.Ready()) {
+        state.SkipWithError("the X server cannot be watched");
+        return;
+    }
+    ProbeHome home;
+    const Environment environment = home.Variables(server.Display());
+    // The first start of each warms the file cache.
+    mapMs(watch, TOLVARN_BARE_WINDOW, environment);
+    mapMs(watch, TOLVARN_PROGRAM, environment);
+    std::vector<double> bare, hub, ratios, roundRatios;
+    for (auto _ : state) {
+        std::vector<double> round;
+        for (int pair = 0; pair < kMapPairs; ++pair) {
+            std::optional<double> bareMs, hubMs;
+            if (pair % 2 == 0) {
+                bareMs = mapMs(watch, TOLVARN_BARE_WINDOW, environment);
+                hubMs = mapMs(watch, TOLVARN_PROGRAM, environment);
+            } else {
+                hubMs = mapMs(watch, TOLVARN_PROGRAM, environment);
+                bareMs = mapMs(watch, TOLVARN_BARE_WINDOW, environment);
+            }
+            if (!bareMs || !hubMs || *bareMs <= 0) {
+                state.SkipWithError("a window was not mapped: are tolvarn-control-center and "
+                                    "tolvarn-bare-window built?");
+                return;
+            }
+            bare.push_back(*bareMs);
+            hub.push_back(*hubMs);
+            round.push_back(*hubMs / *bareMs);
+        }
+        roundRatios.push_back(median(round));
+        ratios.insert(ratios.end(), round.begin(), round.end());
+    }
+    state.counters["bare_ms"] = median(bare);
+    state.counters["hub_ms"] = median(hub);
+    state.counters["x_bare"] = median(ratios);
+    state.counters["round_x_lo"] = *std::min_element(roundRatios.begin(), roundRatios.end());
+    state.counters["round_x_hi"] = *std::max_element(roundRatios.begin(), roundRatios.end());
+}
+BENCHMARK(MapOnX)->Iterations(kMapRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resident memory once idle with no device: the hub shown, sent to the tray after it was
 // shown, and started into the tray.
@@ -385,26 +545,45 @@ void IdleMemory(benchmark::State& state) {
 }
 BENCHMARK(IdleMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every page opened once against its simulated device (the simulator in a process of its
-// own), the macro manager opened and closed, everything sent to the tray; then kPageRounds
-// more rounds of the same.
-void PagesInTray(benchmark::State& state) {
-    for (auto _ : state) {
-        ProbeHome home;
-        std::vector<std::string> arguments{"--bus", home.Bus()};
-        arguments.insert(arguments.end(), std::begin(kAllDevices), std::end(kAllDevices));
-        Child simulator(TOLVARN_DEVSIM, arguments, currentEnvironment());
+// The simulator in a process of its own, serving devices on the home's bus; ready once every
+// device has its socket.
+class Simulator {
+public:
+    Simulator(const ProbeHome& home, const std::vector<std::string>& devices)
+        : m_child(TOLVARN_DEVSIM, withBus(home, devices), currentEnvironment()) {
         const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < waitUntil) {
             std::size_t sockets = 0;
             for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home.Bus()))
                 ++sockets;
-            if (sockets >= std::size(kAllDevices))
+            if (sockets >= devices.size())
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        const ProbeResult bare = runBare(home, {});
-        const ProbeResult pages = runProgram(home, {}, "pages", {std::to_string(kPageRounds)});
+    }
+
+private:
+    static std::vector<std::string> withBus(const ProbeHome& home, const std::vector<std::string>& devices) {
+        std::vector<std::string> arguments{"--bus", home.Bus()};
+        arguments.insert(arguments.end(), devices.begin(), devices.end());
+        return arguments;
+    }
+
+    Child m_child;
+};
+
+// Every page opened once against its simulated device, the macro manager opened and closed,
+// everything sent to the tray; then kPageRounds more rounds of the same. On X where Xvfb is
+// installed, as the program lives on a desktop; else offscreen.
+void PagesInTray(benchmark::State& state) {
+    XServer server;
+    const std::string& display = server.Display();
+    state.SetLabel(display.empty() ? "offscreen (no Xvfb)" : "X");
+    for (auto _ : state) {
+        ProbeHome home;
+        const Simulator simulator(home, {std::begin(kAllDevices), std::end(kAllDevices)});
+        const ProbeResult bare = runBare(home, display);
+        const ProbeResult pages = runProgram(home, display, "pages", {std::to_string(kPageRounds)});
         const std::optional<double> tray = valueAfter(pages.output, "tray-rss-kib");
         const std::vector<double> cycles = valuesAfter(pages.output, "cycle-rss-kib");
         if (!bare.residentMib || !tray || cycles.size() != static_cast<std::size_t>(kPageRounds)) {
@@ -422,5 +601,27 @@ void PagesInTray(benchmark::State& state) {
     }
 }
 BENCHMARK(PagesInTray)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A Harvex window on its Status tab for kStatusSeconds of the program's clock (shortened by
+// TOLVARN_TIME_SCALE, which the probe passes on): the threads the process made meanwhile, and
+// the seconds that stood for.
+void StatusPoll(benchmark::State& state) {
+    for (auto _ : state) {
+        ProbeHome home;
+        // Two devices, so that the hub shows itself rather than the one page.
+        const Simulator simulator(home, {"harvex", "numpad"});
+        const ProbeResult poll = runProgram(home, {}, "poll", {std::to_string(kStatusSeconds)});
+        const std::optional<double> threads = valueAfter(poll.output, "poll-threads-made");
+        const std::optional<double> reads = valueAfter(poll.output, "poll-reads");
+        if (!threads || !reads) {
+            state.SkipWithError("the mouse window did not reach its Status tab");
+            return;
+        }
+        state.counters["seconds"] = kStatusSeconds;
+        state.counters["threads_made"] = *threads;
+        state.counters["status_reads"] = *reads;
+    }
+}
+BENCHMARK(StatusPoll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -107,6 +107,11 @@ bool DevicePage::IsWorkerRunning(WorkerKind kind) const {
     return slot != m_workers.end() && slot->second->worker.running();
 }
 
+int DevicePage::WorkerThreadsMade(WorkerKind kind) const {
+    const auto slot = m_workers.find(kind);
+    return slot != m_workers.end() ? slot->second->worker.threadsMade() : 0;
+}
+
 bool DevicePage::AnyWorkerRunning() const {
     return std::any_of(m_workers.begin(), m_workers.end(),
                        [](const auto& entry) { return entry.second->worker.running(); });

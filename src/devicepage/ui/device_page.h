@@ -104,6 +104,8 @@ public:
     }
     bool IsWorkerRunning(WorkerKind kind) const;
     bool AnyWorkerRunning() const;
+    // Threads the worker of a kind has made: jobs that follow each other share one.
+    int WorkerThreadsMade(WorkerKind kind) const;
     // Cancels every worker and waits for it; their results are dropped. DestroyWindow and
     // the destructor do this; a page whose jobs use its own members calls it from its own
     // destructor, before those members go.

@@ -7,11 +7,15 @@
 //   tolvarn-startup-probe pages N    the program against the devices on the bus: every page
 //                                    opened once, then the Zephyk page's macro manager, then
 //                                    everything sent to the tray; and that N times more
+//   tolvarn-startup-probe poll S     the program against a Harvex on the bus: its window
+//                                    opened on its Status tab and left there for S seconds
+//                                    of the program's clock
 //
 // Lines written: "first-paint-ms <milliseconds since main>" (not for hidden), "rss-kib
 // <VmRSS>" once idle; for pages "tray-rss-kib <VmRSS>" after the first round and
-// "cycle-rss-kib <VmRSS>" after each further one. The process ends by itself once it has told
-// them. The bare window it is held to is tolvarn-bare-window.
+// "cycle-rss-kib <VmRSS>" after each further one; for poll "poll-threads-made <threads>" and
+// "poll-reads <reports written to the mouse>" over those seconds. The process ends by itself
+// once it has told them. The bare window it is held to is tolvarn-bare-window.
 #include "app/dorlanite_app.h"
 #include "app/hub_tables.h"
 #include "app/split_keyboard_ware.h"
@@ -19,19 +23,43 @@
 #include "first_paint.h"
 #include "keyboards/ui/full_keyboard_page.h"
 #include "macros/ui/macro_dlg.h"
+#include "mouse/settings_by_page.h"
+#include "mouse/ui/mouse_model_dlg.h"
+#include "platform/clock.h"
 #include "platform/command_ids.h"
 #include "platform/commands.h"
+#include "platform/hid_backend.h"
 #include "platform/ui/page_slots.h"
 #include "platform/ui/qt_prompts.h"
+#include "support/counting_hid_backend.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <pthread.h>
 
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+
+std::atomic<long> g_threadsMade{0};
+
+} // namespace
+
+// Every thread the process makes, whoever makes it, is counted on its way to the C library
+// (the probe exports this symbol, so it comes before the library's own).
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
+                              void* argument) noexcept {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    g_threadsMade.fetch_add(1);
+    return create(thread, attributes, run, argument);
+}
 
 namespace {
 
@@ -129,17 +157,45 @@ void addRound(Script& script, QWidget* hub, const char* key) {
     });
 }
 
+// Opens the Harvex window and, once it shows its mouse on the Status tab, counts the threads
+// made and the reports written over seconds of the program's clock, then ends the process.
+void watchStatusTab(QWidget* hub, int seconds, const testsupport::CountingHidBackend& counter) {
+    platform::PostCommand(hub, IDC_HUB_HARVEX);
+    auto* wait = new QTimer(hub);
+    QObject::connect(wait, &QTimer::timeout, hub, [wait, seconds, &counter] {
+        auto* page = pageSlotAs<MouseModelDlg>(PAGE_INDEX_HARVEX);
+        if (page == nullptr || !page->isVisible() || !page->IsConnected() ||
+            page->PageIndex() != MOUSE_PAGE_STATUS)
+            return;
+        wait->stop();
+        const long threadsBefore = g_threadsMade.load();
+        const int writesBefore = counter.writes.load();
+        QTimer::singleShot(
+            platform::Clock::scaledMs(seconds * 1000), [threadsBefore, writesBefore, &counter] {
+                tell("poll-threads-made", static_cast<double>(g_threadsMade.load() - threadsBefore));
+                tell("poll-reads", static_cast<double>(counter.writes.load() - writesBefore));
+                std::_Exit(0);
+            });
+    });
+    wait->start(10);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode != "hub" && mode != "tray" && mode != "hidden" && mode != "pages") {
-        std::fprintf(stderr, "usage: tolvarn-startup-probe hub|tray|hidden|pages [rounds]\n");
+    if (mode != "hub" && mode != "tray" && mode != "hidden" && mode != "pages" && mode != "poll") {
+        std::fprintf(stderr, "usage: tolvarn-startup-probe hub|tray|hidden|pages [rounds]|poll [seconds]\n");
         return 2;
     }
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 0;
+    std::shared_ptr<testsupport::CountingHidBackend> counter;
+    if (mode == "poll") {
+        counter = std::make_shared<testsupport::CountingHidBackend>(platform::currentHidBackend());
+        platform::setHidBackendForTesting(counter);
+    }
     // The program reads its switches from the command line: give it only its own.
     int programArgc = mode == "hidden" ? 2 : 1;
     char hide[] = "/hide";
@@ -153,7 +209,11 @@ int main(int argc, char* argv[]) {
     if (mode == "hidden") {
         tellMemoryLater();
     } else {
-        application.WatchFirstPaint(isHub, [mode, rounds, &script](QWidget* hub) {
+        application.WatchFirstPaint(isHub, [mode, rounds, &script, counter](QWidget* hub) {
+            if (mode == "poll") {
+                watchStatusTab(hub, rounds, *counter);
+                return;
+            }
             if (mode == "pages") {
                 addRound(script, hub, "tray-rss-kib");
                 for (int round = 0; round < rounds; ++round)

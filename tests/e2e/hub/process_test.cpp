@@ -140,6 +140,8 @@ TEST_P(EndingSignal, EndsTheProgramAsItsExitDoes) {
 
     auto copy = start();
     ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    // The icon follows the first paint; the end is to take it away again.
+    ASSERT_TRUE(copy->waitForLog(QStringLiteral("tray icon added"))) << copy->log().toStdString();
     ASSERT_TRUE(QFile::exists(lockFile()));
     // Nothing is saved on the way up: the settings wait for the end.
     EXPECT_EQ(inodeOf(profileFile()), profileBefore);

@@ -2,6 +2,9 @@
 // notification area until their panel has started.
 #include "app/tray_icon.h"
 #include "e2e/hub/hub_fixture.h"
+#include "platform/clock.h"
+
+#include <memory>
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -37,6 +40,14 @@ void idle() {
 class TrayTest : public HubTest {
 protected:
     ~TrayTest() override { CTrayIcon::SetHostCheckForTesting({}); }
+
+    // A hub of the test's own, made (OnInitDialog) and not yet shown.
+    static std::unique_ptr<CSplitKeyboardWare> madeHub() {
+        auto hub = std::make_unique<CSplitKeyboardWare>(QString());
+        hub->SetProgramUpdateCheck([] {});
+        hub->Create();
+        return hub;
+    }
 };
 
 TEST_F(TrayTest, ASingleActivationWithoutADoubleClickOpensWhatTheDoubleClickOpens) {
@@ -93,6 +104,54 @@ TEST_F(TrayTest, AnIconRemovedBeforeTheAreaTurnsUpNeverAppears) {
     areaThere = true;
     idle();
     EXPECT_FALSE(icon.HasHost());
+}
+
+// The hub is put on screen first; the icon follows its first paint.
+TEST_F(TrayTest, AShownHubGetsItsIconAfterItsFirstPaint) {
+    const std::unique_ptr<CSplitKeyboardWare> hub = madeHub();
+    EXPECT_FALSE(hub->TrayIcon().IsAdded());
+    hub->show();
+    EXPECT_TRUE(waitFor([&hub] { return hub->TrayIcon().IsAdded(); }));
+}
+
+TEST_F(TrayTest, AShownHubsIconAppearsWhenANotificationAreaTurnsUpLater) {
+    bool areaThere = false;
+    CTrayIcon::SetHostCheckForTesting([&areaThere] { return areaThere; });
+    CSplitKeyboardWare::AssumeTrayHostForTesting(false);
+    startHub();
+    EXPECT_TRUE(waitFor([this] { return hub().TrayIcon().IsAdded(); }));
+    EXPECT_FALSE(hub().TrayIcon().HasHost());
+    areaThere = true;
+    EXPECT_TRUE(waitFor([this] { return hub().TrayIcon().HasHost(); }));
+    EXPECT_TRUE(hub().isVisible());
+}
+
+// One device: its page comes up in place of the hub, and the icon follows it.
+TEST_F(TrayTest, TheIconFollowsThePageOpenedInPlaceOfTheHub) {
+    plug(Product::NumPad);
+    startHub();
+    EXPECT_TRUE(waitFor([] { return !visiblePages().empty(); }));
+    EXPECT_TRUE(waitFor([this] { return hub().TrayIcon().IsAdded(); }));
+}
+
+// Sent to the tray before it was painted, the hub adds its icon at once, so that it can hide.
+TEST_F(TrayTest, AHubSentToTheTrayBeforeItsFirstPaintAddsItsIconFirst) {
+    const std::unique_ptr<CSplitKeyboardWare> hub = madeHub();
+    hub->show();
+    hub->OnHideAll();
+    EXPECT_TRUE(hub->TrayIcon().IsAdded());
+    EXPECT_FALSE(hub->isVisible());
+    EXPECT_FALSE(hub->isMinimized());
+}
+
+TEST_F(TrayTest, AHubEndedBeforeItsFirstPaintNeverAddsItsIcon) {
+    const std::unique_ptr<CSplitKeyboardWare> hub = madeHub();
+    hub->show();
+    hub->RemoveTrayIconAndPages();
+    hub->hide();
+    platform::Clock::sleep(CSplitKeyboardWare::kTrayIconLatest);
+    idle();
+    EXPECT_FALSE(hub->TrayIcon().IsAdded());
 }
 
 } // namespace

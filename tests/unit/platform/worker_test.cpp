@@ -1,8 +1,11 @@
 #include "platform/worker.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
+#include <thread>
 
 #include <QObject>
 #include <QTest>
@@ -67,6 +70,7 @@ TEST(Worker, ItsLastResultMayStartTheNextJobOfTheKind) {
     QTRY_COMPARE(runs, 3);
     worker.join();
     EXPECT_FALSE(guard.isRunning());
+    EXPECT_EQ(worker.threadsMade(), 1);
 }
 
 TEST(Worker, ResultsForAReceiverThatIsGoneAreDropped) {
@@ -101,6 +105,94 @@ TEST(Worker, ItsEndCancelsAndWaitsForTheJob) {
     }
     EXPECT_TRUE(finished.load());
     EXPECT_FALSE(guard.isRunning());
+}
+
+// A job run again and again, as a poll does, makes its thread once.
+TEST(Worker, JobsOneAfterAnotherShareOneThread) {
+    platform::WorkerGuard guard;
+    QObject receiver;
+    platform::Worker worker(&receiver);
+    std::set<std::thread::id> threads;
+    for (int run = 0; run < 5; ++run) {
+        ASSERT_TRUE(
+            worker.start(guard, [&](platform::Worker&) { threads.insert(std::this_thread::get_id()); }));
+        worker.join();
+        EXPECT_FALSE(worker.running());
+        EXPECT_FALSE(guard.isRunning());
+    }
+    EXPECT_EQ(threads.size(), 1U);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0U);
+    EXPECT_EQ(worker.threadsMade(), 1);
+    EXPECT_TRUE(worker.holdsThread());
+}
+
+// What one job left behind does not reach the next on the same thread: its cancel, its
+// finishing call, its worker as the current one.
+TEST(Worker, ANewJobStartsClean) {
+    platform::WorkerGuard guard;
+    QObject receiver;
+    platform::Worker worker(&receiver);
+    int finished = 0;
+    ASSERT_TRUE(worker.start(guard, [&](platform::Worker& self) {
+        while (!self.cancelled())
+            QThread::msleep(1);
+        self.finish([&] { ++finished; });
+    }));
+    worker.cancel();
+    worker.join();
+    QTRY_COMPARE(finished, 1);
+
+    bool cancelledSeen = true;
+    const platform::Worker* currentSeen = nullptr;
+    ASSERT_TRUE(worker.start(guard, [&](platform::Worker& self) {
+        cancelledSeen = self.cancelled();
+        currentSeen = platform::Worker::current();
+    }));
+    worker.join();
+    QTest::qWait(20);
+    EXPECT_FALSE(cancelledSeen);
+    EXPECT_EQ(currentSeen, &worker);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(platform::Worker::current(), nullptr);
+    EXPECT_EQ(worker.threadsMade(), 1);
+}
+
+// A thread left without work ends by itself; the next job makes a new one.
+TEST(Worker, AnIdleThreadEndsAndTheNextJobMakesAnother) {
+    platform::WorkerGuard guard;
+    QObject receiver;
+    platform::Worker worker(&receiver, std::chrono::milliseconds(1));
+    ASSERT_TRUE(worker.start(guard, [](platform::Worker&) {}));
+    worker.join();
+    QTRY_VERIFY(!worker.holdsThread());
+    bool ran = false;
+    ASSERT_TRUE(worker.start(guard, [&](platform::Worker&) { ran = true; }));
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(worker.threadsMade(), 2);
+}
+
+// Many workers started and ended at once, each with a few jobs: every job runs once and
+// every worker ends with its thread.
+TEST(Worker, ManyWorkersEachRunTheirJobsAndEnd) {
+    QObject receiver;
+    std::atomic<int> runs{0};
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::unique_ptr<platform::WorkerGuard>> guards;
+        std::vector<std::unique_ptr<platform::Worker>> workers;
+        for (int index = 0; index < 8; ++index) {
+            guards.push_back(std::make_unique<platform::WorkerGuard>());
+            workers.push_back(std::make_unique<platform::Worker>(&receiver));
+        }
+        for (int job = 0; job < 3; ++job) {
+            for (std::size_t index = 0; index < workers.size(); ++index) {
+                workers[index]->join();
+                ASSERT_TRUE(workers[index]->start(*guards[index], [&](platform::Worker&) { ++runs; }));
+            }
+        }
+        // Gone while their last jobs may still run.
+    }
+    EXPECT_EQ(runs.load(), 20 * 8 * 3);
 }
 
 } // namespace
