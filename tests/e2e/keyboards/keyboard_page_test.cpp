@@ -121,7 +121,8 @@ TEST_F(KeyboardPageTest, AKeyPickedWhileTheMapIsReadLandsOnTheMapRead) {
         QTest::mouseClick(&picker->OkButton(), Qt::LeftButton);
     });
     picking.start(10);
-    QTest::mouseClick(shown.KeyTile(kA), Qt::LeftButton);
+    // Sent without handling events: the read cannot end in between.
+    platform::SendCommand(&shown, FullKeyPositions[kA].controlId);
     ASSERT_TRUE(shown.IsReadingKeyMap());
     EXPECT_EQ(shown.HeldDuringRead(), 1u);
 

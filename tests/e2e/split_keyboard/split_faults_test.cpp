@@ -139,7 +139,8 @@ std::vector<LayerRecord> fortyRecords() {
     return records;
 }
 
-// A layer read made slow enough that the clicks after it come while it runs.
+// A slow layer read. The clicks after it are sent without handling events: its result cannot
+// arrive in between, however busy the machine.
 void slowReads(devsim::Device& split) {
     devsim::Faults slow;
     slow.replyDelay = std::chrono::milliseconds(20);
@@ -155,9 +156,9 @@ TEST_F(SplitPageTest, AnApplyDuringALayerReadWritesTheLayerRead) {
     CDorlaniteDlg& page = openPage();
     slowReads(split);
 
-    click(page, CDorlaniteDlg::IDC_LAYER2);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_LAYER2);
     ASSERT_TRUE(page.IsReadingKeyMap());
-    click(page, CDorlaniteDlg::IDC_APPLY);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_APPLY);
     ASSERT_TRUE(page.IsReadingKeyMap());
     EXPECT_EQ(page.HeldDuringRead(), 1u);
 
@@ -177,7 +178,7 @@ TEST_F(SplitPageTest, AKeyEditedDuringALayerReadIsKept) {
     CDorlaniteDlg& page = openPage();
     slowReads(split);
 
-    click(page, CDorlaniteDlg::IDC_LAYER2);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_LAYER2);
     ASSERT_TRUE(page.IsReadingKeyMap());
     // The picker opens once the layer is there.
     QTimer picking;
@@ -191,7 +192,7 @@ TEST_F(SplitPageTest, AKeyEditedDuringALayerReadIsKept) {
     });
     picking.start(5);
     platform::SendCommand(&page, SplitKeyControlId(kKeyA));
-    click(page, CDorlaniteDlg::IDC_APPLY);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_APPLY);
     ASSERT_TRUE(page.IsReadingKeyMap());
     EXPECT_EQ(page.HeldDuringRead(), 2u);
 
@@ -214,9 +215,9 @@ TEST_F(SplitPageTest, AnApplyWaitingForAFailedLayerReadWritesNothing) {
     split.setFaults(failing);
 
     prompts->expectMessage(QString());
-    click(page, CDorlaniteDlg::IDC_LAYER2);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_LAYER2);
     ASSERT_TRUE(page.IsReadingKeyMap());
-    click(page, CDorlaniteDlg::IDC_APPLY);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_APPLY);
     ASSERT_TRUE(waitForReads(page, 2));
     hubtest::settle();
     EXPECT_TRUE(prompts->scriptDone());
