@@ -25,6 +25,8 @@ struct DevicePage::WorkerSlot {
     explicit WorkerSlot(QObject* receiver) : worker(receiver) {}
     platform::WorkerGuard guard;
     platform::Worker worker; // after its guard: the worker ends before the guard goes
+    // The job started and its result has not reached the page yet.
+    bool handOverDue = false;
 };
 
 DevicePage::DevicePage(DeviceId applicationId, int updateKind, QWidget* hub, DeviceChannel* channel)
@@ -93,18 +95,30 @@ void DevicePage::ReportLink(bool initial) {
     OnLinkChanged(change);
 }
 
-bool DevicePage::StartWorker(WorkerKind kind, std::function<void(platform::Worker&)> job) {
-    if (m_stopping.load())
-        return false;
+DevicePage::WorkerSlot& DevicePage::Slot(WorkerKind kind) {
     std::unique_ptr<WorkerSlot>& slot = m_workers[kind];
     if (!slot)
         slot = std::make_unique<WorkerSlot>(this);
-    return slot->worker.start(slot->guard, std::move(job));
+    return *slot;
+}
+
+bool* DevicePage::HandOverFlag(WorkerKind kind) {
+    return &Slot(kind).handOverDue;
+}
+
+bool DevicePage::StartWorker(WorkerKind kind, std::function<void(platform::Worker&)> job) {
+    if (m_stopping.load())
+        return false;
+    WorkerSlot& slot = Slot(kind);
+    if (slot.handOverDue)
+        return false;
+    slot.handOverDue = slot.worker.start(slot.guard, std::move(job));
+    return slot.handOverDue;
 }
 
 bool DevicePage::IsWorkerRunning(WorkerKind kind) const {
     const auto slot = m_workers.find(kind);
-    return slot != m_workers.end() && slot->second->worker.running();
+    return slot != m_workers.end() && (slot->second->handOverDue || slot->second->worker.running());
 }
 
 int DevicePage::WorkerThreadsMade(WorkerKind kind) const {
@@ -113,16 +127,20 @@ int DevicePage::WorkerThreadsMade(WorkerKind kind) const {
 }
 
 bool DevicePage::AnyWorkerRunning() const {
-    return std::any_of(m_workers.begin(), m_workers.end(),
-                       [](const auto& entry) { return entry.second->worker.running(); });
+    return std::any_of(m_workers.begin(), m_workers.end(), [](const auto& entry) {
+        return entry.second->handOverDue || entry.second->worker.running();
+    });
 }
 
 void DevicePage::StopWorkers() {
     m_stopping.store(true);
     for (auto& [kind, slot] : m_workers)
         slot->worker.cancel();
-    for (auto& [kind, slot] : m_workers)
+    for (auto& [kind, slot] : m_workers) {
         slot->worker.join();
+        // What is still on its way is dropped.
+        slot->handOverDue = false;
+    }
 }
 
 bool DevicePage::StartFirmwareInfoCheck(std::chrono::milliseconds firstDeadline) {

@@ -73,23 +73,26 @@ public:
     // has not been destroyed. work takes the worker (for cancelled() and post()); a device
     // job also takes the command layer, whose lock it holds for the whole job, so device
     // jobs of different kinds take turns. work, apply and the result are copied, so they are
-    // copyable. Returns false, and runs nothing, while a worker of that kind runs or after
-    // the window was destroyed.
+    // copyable. Returns false, and runs nothing, while a job of that kind runs or after
+    // the window was destroyed. A job counts as running until its apply function starts:
+    // a page that sees its worker free has its result already.
     template <class Work, class Apply>
     bool RunJob(WorkerKind kind, Work work, Apply apply) {
         const std::atomic<bool>* stopping = &m_stopping;
-        return StartWorker(kind, [stopping, work = std::move(work),
+        bool* handOverDue = HandOverFlag(kind);
+        return StartWorker(kind, [stopping, handOverDue, work = std::move(work),
                                   apply = std::move(apply)](platform::Worker& worker) mutable {
-            HandOver(worker, stopping, apply, [&] { return work(worker); });
+            HandOver(worker, stopping, handOverDue, apply, [&] { return work(worker); });
         });
     }
     template <class Work, class Apply>
     bool RunDeviceJob(WorkerKind kind, Work work, Apply apply) {
         const std::atomic<bool>* stopping = &m_stopping;
+        bool* handOverDue = HandOverFlag(kind);
         DeviceChannel* channel = m_channel;
-        return StartWorker(kind, [stopping, channel, work = std::move(work),
+        return StartWorker(kind, [stopping, handOverDue, channel, work = std::move(work),
                                   apply = std::move(apply)](platform::Worker& worker) mutable {
-            HandOver(worker, stopping, apply, [&] {
+            HandOver(worker, stopping, handOverDue, apply, [&] {
                 const std::lock_guard lock(channel->lock);
                 return work(channel->deviceUpdate, worker);
             });
@@ -193,27 +196,34 @@ protected:
 
 private:
     // Runs the work and leaves its result for the user-interface thread; the page is alive
-    // when a finished worker's call runs, and stopping tells whether it was destroyed.
+    // when a finished worker's call runs, and stopping tells whether it was destroyed. The
+    // worker ends before its call runs: handOverDue, touched on the user-interface thread
+    // only, keeps the kind busy until then.
     template <class Apply, class Compute>
-    static void HandOver(platform::Worker& worker, const std::atomic<bool>* stopping, Apply& apply,
-                         Compute compute) {
+    static void HandOver(platform::Worker& worker, const std::atomic<bool>* stopping, bool* handOverDue,
+                         Apply& apply, Compute compute) {
         using Result = decltype(compute());
         if constexpr (std::is_void_v<Result>) {
             compute();
-            worker.finish([stopping, apply = std::move(apply)]() mutable {
+            worker.finish([stopping, handOverDue, apply = std::move(apply)]() mutable {
+                *handOverDue = false;
                 if (!stopping->load())
                     apply();
             });
         } else {
             Result result = compute();
-            worker.finish([stopping, apply = std::move(apply), result = std::move(result)]() mutable {
-                if (!stopping->load())
-                    apply(std::move(result));
-            });
+            worker.finish(
+                [stopping, handOverDue, apply = std::move(apply), result = std::move(result)]() mutable {
+                    *handOverDue = false;
+                    if (!stopping->load())
+                        apply(std::move(result));
+                });
         }
     }
 
     struct WorkerSlot;
+    WorkerSlot& Slot(WorkerKind kind);
+    bool* HandOverFlag(WorkerKind kind);
     bool StartWorker(WorkerKind kind, std::function<void(platform::Worker&)> job);
     void OnDeviceNode(const DeviceNode& node, bool arrived);
     void ReportLink(bool initial);

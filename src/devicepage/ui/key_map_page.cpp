@@ -45,7 +45,46 @@ void KeyMapPage::MinimiseAskingToApply(UINT applyCommand) {
     }
 }
 
+bool KeyMapPage::OnCommand(UINT id) {
+    if (!IsReadingKeyMap() || !m_heldIds.contains(id))
+        return DevicePage::OnCommand(id);
+    m_held.emplace_back([this, id] { DevicePage::OnCommand(id); });
+    return true;
+}
+
+void KeyMapPage::AfterKeyMapRead(std::function<void()> action) {
+    if (IsReadingKeyMap())
+        m_held.push_back(std::move(action));
+    else
+        action();
+}
+
+void KeyMapPage::KeyMapReadEnded(bool taken) {
+    const std::optional<int> write = std::exchange(m_heldWrite, std::nullopt);
+    if (!taken) {
+        m_held.clear();
+        if (write) {
+            m_apply.Finished(false);
+            m_afterWritten.clear();
+        }
+        return;
+    }
+    if (write)
+        StartKeyMapWrite(*write);
+    // One of them may start another read: the rest wait for that one.
+    while (!m_held.empty() && !IsReadingKeyMap()) {
+        const std::function<void()> action = std::move(m_held.front());
+        m_held.pop_front();
+        action();
+    }
+}
+
 void KeyMapPage::ApplyKeyMap(int scope, std::function<void()> afterWritten) {
+    if (IsReadingKeyMap()) {
+        m_held.emplace_back(
+            [this, scope, afterWritten = std::move(afterWritten)] { ApplyKeyMap(scope, afterWritten); });
+        return;
+    }
     if (afterWritten)
         m_afterWritten.push_back(std::move(afterWritten));
     if (const std::optional<int> now = m_apply.Request(scope))
@@ -53,6 +92,12 @@ void KeyMapPage::ApplyKeyMap(int scope, std::function<void()> afterWritten) {
 }
 
 void KeyMapPage::StartKeyMapWrite(int scope) {
+    // A write that was waiting for another one goes out after a read begun meanwhile.
+    if (IsReadingKeyMap()) {
+        m_heldWrite = scope;
+        return;
+    }
+    ++m_writesStarted;
     KeyMapWrite prepared = PrepareKeyMapWrite(scope);
     const bool started = RunDeviceJob(
         kKeyMapApplyWorker,

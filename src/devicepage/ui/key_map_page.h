@@ -5,10 +5,13 @@
 #include "devicepage/key_map_state.h"
 #include "devicepage/ui/device_page.h"
 
+#include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -52,6 +55,12 @@ struct KeyMapFileDialog {
 // the open and save of the page's data file. A page keeps its own handlers and calls these
 // from them; it supplies what is its own: whether its blocks differ, what a write of its key
 // map is, and how a failed write is told.
+//
+// Reads and edits: while a read of the key map runs (StartKeyMapRead), APPLY and the
+// commands a page marks as edits wait; once the read was taken they run in the order given,
+// on what the page holds then. So a read never takes back an edit made while it ran, and no
+// write sends a key map that the read had cleared. After a read that did not bring the key
+// map whole, what waited is dropped: it was meant for a key map the page does not hold.
 class KeyMapPage : public DevicePage {
     Q_OBJECT
 public:
@@ -59,7 +68,8 @@ public:
     static constexpr WorkerKind kKeyMapApplyWorker = kFirstPageWorker;
     static constexpr WorkerKind kVersionWorker = kFirstPageWorker + 1;
     static constexpr WorkerKind kOwnerCheckWorker = kFirstPageWorker + 2;
-    static constexpr WorkerKind kFirstKeyMapPageWorker = kFirstPageWorker + 3;
+    static constexpr WorkerKind kKeyMapReadWorker = kFirstPageWorker + 3;
+    static constexpr WorkerKind kFirstKeyMapPageWorker = kFirstPageWorker + 4;
 
     using DevicePage::DevicePage;
 
@@ -68,6 +78,12 @@ public:
     // Writes that ended, and whether the last one went through.
     int KeyMapWritesEnded() const { return m_writesEnded; }
     bool LastKeyMapWriteOk() const { return m_lastWriteOk; }
+    // A read of the key map runs, or its result was not taken yet.
+    bool IsReadingKeyMap() const { return IsWorkerRunning(kKeyMapReadWorker); }
+    // Commands and APPLYs waiting for the running read.
+    std::size_t HeldDuringRead() const { return m_held.size(); }
+
+    bool OnCommand(UINT id) override;
 
 protected:
     // ---- The page's contract.
@@ -104,7 +120,24 @@ protected:
     // asked for so far went through; a failure drops it.
     void ApplyKeyMap(int scope = 0, std::function<void()> afterWritten = {});
     // Writes started so far: a read that began before a write started is out of date.
-    int KeyMapWritesStarted() const { return m_apply.Started(); }
+    int KeyMapWritesStarted() const { return m_writesStarted; }
+
+    // ---- Reads. Runs work, a device job, on the read worker; take gets its result on the
+    // user-interface thread and returns whether the page now holds the device's key map.
+    // Then what waited for the read runs (or, when take returned false, is dropped). False
+    // when a read runs already or the page is going.
+    template <class Work, class Take>
+    bool StartKeyMapRead(Work work, Take take) {
+        return RunDeviceJob(kKeyMapReadWorker, std::move(work),
+                            [this, take = std::move(take)](auto result) mutable {
+                                KeyMapReadEnded(take(std::move(result)));
+                            });
+    }
+    // Marks the command as an edit of the key map (or its write or save): it waits for a
+    // running read.
+    void HoldDuringKeyMapRead(UINT id) { m_heldIds.insert(id); }
+    // Runs action now, or after the running read as the commands held for it.
+    void AfterKeyMapRead(std::function<void()> action);
 
     // ---- Damaged maps. A map read whole is kept (in the data folder, per device and
     // block) with KeepKeyMap; a map written whole is kept by the APPLY rule.
@@ -140,12 +173,18 @@ private:
     void StartKeyMapWrite(int scope);
     void KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken,
                           const std::vector<KeyMapImage>& images);
+    void KeyMapReadEnded(bool taken);
     QString KeptKeyMapPath(BlockPlace place) const;
 
     KeyMapApplyQueue m_apply;
     std::vector<std::function<void()>> m_afterWritten;
     // What failed writes were writing, for each block the latest.
     std::vector<KeyMapImage> m_unwritten;
+    int m_writesStarted = 0;
     int m_writesEnded = 0;
     bool m_lastWriteOk = false;
+    std::set<UINT> m_heldIds;
+    std::deque<std::function<void()>> m_held;
+    // The next write of the queue, waiting for a read begun while the one before ran.
+    std::optional<int> m_heldWrite;
 };

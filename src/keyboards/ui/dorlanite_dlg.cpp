@@ -72,13 +72,13 @@ void showMessage(const QString& text) {
     platform::prompts().message(text, platform::PromptButtons::Ok);
 }
 
-struct DeviceState {
+} // namespace
+
+struct SplitDeviceState {
     DWORD version = 0;
     DeviceInfoRead info;
     std::array<BYTE, DEVICE_INFO_SIZE> block{};
 };
-
-} // namespace
 
 CDorlaniteDlg::CDorlaniteDlg(QWidget* hub)
     : KeyMapPage(makeDeviceId(HID_VID, PID_DORLANITE), UPDKIND_DORLANITE, hub) {
@@ -103,6 +103,14 @@ CDorlaniteDlg::CDorlaniteDlg(QWidget* hub)
     m_commands.on(IDC_HOMEPAGE, [](UINT) { platform::OnHomePage(); });
     m_commands.on(IDC_BUSY_CLEAR, [this](UINT) { OnBusyClear(); });
     SetFirmwareUpdateCommand(IDC_FWUPDATE);
+    // What edits, writes or saves the shown layer, or reads another, waits for a layer read.
+    for (const UINT id :
+         {IDC_LOAD, IDC_APPLY, IDC_RESET, IDC_OPEN, IDC_SAVE, IDC_LAYER0, IDC_LAYER1, IDC_LAYER2, IDC_LAYER3})
+        HoldDuringKeyMapRead(id);
+    for (std::size_t i = 0; i < SPLIT_KEY_COUNT; ++i) {
+        if (isRemappableSplitKey(i))
+            HoldDuringKeyMapRead(SplitKeyControlId(i));
+    }
 }
 
 CDorlaniteDlg::~CDorlaniteDlg() {
@@ -266,39 +274,48 @@ void CDorlaniteDlg::OnLinkChanged(const LinkChange& change) {
 }
 
 void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
-    RunDeviceJob(
-        kInfoWorker,
-        [target = ApplicationId()](CDeviceUpdate& device, platform::Worker&) {
-            DeviceState state;
-            state.version = ReadFirmwareVersion(device, target);
-            state.info = device.ReadDeviceInfo(state.block);
-            return state;
-        },
-        [this, readLayerAfter](const DeviceState& state) {
-            UpdateTarget().dwCurrentVersion = state.version;
-            switch (deviceInfoStatus(state.info)) {
-            case DeviceInfoStatus::Read:
-                if (m_nLayoutCode != state.block[0]) {
-                    m_nLayoutCode = state.block[0];
-                    LoadPicture();
-                    PlaceKeys();
-                }
-                break;
-            case DeviceInfoStatus::NotFound:
-                showMessage(platform::loadUiString(IDS_NO_SUPPORTED_DEVICE));
-                break;
-            case DeviceInfoStatus::WriteFailed:
-                showMessage(QStringLiteral("ERROR: Send read command error(%1)!")
-                                .arg(state.info.detail()->errorCode));
-                break;
-            case DeviceInfoStatus::NoReply:
-                showMessage(QString::fromLatin1(SPLIT_READ_FAIL_TEXT));
-                break;
-            }
-            update();
-            if (readLayerAfter)
-                platform::PostCommand(this, IDC_LAYER1);
-        });
+    const auto work = [target = ApplicationId()](CDeviceUpdate& device, platform::Worker&) {
+        SplitDeviceState state;
+        state.version = ReadFirmwareVersion(device, target);
+        state.info = device.ReadDeviceInfo(state.block);
+        return state;
+    };
+    // Before a layer read it counts as part of it: the layer shown is not the keyboard's yet.
+    if (readLayerAfter && StartKeyMapRead(work, [this](const SplitDeviceState& state) {
+            TakeDeviceState(state);
+            OnLayerButton(IDC_LAYER1);
+            return true;
+        }))
+        return;
+    RunDeviceJob(kInfoWorker, work, [this, readLayerAfter](const SplitDeviceState& state) {
+        TakeDeviceState(state);
+        if (readLayerAfter)
+            platform::PostCommand(this, IDC_LAYER1);
+    });
+}
+
+void CDorlaniteDlg::TakeDeviceState(const SplitDeviceState& state) {
+    UpdateTarget().dwCurrentVersion = state.version;
+    switch (deviceInfoStatus(state.info)) {
+    case DeviceInfoStatus::Read:
+        if (m_nLayoutCode != state.block[0]) {
+            m_nLayoutCode = state.block[0];
+            LoadPicture();
+            PlaceKeys();
+        }
+        break;
+    case DeviceInfoStatus::NotFound:
+        showMessage(platform::loadUiString(IDS_NO_SUPPORTED_DEVICE));
+        break;
+    case DeviceInfoStatus::WriteFailed:
+        showMessage(
+            QStringLiteral("ERROR: Send read command error(%1)!").arg(state.info.detail()->errorCode));
+        break;
+    case DeviceInfoStatus::NoReply:
+        showMessage(QString::fromLatin1(SPLIT_READ_FAIL_TEXT));
+        break;
+    }
+    update();
 }
 
 void CDorlaniteDlg::IdentifyBootLoader() {
@@ -316,7 +333,8 @@ void CDorlaniteDlg::IdentifyBootLoader() {
 void CDorlaniteDlg::OnLayerButton(UINT controlId) {
     m_nLayerIndex = static_cast<int>(controlId - IDC_LAYER1);
     ShowLayerButtons(controlId);
-    platform::PostCommand(this, IDC_LOAD);
+    // At once: what waits for reads must find this one running.
+    OnRead();
 }
 
 void CDorlaniteDlg::OnLayer0() {
@@ -331,14 +349,13 @@ void CDorlaniteDlg::OnReset() {
 
 void CDorlaniteDlg::OnRead() {
     ShowBusyLook();
-    if (IsWorkerRunning(kReadWorker))
+    if (IsReadingKeyMap())
         return;
     ResetRemap(false);
     const DeviceId target = ApplicationId();
     const int layer = m_nLayerIndex;
     const int writesBefore = KeyMapWritesStarted();
-    RunDeviceJob(
-        kReadWorker,
+    StartKeyMapRead(
         [target, layer](CDeviceUpdate&, platform::Worker& worker) {
             const BlockOptions options = BlockOptionsFor(worker);
             return ReadSplitLayer(target, layer, options);
@@ -346,20 +363,24 @@ void CDorlaniteDlg::OnRead() {
         [this, writesBefore, layer](const SplitLayerRead& read) {
             // A layer that was not read whole is neither shown nor kept to be applied; one
             // read before the page wrote it is out of date.
+            bool taken = false;
             if (!read.ok()) {
                 showMessage(read.message());
-            } else if (KeyMapWritesStarted() == writesBefore &&
-                       (read->writeCut || IsCutKeyMapBlock(read->image, SPLIT_KEYMAP_LAYOUT))) {
+            } else if (KeyMapWritesStarted() != writesBefore) {
+                taken = true;
+            } else if (read->writeCut || IsCutKeyMapBlock(read->image, SPLIT_KEYMAP_LAYOUT)) {
                 OfferOwnKeyMap(SplitReprogramBlock::decode(read->image));
-            } else if (KeyMapWritesStarted() == writesBefore) {
+            } else {
                 const SplitReprogramBlock block = SplitReprogramBlock::decode(read->image);
                 TakeLoadedBlock(block, true);
                 if (HasReprogramMagic(block))
                     KeepKeyMap(splitLayerPlace(layer), read->image);
+                taken = true;
             }
             ++m_nReadsDone;
             StartBusyClearTimer();
             platform::PostCommand(this, IDC_FWINFO);
+            return taken;
         });
 }
 
@@ -555,17 +576,20 @@ void CDorlaniteDlg::OnKeyButton(UINT controlId) {
     picker.m_nLayoutCode = m_nLayoutCode;
     if (picker.DoModal() != static_cast<int>(IDOK))
         return;
-    const SplitKeyEditResult edit =
-        ApplySplitKeyEdit(m_blocks.working, m_nRecordCount, *index, m_nLayoutCode, m_bFnView,
-                          picker.m_TargetKeys, picker.m_nKeyCount, Labels());
-    if (!edit) {
-        if (!edit.message().isEmpty())
-            showMessage(edit.message());
-        return;
-    }
-    ApplyFace(edit->face);
-    for (const SplitKeyFace& face : edit->refreshed)
-        ApplyFace(face);
+    // A read begun while the picker was open brings the layer this edit belongs on.
+    AfterKeyMapRead([this, keyIndex = *index, fnView = m_bFnView, targets = picker.m_TargetKeys,
+                     count = picker.m_nKeyCount] {
+        const SplitKeyEditResult edit = ApplySplitKeyEdit(m_blocks.working, m_nRecordCount, keyIndex,
+                                                          m_nLayoutCode, fnView, targets, count, Labels());
+        if (!edit) {
+            if (!edit.message().isEmpty())
+                showMessage(edit.message());
+            return;
+        }
+        ApplyFace(edit->face);
+        for (const SplitKeyFace& face : edit->refreshed)
+            ApplyFace(face);
+    });
 }
 
 void CDorlaniteDlg::OnFnKey() {

@@ -17,6 +17,7 @@
 #include <QString>
 
 class CGdipButton;
+struct SplitDeviceState;
 
 // The split keyboard's page: the keyboard's picture with its 91 keys, the three layer key
 // maps read from the keyboard one at a time, edited key by key in the split key picker
@@ -53,8 +54,8 @@ public:
     // The program's version as the page draws it: 1.29.
     static constexpr DWORD kProgramVersion = PROGRAM_VERSION;
 
-    static constexpr WorkerKind kReadWorker = kFirstKeyMapPageWorker;
-    static constexpr WorkerKind kInfoWorker = kFirstKeyMapPageWorker + 1;
+    static constexpr WorkerKind kReadWorker = kKeyMapReadWorker;
+    static constexpr WorkerKind kInfoWorker = kFirstKeyMapPageWorker;
 
     explicit CDorlaniteDlg(QWidget* hub);
     ~CDorlaniteDlg() override;
@@ -110,6 +111,7 @@ private:
     void LoadPicture();
     void ChooseKeyLabels();
     void ReadDeviceState(bool readLayerAfter);
+    void TakeDeviceState(const SplitDeviceState& state);
     void IdentifyBootLoader();
 
     void OnLayerButton(UINT controlId);

@@ -105,6 +105,16 @@ FullKeyboardPage::FullKeyboardPage(const FullPageSettings& settings, FullPageArr
     for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
         m_commands.on(FullKeyPositions[i].controlId, [this, i](UINT) { OnKeyButton(i); });
     SetFirmwareUpdateCommand(settings.idFwUpdate);
+    // What edits, writes or saves the key map waits for a read of it.
+    for (const UINT id :
+         {settings.idApply, settings.idReset, settings.idMacro, settings.idOpen, settings.idSave})
+        HoldDuringKeyMapRead(id);
+    for (const FunctionPopupCommand& command : FunctionPopupCommands)
+        HoldDuringKeyMapRead(command.commandId);
+    for (UINT id = ID_POPUP_FIRST_MACRO; id <= ID_POPUP_LAST_MACRO; ++id)
+        HoldDuringKeyMapRead(id);
+    for (const FullKeyPosition& key : FullKeyPositions)
+        HoldDuringKeyMapRead(key.controlId);
 }
 
 FullKeyboardPage::~FullKeyboardPage() {
@@ -658,8 +668,7 @@ void FullKeyboardPage::OnLoad() {
     if (!IsConnected())
         return;
     const DeviceId target = ApplicationId();
-    RunDeviceJob(
-        kLoadWorker,
+    StartKeyMapRead(
         [target](CDeviceUpdate& device, platform::Worker& worker) {
             const BlockOptions options = BlockOptionsFor(worker);
             return LoadKeyMap(target, device, options);
@@ -672,7 +681,7 @@ void FullKeyboardPage::OnLoad() {
                 if (IsConnected())
                     SetTimer(IDT_DEVICE_POLL, kPollAgainMs);
                 platform::PostCommand(this, m_settings.idFwInfo);
-                return;
+                return false;
             }
             TakeDeviceMacros(result.macroList);
             ResetRemap(false);
@@ -689,6 +698,7 @@ void FullKeyboardPage::OnLoad() {
             platform::PostCommand(this, m_settings.idFwInfo);
             if (m_foundCutKeyMap)
                 OfferOwnKeyMap();
+            return !m_foundCutKeyMap;
         });
 }
 

@@ -83,8 +83,8 @@ public:
     static constexpr int kLayoutAnsi = 104;
     static constexpr WorkerKind kPollWorker = kVersionWorker;
     static constexpr WorkerKind kApplyWorker = kKeyMapApplyWorker;
-    static constexpr WorkerKind kLoadWorker = kFirstKeyMapPageWorker;
-    static constexpr WorkerKind kInfoWorker = kFirstKeyMapPageWorker + 1;
+    static constexpr WorkerKind kLoadWorker = kKeyMapReadWorker;
+    static constexpr WorkerKind kInfoWorker = kFirstKeyMapPageWorker;
     // Where the version texts are painted.
     static constexpr QRect kVersionArea{180, 20, 175, 40};
 

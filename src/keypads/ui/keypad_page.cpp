@@ -116,6 +116,14 @@ KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
     }
     m_commands.onRange(kFirstMenuCommand, kLastMenuCommand, [this](UINT id) { OnPopupCommand(id); });
     SetFirmwareUpdateCommand(IDC_FWUPDATE);
+    // What edits, writes or saves the key map, or switches layers, waits for a read of it.
+    for (const UINT id : {IDC_OPEN, IDC_SAVE, IDC_APPLY, IDC_RESET, IDC_MACRO, IDC_MACRO2, IDC_LAYER1,
+                          IDC_LAYER2, IDC_APPLY2})
+        HoldDuringKeyMapRead(id);
+    for (UINT id = IDC_KEYPAD_LAYOUT_FIRST; id <= IDC_KEYPAD_LAYOUT_LAST; ++id)
+        HoldDuringKeyMapRead(id);
+    for (UINT id = kFirstMenuCommand; id <= kLastMenuCommand; ++id)
+        HoldDuringKeyMapRead(id);
 }
 
 KeypadPage::~KeypadPage() {
@@ -223,7 +231,8 @@ void KeypadPage::PlaceButtons() {
         button->setGeometry(QRect(QPoint(rect[0], rect[1]), QPoint(rect[2] - 1, rect[3] - 1)));
         button->setObjectName(QStringLiteral("key%1").arg(key));
         button->SetBackgroundPicture(m_background.Id());
-        connect(button, &QAbstractButton::clicked, this, [this, key] { OnKeyButton(key); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, key] { AfterKeyMapRead([this, key] { OnKeyButton(key); }); });
         m_keyButtons[key] = button;
     }
 }
@@ -366,8 +375,7 @@ void KeypadPage::ReadVersion() {
 void KeypadPage::OnLoad() {
     SetBusySign(true);
     const KeypadKind kind = m_kind;
-    const bool started = RunDeviceJob(
-        kLoadWorker,
+    const bool started = StartKeyMapRead(
         [kind](CDeviceUpdate& device, platform::Worker& worker) {
             const KeypadModel& model = keypadModel(kind);
             const BlockOptions options = BlockOptionsFor(worker);
@@ -399,19 +407,19 @@ void KeypadPage::OnLoad() {
                 ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit, options);
             return result;
         },
-        [this](LoadResult result) { ApplyLoad(result); });
+        [this](const LoadResult& result) { return ApplyLoad(result); });
     if (!started)
         SetBusySign(IsBusy());
 }
 
-void KeypadPage::ApplyLoad(const LoadResult& result) {
+bool KeypadPage::ApplyLoad(const LoadResult& result) {
     SetBusySign(IsBusy());
     if (!IsConnected())
-        return;
+        return false;
     if (!result.layerKnown || !result.read) {
         // Nothing changes; the next poll tries again.
         StartPoll(5000);
-        return;
+        return false;
     }
     ++m_loadCount;
     m_keyMapRead = true;
@@ -468,6 +476,8 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
     ShowLayerButtons();
     SetTimer(IDT_POST_UPDATE, 1000);
     platform::PostCommand(this, IDC_FWINFO);
+    // A map the page replaces with an empty one is not the keypad's to edit or write back.
+    return !m_foundCutKeyMap && !m_loadFailed;
 }
 
 void KeypadPage::OnApplyDone() {

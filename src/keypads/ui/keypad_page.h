@@ -53,8 +53,8 @@ public:
 
     static constexpr WorkerKind kWriteWorker = kKeyMapApplyWorker;
     static constexpr WorkerKind kBootLoaderWorker = kOwnerCheckWorker;
-    static constexpr WorkerKind kLoadWorker = kFirstKeyMapPageWorker;
-    static constexpr WorkerKind kCommandWorker = kFirstKeyMapPageWorker + 1;
+    static constexpr WorkerKind kLoadWorker = kKeyMapReadWorker;
+    static constexpr WorkerKind kCommandWorker = kFirstKeyMapPageWorker;
 
     KeypadPage(KeypadKind kind, QWidget* hub);
     ~KeypadPage() override;
@@ -121,7 +121,7 @@ private:
     void StartPoll(int delayMs);
     void ReadVersion();
     void OnLoad();
-    void ApplyLoad(const LoadResult& result);
+    bool ApplyLoad(const LoadResult& result);
     void CheckBootLoader();
     void OnApplyDone();
 

@@ -430,8 +430,7 @@ void MouseModelDlg::ShowLiveDpiStage(std::optional<DWORD> stage) {
 void MouseModelDlg::OnBnClickedReadData() {
     if (!IsConnected())
         return;
-    const bool started = RunDeviceJob(
-        kDeviceWorker,
+    const bool started = RunMouseJob(
         [withMacros = m_macrosWanted, withDpiStage = ShowsDpiStage(m_pageIndex)](CDeviceUpdate& device,
                                                                                  platform::Worker& worker) {
             return readMouse(
@@ -501,13 +500,24 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
             platform::PromptButtons::Ok, platform::PromptIcon::Warning);
     }
     m_current = platform::desktopMouseSettings().values();
-    m_edited = m_loaded;
     ++m_readsDone;
-    RefreshPages();
+    ShowBrought(m_loaded);
     // The highlighted stage is the mouse's own from the start, not from the first poll on.
     if (ShowsDpiStage(m_pageIndex))
         ShowLiveDpiStage(read.dpiStage);
     update();
+}
+
+MouseSettings MouseModelDlg::WithEditsKept(const MouseSettings& brought) const {
+    return keepEditsOver(brought, m_editedAtJobStart, m_edited);
+}
+
+void MouseModelDlg::ShowBrought(MouseSettings brought, bool lookForChanges) {
+    m_loaded = WithEditsKept(brought);
+    m_edited = m_loaded;
+    RefreshPages(lookForChanges);
+    if (m_loaded != brought)
+        OnSettingsChanged();
 }
 
 void MouseModelDlg::RefreshPages(bool lookForChanges) {
@@ -629,8 +639,7 @@ void MouseModelDlg::OnBnClickedApply() {
         ApplyDesktopValues();
     ApplyRequest request{Tag(),           m_edited,         m_pageIndex == MOUSE_PAGE_UPDATE,
                          m_activeProfile, m_profileLoading, m_table};
-    RunDeviceJob(
-        kDeviceWorker,
+    RunMouseJob(
         [request](CDeviceUpdate& device, platform::Worker& worker) {
             return applyToMouse(device, request, [&worker] { return worker.cancelled(); });
         },
@@ -696,8 +705,7 @@ void MouseModelDlg::OnBnClickedLoad() {
     const DWORD tag = Tag();
     const int profile = m_activeProfile;
     const MouseSettings previous = m_loaded;
-    RunDeviceJob(
-        kDeviceWorker,
+    RunMouseJob(
         [tag, profile, previous, kept = m_table](CDeviceUpdate& device, platform::Worker& worker) {
             return loadProfile(device, tag, profile, previous, kept,
                                [&worker] { return worker.cancelled(); });
@@ -711,11 +719,9 @@ void MouseModelDlg::OnBnClickedLoad() {
             }
             const LoadedProfile& load = read.value();
             m_profileLoading = true;
-            m_loaded = load.profile;
-            m_edited = load.profile;
-            RefreshPages();
+            ShowBrought(load.profile);
             m_pending = m_edited;
-            EnableApply(m_deviceUnknown || load.workingSlot != load.profile);
+            EnableApply(m_deviceUnknown || load.workingSlot != m_pending);
             RunDeferred();
         });
 }
@@ -732,8 +738,7 @@ void MouseModelDlg::OnBnClickedSave() {
     m_activeProfile = profileSlotFor(m_activeProfile);
     CommitDpiEdits();
     SaveRequest request{Tag(), m_edited, m_pageIndex, m_activeProfile, m_table};
-    RunDeviceJob(
-        kDeviceWorker,
+    RunMouseJob(
         [request](CDeviceUpdate& device, platform::Worker& worker) {
             return saveProfile(device, request, [&worker] { return worker.cancelled(); });
         },
@@ -769,15 +774,14 @@ void MouseModelDlg::OnBnClickedDefault() {
         // The Update tab resets nothing: the mouse only commits what it holds.
         m_pending = m_edited;
         m_loaded = m_edited;
-        RunDeviceJob(
-            kDeviceWorker,
+        RunMouseJob(
             [](CDeviceUpdate& device, platform::Worker& worker) {
                 commitMouse(device, [&worker] { return worker.cancelled(); });
                 return true;
             },
             [this](bool) {
                 CommandButton(m_params.commands.save)->setEnabled(true);
-                RefreshPages();
+                ShowBrought(m_loaded);
                 RunDeferred();
             });
         return;
@@ -790,8 +794,7 @@ void MouseModelDlg::OnBnClickedDefault() {
     m_loaded = m_edited;
     DefaultRequest request{Tag(), m_edited,
                            m_pageIndex < MOUSE_PAGE_SUPERSPEED || m_pageIndex > MOUSE_PAGE_COLOR, m_table};
-    RunDeviceJob(
-        kDeviceWorker,
+    RunMouseJob(
         [request](CDeviceUpdate& device, platform::Worker& worker) {
             return writeDefaults(device, request, [&worker] { return worker.cancelled(); });
         },
@@ -800,7 +803,7 @@ void MouseModelDlg::OnBnClickedDefault() {
             CommandButton(m_params.commands.save)->setEnabled(true);
             // A failed Default was told once; it is written again when the user changes
             // something, not by the refresh.
-            RefreshPages(outcome.ok());
+            ShowBrought(m_loaded, outcome.ok());
             RunDeferred();
         });
 }

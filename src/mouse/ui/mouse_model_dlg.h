@@ -155,6 +155,20 @@ private:
     void EnableDeviceControls(bool enable);
     void MarkProfileButtons();
     void ShowLoadSave();
+    // Runs a job on the mouse's device worker. The pages' record at its start is noted, so
+    // that a record it brings back keeps what the pages changed while it ran.
+    template <class Work, class Apply>
+    bool RunMouseJob(Work work, Apply apply) {
+        const bool started = RunDeviceJob(kDeviceWorker, std::move(work), std::move(apply));
+        if (started)
+            m_editedAtJobStart = m_edited;
+        return started;
+    }
+    // A record a job brought, with the pages' changes made while it ran over it.
+    MouseSettings WithEditsKept(const MouseSettings& brought) const;
+    // Shows brought (the record a job handed back) on the pages with the pages' changes made
+    // meanwhile over it; those go to the mouse as any change does.
+    void ShowBrought(MouseSettings brought, bool lookForChanges = true);
     // A device command that finds the mouse's worker busy runs once it is free.
     bool DeferWhileBusy(UINT id);
     void RunDeferred();
@@ -164,6 +178,7 @@ private:
     MouseSettings m_edited = initialLoadedSettings();
     MouseSettings m_pending = initialLoadedSettings();
     MouseSettings m_device = initialLoadedSettings();
+    MouseSettings m_editedAtJobStart = initialLoadedSettings();
     // Set when a write stopped midway: the working slot is not what m_device says.
     bool m_deviceUnknown = false;
     std::optional<ProfileTable> m_table;

@@ -43,6 +43,32 @@ TEST_F(PageTest, AWorkerOfTheSameKindIsRefusedWhileOneRuns) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return applied.size() == 3; }, kPatienceMs));
 }
 
+// Its worker ends before its result reaches the page: a page that sees the kind free must
+// have the result already, else an edit made in between is taken back when it lands.
+TEST_F(PageTest, AJobCountsAsRunningUntilItsResultReachedThePage) {
+    TestPage& page = openPage();
+    std::atomic<bool> ended{false};
+    int applied = 0;
+    ASSERT_TRUE(page.RunJob(
+        kRead,
+        [&ended](platform::Worker&) {
+            ended.store(true);
+            return 1;
+        },
+        [&applied](int value) { applied = value; }));
+    // Without handling events the result cannot arrive, however long the thread has ended.
+    while (!ended.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(page.IsWorkerRunning(kRead));
+    EXPECT_TRUE(page.AnyWorkerRunning());
+    EXPECT_FALSE(page.RunJob(
+        kRead, [](platform::Worker&) { return 9; }, [&applied](int value) { applied = value; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied != 0; }, kPatienceMs));
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(page.IsWorkerRunning(kRead));
+}
+
 TEST_F(PageTest, DeviceJobsTakeTurnsOnTheCommandLayer) {
     bench.simulator().addDevice(devsim::Product::Zephyk);
     TestPage& page = openPage();

@@ -98,6 +98,42 @@ TEST_F(KeyboardPageTest, AKeyRemappedThroughThePickerReachesTheFlashWhole) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.DeviceBlock() == shown.WorkBlock(); }, kPatienceMs));
 }
 
+// A key clicked while the keyboard's map is read opens its picker once the map is there:
+// the edit lands on the map read and goes to the keyboard with it.
+TEST_F(KeyboardPageTest, AKeyPickedWhileTheMapIsReadLandsOnTheMapRead) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, storedMap());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(10);
+    device.setFaults(slow);
+
+    platform::SendCommand(&shown, CZephykDlg::kSettings.idLoad);
+    ASSERT_TRUE(shown.IsReadingKeyMap());
+    QTimer picking;
+    QObject::connect(&picking, &QTimer::timeout, [&picking] {
+        auto* picker = dynamic_cast<CKeyboard*>(rawinput::openKeyPicker());
+        if (picker == nullptr || !picker->isVisible())
+            return;
+        picking.stop();
+        QTest::mouseClick(picker->KeyControl(pickerKey(kPickerC)), Qt::LeftButton);
+        QTest::mouseClick(&picker->OkButton(), Qt::LeftButton);
+    });
+    picking.start(10);
+    // Sent without handling events: the read cannot end in between.
+    platform::SendCommand(&shown, FullKeyPositions[kA].controlId);
+    ASSERT_TRUE(shown.IsReadingKeyMap());
+    EXPECT_EQ(shown.HeldDuringRead(), 1u);
+
+    FullReprogramBlock expected = storedMap();
+    expected.Records[expected.Count++] = record(kA, false, {{6, 0x10}});
+    ASSERT_TRUE(waitFlash(device, expected));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.DeviceBlock() == expected; }, kPatienceMs));
+    EXPECT_EQ(shown.WorkBlock(), expected);
+    EXPECT_EQ(stateOf(shown, kA).lowerText, QStringLiteral("C"));
+}
+
 TEST_F(KeyboardPageTest, TheFnViewMakesFnLayerRecordsAndTheToggleKeepsCaptions) {
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
     FullKeyboardPage& shown = openPage();

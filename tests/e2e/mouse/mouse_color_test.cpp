@@ -68,6 +68,29 @@ TEST_P(ColorPageTest, ZoneLevelAndColourCommandsSetTheirFieldsInSlot0) {
     }));
 }
 
+// A read that ends after a change on the page keeps the change, and the change reaches the
+// mouse once the read is through.
+TEST_P(ColorPageTest, AChangeMadeWhileTheMouseIsReadIsKeptAndApplied) {
+    MouseColorPage& page = openColorPage();
+    const DWORD wheel = dialog().LoadedSettings().WheelLightOn != 0 ? 0 : 1;
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(20);
+    m_mouse->setFaults(slow);
+
+    const int readsBefore = dialog().ReadsDone();
+    // Showing the tab again reads the mouse.
+    click(dialog().Params().commands.tabColor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().IsBusy(); }, kPatienceMs));
+    page.Button(MouseColorPage::IDC_WHEEL_ON)->click();
+    ASSERT_TRUE(dialog().IsBusy());
+    EXPECT_EQ(dialog().ReadsDone(), readsBefore);
+
+    ASSERT_TRUE(waitForSlot([&](const MouseSettings& slot) { return slot.WheelLightOn == wheel; }));
+    EXPECT_GT(dialog().ReadsDone(), readsBefore);
+    EXPECT_EQ(dialog().EditedSettings().WheelLightOn, wheel);
+    EXPECT_EQ(dialog().DeviceSettings().WheelLightOn, wheel);
+}
+
 TEST_P(ColorPageTest, ADpiStageChangeOnTheMouseShowsWhileTheTabIsUp) {
     MouseColorPage& page = openColorPage();
     const DWORD next = page.ShownStage() == 3 ? 1 : 3;

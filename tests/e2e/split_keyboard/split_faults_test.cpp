@@ -1,9 +1,9 @@
 #include "controls/ui/gdip_button.h"
 #include "device/split_chunk_reader.h"
+#include "keyboards/split_key_edit.h"
 #include "keyboards/split_reprogram_block.h"
 #include "split_fixture.h"
 
-#include <QThread>
 #include <gmock/gmock.h>
 
 namespace splittest {
@@ -13,6 +13,7 @@ using ::testing::HasSubstr;
 
 constexpr std::size_t kKeyA = 50;
 constexpr std::size_t kKeyB = 69;
+constexpr std::size_t kKeyC = 66;
 
 // A layer read that stops answering part-way is a failed read: nothing of it is shown, and
 // the page has nothing to write back.
@@ -130,25 +131,101 @@ TEST_F(SplitPageTest, TheProgramMayEndWhileALayerIsRead) {
     EXPECT_EQ(pageSlot(PAGE_INDEX_DORLANITE), nullptr);
 }
 
-// APPLY while a read runs: it waits for the read and writes; what the read brought is then
-// out of date and is not shown.
-TEST_F(SplitPageTest, AnApplyOvertakingAReadKeepsWhatItWrote) {
-    devsim::Device& split = plugSplit();
-    writeLayer(split, 0, layerBlock({{kKeyB, false, {kKeyA}}}));
-    CDorlaniteDlg& page = openPage();
+// Forty records on the second layer, none of them on kKeyA.
+std::vector<LayerRecord> fortyRecords() {
+    std::vector<LayerRecord> records;
+    for (std::size_t key = SPLIT_FIRST_REMAPPABLE_KEY; records.size() < 40; ++key)
+        records.push_back({key, false, {kKeyB}});
+    return records;
+}
+
+// A slow layer read. The clicks after it are sent without handling events: its result cannot
+// arrive in between, however busy the machine.
+void slowReads(devsim::Device& split) {
     devsim::Faults slow;
-    slow.replyDelay = std::chrono::milliseconds(5);
+    slow.replyDelay = std::chrono::milliseconds(20);
     split.setFaults(slow);
-    platform::SendCommand(&page, CDorlaniteDlg::IDC_LOAD);
-    ASSERT_TRUE(page.IsWorkerRunning(CDorlaniteDlg::kReadWorker));
-    // Let the read get under way; should it not have, the write simply goes first.
-    QThread::msleep(100);
-    ASSERT_TRUE(apply(page));
+}
+
+// APPLY during a layer read waits for it and writes the layer it brought, never the cleared
+// one the page shows while reading.
+TEST_F(SplitPageTest, AnApplyDuringALayerReadWritesTheLayerRead) {
+    devsim::Device& split = plugSplit();
+    const SplitReprogramBlock forty = layerBlock(fortyRecords());
+    writeLayer(split, 1, forty);
+    CDorlaniteDlg& page = openPage();
+    slowReads(split);
+
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_LAYER2);
+    ASSERT_TRUE(page.IsReadingKeyMap());
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_APPLY);
+    ASSERT_TRUE(page.IsReadingKeyMap());
+    EXPECT_EQ(page.HeldDuringRead(), 1u);
+
+    ASSERT_TRUE(waitForWrites(page, 1));
+    EXPECT_TRUE(page.LastKeyMapWriteOk());
+    EXPECT_EQ(flashLayer(split, 1), forty);
+    EXPECT_EQ(page.DeviceBlock(), forty);
+    EXPECT_EQ(page.RecordCount(), 40);
+    EXPECT_FALSE(page.HasChanges());
+}
+
+// A key edited while a layer is read lands on the layer read, and APPLY writes both.
+TEST_F(SplitPageTest, AKeyEditedDuringALayerReadIsKept) {
+    devsim::Device& split = plugSplit();
+    std::vector<LayerRecord> records = fortyRecords();
+    writeLayer(split, 1, layerBlock(records));
+    CDorlaniteDlg& page = openPage();
+    slowReads(split);
+
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_LAYER2);
+    ASSERT_TRUE(page.IsReadingKeyMap());
+    // The picker opens once the layer is there.
+    QTimer picking;
+    QObject::connect(&picking, &QTimer::timeout, &page, [&page, &picking] {
+        auto* picker = page.findChild<CSplitKeyboard*>();
+        if (picker == nullptr || !picker->isVisible())
+            return;
+        picking.stop();
+        clickPickerKey(*picker, kKeyC);
+        platform::SendCommand(picker, IDOK);
+    });
+    picking.start(5);
+    platform::SendCommand(&page, SplitKeyControlId(kKeyA));
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_APPLY);
+    ASSERT_TRUE(page.IsReadingKeyMap());
+    EXPECT_EQ(page.HeldDuringRead(), 2u);
+
+    ASSERT_TRUE(waitForWrites(page, 1));
+    records.push_back({kKeyA, false, {kKeyC}});
+    EXPECT_EQ(flashLayer(split, 1), layerBlock(records));
+    EXPECT_EQ(page.DeviceBlock(), layerBlock(records));
+    EXPECT_EQ(page.RecordCount(), 41);
+}
+
+// What waited for a read that failed was meant for a layer the page does not hold: dropped.
+TEST_F(SplitPageTest, AnApplyWaitingForAFailedLayerReadWritesNothing) {
+    devsim::Device& split = plugSplit();
+    const SplitReprogramBlock forty = layerBlock(fortyRecords());
+    writeLayer(split, 1, forty);
+    CDorlaniteDlg& page = openPage();
+    devsim::Faults failing;
+    failing.replyDelay = std::chrono::milliseconds(20);
+    failing.silentAfterReports = 10;
+    split.setFaults(failing);
+
+    prompts->expectMessage(QString());
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_LAYER2);
+    ASSERT_TRUE(page.IsReadingKeyMap());
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_APPLY);
     ASSERT_TRUE(waitForReads(page, 2));
-    EXPECT_EQ(flashLayer(split, 0), layerBlock({}));
-    EXPECT_EQ(page.DeviceBlock(), layerBlock({}));
-    EXPECT_EQ(page.WorkingBlock(), layerBlock({}));
-    EXPECT_EQ(page.KeyButton(kKeyB)->Look().lowerText, QStringLiteral("B"));
+    hubtest::settle();
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(page.HeldDuringRead(), 0u);
+    EXPECT_FALSE(page.IsApplying());
+    EXPECT_EQ(page.KeyMapWritesEnded(), 0);
+    EXPECT_EQ(split.finishCount(), 0u);
+    EXPECT_EQ(flashLayer(split, 1), forty);
 }
 
 struct CloseAnswer {

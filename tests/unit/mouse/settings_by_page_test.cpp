@@ -1,9 +1,11 @@
 #include "mouse/change_tracking.h"
 #include "mouse/settings_by_page.h"
 
+#include <functional>
 #include <numeric>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,46 @@ TEST(ChangeTracking, TheRecordOrADesktopValueMakesAnApply) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(hasChangesToApply(device, c.pending, desktop, c.wanted), c.apply) << c.name;
+}
+
+// A read that ends after the pages changed the record keeps their changes: field by field,
+// never a field the pages left alone.
+TEST(KeepEditsOver, FieldsChangedWhileTheReadRanKeepThePagesValues) {
+    const MouseSettings before = scrambled();
+    MouseSettings read = before;
+    read.DpiStage = before.DpiStage + 1;
+    read.LogoColor = 0x00ABCDEF;
+    read.ButtonMap[2].parameter[0] ^= 0x40;
+
+    struct Case {
+        const char* name;
+        std::function<void(MouseSettings&)> edit;
+        std::function<void(MouseSettings&)> expectedOverRead;
+    };
+    const auto wheelOn = [](MouseSettings& settings) { settings.WheelLightOn ^= 1; };
+    const auto stageColour = [](MouseSettings& settings) { settings.StageColor[4] = 0x123456; };
+    const std::vector<Case> cases{
+        {"nothing changed", [](MouseSettings&) {}, [](MouseSettings&) {}},
+        {"one word", wheelOn, wheelOn},
+        {"the last word of an array", stageColour, stageColour},
+        {"a field the read changed too", [](MouseSettings& s) { s.LogoColor = 7; },
+         [](MouseSettings& s) { s.LogoColor = 7; }},
+        {"a byte of a button entry takes the whole entry",
+         [](MouseSettings& s) { s.ButtonMap[2].parameter[5] ^= 0x01; },
+         [&](MouseSettings& s) {
+             s.ButtonMap[2] = before.ButtonMap[2];
+             s.ButtonMap[2].parameter[5] ^= 0x01;
+         }},
+        {"the last reserved word", [](MouseSettings& s) { s.Reserved232 = 0xFEEDFACE; },
+         [](MouseSettings& s) { s.Reserved232 = 0xFEEDFACE; }},
+    };
+    for (const Case& c : cases) {
+        MouseSettings edited = before;
+        c.edit(edited);
+        MouseSettings expected = read;
+        c.expectedOverRead(expected);
+        EXPECT_EQ(keepEditsOver(read, before, edited), expected) << c.name;
+    }
 }
 
 } // namespace
