@@ -85,7 +85,7 @@ void commitTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
 } // namespace
 
 Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros,
-                            bool withDpiStage) {
+                            bool withDpiStage, const QString& keptMacroStore) {
     const Result<DWORD> version = device.ReadFirmwareVersion(cancelled);
     if (!version)
         return version.failure();
@@ -97,8 +97,8 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
 
     read.table = readTable(device, cancelled);
     if (withMacros) {
-        read.macros =
-            ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, optionsWith(cancelled));
+        read.macros = ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, keptMacroStore,
+                                          optionsWith(cancelled));
     }
     if (withDpiStage)
         read.dpiStage = readDpiStage(device);

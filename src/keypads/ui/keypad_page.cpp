@@ -78,7 +78,7 @@ struct KeypadPage::LoadResult {
     int activeLayer = 0;    // NumPad
     int ledMode = 0;        // NumPad
     std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX> layers{};
-    std::vector<DeviceMacro> macros;
+    MacroStoreRead macros;
 };
 
 KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
@@ -366,7 +366,7 @@ void KeypadPage::OnLoad() {
     const KeypadKind kind = m_kind;
     const bool started = RunDeviceJob(
         kLoadWorker,
-        [kind](CDeviceUpdate& device, platform::Worker& worker) {
+        [kind, keptMacros = KeptMacroStorePath()](CDeviceUpdate& device, platform::Worker& worker) {
             const KeypadModel& model = keypadModel(kind);
             const BlockOptions options = BlockOptionsFor(worker);
             LoadResult result;
@@ -391,8 +391,8 @@ void KeypadPage::OnLoad() {
                 result.layers[layer] = KeypadReprogramBlock::decode(image);
             }
             // The list goes to the user-interface thread, which makes it the program's.
-            result.macros =
-                ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit, options);
+            result.macros = ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit,
+                                                keptMacros, options);
             return result;
         },
         [this](LoadResult result) { ApplyLoad(result); });
@@ -411,7 +411,7 @@ void KeypadPage::ApplyLoad(const LoadResult& result) {
     }
     ++m_loadCount;
     m_keyMapRead = true;
-    TakeDeviceMacros(result.macros);
+    TakeMacroStoreRead(result.macros, {MacroStoreLimit(Model().macroDeviceKind), Model().macroChunkSize});
     const KeypadModel& model = Model();
     std::size_t layer = 0;
     if (m_kind == KeypadKind::NumPad) {
