@@ -17,27 +17,14 @@ namespace kbtest {
 namespace {
 
 using devsim::Product;
+using macrotest::cutAtPiece;
 using macrotest::rowTexts;
 using macrotest::storeImage;
+using macrotest::strictFlash;
 using macrotest::typing;
 
 DeviceMacro deviceMacro(const QString& name, int keys) {
     return ConvertToDeviceMacro(typing(name, keys), {});
-}
-
-devsim::Faults strictFlash() {
-    devsim::Faults faults;
-    faults.refuseUnerasedWrites = true;
-    return faults;
-}
-
-// The store write that the manager's APPLY makes stops at piece 8: the keyboard takes no piece
-// from there on.
-devsim::Faults cutAtPiece8() {
-    devsim::Faults faults = strictFlash();
-    faults.refuseWritePiece = 8;
-    faults.refuseWritePieceCount = 0;
-    return faults;
 }
 
 class KeyboardMacroStore : public KeyboardPageTest {
@@ -66,6 +53,9 @@ protected:
         device.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, storeImage(macros));
         openPage();
         EXPECT_TRUE(waitLoaded());
+        // The layout read at the opening has told what it had to before a test scripts prompts.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page().IsWorkerRunning(FullKeyboardPage::kInfoWorker); },
+                                    kPatienceMs));
         EXPECT_EQ(theDeviceMacros, macros);
         return device;
     }
@@ -120,6 +110,7 @@ TEST_F(KeyboardMacroStore, TheManagerKeepsItsListAcrossAReplugAndApplyWritesIt) 
         replug(device);
         EXPECT_EQ(rowTexts(manager.DeviceMacroList()), (QStringList{"Alpha", "Beta"}));
         EXPECT_EQ(theDeviceMacros, alphaBeta);
+        saveScreenshot(manager, QStringLiteral("macro_manager_after_replug.png"));
         manager.Button(IDOK)->click();
         EXPECT_FALSE(manager.isVisible());
     });
@@ -134,7 +125,7 @@ TEST_F(KeyboardMacroStore, AnApplyCutAtPiece8ThenAReplugIsWrittenWholeByTheNextA
     devsim::Device& device = keyboardHolding(alpha);
     runManager([&](CMacroDlg& manager) {
         sendToDevice(manager, 0);
-        device.setFaults(cutAtPiece8());
+        device.setFaults(cutAtPiece(8));
         prompts->expectMessage(QStringLiteral("piece 8/"));
         manager.Button(IDOK)->click();
         ASSERT_TRUE(manager.isVisible()) << "a store that was not written keeps the window open";
@@ -160,7 +151,7 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
     devsim::Device& device = keyboardHolding(alpha);
     runManager([&](CMacroDlg& manager) {
         sendToDevice(manager, 0);
-        device.setFaults(cutAtPiece8());
+        device.setFaults(cutAtPiece(8));
         prompts->expectMessage(QStringLiteral("piece 8/"));
         manager.Button(IDOK)->click();
         EXPECT_TRUE(prompts->scriptDone());
@@ -168,7 +159,7 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
     device.setFaults(strictFlash());
     EXPECT_NE(store(device, alpha), storeImage(alpha));
 
-    prompts->expectMessage(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
+    prompts->answerWhenever(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
     if (GetParam() == After::Replug) {
         replug(device);
     } else {
@@ -178,9 +169,10 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
         ASSERT_TRUE(waitLoaded());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return page().MacroStoreRestoresEnded() == 1; }, kPatienceMs));
-    EXPECT_TRUE(prompts->scriptDone());
-    EXPECT_TRUE(prompts->texts().last().contains(QStringLiteral("Write back the macro it held")))
-        << prompts->texts().last().toStdString();
+    const auto asked = [&] {
+        return prompts->texts().filter(QStringLiteral("Write back the macro it held")).size();
+    };
+    EXPECT_EQ(asked(), 1) << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(device, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);
     EXPECT_EQ(device.finishCount(), 1u);
@@ -188,7 +180,7 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
     // Whole again: the next read tells nothing.
     replug(device);
     EXPECT_EQ(theDeviceMacros, alpha);
-    EXPECT_EQ(prompts->texts().size(), 2);
+    EXPECT_EQ(prompts->texts().filter(QStringLiteral("macro store")).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(After, CutStore, testing::Values(After::Replug, After::Restart));

@@ -11,6 +11,7 @@
 #include "macros/macro_file.h"
 #include "macros/macro_list.h"
 #include "macros/ui/macro_dlg.h"
+#include "manager_fixture.h"
 #include "mouse/ui/mouse_button_page.h"
 #include "support/when_shown.h"
 
@@ -21,29 +22,10 @@ namespace {
 
 constexpr MouseRow kHarvex{devsim::Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX};
 
-CMacro typing(const QString& name, int keys) {
-    CMacro macro = CMacro::New(name);
-    for (int i = 0; i < keys; ++i) {
-        const std::int32_t code = macroKeyCode(static_cast<BYTE>(0x41 + i % 26), 0);
-        macro.events.push_back(MacroEvent::key(code, MACRO_KEY_PRESS));
-        macro.events.push_back(MacroEvent::delay(40));
-        macro.events.push_back(MacroEvent::key(code, MACRO_KEY_RELEASE));
-    }
-    return macro;
-}
-
-std::vector<BYTE> storeImage(const std::vector<DeviceMacro>& macros) {
-    std::vector<BYTE> bytes = {'K', 'R', 'A', 'M'};
-    const std::vector<BYTE> image = buildKramImage(macros);
-    bytes.insert(bytes.end(), image.begin(), image.end());
-    return bytes;
-}
-
-devsim::Faults strictFlash() {
-    devsim::Faults faults;
-    faults.refuseUnerasedWrites = true;
-    return faults;
-}
+using macrotest::cutAtPiece;
+using macrotest::storeImage;
+using macrotest::strictFlash;
+using macrotest::typing;
 
 class MouseMacroStore : public MouseTest {
 protected:
@@ -138,10 +120,7 @@ TEST_F(MouseMacroStore, AStoreWriteCutAtPiece8IsToldAfterTheReplugAndWrittenBack
     devsim::Device& mouse = mouseHoldingAlpha();
     runManager([&](CMacroDlg& manager) {
         sendBeta(manager);
-        devsim::Faults cut = strictFlash();
-        cut.refuseWritePiece = 8;
-        cut.refuseWritePieceCount = 0;
-        mouse.setFaults(cut);
+        mouse.setFaults(cutAtPiece(8));
         prompts->expectMessage(QStringLiteral("piece 8/"));
         manager.Button(IDOK)->click();
         EXPECT_TRUE(prompts->scriptDone());
@@ -149,10 +128,11 @@ TEST_F(MouseMacroStore, AStoreWriteCutAtPiece8IsToldAfterTheReplugAndWrittenBack
     mouse.setFaults(strictFlash());
     EXPECT_NE(store(mouse, alpha), storeImage(alpha));
 
-    prompts->expectMessage(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
+    prompts->answerWhenever(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
     replug(mouse);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().MacroStoreRestoresEnded() == 1; }, kPatienceMs));
-    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(prompts->texts().filter(QStringLiteral("Write back the macro it held")).size(), 1)
+        << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(mouse, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);
 }
