@@ -3,8 +3,59 @@
 #include "platform/byte_order.h"
 
 #include <algorithm>
+#include <optional>
 
 std::vector<DeviceMacro> theDeviceMacros;
+
+namespace {
+
+struct HeldList {
+    int holds = 0;
+    std::optional<std::vector<DeviceMacro>> waiting;
+};
+
+HeldList& heldList() {
+    static HeldList held;
+    return held;
+}
+
+} // namespace
+
+void TakeDeviceMacros(std::vector<DeviceMacro> macros) {
+    HeldList& held = heldList();
+    if (held.holds > 0)
+        held.waiting = std::move(macros);
+    else
+        theDeviceMacros = std::move(macros);
+}
+
+bool DeviceMacrosHeld() {
+    return heldList().holds > 0;
+}
+
+DeviceMacroHold::DeviceMacroHold() {
+    ++heldList().holds;
+}
+
+DeviceMacroHold::~DeviceMacroHold() {
+    Release();
+}
+
+void DeviceMacroHold::Written() {
+    heldList().waiting.reset();
+}
+
+void DeviceMacroHold::Release() {
+    if (!m_holding)
+        return;
+    m_holding = false;
+    HeldList& held = heldList();
+    if (--held.holds > 0)
+        return;
+    if (held.waiting)
+        theDeviceMacros = std::move(*held.waiting);
+    held.waiting.reset();
+}
 
 std::array<BYTE, DEVICE_MACRO_ITEM_SIZE> DeviceMacroItem::encode() const {
     std::array<BYTE, DEVICE_MACRO_ITEM_SIZE> image{};

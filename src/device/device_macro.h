@@ -65,3 +65,27 @@ struct DeviceMacro {
 // The macros of the device that read or wrote its store last; shared by the macro
 // manager and the pages, which use it one at a time.
 extern std::vector<DeviceMacro> theDeviceMacros;
+
+// While the macro manager is open, theDeviceMacros is its own: what it shows and writes. A
+// page's fresh read of its device's macros then waits and becomes theDeviceMacros when the
+// manager closes, unless the manager wrote the store after that read.
+// All on the user-interface thread.
+void TakeDeviceMacros(std::vector<DeviceMacro> macros);
+bool DeviceMacrosHeld();
+
+// The manager holds theDeviceMacros from its opening until Release (or its end).
+class DeviceMacroHold {
+public:
+    DeviceMacroHold();
+    ~DeviceMacroHold();
+    DeviceMacroHold(const DeviceMacroHold&) = delete;
+    DeviceMacroHold& operator=(const DeviceMacroHold&) = delete;
+
+    // The store now holds theDeviceMacros: a read that came before is out of date.
+    void Written();
+    // The pages' list is the manager's, or a read that came after its last write.
+    void Release();
+
+private:
+    bool m_holding = true;
+};

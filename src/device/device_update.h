@@ -96,7 +96,8 @@ public:
     // over one connection through the block routine (block_transfer.h).
     // Reads the head, then the table up to its end but never beyond nBytes (the store's
     // capacity from 0x10000). theDeviceMacros changes only when a table was read (Read,
-    // Partial); a failed read (Failed) is told apart from a store without a table (Empty).
+    // Partial); a failed read (Failed) is told apart from a store without a table (Empty)
+    // and from one that a cut write left (Damaged).
     KramRead ReadKramTable(UINT nBytes, const BlockOptions& options = {});
     // The same into out instead of theDeviceMacros, for a worker that hands the list over.
     KramRead ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out, const BlockOptions& options = {});
@@ -107,6 +108,9 @@ public:
     // the finish only when every erase and piece went through. Refused (BadRequest) before
     // the erase when the list does not fit nCapacity.
     BlockResult RewriteKramTable(UINT nCapacity, const BlockOptions& options = {});
+    // The same for macros instead of theDeviceMacros.
+    BlockResult RewriteKramTable(std::span<const DeviceMacro> macros, UINT nCapacity,
+                                 const BlockOptions& options = {});
 
     // Firmware file (device_update_firmware.cpp). Reads and checks the file, then hands
     // the device over to its boot loader. A failure leaves no file loaded.

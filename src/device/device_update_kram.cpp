@@ -1,4 +1,5 @@
 #include "device/block_transfer.h"
+#include "device/block_write_record.h"
 #include "device/device_update.h"
 #include "device/kram_table.h"
 #include "platform/byte_order.h"
@@ -17,10 +18,15 @@ QString storeTooLargeText(std::optional<KramWriteProblem> problem) {
 }
 
 // The table's body goes to 0x10004, the magic last to 0x10000: an interrupted write leaves a
-// store without its magic, which reads as empty, never as half a table.
+// store without its magic over a written head, which reads as damaged, never as half a table.
 void addTable(BlockWritePlan& plan, std::span<const BYTE> image,
               std::span<const BYTE, KRAM_MAGIC_SIZE> magic) {
     plan.appendHeadLast(KRAM_TABLE_PLACE.region, KRAM_TABLE_PLACE.address, magic, image);
+}
+
+QString cutStoreText() {
+    return QStringLiteral("The device's macro store is damaged: a write to it was cut short (the device was "
+                          "unplugged or the program ended during the write). Its macros were not taken.");
 }
 
 std::array<BYTE, KRAM_MAGIC_SIZE> magicBytes() {
@@ -44,8 +50,15 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
     std::vector<BYTE> table(KRAM_READ_HEAD_SIZE, 0);
     if (const BlockResult head = transfer.Read(REGION_DATAFLASH, KRAM_TABLE_ADDR, table); !head)
         return KramRead::failed(head.message, {}, KramReadFault::Failed);
-    if (platform::getU32(table, 0) != KRAM_MAGIC)
+    // A write this program began and never finished: its bytes cannot be trusted, whatever
+    // the device's storage kept of the old table.
+    if (BlockWriteWasCut(Target(), KRAM_TABLE_PLACE))
+        return KramRead::failed(cutStoreText(), {}, KramReadFault::Damaged);
+    if (platform::getU32(table, 0) != KRAM_MAGIC) {
+        if (IsCutKramTable(table))
+            return KramRead::failed(cutStoreText(), {}, KramReadFault::Damaged);
         return KramReadFound{.table = KramTableFound::None, .note = {}};
+    }
     const DWORD count = platform::getU32(table, 4);
     if (count > KRAM_MAX_MACROS)
         return KramRead::failed(
@@ -67,6 +80,8 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
             return KramRead::failed(rest.message, {}, KramReadFault::Failed);
     }
 
+    if (IsCutKramTable(table))
+        return KramRead::failed(cutStoreText(), {}, KramReadFault::Damaged);
     std::vector<DeviceMacro> macros;
     const KramParseStatus status = parseKramTable(table, macros);
     if (status == KramParseStatus::NoMagic || status == KramParseStatus::BadCount)
@@ -101,7 +116,12 @@ BlockResult CDeviceUpdate::WriteKramTable(const BlockOptions& options) {
 }
 
 BlockResult CDeviceUpdate::RewriteKramTable(UINT nCapacity, const BlockOptions& options) {
-    if (const auto problem = kramWriteProblem(theDeviceMacros, nCapacity)) {
+    return RewriteKramTable(theDeviceMacros, nCapacity, options);
+}
+
+BlockResult CDeviceUpdate::RewriteKramTable(std::span<const DeviceMacro> macros, UINT nCapacity,
+                                            const BlockOptions& options) {
+    if (const auto problem = kramWriteProblem(macros, nCapacity)) {
         BlockResult refused;
         refused.fault = BlockFault::BadRequest;
         refused.message = storeTooLargeText(problem);
@@ -109,10 +129,10 @@ BlockResult CDeviceUpdate::RewriteKramTable(UINT nCapacity, const BlockOptions& 
     }
     const UINT eraseStep = m_nEraseStep != 0 ? m_nEraseStep : KRAM_ERASE_STEP;
     BlockWritePlan plan;
-    for (const DWORD address : kramEraseAddresses(GetKramTableSize(), eraseStep))
+    for (const DWORD address : kramEraseAddresses(kramTableSize(macros), eraseStep))
         plan.steps.emplace_back(BlockErase{REGION_DATAFLASH, eraseStep, address, erasePauseMs(eraseStep)});
     // Without macros the erase alone leaves a store without its magic: an empty one.
-    const std::vector<BYTE> image = buildKramImage(theDeviceMacros);
+    const std::vector<BYTE> image = buildKramImage(macros);
     const auto magic = magicBytes();
     if (!image.empty())
         addTable(plan, image, magic);

@@ -7,13 +7,6 @@
 
 namespace {
 
-constexpr BYTE kErased = 0xFF;
-
-bool isErased(std::span<const BYTE> bytes) {
-    return !bytes.empty() &&
-           std::all_of(bytes.begin(), bytes.end(), [](BYTE byte) { return byte == kErased; });
-}
-
 bool hasMagic(std::span<const BYTE> block, std::string_view magic) {
     return block.size() >= magic.size() &&
            std::equal(magic.begin(), magic.end(), block.begin(),
@@ -22,11 +15,17 @@ bool hasMagic(std::span<const BYTE> block, std::string_view magic) {
 
 } // namespace
 
+bool IsErasedFlash(std::span<const BYTE> bytes) {
+    constexpr BYTE kErased = 0xFF;
+    return !bytes.empty() &&
+           std::all_of(bytes.begin(), bytes.end(), [](BYTE byte) { return byte == kErased; });
+}
+
 bool IsCutKeyMapBlock(std::span<const BYTE> block, const KeyMapBlockLayout& layout) {
-    if (block.empty() || isErased(block))
+    if (block.empty() || IsErasedFlash(block))
         return false;
     const std::span<const BYTE> head = block.first(std::min(block.size(), FLASH_PIECE_MAX));
-    if (isErased(head))
+    if (IsErasedFlash(head))
         return true;
     if (!hasMagic(block, layout.magic) || layout.recordSize == 0 || block.size() < layout.countOffset + 2)
         return false;
@@ -36,7 +35,7 @@ bool IsCutKeyMapBlock(std::span<const BYTE> block, const KeyMapBlockLayout& layo
         const std::size_t offset = layout.recordsOffset + i * layout.recordSize;
         if (offset + layout.recordSize > block.size())
             break;
-        if (isErased(block.subspan(offset, layout.recordSize)))
+        if (IsErasedFlash(block.subspan(offset, layout.recordSize)))
             return true;
     }
     return false;

@@ -18,6 +18,9 @@ struct KeyMapBlockLayout {
     std::size_t recordCountMax = 0;
 };
 
+// Whether bytes read from flash are all erased (0xFF); an empty span is not.
+bool IsErasedFlash(std::span<const BYTE> bytes);
+
 // Whether a block read from a device is what a write that was cut short leaves behind:
 // - its magic and count are there, but a record inside the count is erased flash (0xFF),
 //   as a write that put its head first and stopped on the way leaves it; or

@@ -1,5 +1,6 @@
 #include "device/kram_table.h"
 
+#include "device/keymap_block_check.h"
 #include "platform/byte_order.h"
 
 #include <algorithm>
@@ -135,6 +136,32 @@ KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMa
     }
     macros = std::move(result);
     return complete ? KramParseStatus::Complete : KramParseStatus::Partial;
+}
+
+bool IsCutKramTable(std::span<const BYTE> table) {
+    if (table.size() < 8)
+        return false;
+    if (platform::getU32(table, 0) != KRAM_MAGIC) {
+        const auto head = table.first(std::min(table.size(), KRAM_READ_HEAD_SIZE));
+        return IsErasedFlash(head.first(KRAM_MAGIC_SIZE)) && !IsErasedFlash(head.subspan(KRAM_MAGIC_SIZE));
+    }
+    std::size_t count = platform::getU32(table, 4);
+    if (count == 0)
+        count = KRAM_MAX_MACROS;
+    count = std::min(count, KRAM_MAX_MACROS);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t offsetAt = 8 + 4 * i;
+        if (offsetAt + 4 > table.size())
+            break;
+        if (IsErasedFlash(table.subspan(offsetAt, 4)))
+            return true;
+        const std::size_t position = platform::getU32(table, offsetAt);
+        if (position >= KRAM_FIRST_MACRO_OFFSET && position <= table.size() &&
+            table.size() - position >= DEVICE_MACRO_HEADER_SIZE &&
+            IsErasedFlash(table.subspan(position, DEVICE_MACRO_HEADER_SIZE)))
+            return true;
+    }
+    return false;
 }
 
 KramReadStatus kramReadStatus(const KramRead& read) {

@@ -61,12 +61,17 @@ std::vector<BYTE> buildKramImage(std::span<const DeviceMacro> macros);
 enum class KramParseStatus { Complete, Partial, NoMagic, BadCount };
 KramParseStatus parseKramTable(std::span<const BYTE> table, std::vector<DeviceMacro>& macros);
 
+// Whether bytes read from 0x10000 (the head at least) are what a write that was cut short
+// left: the magic erased while the rest of the head is not (the magic goes last), or a
+// macro inside the count whose offset or header is erased flash. An erased store is not cut.
+bool IsCutKramTable(std::span<const BYTE> table);
+
 // What CDeviceUpdate::ReadKramTable found. Only Read and Partial change theDeviceMacros.
 enum class KramReadStatus {
     Read,    // the whole table
     Partial, // a table with macros that could not be read whole: empty records in their places
     Empty,   // no table: an erased or never written store
-    Damaged, // a table that counts more than 30 macros
+    Damaged, // a table that counts more than 30 macros, or one a cut write left
     Failed,  // the device could not be read
 };
 // A read that got an answer: a table, whole or with empty records in place of the macros

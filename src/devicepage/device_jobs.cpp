@@ -13,12 +13,8 @@ BootLoaderOwnerAnswer AskBootLoaderOwner(CDeviceUpdate& device, const BootLoader
     return CheckBootLoaderOwner(check.source, BootLoaderOwner{owner}, options);
 }
 
-std::vector<DeviceMacro> ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,
-                                             const BlockOptions& options) {
-    std::vector<DeviceMacro> macros;
+MacroStoreRead ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,
+                                   const QString& keptPath, const BlockOptions& options) {
     device.SetTarget(target);
-    const KramRead read = device.ReadKramTable(limit, macros, options);
-    if (!read || read->table == KramTableFound::None)
-        macros.clear();
-    return macros;
+    return ReadMacroStore(device, limit, keptPath, options);
 }

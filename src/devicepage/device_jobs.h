@@ -5,6 +5,7 @@
 #include "device/device_update.h"
 #include "device/firmware_step.h"
 #include "device/id_block.h"
+#include "device/kept_macro_store.h"
 #include "device/kram_table.h"
 
 #include <functional>
@@ -30,7 +31,7 @@ BootLoaderOwnerAnswer AskBootLoaderOwner(CDeviceUpdate& device, const BootLoader
                                          DeviceId owner, const BlockOptions& options = {});
 
 // The device macros of target, read from its store (at most limit bytes) for
-// theDeviceMacros: the list is what the store holds, empty when it holds none or could not
-// be read.
-std::vector<DeviceMacro> ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,
-                                             const BlockOptions& options = {});
+// theDeviceMacros: the list is what the store holds, empty when it holds none, is damaged or
+// could not be read. A whole store is kept at keptPath (kept_macro_store.h).
+MacroStoreRead ReadDeviceMacroList(CDeviceUpdate& device, DeviceId target, UINT limit,
+                                   const QString& keptPath, const BlockOptions& options = {});

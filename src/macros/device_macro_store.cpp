@@ -1,10 +1,13 @@
 #include "macros/device_macro_store.h"
 
 #include "device/device_macro.h"
+#include "device/kept_macro_store.h"
 #include "macros/device_macro_list.h"
 
-DeviceMacroStore::DeviceMacroStore(CDeviceUpdate& device, int deviceKind)
-    : m_device(device), m_deviceKind(deviceKind) {}
+#include <utility>
+
+DeviceMacroStore::DeviceMacroStore(CDeviceUpdate& device, int deviceKind, QString keptPath)
+    : m_device(device), m_deviceKind(deviceKind), m_keptPath(std::move(keptPath)) {}
 
 UINT DeviceMacroStore::Limit() const {
     return MacroStoreLimit(m_deviceKind);
@@ -12,20 +15,43 @@ UINT DeviceMacroStore::Limit() const {
 
 KramRead DeviceMacroStore::Read(const BlockOptions& options) {
     theDeviceMacros.clear();
-    const KramRead read = m_device.ReadKramTable(Limit(), options);
-    m_read = kramReadStatus(read) != KramReadStatus::Failed;
-    return read;
+    MacroStoreRead read = ReadMacroStore(m_device, Limit(), m_keptPath, options);
+    const KramReadStatus status = kramReadStatus(read.read);
+    m_read = status != KramReadStatus::Failed;
+    m_damaged = status == KramReadStatus::Damaged;
+    m_holdsMacros = !read.macros.empty();
+    theDeviceMacros = std::move(read.macros);
+    return read.read;
 }
 
-BlockResult DeviceMacroStore::SendToDevice(const BlockOptions& options) {
+BlockResult DeviceMacroStore::SendToDevice(const BlockOptions& options, bool userDeleted) {
+    BlockResult refused;
+    refused.fault = BlockFault::BadRequest;
     if (!m_read) {
-        BlockResult refused;
-        refused.fault = BlockFault::BadRequest;
         refused.message =
             QStringLiteral("The device's macro store could not be read, so it is not written: its "
                            "macros would be lost. Connect the device and open the macro window "
                            "again.");
         return refused;
     }
-    return m_device.RewriteKramTable(Limit(), options);
+    if (theDeviceMacros.empty() && !userDeleted && (m_holdsMacros || m_damaged)) {
+        refused.message =
+            m_damaged ? QStringLiteral("The device's macro store is damaged and the device list is empty, so "
+                                       "nothing was written. Put macros into the device list and apply them "
+                                       "to repair the store.")
+                      : QStringLiteral("The device list is empty, so nothing was written: that would leave "
+                                       "the device without the macros its store holds. To remove them, "
+                                       "delete them in the device list.");
+        return refused;
+    }
+    const BlockResult written = WriteMacroStore(m_device, theDeviceMacros, Limit(), m_keptPath, options);
+    if (written) {
+        m_holdsMacros = !theDeviceMacros.empty();
+        m_damaged = false;
+    } else if (written.fault != BlockFault::BadRequest && written.fault != BlockFault::NotConnected &&
+               written.fault != BlockFault::Cancelled) {
+        // The device was touched: its store may hold the write only in part.
+        m_damaged = true;
+    }
+    return written;
 }

@@ -113,7 +113,7 @@ void commitTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
 } // namespace
 
 Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros,
-                            bool withDpiStage) {
+                            bool withDpiStage, const QString& keptMacroStore) {
     const Result<DWORD> version = device.ReadFirmwareVersion(cancelled);
     if (!version)
         return version.failure();
@@ -128,8 +128,8 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
     read.tableWriteCut = cutNote.has_value();
     read.profileOfCutWrite = profileOfNote(cutNote);
     if (withMacros) {
-        read.macros =
-            ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, optionsWith(cancelled));
+        read.macros = ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, keptMacroStore,
+                                          optionsWith(cancelled));
     }
     if (withDpiStage)
         read.dpiStage = readDpiStage(device);

@@ -3,6 +3,7 @@
 #include "device/block_transfer.h"
 #include "device/device_macro.h"
 #include "device/device_update.h"
+#include "device/kept_macro_store.h"
 #include "mouse/profile_table.h"
 #include "platform/result.h"
 
@@ -27,8 +28,8 @@ struct MouseRead {
     Result<ProfileTable> table = Result<ProfileTable>::failed({});
     // The device macros when they were asked for, in store order: the window hands them to
     // theDeviceMacros on the user-interface thread. A store without a table, or one that could
-    // not be read, gives an empty list.
-    std::optional<std::vector<DeviceMacro>> macros;
+    // not be read or is damaged, gives an empty list.
+    std::optional<MacroStoreRead> macros;
     // The mouse's current DPI stage when it was asked for and the mouse answered.
     std::optional<DWORD> dpiStage;
     // A write of the table began and did not end (block_write_record.h): the table is taken
@@ -39,12 +40,12 @@ struct MouseRead {
     std::optional<int> profileOfCutWrite;
 };
 
-// Version, active profile, the whole table, withMacros the device macros and withDpiStage the
-// current DPI stage. Writes nothing. Fails when the mouse does not answer the version read
-// (CDeviceUpdate::ReadFirmwareVersion). Runs on a worker: it touches nothing that the
-// user-interface thread reads.
+// Version, active profile, the whole table, withMacros the device macros (a whole store kept at
+// keptMacroStore) and withDpiStage the current DPI stage. Writes nothing but that file. Fails
+// when the mouse does not answer the version read (CDeviceUpdate::ReadFirmwareVersion). Runs on
+// a worker: it touches nothing that the user-interface thread reads.
 Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled, bool withMacros,
-                            bool withDpiStage = false);
+                            bool withDpiStage = false, const QString& keptMacroStore = {});
 
 // The register holding the current DPI stage; nullopt when the mouse did not answer.
 std::optional<DWORD> readDpiStage(CDeviceUpdate& device);

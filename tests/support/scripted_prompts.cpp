@@ -29,6 +29,11 @@ std::vector<ScriptedPrompts::FileDialog> ScriptedPrompts::fileDialogs() const {
     return m_fileDialogs;
 }
 
+void ScriptedPrompts::answerWhenever(const QString& textPart, platform::PromptAnswer answer) {
+    std::lock_guard lock(m_mutex);
+    m_standing.push_back({textPart, answer, {}});
+}
+
 bool ScriptedPrompts::scriptDone() const {
     std::lock_guard lock(m_mutex);
     return m_script.empty();
@@ -37,6 +42,10 @@ bool ScriptedPrompts::scriptDone() const {
 ScriptedPrompts::Step ScriptedPrompts::next(const QString& text) {
     std::lock_guard lock(m_mutex);
     m_texts.push_back(text);
+    for (const Step& standing : m_standing) {
+        if (text.contains(standing.expectedTextPart))
+            return standing;
+    }
     if (m_script.empty()) {
         if (!m_allowMessages)
             ADD_FAILURE() << "unexpected prompt: " << text.toStdString();

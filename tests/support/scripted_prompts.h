@@ -34,6 +34,9 @@ public:
     void expectMessage(const QString& textPart, platform::PromptAnswer answer = platform::PromptAnswer::Ok);
     void expectFileDialog(const QString& path);
     void allowMessages(bool allowed = true);
+    // Every message containing textPart gets answer, whenever it comes, outside the script:
+    // for a question whose place among other prompts a loaded machine may change.
+    void answerWhenever(const QString& textPart, platform::PromptAnswer answer);
 
     QStringList texts() const;
     std::vector<FileDialog> fileDialogs() const;
@@ -50,6 +53,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::deque<Step> m_script;
+    std::vector<Step> m_standing;
     QStringList m_texts;
     std::vector<FileDialog> m_fileDialogs;
     bool m_allowMessages = false;

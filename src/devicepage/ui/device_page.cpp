@@ -4,6 +4,7 @@
 #include "platform/command_ids.h"
 #include "platform/data_folder.h"
 #include "platform/downloader.h"
+#include "platform/prompts.h"
 
 #include <algorithm>
 
@@ -114,6 +115,57 @@ bool DevicePage::StartWorker(WorkerKind kind, std::function<void(platform::Worke
         return false;
     slot.handOverDue = slot.worker.start(slot.guard, std::move(job));
     return slot.handOverDue;
+}
+
+QString DevicePage::KeptMacroStorePath() const {
+    return keptMacroStorePath(m_dataFolder, m_applicationId);
+}
+
+void DevicePage::TakeMacroStoreRead(MacroStoreRead read, MacroStoreShape shape) {
+    const bool damaged = read.damaged();
+    TakeDeviceMacros(std::move(read.macros));
+    if (!damaged) {
+        m_macroStoreTold = false;
+        return;
+    }
+    // The open manager writes the store whole on its APPLY; a write-back runs already.
+    if (m_macroStoreTold || DeviceMacrosHeld() || IsWorkerRunning(kMacroStoreWorker))
+        return;
+    m_macroStoreTold = true;
+    const QString keptPath = KeptMacroStorePath();
+    const std::optional<std::vector<DeviceMacro>> kept = loadKeptMacroStore(keptPath);
+    qCWarning(lcDevicePage) << "damaged macro store:" << kramReadWords(read.read);
+    if (!kept || kept->empty()) {
+        platform::prompts().message(
+            kramReadWords(read.read) +
+                QStringLiteral(" Open the macro window and apply the macros to repair it."),
+            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        return;
+    }
+    if (platform::prompts().message(MacroStoreRestoreQuestion(read.read, kept->size()),
+                                    platform::PromptButtons::YesNo,
+                                    platform::PromptIcon::Warning) != platform::PromptAnswer::Yes)
+        return;
+    RunDeviceJob(
+        kMacroStoreWorker,
+        [target = m_applicationId, macros = *kept, shape, keptPath](CDeviceUpdate& device,
+                                                                    platform::Worker& worker) {
+            device.SetTarget(target);
+            device.m_nEraseStep = shape.eraseStep;
+            return WriteMacroStore(device, macros, shape.capacity, keptPath, BlockOptionsFor(worker));
+        },
+        [this, macros = *kept](const BlockResult& written) {
+            ++m_macroRestoresEnded;
+            if (!written) {
+                // Told; the next read that finds the store damaged offers it again.
+                m_macroStoreTold = false;
+                platform::prompts().message(written.message, platform::PromptButtons::Ok,
+                                            platform::PromptIcon::Error);
+                return;
+            }
+            TakeDeviceMacros(macros);
+            OnDeviceMacrosRestored();
+        });
 }
 
 bool DevicePage::IsWorkerRunning(WorkerKind kind) const {

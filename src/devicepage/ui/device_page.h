@@ -2,6 +2,7 @@
 
 #include "device/block_transfer.h"
 #include "device/firmware_update_target.h"
+#include "device/kept_macro_store.h"
 #include "device/ui/update_dialog.h"
 #include "devicepage/device_channel.h"
 #include "devicepage/firmware_info_check.h"
@@ -45,6 +46,7 @@ public:
     // own kind is kFirmwareInfoWorker; a page numbers its own from kFirstPageWorker.
     using WorkerKind = int;
     static constexpr WorkerKind kFirmwareInfoWorker = 0;
+    static constexpr WorkerKind kMacroStoreWorker = -1;
     static constexpr WorkerKind kFirstPageWorker = 1;
 
     // applicationId and updateKind are the page's (the kind CUpdate is given). The page's
@@ -152,6 +154,23 @@ public:
     // The program's data folder, made when the page was built.
     const QString& DataFolder() const { return m_dataFolder; }
 
+    // ---- The device's macro store, for the pages whose device has one.
+    // Where its last whole state is kept (kept_macro_store.h).
+    QString KeptMacroStorePath() const;
+    // Its size from 0x10000 and erase block, for a write.
+    struct MacroStoreShape {
+        UINT capacity = 0;
+        UINT eraseStep = 0;
+    };
+    // A read of the store, made by a device job, on the user-interface thread: its list
+    // becomes theDeviceMacros (TakeDeviceMacros: after the macro manager closes, when it is
+    // open). A damaged store is told once (again only after a read that was not damaged),
+    // unless the manager has it; when a whole store is kept, the user is offered to have it
+    // written back, on the kMacroStoreWorker worker. OnDeviceMacrosRestored then runs.
+    void TakeMacroStoreRead(MacroStoreRead read, MacroStoreShape shape);
+    // Writes back that ended; whether the last went through.
+    int MacroStoreRestoresEnded() const { return m_macroRestoresEnded; }
+
     // Posts a command to the hub, the page's parent: IDC_HUB_TO_TRAY, ID_TRAY_EXIT or
     // ID_TRAY_SWINFO.
     void PostToHub(UINT id);
@@ -187,6 +206,9 @@ protected:
     // anything else. Here the page reads the new version, reloads or repaints as it needs. The
     // default does nothing.
     virtual void OnFirmwareUpdateEnded(int result) { (void)result; }
+
+    // The kept macro store was written back and is theDeviceMacros again. Default: nothing.
+    virtual void OnDeviceMacrosRestored() {}
 
     // A page's OnInitDialog calls this first: the base starts following the device here,
     // and reports the state found with OnLinkChanged once the page's OnInitDialog is done.
@@ -247,6 +269,8 @@ private:
     UINT m_updateCommand = 0;
     QPointer<QWidget> m_updateButton;
     QPointer<CUpdate> m_firmwareDialog;
+    bool m_macroStoreTold = false;
+    int m_macroRestoresEnded = 0;
 
     // Set when the window is destroyed: no job starts, results are dropped, downloads stop.
     std::atomic<bool> m_stopping{false};

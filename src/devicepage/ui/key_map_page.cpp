@@ -193,10 +193,6 @@ bool KeyMapPage::StartOwnerCheck(const BootLoaderOwnerCheck& check,
         std::move(then));
 }
 
-void KeyMapPage::TakeDeviceMacros(std::vector<DeviceMacro> macros) {
-    theDeviceMacros = std::move(macros);
-}
-
 bool KeyMapPage::OpenKeyMapFile(const KeyMapFileDialog& dialog,
                                 const std::function<QString(const QString& path)>& take) {
     const QString path = platform::prompts().openFileName(dialog.title, dialog.start.path(), dialog.filter);

@@ -154,9 +154,6 @@ protected:
     // for another device, a failure when its id block could not be read.
     bool StartOwnerCheck(const BootLoaderOwnerCheck& check,
                          std::function<void(const BootLoaderOwnerAnswer&)> then);
-    // The device's macro list, read by a device job, becomes the program's (theDeviceMacros).
-    // Only the user-interface thread calls this.
-    static void TakeDeviceMacros(std::vector<DeviceMacro> macros);
 
     // ---- The page's data file. take reads the chosen file into the working block and
     // returns why it could not (empty: taken); a refused file changes nothing. write writes

@@ -669,9 +669,9 @@ void FullKeyboardPage::OnLoad() {
         return;
     const DeviceId target = ApplicationId();
     StartKeyMapRead(
-        [target](CDeviceUpdate& device, platform::Worker& worker) {
+        [target, keptMacros = KeptMacroStorePath()](CDeviceUpdate& device, platform::Worker& worker) {
             const BlockOptions options = BlockOptionsFor(worker);
-            return LoadKeyMap(target, device, options);
+            return LoadKeyMap(target, device, keptMacros, options);
         },
         [this](const KeyMapLoad& result) {
             if (!result.read) {
@@ -683,7 +683,7 @@ void FullKeyboardPage::OnLoad() {
                 platform::PostCommand(this, m_settings.idFwInfo);
                 return false;
             }
-            TakeDeviceMacros(result.macroList);
+            TakeMacroStoreRead(result.macros, {KEYBOARD_KRAM_READ_LIMIT, MACRO_ERASE_BLOCK_KEYBOARD});
             ResetRemap(false);
             m_blocks.device =
                 FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(result.image));

@@ -128,6 +128,7 @@ protected:
     QString FirmwareInfoPath() const override;
     void OnLinkChanged(const LinkChange& change) override;
     void OnFirmwareUpdateEnded(int result) override;
+    void OnDeviceMacrosRestored() override { RefreshKeys(m_blocks.working, false); }
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool KeyMapChanged() const override { return m_blocks.Differ(); }

@@ -80,7 +80,7 @@ struct KeypadPage::LoadResult {
     std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX> layers{};
     // A write of the layer that this program began did not end (block_write_record.h).
     std::array<bool, KEYPAD_LAYER_COUNT_MAX> layerWriteCut{};
-    std::vector<DeviceMacro> macros;
+    MacroStoreRead macros;
 };
 
 KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
@@ -376,7 +376,7 @@ void KeypadPage::OnLoad() {
     SetBusySign(true);
     const KeypadKind kind = m_kind;
     const bool started = StartKeyMapRead(
-        [kind](CDeviceUpdate& device, platform::Worker& worker) {
+        [kind, keptMacros = KeptMacroStorePath()](CDeviceUpdate& device, platform::Worker& worker) {
             const KeypadModel& model = keypadModel(kind);
             const BlockOptions options = BlockOptionsFor(worker);
             LoadResult result;
@@ -403,8 +403,8 @@ void KeypadPage::OnLoad() {
                     BlockWriteWasCut(model.applicationId, keypadLayerPlace(kind, layer));
             }
             // The list goes to the user-interface thread, which makes it the program's.
-            result.macros =
-                ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit, options);
+            result.macros = ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit,
+                                                keptMacros, options);
             return result;
         },
         [this](const LoadResult& result) { return ApplyLoad(result); });
@@ -423,7 +423,7 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     }
     ++m_loadCount;
     m_keyMapRead = true;
-    TakeDeviceMacros(result.macros);
+    TakeMacroStoreRead(result.macros, {MacroStoreLimit(Model().macroDeviceKind), Model().macroChunkSize});
     const KeypadModel& model = Model();
     std::size_t layer = 0;
     if (m_kind == KeypadKind::NumPad) {

@@ -100,6 +100,7 @@ protected:
     QString FirmwareInfoPath() const override;
     void OnLinkChanged(const LinkChange& change) override;
     void OnFirmwareUpdateEnded(int result) override;
+    void OnDeviceMacrosRestored() override { RefreshKeys(false); }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool KeyMapChanged() const override { return m_blocks.Differ(); }

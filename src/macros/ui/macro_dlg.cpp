@@ -3,6 +3,7 @@
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/text_progress_ctrl.h"
+#include "device/kept_macro_store.h"
 #include "macros/macro_file.h"
 #include "macros/macro_list.h"
 #include "macros/macro_strings.h"
@@ -12,6 +13,7 @@
 #include "macros/ui/macro_rec.h"
 #include "macros/ui/macro_viewer.h"
 #include "platform/clock.h"
+#include "platform/data_folder.h"
 #include "platform/prompts.h"
 #include "platform/resource_images.h"
 #include "platform/string_table.h"
@@ -104,7 +106,7 @@ QIcon iconOf(UINT bitmap) {
 
 } // namespace
 
-CMacroDlg::CMacroDlg(QWidget* parent) : CommandDialog(parent) {
+CMacroDlg::CMacroDlg(QWidget* parent) : CommandDialog(parent), m_hold(std::make_unique<DeviceMacroHold>()) {
     g_pMacroDlg = this;
     rawinput::setMacroRouting(this);
     g_MacroImagesLarge = new QIcon(iconOf(BMP_MACRO_LARGE));
@@ -212,6 +214,9 @@ bool CMacroDlg::OnInitDialog() {
 void CMacroDlg::OnDestroy() {
     // The store's link is closed with the window; a later read opens it again.
     m_store.reset();
+    // The opener goes on from the list as the window leaves it, or from a page's read that
+    // came after its last write.
+    m_hold->Release();
 }
 
 void CMacroDlg::LoadSkin() {
@@ -240,12 +245,31 @@ void CMacroDlg::RunOffThread(const std::function<void()>& job) {
     m_busy = false;
 }
 
+void CMacroDlg::MakeStore() {
+    m_store = std::make_unique<DeviceMacroStore>(
+        m_DeviceUpdate, m_nDeviceKind,
+        keptMacroStorePath(platform::documentsDataFolder(), m_DeviceUpdate.Target()));
+}
+
 void CMacroDlg::ReadDeviceStore() {
-    m_store = std::make_unique<DeviceMacroStore>(m_DeviceUpdate, m_nDeviceKind);
+    MakeStore();
     KramRead read = KramRead::failed({});
     RunOffThread([this, &read] { read = m_store->Read(); });
-    if (const QString words = kramReadWords(read); !words.isEmpty())
+    const QString words = kramReadWords(read);
+    if (words.isEmpty())
+        return;
+    const std::optional<std::vector<DeviceMacro>> kept =
+        m_store->IsDamaged() ? loadKeptMacroStore(m_store->KeptPath()) : std::nullopt;
+    if (!kept || kept->empty()) {
         platform::prompts().message(words, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        return;
+    }
+    if (platform::prompts().message(MacroStoreRestoreQuestion(read, kept->size()),
+                                    platform::PromptButtons::YesNo,
+                                    platform::PromptIcon::Warning) != platform::PromptAnswer::Yes)
+        return;
+    theDeviceMacros = *kept;
+    SendToDevice();
 }
 
 bool CMacroDlg::StoreRead() const {
@@ -429,23 +453,25 @@ void CMacroDlg::OnDeleteDevice() {
                 m_listDeviceMacros->clear();
                 RemoveDeviceMacro(theDeviceMacros, row);
                 RebuildDeviceRows();
-                SendToDevice();
+                SendToDevice(true);
             }
         }
     }
     UpdateGauge();
 }
 
-bool CMacroDlg::SendToDevice() {
+bool CMacroDlg::SendToDevice(bool userDeleted) {
     if (m_store == nullptr)
-        m_store = std::make_unique<DeviceMacroStore>(m_DeviceUpdate, m_nDeviceKind);
+        MakeStore();
     BlockResult result;
     if (!m_store->IsRead())
         result = m_store->SendToDevice(); // refused at once, with its reason
     else
-        RunOffThread([this, &result] { result = m_store->SendToDevice(); });
-    if (result)
+        RunOffThread([this, &result, userDeleted] { result = m_store->SendToDevice({}, userDeleted); });
+    if (result) {
+        m_hold->Written();
         return true;
+    }
     platform::prompts().message(result.message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
     return false;
 }

@@ -31,6 +31,11 @@ class QMouseEvent;
 // The opener builds it on its stack, sets the target and erase block of m_DeviceUpdate and
 // m_nDeviceKind, and runs DoModal: IDOK when APPLY wrote the store. While it exists, raw
 // input reaches the macro dialogs through it.
+//
+// theDeviceMacros is the window's own from its opening until it ends (DeviceMacroHold): a
+// page that reads its device meanwhile (a replug, a reload) changes neither what it shows nor
+// what APPLY writes. A damaged store is told, and the store last read or written whole is
+// offered back.
 class CMacroDlg : public platform::CommandDialog, public rawinput::MacroRouteTarget {
     Q_OBJECT
 public:
@@ -84,8 +89,9 @@ public:
 
     // "=>" and the drop: the macro converted into theDeviceMacros, or message 140.
     bool AddDeviceMacro(const CMacro& macro);
-    // theDeviceMacros into the device's store. A failure is shown and gives false.
-    bool SendToDevice();
+    // theDeviceMacros into the device's store. A failure is shown and gives false. An empty
+    // list replaces a store with macros only after the user deleted them (userDeleted).
+    bool SendToDevice(bool userDeleted = false);
     // Whether the device's store was read, so that writing it loses nothing.
     bool StoreRead() const;
 
@@ -121,6 +127,7 @@ private:
     void MakeControls();
     void LoadSkin();
     void SetCaptions();
+    void MakeStore();
     void ReadDeviceStore();
     void RebuildMacroRows();
     void RebuildDeviceRows();
@@ -142,6 +149,7 @@ private:
     QListWidget* m_listDeviceMacros = nullptr;
     CTextProgressCtrl* m_gauge = nullptr;
     std::vector<CGdipButton*> m_buttons;
+    std::unique_ptr<DeviceMacroHold> m_hold;
     std::unique_ptr<DeviceMacroStore> m_store;
     QImage m_skin;
     QIcon m_icon;

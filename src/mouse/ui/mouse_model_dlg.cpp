@@ -2,6 +2,7 @@
 
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
+#include "macros/device_macro_list.h"
 #include "mouse/change_tracking.h"
 #include "mouse/kept_profile_table.h"
 #include "mouse/mouse_banner_help.h"
@@ -431,10 +432,10 @@ void MouseModelDlg::OnBnClickedReadData() {
     if (!IsConnected())
         return;
     const bool started = RunMouseJob(
-        [withMacros = m_macrosWanted, withDpiStage = ShowsDpiStage(m_pageIndex)](CDeviceUpdate& device,
-                                                                                 platform::Worker& worker) {
+        [withMacros = m_macrosWanted, withDpiStage = ShowsDpiStage(m_pageIndex),
+         keptMacros = KeptMacroStorePath()](CDeviceUpdate& device, platform::Worker& worker) {
             return readMouse(
-                device, [&worker] { return worker.cancelled(); }, withMacros, withDpiStage);
+                device, [&worker] { return worker.cancelled(); }, withMacros, withDpiStage, keptMacros);
         },
         [this](::Result<MouseRead> read) {
             ApplyRead(read);
@@ -458,7 +459,7 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     // The list the pages and the macro manager share changes here, on the user-interface
     // thread, never on the worker that read it.
     if (read.macros) {
-        theDeviceMacros = *read.macros;
+        TakeMacroStoreRead(*read.macros, {KRAM_CAPACITY_MOUSE, MACRO_ERASE_BLOCK_MOUSE});
         m_macrosWanted = false;
         ++m_macroReadsDone;
     }

@@ -39,10 +39,11 @@ protected:
     MouseTest()
         : desktop(std::make_shared<RecordingMouseSettings>(platform::DesktopMouseValues{500, 3, 10})) {
         platform::setDesktopMouseSettings(desktop);
-        // Each test starts without the profile tables that an earlier one kept.
+        // Each test starts without the profile tables and macro stores that an earlier one kept.
         QDir data(platform::documentsDataFolder());
         for (const QString& name :
-             data.entryList({QStringLiteral("MouseProfileTable_*.bin")}, QDir::Files | QDir::System))
+             data.entryList({QStringLiteral("MouseProfileTable_*.bin"), QStringLiteral("MacroStore_*.bin")},
+                            QDir::Files | QDir::System))
             data.remove(name);
     }
     ~MouseTest() override { platform::setDesktopMouseSettings(nullptr); }

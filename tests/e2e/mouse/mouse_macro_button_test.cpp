@@ -11,6 +11,7 @@
 #include "mouse/ui/mouse_button_page.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QTimer>
 
@@ -84,9 +85,11 @@ TEST_F(MouseTest, AMacroFromTheManagerIsBoundAndReleasedWhenItIsGone) {
     EXPECT_FALSE(findCommand(menu, ID_BUTTON_MACRO_STOP)->isChecked());
     EXPECT_FALSE(findCommand(menu, ID_BUTTON_FIRST_MACRO)->icon().isNull());
 
-    // The manager empties the store: the button gets its built-in function back.
-    whenManagerShown([](CMacroDlg& manager) {
-        theDeviceMacros.clear();
+    // The user deletes the macro in the manager: the button gets its built-in function back.
+    whenManagerShown([this](CMacroDlg& manager) {
+        manager.DeviceMacroList().setCurrentRow(0);
+        prompts->expectMessage(QStringLiteral("Burst"), platform::PromptAnswer::Yes);
+        manager.Button(CMacroDlg::IDC_DEVICE_MACRO_DELETE)->click();
         manager.OnApply();
     });
     page.MacroButton()->click();

@@ -60,7 +60,7 @@ TEST_F(MacroReads, TheReadHandsTheListOverAndLeavesTheSharedListAlone) {
     const Result<MouseRead> read = readMouse(device, {}, true);
     ASSERT_TRUE(read) << read.text().toStdString();
     ASSERT_TRUE(read->macros.has_value());
-    EXPECT_EQ(*read->macros, std::vector<DeviceMacro>{macroNamed("Burst")});
+    EXPECT_EQ(read->macros->macros, std::vector<DeviceMacro>{macroNamed("Burst")});
     EXPECT_EQ(theDeviceMacros, std::vector<DeviceMacro>{macroNamed("Other")});
 
     bus.simulator().clearTranscript();

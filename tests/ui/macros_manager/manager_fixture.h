@@ -3,6 +3,7 @@
 // The macro manager against a simulated device, with its macro file in a temporary folder.
 
 #include "controls/ui/gdip_button.h"
+#include "devsim/faults.h"
 #include "devsim/product.h"
 #include "macro_test_support.h"
 #include "macros/device_macro_list.h"
@@ -53,6 +54,22 @@ inline std::vector<BYTE> storeImage(const std::vector<DeviceMacro>& macros) {
     const auto image = buildKramImage(macros);
     expected.insert(expected.end(), image.begin(), image.end());
     return expected;
+}
+
+// A device whose flash takes no write over written bytes, as a real one.
+inline devsim::Faults strictFlash() {
+    devsim::Faults faults;
+    faults.refuseUnerasedWrites = true;
+    return faults;
+}
+
+// With strict flash, a store write that stops at this piece: the device takes no piece from
+// there on.
+inline devsim::Faults cutAtPiece(std::uint32_t piece) {
+    devsim::Faults faults = strictFlash();
+    faults.refuseWritePiece = piece;
+    faults.refuseWritePieceCount = 0;
+    return faults;
 }
 
 inline QStringList rowTexts(const QListWidget& list) {

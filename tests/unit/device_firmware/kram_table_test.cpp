@@ -234,4 +234,46 @@ TEST(KramTable, EraseCoversTheMagicToo) {
     EXPECT_THAT(kramEraseAddresses(510), ElementsAreArray({KRAM_TABLE_ADDR, KRAM_TABLE_ADDR + 512}));
 }
 
+// What stores read from a device look like after writes that ended or were cut: the magic goes
+// last, so a cut write leaves a written head without it.
+struct CutCase {
+    const char* what;
+    std::function<std::vector<BYTE>()> store;
+    bool cut;
+};
+
+std::vector<BYTE> erasedAt(std::vector<BYTE> store, std::size_t from, std::size_t length) {
+    std::fill_n(store.begin() + static_cast<std::ptrdiff_t>(from), length, 0xFF);
+    return store;
+}
+
+TEST(KramTable, AStoreACutWriteLeftIsToldApartFromAnEmptyOrWholeOne) {
+    const std::vector<BYTE> whole = storeOf(twoMacros());
+    const std::vector<CutCase> cases = {
+        {"whole", [&] { return whole; }, false},
+        {"erased", [] { return std::vector<BYTE>(KRAM_READ_HEAD_SIZE, 0xFF); }, false},
+        {"magic not yet written", [&] { return erasedAt(whole, 0, KRAM_MAGIC_SIZE); }, true},
+        {"only the first body piece written",
+         [&] {
+             std::vector<BYTE> store = erasedAt(whole, 0, KRAM_MAGIC_SIZE);
+             std::fill(store.begin() + KRAM_MAGIC_SIZE + FLASH_PIECE_MAX, store.end(), 0xFF);
+             return store;
+         },
+         true},
+        {"other bytes without a magic",
+         [] {
+             std::vector<BYTE> store(KRAM_READ_HEAD_SIZE, 0);
+             return store;
+         },
+         false},
+        {"a macro header inside the count erased",
+         [&] { return erasedAt(whole, KRAM_FIRST_MACRO_OFFSET, DEVICE_MACRO_HEADER_SIZE); }, true},
+        {"an offset inside the count erased", [&] { return erasedAt(whole, 12, 4); }, true},
+        {"the end mark erased", [&] { return erasedAt(whole, 16, 4); }, false},
+        {"too short to tell", [] { return std::vector<BYTE>(4, 0xFF); }, false},
+    };
+    for (const CutCase& c : cases)
+        EXPECT_EQ(IsCutKramTable(c.store()), c.cut) << c.what;
+}
+
 } // namespace

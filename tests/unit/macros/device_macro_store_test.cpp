@@ -150,8 +150,14 @@ TEST_F(MacroStoreTransfer, AnEmptyListLeavesAnErasedStore) {
     ASSERT_TRUE(store.SendToDevice());
     ASSERT_EQ(kramReadStatus(store.Read()), KramReadStatus::Read);
 
+    // An empty list takes the place of the store's macros only when the user deleted them.
     theDeviceMacros.clear();
-    ASSERT_TRUE(store.SendToDevice());
+    const BlockResult refused = store.SendToDevice();
+    EXPECT_EQ(refused.fault, BlockFault::BadRequest);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("nothing was written")))
+        << refused.message.toStdString();
+    EXPECT_EQ(sent(HIDCMD_ERASE).size(), 1u);
+    ASSERT_TRUE(store.SendToDevice({}, true));
     EXPECT_EQ(sent(HIDCMD_ERASE).size(), 2u); // one for each write, of 512 bytes at 0x10000
     EXPECT_EQ(device.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, 4), std::vector<BYTE>(4, 0xFF));
     EXPECT_EQ(kramReadStatus(store.Read()), KramReadStatus::Empty);
@@ -187,6 +193,41 @@ TEST_F(MacroStoreTransfer, UnplugAndSilenceAreReportedAfterBoundedResends) {
     // Without its magic the store reads as empty, never as half a table.
     EXPECT_NE(device.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, 4),
               (std::vector<BYTE>{'K', 'R', 'A', 'M'}));
+}
+
+TEST_F(MacroStoreTransfer, AWriteCutAtPiece8ReadsAsDamagedAndIsNeverEmptied) {
+    devsim::Device& device = add(devsim::Product::Zephyk);
+    CDeviceUpdate link;
+    link.SetTarget(idOf(devsim::Product::Zephyk));
+    DeviceMacroStore store(link, MACRO_DEVICE_KEYBOARD);
+    ASSERT_EQ(kramReadStatus(store.Read()), KramReadStatus::Empty);
+    theDeviceMacros = {ConvertToDeviceMacro(typing(QStringLiteral("Long"), 60), {})};
+    ASSERT_TRUE(store.SendToDevice());
+
+    devsim::Faults cut;
+    cut.refuseUnerasedWrites = true;
+    cut.refuseWritePiece = 8;
+    cut.refuseWritePieceCount = 0;
+    device.setFaults(cut);
+    theDeviceMacros.push_back(ConvertToDeviceMacro(typing(QStringLiteral("More"), 30), {}));
+    BlockOptions options;
+    options.resendLimit = 0;
+    EXPECT_FALSE(store.SendToDevice(options));
+    EXPECT_TRUE(store.IsDamaged());
+
+    devsim::Faults strict;
+    strict.refuseUnerasedWrites = true;
+    device.setFaults(strict);
+    const KramRead read = store.Read();
+    EXPECT_EQ(kramReadStatus(read), KramReadStatus::Damaged);
+    EXPECT_TRUE(read.message().contains(QStringLiteral("cut short"))) << read.message().toStdString();
+    EXPECT_TRUE(store.IsRead());
+    EXPECT_TRUE(theDeviceMacros.empty());
+
+    // The damaged store is not replaced by an empty one.
+    m_bus.simulator().clearTranscript();
+    EXPECT_EQ(store.SendToDevice().fault, BlockFault::BadRequest);
+    EXPECT_TRUE(sent(HIDCMD_ERASE).empty());
 }
 
 } // namespace

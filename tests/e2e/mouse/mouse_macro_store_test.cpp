@@ -1,0 +1,141 @@
+// A Harvex's macro store through its Button page, on a mouse whose flash takes no write over
+// written bytes: the macro manager's list stays its own across a replug that reads the
+// mouse's macros again, and APPLY writes it; a store write cut at piece 8 is told after the
+// replug and written back whole.
+#include "controls/ui/gdip_button.h"
+#include "device/device_macro.h"
+#include "device/kept_macro_store.h"
+#include "device/kram_table.h"
+#include "e2e/mouse/mouse_fixture.h"
+#include "macros/device_macro_conversion.h"
+#include "macros/macro_file.h"
+#include "macros/macro_list.h"
+#include "macros/ui/macro_dlg.h"
+#include "manager_fixture.h"
+#include "mouse/ui/mouse_button_page.h"
+#include "support/when_shown.h"
+
+#include <QListWidget>
+
+namespace mousetest {
+namespace {
+
+constexpr MouseRow kHarvex{devsim::Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX};
+
+using macrotest::cutAtPiece;
+using macrotest::storeImage;
+using macrotest::strictFlash;
+using macrotest::typing;
+
+class MouseMacroStore : public MouseTest {
+protected:
+    MouseMacroStore() {
+        const QString macroFile = m_folder.filePath(QStringLiteral("macros.mac"));
+        EXPECT_TRUE(SaveMacroFile(macroFile, {typing(QStringLiteral("Beta"), 30)}));
+        EXPECT_TRUE(RememberMacroFile(macroFile));
+        theMacros.clear();
+        theDeviceMacros.clear();
+    }
+    ~MouseMacroStore() override {
+        theMacros.clear();
+        theDeviceMacros.clear();
+    }
+
+    // A Harvex with strict flash whose store holds alpha, its window on the Button page.
+    devsim::Device& mouseHoldingAlpha() {
+        devsim::Device& mouse = plug(devsim::Product::Harvex);
+        mouse.setFaults(strictFlash());
+        mouse.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, storeImage(alpha));
+        open(kHarvex);
+        showTab(dialog().Params().commands.tabButton);
+        EXPECT_EQ(theDeviceMacros, alpha);
+        return mouse;
+    }
+
+    std::vector<BYTE> store(devsim::Device& mouse, const std::vector<DeviceMacro>& macros) const {
+        return mouse.readFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR,
+                               static_cast<std::uint32_t>(storeImage(macros).size()));
+    }
+
+    // Unplugs the mouse and plugs it in again; the window reads its macros again meanwhile.
+    void replug(devsim::Device& mouse) {
+        const int reads = dialog().MacroReadsDone();
+        mouse.unplug();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return !dialog().IsConnected();
+            },
+            kPatienceMs));
+        mouse.plugIn();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return dialog().MacroReadsDone() > reads && !dialog().IsBusy();
+            },
+            kPatienceMs));
+    }
+
+    void runManager(const std::function<void(CMacroDlg&)>& user) {
+        bool ran = false;
+        testsupport::whenShown<CMacroDlg>([&](CMacroDlg& manager) {
+            ran = true;
+            user(manager);
+            if (manager.isVisible())
+                manager.Button(IDCANCEL)->click();
+        });
+        dialog().ButtonPage()->MacroButton()->click();
+        EXPECT_TRUE(ran);
+    }
+
+    static void sendBeta(CMacroDlg& manager) {
+        manager.MacroList().setCurrentRow(0);
+        manager.Button(CMacroDlg::IDC_MACRO_TO_DEVICE)->click();
+    }
+
+    QTemporaryDir m_folder;
+    const std::vector<DeviceMacro> alpha{ConvertToDeviceMacro(typing(QStringLiteral("Alpha"), 20), {})};
+    const std::vector<DeviceMacro> alphaBeta{alpha[0],
+                                             ConvertToDeviceMacro(typing(QStringLiteral("Beta"), 30), {})};
+};
+
+TEST_F(MouseMacroStore, TheManagerKeepsItsListAcrossAReplugAndApplyWritesIt) {
+    devsim::Device& mouse = mouseHoldingAlpha();
+    runManager([&](CMacroDlg& manager) {
+        sendBeta(manager);
+        ASSERT_EQ(theDeviceMacros, alphaBeta);
+        replug(mouse);
+        EXPECT_EQ(manager.DeviceMacroList().count(), 2);
+        EXPECT_EQ(theDeviceMacros, alphaBeta);
+        manager.Button(IDOK)->click();
+        EXPECT_FALSE(manager.isVisible());
+    });
+    EXPECT_EQ(store(mouse, alphaBeta), storeImage(alphaBeta));
+    EXPECT_EQ(theDeviceMacros, alphaBeta);
+    EXPECT_EQ(loadKeptMacroStore(dialog().KeptMacroStorePath()), alphaBeta);
+    EXPECT_TRUE(prompts->scriptDone());
+}
+
+TEST_F(MouseMacroStore, AStoreWriteCutAtPiece8IsToldAfterTheReplugAndWrittenBackWhole) {
+    devsim::Device& mouse = mouseHoldingAlpha();
+    runManager([&](CMacroDlg& manager) {
+        sendBeta(manager);
+        mouse.setFaults(cutAtPiece(8));
+        prompts->expectMessage(QStringLiteral("piece 8/"));
+        manager.Button(IDOK)->click();
+        EXPECT_TRUE(prompts->scriptDone());
+    });
+    mouse.setFaults(strictFlash());
+    EXPECT_NE(store(mouse, alpha), storeImage(alpha));
+
+    prompts->answerWhenever(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
+    replug(mouse);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().MacroStoreRestoresEnded() == 1; }, kPatienceMs));
+    EXPECT_EQ(prompts->texts().filter(QStringLiteral("Write back the macro it held")).size(), 1)
+        << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(store(mouse, alpha), storeImage(alpha));
+    EXPECT_EQ(theDeviceMacros, alpha);
+}
+
+} // namespace
+} // namespace mousetest

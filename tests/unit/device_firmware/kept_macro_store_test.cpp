@@ -1,0 +1,115 @@
+// The kept macro store: only a whole store is kept and taken back, and the list the macro
+// manager holds is not replaced by a page's read while it is open.
+#include "device/device_macro.h"
+#include "device/kept_macro_store.h"
+#include "platform/byte_order.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+DeviceMacro named(const char* name, std::size_t steps = 1) {
+    DeviceMacro macro;
+    std::memcpy(macro.name.data(), name, std::strlen(name));
+    for (std::size_t i = 0; i < steps; ++i)
+        macro.items.push_back({DMW_KEY_REPORT, 10, {0, 0, 4, 0, 0, 0}});
+    macro.itemCount = static_cast<WORD>(macro.items.size());
+    return macro;
+}
+
+class KeptMacroStore : public testing::Test {
+protected:
+    QString path() const { return keptMacroStorePath(m_folder.path(), makeDeviceId(0x1C6C, 0xC101)); }
+    void writeFile(const QByteArray& bytes) const {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(KeptMacroStore, AKeptStoreComesBackAsItWasKept) {
+    EXPECT_TRUE(path().endsWith(QStringLiteral("/MacroStore_1C6C_C101.bin")));
+    EXPECT_FALSE(loadKeptMacroStore(path()).has_value());
+
+    const std::vector<DeviceMacro> macros = {named("Alpha", 3), named("Beta", 40)};
+    ASSERT_TRUE(keepMacroStore(path(), macros));
+    EXPECT_EQ(loadKeptMacroStore(path()), macros);
+
+    // A store kept empty is an empty list, not no store.
+    ASSERT_TRUE(keepMacroStore(path(), {}));
+    EXPECT_EQ(loadKeptMacroStore(path()), std::vector<DeviceMacro>{});
+}
+
+TEST_F(KeptMacroStore, AnythingButAWholeStoreIsNoKeptStore) {
+    const std::vector<DeviceMacro> macros = {named("Alpha", 3), named("Beta", 40)};
+    ASSERT_TRUE(keepMacroStore(path(), macros));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+
+    QByteArray cut = whole;
+    cut.truncate(whole.size() - 10); // the last macro's steps run past the end
+    QByteArray noMagic = whole;
+    noMagic[0] = 'X';
+    QByteArray erasedHeader = whole;
+    for (int i = 0; i < static_cast<int>(DEVICE_MACRO_HEADER_SIZE); ++i)
+        erasedHeader[static_cast<int>(KRAM_FIRST_MACRO_OFFSET) + i] = char(0xFF);
+    for (const QByteArray& bytes : {cut, noMagic, erasedHeader}) {
+        writeFile(bytes);
+        EXPECT_FALSE(loadKeptMacroStore(path()).has_value());
+    }
+
+    // A folder or a pipe in its place is never read.
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    EXPECT_FALSE(loadKeptMacroStore(path()).has_value());
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QDir().mkpath(path()));
+    EXPECT_FALSE(loadKeptMacroStore(path()).has_value());
+    EXPECT_FALSE(keepMacroStore(path(), macros));
+}
+
+class HeldDeviceMacros : public testing::Test {
+protected:
+    ~HeldDeviceMacros() override { theDeviceMacros.clear(); }
+};
+
+TEST_F(HeldDeviceMacros, APageReadWaitsForTheManagerUnlessItWroteAfterIt) {
+    theDeviceMacros = {named("Manager")};
+    {
+        DeviceMacroHold hold;
+        EXPECT_TRUE(DeviceMacrosHeld());
+        TakeDeviceMacros({named("Fresh")});
+        EXPECT_EQ(theDeviceMacros, std::vector<DeviceMacro>{named("Manager")});
+    }
+    EXPECT_FALSE(DeviceMacrosHeld());
+    EXPECT_EQ(theDeviceMacros, std::vector<DeviceMacro>{named("Fresh")});
+
+    // A read before the manager's write is out of date; one after it is the device's.
+    theDeviceMacros = {named("Manager")};
+    DeviceMacroHold hold;
+    TakeDeviceMacros({named("Stale")});
+    hold.Written();
+    hold.Release();
+    EXPECT_EQ(theDeviceMacros, std::vector<DeviceMacro>{named("Manager")});
+    hold.Release(); // once only
+    TakeDeviceMacros({named("Now")});
+    EXPECT_EQ(theDeviceMacros, std::vector<DeviceMacro>{named("Now")});
+
+    DeviceMacroHold second;
+    second.Written();
+    TakeDeviceMacros({named("After")});
+    second.Release();
+    EXPECT_EQ(theDeviceMacros, std::vector<DeviceMacro>{named("After")});
+}
+
+} // namespace
