@@ -138,6 +138,14 @@ public:
             m_process.waitForReadyRead(20);
         }
     }
+    // The same for a line that may come before or after those waited for so far.
+    std::optional<std::uint32_t> waitForLineInAnyOrder(const QString& text, int timeoutMs = kStartMs) {
+        const qsizetype next = m_next;
+        m_next = 0;
+        const std::optional<std::uint32_t> stamp = waitForLine(text, timeoutMs);
+        m_next = std::max(m_next, next);
+        return stamp;
+    }
     QString log() {
         collect();
         return m_lines.join(QLatin1Char('\n'));
@@ -223,7 +231,8 @@ TEST_F(Idle, NothingWakesTheProgramWhileNothingChangesAndAChangeIsSeenAtOnce) {
     const std::optional<std::uint32_t> trayAdded = program.waitForLine(QStringLiteral("tray icon added"));
     ASSERT_TRUE(trayAdded) << program.log().toStdString();
     const std::vector<std::uint32_t> looks = trayLooks(*trayAdded);
-    ASSERT_TRUE(program.waitForLine(QStringLiteral("link absent -> application")))
+    // The tray icon comes after the first paint, which the page's link may precede.
+    ASSERT_TRUE(program.waitForLineInAnyOrder(QStringLiteral("link absent -> application")))
         << program.log().toStdString();
     const std::vector<qint64> pids{program.pid(), bare.pid()};
     // The page reads the keyboard a moment after it is there, then asks the update server

@@ -106,7 +106,7 @@ TEST_F(CutApply, TheActiveProfileSurvivesAnApplyCutByAnUnplug) {
     prompts->expectMessage(QStringLiteral("not written completely"));
     applyLiftOff(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !mouse.present(); }, kPatienceMs));
-    ASSERT_TRUE(waitForPrompts());
+    ASSERT_TRUE(waitToldAndIdle());
     ASSERT_EQ(tableOf(mouse).ownerId(), PROFILE_TABLE_ERASED_WORD);
     ASSERT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 0u);
 

@@ -422,6 +422,9 @@ TEST_F(MouseFirmwareTest, ServiceCommandsRestartTheMouseBothWays) {
     showUpdateTab();
     platform::SendCommand(&page(), MouseUpdatePage::IDC_UPD_LDROM);
     EXPECT_TRUE(mouse.waitForMode(Mode::BootLoader, std::chrono::seconds(10)));
+    // The page takes the next service command once the first one's job has ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog().IsWorkerRunning(MouseUpdatePage::kUpdateWorker); },
+                                kPatienceMs));
     platform::SendCommand(&page(), MouseUpdatePage::IDC_UPD_APROM);
     EXPECT_TRUE(mouse.waitForMode(Mode::Application, std::chrono::seconds(10)));
 }
