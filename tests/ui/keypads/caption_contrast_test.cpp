@@ -19,7 +19,8 @@ double luminance(const QColor& colour) {
     const auto channel = [](double value) {
         return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
 }
 
 double contrast(const QColor& one, const QColor& other) {
@@ -47,7 +48,8 @@ TEST(KeypadCaptionContrast, CaptionsReadOnEveryKeyFace) {
     for (const UINT face : {206u, 207u, 204u, 281u, 280u, 279u}) {
         const QImage picture = platform::loadPngResource(face);
         ASSERT_FALSE(picture.isNull()) << face;
-        const QRect middle(picture.width() / 4, picture.height() / 3, picture.width() / 2, picture.height() / 3);
+        const QRect middle(picture.width() / 4, picture.height() / 3, picture.width() / 2,
+                           picture.height() / 3);
         EXPECT_GE(lowestContrast(picture, middle, plain), kReadable) << face;
         EXPECT_GE(lowestContrast(picture, middle, remapped), kReadable) << face;
     }
