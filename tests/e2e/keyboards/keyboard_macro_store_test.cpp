@@ -17,7 +17,7 @@ namespace kbtest {
 namespace {
 
 using devsim::Product;
-using macrotest::cutAtPiece;
+using macrotest::clickOkWithTheWriteCutAtPiece8;
 using macrotest::rowTexts;
 using macrotest::storeImage;
 using macrotest::strictFlash;
@@ -125,9 +125,7 @@ TEST_F(KeyboardMacroStore, AnApplyCutAtPiece8ThenAReplugIsWrittenWholeByTheNextA
     devsim::Device& device = keyboardHolding(alpha);
     runManager([&](CMacroDlg& manager) {
         sendToDevice(manager, 0);
-        device.setFaults(cutAtPiece(8));
-        prompts->expectMessage(QStringLiteral("piece 8/"));
-        manager.Button(IDOK)->click();
+        clickOkWithTheWriteCutAtPiece8(manager, device, prompts);
         ASSERT_TRUE(manager.isVisible()) << "a store that was not written keeps the window open";
         EXPECT_TRUE(prompts->scriptDone());
 
@@ -151,9 +149,7 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
     devsim::Device& device = keyboardHolding(alpha);
     runManager([&](CMacroDlg& manager) {
         sendToDevice(manager, 0);
-        device.setFaults(cutAtPiece(8));
-        prompts->expectMessage(QStringLiteral("piece 8/"));
-        manager.Button(IDOK)->click();
+        clickOkWithTheWriteCutAtPiece8(manager, device, prompts);
         EXPECT_TRUE(prompts->scriptDone());
     });
     device.setFaults(strictFlash());

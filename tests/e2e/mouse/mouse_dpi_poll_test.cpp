@@ -15,16 +15,6 @@ constexpr MouseRow kHarvexPro{devsim::Product::HarvexPro, MouseModel::HarvexPro,
 
 class DpiStagePoll : public MouseTest {
 protected:
-    // The reads of the stage register since the transcript was cleared.
-    int stageReads() {
-        int reads = 0;
-        for (const devsim::TranscriptEntry& entry : bus.simulator().transcript()) {
-            if (entry.toDevice && !entry.isNote() && entry.size >= 3 && entry.report[1] == HIDCMD_GET_REG &&
-                entry.report[2] == MOUSEREG_DPI_STAGE)
-                ++reads;
-        }
-        return reads;
-    }
     static bool showsCurrent(const QLineEdit* edit) {
         return edit->styleSheet().contains(colorFromRef(0xFFC700).name());
     }
@@ -59,14 +49,14 @@ TEST_F(DpiStagePoll, AsksNothingWhileAnotherWindowIsActive) {
     bus.simulator().clearTranscript();
     const int ticks = window.DpiStateTicks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.DpiStateTicks() >= ticks + 5; }, kPatienceMs));
-    EXPECT_EQ(stageReads(), 0);
+    EXPECT_EQ(stageRegisterReads(), 0);
 
     // In front again, the next tick asks, and a stage changed on the mouse shows.
     mouse.setRegister(MOUSEREG_DPI_STAGE, 1);
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.ShownStage() == 1u; }, kPatienceMs));
-    EXPECT_GE(stageReads(), 1);
+    EXPECT_GE(stageRegisterReads(), 1);
     EXPECT_TRUE(showsCurrent(page.DpiEdit(true, 1)));
     EXPECT_FALSE(showsCurrent(page.DpiEdit(true, 3)));
 }

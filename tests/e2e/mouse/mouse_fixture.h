@@ -76,6 +76,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().ReadsDone() > before && !dialog().IsBusy(); },
                                     kPatienceMs));
     }
+    // Reads of the DPI-stage register since the transcript was cleared.
+    int stageRegisterReads() {
+        int reads = 0;
+        for (const devsim::TranscriptEntry& entry : bus.simulator().transcript()) {
+            if (entry.toDevice && !entry.isNote() && entry.size >= 3 && entry.report[1] == HIDCMD_GET_REG &&
+                entry.report[2] == MOUSEREG_DPI_STAGE)
+                ++reads;
+        }
+        return reads;
+    }
     bool waitForWrites(int count) {
         return QTest::qWaitFor([&] { return dialog().WritesDone() >= count && !dialog().IsBusy(); },
                                kPatienceMs);

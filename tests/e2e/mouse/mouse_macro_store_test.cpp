@@ -22,7 +22,7 @@ namespace {
 
 constexpr MouseRow kHarvex{devsim::Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX};
 
-using macrotest::cutAtPiece;
+using macrotest::clickOkWithTheWriteCutAtPiece8;
 using macrotest::storeImage;
 using macrotest::strictFlash;
 using macrotest::typing;
@@ -120,9 +120,7 @@ TEST_F(MouseMacroStore, AStoreWriteCutAtPiece8IsToldAfterTheReplugAndWrittenBack
     devsim::Device& mouse = mouseHoldingAlpha();
     runManager([&](CMacroDlg& manager) {
         sendBeta(manager);
-        mouse.setFaults(cutAtPiece(8));
-        prompts->expectMessage(QStringLiteral("piece 8/"));
-        manager.Button(IDOK)->click();
+        clickOkWithTheWriteCutAtPiece8(manager, mouse, prompts);
         EXPECT_TRUE(prompts->scriptDone());
     });
     mouse.setFaults(strictFlash());

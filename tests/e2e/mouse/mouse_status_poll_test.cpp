@@ -12,19 +12,10 @@ TEST_F(MouseTest, StatusPollsShareOneThread) {
         open({devsim::Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX});
     ASSERT_EQ(window.PageIndex(), MOUSE_PAGE_STATUS);
     bus.simulator().clearTranscript();
-    const auto polls = [this] {
-        int reads = 0;
-        for (const devsim::TranscriptEntry& entry : bus.simulator().transcript()) {
-            if (entry.toDevice && !entry.isNote() && entry.size >= 3 && entry.report[1] == HIDCMD_GET_REG &&
-                entry.report[2] == MOUSEREG_DPI_STAGE)
-                ++reads;
-        }
-        return reads;
-    };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             hubtest::settle();
-            return polls() >= 6;
+            return stageRegisterReads() >= 6;
         },
         kPatienceMs));
     EXPECT_EQ(window.WorkerThreadsMade(MouseModelDlg::kPollWorker), 1);

@@ -72,6 +72,15 @@ inline devsim::Faults cutAtPiece(std::uint32_t piece) {
     return faults;
 }
 
+// OK on the manager while the device takes its store write only up to piece 7; the manager
+// tells the cut, as the prompts are told to expect.
+template <class Prompts>
+void clickOkWithTheWriteCutAtPiece8(CMacroDlg& manager, devsim::Device& device, Prompts& prompts) {
+    device.setFaults(cutAtPiece(8));
+    prompts->expectMessage(QStringLiteral("piece 8/"));
+    manager.Button(IDOK)->click();
+}
+
 inline QStringList rowTexts(const QListWidget& list) {
     QStringList texts;
     for (int row = 0; row < list.count(); ++row)
