@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 std::vector<DeviceMacro> theDeviceMacros;
 
@@ -12,6 +13,7 @@ namespace {
 struct HeldList {
     int holds = 0;
     std::optional<std::vector<DeviceMacro>> waiting;
+    std::function<void()> handedOver;
 };
 
 HeldList& heldList() {
@@ -21,12 +23,14 @@ HeldList& heldList() {
 
 } // namespace
 
-void TakeDeviceMacros(std::vector<DeviceMacro> macros) {
+void TakeDeviceMacros(std::vector<DeviceMacro> macros, std::function<void()> handedOver) {
     HeldList& held = heldList();
-    if (held.holds > 0)
+    if (held.holds > 0) {
         held.waiting = std::move(macros);
-    else
+        held.handedOver = std::move(handedOver);
+    } else {
         theDeviceMacros = std::move(macros);
+    }
 }
 
 bool DeviceMacrosHeld() {
@@ -43,6 +47,7 @@ DeviceMacroHold::~DeviceMacroHold() {
 
 void DeviceMacroHold::Written() {
     heldList().waiting.reset();
+    heldList().handedOver = nullptr;
 }
 
 void DeviceMacroHold::Release() {
@@ -52,9 +57,13 @@ void DeviceMacroHold::Release() {
     HeldList& held = heldList();
     if (--held.holds > 0)
         return;
-    if (held.waiting)
-        theDeviceMacros = std::move(*held.waiting);
+    const std::function<void()> handedOver = std::exchange(held.handedOver, nullptr);
+    if (!held.waiting)
+        return;
+    theDeviceMacros = std::move(*held.waiting);
     held.waiting.reset();
+    if (handedOver)
+        handedOver();
 }
 
 std::array<BYTE, DEVICE_MACRO_ITEM_SIZE> DeviceMacroItem::encode() const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -69,8 +70,10 @@ extern std::vector<DeviceMacro> theDeviceMacros;
 // While the macro manager is open, theDeviceMacros is its own: what it shows and writes. A
 // page's fresh read of its device's macros then waits and becomes theDeviceMacros when the
 // manager closes, unless the manager wrote the store after that read.
-// All on the user-interface thread.
-void TakeDeviceMacros(std::vector<DeviceMacro> macros);
+// All on the user-interface thread. handedOver runs when a list that waited becomes
+// theDeviceMacros at the manager's close, and not when a later read or the manager's write
+// takes its place.
+void TakeDeviceMacros(std::vector<DeviceMacro> macros, std::function<void()> handedOver = {});
 bool DeviceMacrosHeld();
 
 // The manager holds theDeviceMacros from its opening until Release (or its end).

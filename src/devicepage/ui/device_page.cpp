@@ -123,7 +123,14 @@ QString DevicePage::KeptMacroStorePath() const {
 
 void DevicePage::TakeMacroStoreRead(MacroStoreRead read, MacroStoreShape shape) {
     const bool damaged = read.damaged();
-    TakeDeviceMacros(std::move(read.macros));
+    // A list that waits for the macro manager reaches the page's captions once it is handed
+    // over; the page names the macros of a list taken now itself.
+    TakeDeviceMacros(std::move(read.macros), [page = QPointer<DevicePage>(this)] {
+        platform::PostCall(page, [page] {
+            if (page)
+                page->OnDeviceMacrosChanged();
+        });
+    });
     if (!damaged) {
         m_macroStoreTold = false;
         return;
@@ -164,7 +171,7 @@ void DevicePage::TakeMacroStoreRead(MacroStoreRead read, MacroStoreShape shape) 
                 return;
             }
             TakeDeviceMacros(macros);
-            OnDeviceMacrosRestored();
+            OnDeviceMacrosChanged();
         });
 }
 

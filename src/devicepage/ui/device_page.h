@@ -164,9 +164,10 @@ public:
     };
     // A read of the store, made by a device job, on the user-interface thread: its list
     // becomes theDeviceMacros (TakeDeviceMacros: after the macro manager closes, when it is
-    // open). A damaged store is told once (again only after a read that was not damaged),
-    // unless the manager has it; when a whole store is kept, the user is offered to have it
-    // written back, on the kMacroStoreWorker worker. OnDeviceMacrosRestored then runs.
+    // open, and OnDeviceMacrosChanged then runs). A damaged store is told once (again only
+    // after a read that was not damaged), unless the manager has it; when a whole store is
+    // kept, the user is offered to have it written back, on the kMacroStoreWorker worker.
+    // OnDeviceMacrosChanged then runs.
     void TakeMacroStoreRead(MacroStoreRead read, MacroStoreShape shape);
     // Writes back that ended; whether the last went through.
     int MacroStoreRestoresEnded() const { return m_macroRestoresEnded; }
@@ -207,8 +208,10 @@ protected:
     // default does nothing.
     virtual void OnFirmwareUpdateEnded(int result) { (void)result; }
 
-    // The kept macro store was written back and is theDeviceMacros again. Default: nothing.
-    virtual void OnDeviceMacrosRestored() {}
+    // theDeviceMacros changed without the page's doing: the kept store was written back, or
+    // the page's read that waited for the macro manager was handed over at its close. The
+    // page names the macros on its keys again. Default: nothing.
+    virtual void OnDeviceMacrosChanged() {}
 
     // A page's OnInitDialog calls this first: the base starts following the device here,
     // and reports the state found with OnLinkChanged once the page's OnInitDialog is done.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <QPointer>
 #include <QString>
 
 // One block's bytes as a write sends them.
@@ -138,6 +139,18 @@ protected:
     void HoldDuringKeyMapRead(UINT id) { m_heldIds.insert(id); }
     // Runs action now, or after the running read as the commands held for it.
     void AfterKeyMapRead(std::function<void()> action);
+    // An edit through the page's modal key picker: pick runs the picker and returns what was
+    // chosen (nothing: cancelled), edit makes the edit of it. A read may begin while the
+    // picker is open (a replug, the poll): the edit then waits for it and lands on the key map
+    // it brought, as a held command does. Nothing is edited when the page went meanwhile.
+    template <class Pick, class Edit>
+    void EditThroughPicker(Pick pick, Edit edit) {
+        const QPointer<KeyMapPage> alive(this);
+        auto chosen = pick();
+        if (!alive || !chosen)
+            return;
+        AfterKeyMapRead([edit = std::move(edit), chosen = std::move(*chosen)] { edit(chosen); });
+    }
 
     // ---- Damaged maps. A map read whole is kept (in the data folder, per device and
     // block) with KeepKeyMap; a map written whole is kept by the APPLY rule.

@@ -570,26 +570,33 @@ void CDorlaniteDlg::OnKeyButton(UINT controlId) {
     const std::optional<std::size_t> index = SplitKeyIndexOfControl(controlId);
     if (!index || !isRemappableSplitKey(*index))
         return;
-    CSplitKeyboard picker(this);
-    picker.m_TargetKeys = {};
-    picker.m_nKeyCount = 0;
-    picker.m_nLayoutCode = m_nLayoutCode;
-    if (picker.DoModal() != static_cast<int>(IDOK))
-        return;
-    // A read begun while the picker was open brings the layer this edit belongs on.
-    AfterKeyMapRead([this, keyIndex = *index, fnView = m_bFnView, targets = picker.m_TargetKeys,
-                     count = picker.m_nKeyCount] {
-        const SplitKeyEditResult edit = ApplySplitKeyEdit(m_blocks.working, m_nRecordCount, keyIndex,
-                                                          m_nLayoutCode, fnView, targets, count, Labels());
-        if (!edit) {
-            if (!edit.message().isEmpty())
-                showMessage(edit.message());
-            return;
-        }
-        ApplyFace(edit->face);
-        for (const SplitKeyFace& face : edit->refreshed)
-            ApplyFace(face);
-    });
+    struct Picked {
+        SplitKeyBitmap targets;
+        BYTE count = 0;
+    };
+    EditThroughPicker(
+        [this]() -> std::optional<Picked> {
+            CSplitKeyboard picker(this);
+            picker.m_TargetKeys = {};
+            picker.m_nKeyCount = 0;
+            picker.m_nLayoutCode = m_nLayoutCode;
+            if (picker.DoModal() != static_cast<int>(IDOK))
+                return std::nullopt;
+            return Picked{picker.m_TargetKeys, picker.m_nKeyCount};
+        },
+        [this, keyIndex = *index, fnView = m_bFnView](const Picked& picked) {
+            const SplitKeyEditResult edit =
+                ApplySplitKeyEdit(m_blocks.working, m_nRecordCount, keyIndex, m_nLayoutCode, fnView,
+                                  picked.targets, picked.count, Labels());
+            if (!edit) {
+                if (!edit.message().isEmpty())
+                    showMessage(edit.message());
+                return;
+            }
+            ApplyFace(edit->face);
+            for (const SplitKeyFace& face : edit->refreshed)
+                ApplyFace(face);
+        });
 }
 
 void CDorlaniteDlg::OnFnKey() {

@@ -467,29 +467,29 @@ void FullKeyboardPage::OnKeyButton(std::size_t keyIndex) {
 }
 
 void FullKeyboardPage::EditKey(int keyIndex) {
-    CKeyboard picker(this);
-    m_currentEntry = EntryForKey(keyIndex, m_bFnView);
-    picker.m_KeyBitmap = m_currentEntry.Target;
-    picker.m_nKeyCount = 0;
-    const QPointer<FullKeyboardPage> alive(this);
-    const int result = picker.DoModal();
-    if (!alive || result != static_cast<int>(IDOK))
-        return;
-    m_currentEntry.Target = picker.m_KeyBitmap;
+    const bool fnView = m_bFnView;
+    EditThroughPicker(
+        [this, keyIndex, fnView] { return PickKeys(this, EntryForKey(keyIndex, fnView).Target); },
+        [this, keyIndex, fnView](const PickedKeys& picked) { StorePicked(keyIndex, fnView, picked); });
+}
+
+void FullKeyboardPage::StorePicked(int keyIndex, bool fnView, const PickedKeys& picked) {
+    m_currentEntry = EntryForKey(keyIndex, fnView);
+    m_currentEntry.Target = picked.target;
     const QString keyName = FullKeyPositions[static_cast<std::size_t>(keyIndex)].KeyName();
     const QString text = GetTargetText(m_currentEntry.Target, m_labels, MacroNames());
     if (text.isEmpty()) {
         SetKeyUpperLabel(keyIndex, QString(), true);
         SetKeyLabel(keyIndex, keyName, true);
         SetOverlay(keyIndex, 0);
-    } else if (m_bFnView) {
+    } else if (fnView) {
         SetKeyUpperLabel(keyIndex, QString(), false);
         SetKeyLabel(keyIndex, keyName, true);
     } else {
         SetKeyUpperLabel(keyIndex, QString(), true);
         SetKeyLabel(keyIndex, text, false);
     }
-    if (picker.m_nKeyCount != 0) {
+    if (picked.count != 0) {
         StoreEntry(keyIndex);
         return;
     }

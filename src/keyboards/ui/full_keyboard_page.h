@@ -22,6 +22,7 @@
 class CGdipButton;
 class CMenuXP;
 class CTestNumPad;
+struct PickedKeys;
 
 // What tells the Zephyk and Marrowin pages apart.
 struct FullPageSettings {
@@ -128,7 +129,7 @@ protected:
     QString FirmwareInfoPath() const override;
     void OnLinkChanged(const LinkChange& change) override;
     void OnFirmwareUpdateEnded(int result) override;
-    void OnDeviceMacrosRestored() override { RefreshKeys(m_blocks.working, false); }
+    void OnDeviceMacrosChanged() override { RefreshKeys(m_blocks.working, false); }
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool KeyMapChanged() const override { return m_blocks.Differ(); }
@@ -144,7 +145,9 @@ private:
     void ReadLayoutCode();
 
     void OnKeyButton(std::size_t keyIndex);
+    // The picker's keys for the key, on the layer of the view it was picked in.
     void EditKey(int keyIndex);
+    void StorePicked(int keyIndex, bool fnView, const PickedKeys& picked);
     void OpenPopup(int keyIndex);
     void OnPopupCommand(UINT id);
     void OnFnCheck();

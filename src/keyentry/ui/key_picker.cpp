@@ -133,3 +133,12 @@ bool CKeyboard::eventFilter(QObject* watched, QEvent* event) {
         return true;
     return CKeyPictureDialog::eventFilter(watched, event);
 }
+
+std::optional<PickedKeys> PickKeys(QWidget* page, const RemapTarget& target) {
+    CKeyboard picker(page);
+    picker.m_KeyBitmap = target;
+    picker.m_nKeyCount = 0;
+    if (picker.DoModal() != static_cast<int>(IDOK))
+        return std::nullopt;
+    return PickedKeys{picker.m_KeyBitmap, picker.m_nKeyCount};
+}

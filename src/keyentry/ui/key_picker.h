@@ -7,6 +7,7 @@
 #include "platform/raw_input_targets.h"
 
 #include <memory>
+#include <optional>
 
 class QKeyEvent;
 
@@ -62,3 +63,13 @@ private:
     // The program-wide arrays when the program has built them, else the dialog's own.
     std::unique_ptr<KeyboardKeyArrays> m_ownArrays;
 };
+
+// What an accepted picker handed back: the target and the number of keys checked in it
+// (0: none).
+struct PickedKeys {
+    RemapTarget target{};
+    BYTE count = 0;
+};
+
+// Runs a picker over page that starts from target; nothing when it was not accepted.
+std::optional<PickedKeys> PickKeys(QWidget* page, const RemapTarget& target);

@@ -848,17 +848,17 @@ void KeypadPage::StoreEdit(std::size_t keyIndex, const KeypadTarget& target) {
 }
 
 void KeypadPage::EditKey(std::size_t keyIndex) {
-    CKeyboard picker(this);
-    picker.m_KeyBitmap = {};
-    picker.m_nKeyCount = 0;
-    if (picker.DoModal() != static_cast<int>(IDOK))
-        return;
-    const KeypadTarget target = keypadTargetOf(picker.m_KeyBitmap);
+    EditThroughPicker([this] { return PickKeys(this, {}); },
+                      [this, keyIndex](const PickedKeys& picked) { StorePicked(keyIndex, picked); });
+}
+
+void KeypadPage::StorePicked(std::size_t keyIndex, const PickedKeys& picked) {
+    const KeypadTarget target = keypadTargetOf(picked.target);
     const KeyLabelTable<108>& labels = KeypadTargetLabels(GetUiLangId());
     const KeypadCaption caption =
         captionAfterEdit(GetTargetText(target, m_kind, labels, MacroNames()), keyIndex);
     SetKeyCaption(keyIndex, caption.text, caption.isDefault);
-    if (picker.m_nKeyCount != 0) {
+    if (picked.count != 0) {
         StoreEdit(keyIndex, target);
         return;
     }

@@ -20,6 +20,7 @@
 
 class CGdipButton;
 class CTestNumPad;
+struct PickedKeys;
 
 // The page of a keypad: its 22 keys, their key maps (one, or one per layer), the layout,
 // the NumPad's layer and LED mode, data files and the firmware check. CQuillet and CNumPad
@@ -100,7 +101,7 @@ protected:
     QString FirmwareInfoPath() const override;
     void OnLinkChanged(const LinkChange& change) override;
     void OnFirmwareUpdateEnded(int result) override;
-    void OnDeviceMacrosRestored() override { RefreshKeys(false); }
+    void OnDeviceMacrosChanged() override { RefreshKeys(false); }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool KeyMapChanged() const override { return m_blocks.Differ(); }
@@ -145,6 +146,7 @@ private:
 
     void OnPopupCommand(UINT id);
     void EditKey(std::size_t keyIndex);
+    void StorePicked(std::size_t keyIndex, const PickedKeys& picked);
     void RemoveKey(std::size_t keyIndex);
     void StoreEdit(std::size_t keyIndex, const KeypadTarget& target);
     bool RefuseEdit(int edit);

@@ -324,6 +324,16 @@ void MouseButtonPage::RefreshFromSettings() {
     m_isLoading = false;
 }
 
+void MouseButtonPage::ShowMacroNames() {
+    const auto& buttons = pageButtons();
+    for (std::size_t i = 0; i < PAGE_BUTTON_COUNT; ++i) {
+        const ButtonMapEntry& entry =
+            m_owner.EditedSettings().ButtonMap[static_cast<std::size_t>(buttons[i].slot)];
+        if (entry.isCustom() && entry.function == BF_MACRO)
+            ShowFunctionCaption(static_cast<int>(i), entry);
+    }
+}
+
 void MouseButtonPage::ShowFunctionCaption(int index, const ButtonMapEntry& entry) {
     if (!entry.isCustom() || entry.function >= BUTTON_FUNCTION_COUNT)
         return;

@@ -33,6 +33,8 @@ public:
     ~MouseButtonPage() override;
 
     void RefreshFromSettings();
+    // The buttons on a device macro name the macro now at its place in theDeviceMacros.
+    void ShowMacroNames();
 
     // The function menu of page button index (0 to 8), built afresh; shown by a click.
     CMenuXP* OpenFunctionMenu(int index);

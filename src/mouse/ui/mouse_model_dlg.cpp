@@ -440,7 +440,10 @@ void MouseModelDlg::OnBnClickedReadData() {
         [this](::Result<MouseRead> read) {
             ApplyRead(read);
             RunDeferred();
-        });
+        },
+        // What the mouse is known to hold: an edit whose Apply had not run when the read
+        // began is kept over what it brings, and applied after it, as one made while it ran.
+        m_device);
     if (!started)
         SetTimer(IDT_READDATA_RETRY, kRetryMs);
 }
@@ -509,8 +512,13 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     update();
 }
 
+void MouseModelDlg::OnDeviceMacrosChanged() {
+    if (m_button != nullptr)
+        m_button->ShowMacroNames();
+}
+
 MouseSettings MouseModelDlg::WithEditsKept(const MouseSettings& brought) const {
-    return keepEditsOver(brought, m_editedAtJobStart, m_edited);
+    return keepEditsOver(brought, m_editsSince, m_edited);
 }
 
 void MouseModelDlg::ShowBrought(MouseSettings brought, bool lookForChanges) {
@@ -655,7 +663,8 @@ void MouseModelDlg::OnBnClickedApply() {
                 CommandButton(m_params.commands.save)->setEnabled(true);
             }
             RunDeferred();
-        });
+        },
+        m_edited);
 }
 
 std::optional<DeviceId> MouseModelDlg::KeptOwner() const {
@@ -724,7 +733,8 @@ void MouseModelDlg::OnBnClickedLoad() {
             m_pending = m_edited;
             EnableApply(m_deviceUnknown || load.workingSlot != m_pending);
             RunDeferred();
-        });
+        },
+        m_edited);
 }
 
 void MouseModelDlg::OnBnClickedSave() {
@@ -747,7 +757,8 @@ void MouseModelDlg::OnBnClickedSave() {
             FinishWrite(outcome);
             CommandButton(m_params.commands.save)->setEnabled(true);
             RunDeferred();
-        });
+        },
+        m_edited);
 }
 
 void MouseModelDlg::ResetDesktopValues() {
@@ -784,7 +795,8 @@ void MouseModelDlg::OnBnClickedDefault() {
                 CommandButton(m_params.commands.save)->setEnabled(true);
                 ShowBrought(m_loaded);
                 RunDeferred();
-            });
+            },
+            m_edited);
         return;
     }
     if (!defaultKeepsRecord(m_params.model, m_pageIndex))
@@ -806,7 +818,8 @@ void MouseModelDlg::OnBnClickedDefault() {
             // something, not by the refresh.
             ShowBrought(m_loaded, outcome.ok());
             RunDeferred();
-        });
+        },
+        m_edited);
 }
 
 void MouseModelDlg::EnableDeviceControls(bool enable) {

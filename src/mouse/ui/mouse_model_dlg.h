@@ -121,6 +121,7 @@ protected:
     void OnLinkChanged(const LinkChange& change) override;
     void OnFirmwareInfo(const FirmwareInfoOffer& offer) override;
     void OnFirmwareUpdateEnded(int result) override;
+    void OnDeviceMacrosChanged() override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -155,13 +156,14 @@ private:
     void EnableDeviceControls(bool enable);
     void MarkProfileButtons();
     void ShowLoadSave();
-    // Runs a job on the mouse's device worker. The pages' record at its start is noted, so
-    // that a record it brings back keeps what the pages changed while it ran.
+    // Runs a job on the mouse's device worker. A record it brings back keeps what the pages
+    // changed from editsSince, noted at its start: the pages' record for a write or a LOAD,
+    // which keeps what was changed while it ran.
     template <class Work, class Apply>
-    bool RunMouseJob(Work work, Apply apply) {
+    bool RunMouseJob(Work work, Apply apply, const MouseSettings& editsSince) {
         const bool started = RunDeviceJob(kDeviceWorker, std::move(work), std::move(apply));
         if (started)
-            m_editedAtJobStart = m_edited;
+            m_editsSince = editsSince;
         return started;
     }
     // A record a job brought, with the pages' changes made while it ran over it.
@@ -178,7 +180,7 @@ private:
     MouseSettings m_edited = initialLoadedSettings();
     MouseSettings m_pending = initialLoadedSettings();
     MouseSettings m_device = initialLoadedSettings();
-    MouseSettings m_editedAtJobStart = initialLoadedSettings();
+    MouseSettings m_editsSince = initialLoadedSettings();
     // Set when a write stopped midway: the working slot is not what m_device says.
     bool m_deviceUnknown = false;
     std::optional<ProfileTable> m_table;

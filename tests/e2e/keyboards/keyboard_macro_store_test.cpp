@@ -121,6 +121,26 @@ TEST_F(KeyboardMacroStore, TheManagerKeepsItsListAcrossAReplugAndApplyWritesIt) 
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
 }
 
+// The keyboard's store and map change elsewhere while the manager is open, and a replug reads
+// them: the key on the first macro names the manager's macro while it is open, and the
+// keyboard's own once it closes.
+TEST_F(KeyboardMacroStore, KeysNameTheMacrosOfTheReadThatWaitedOnceTheManagerCloses) {
+    constexpr int kX2 = 18;
+    devsim::Device& device = keyboardHolding(alpha);
+    const std::vector<DeviceMacro> gamma{deviceMacro(QStringLiteral("Gamma"), 10)};
+    runManager([&](CMacroDlg&) {
+        device.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, storeImage(gamma));
+        device.writeFlash(REGION_DATAFLASH, KEYMAP_BLOCK_ADDR,
+                          blockOf({record(kX2, false, {{16, 0x01}})}).encode());
+        replug(device);
+        EXPECT_EQ(stateOf(page(), kX2).lowerText, QStringLiteral("Alpha"));
+    });
+    EXPECT_EQ(theDeviceMacros, gamma);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stateOf(page(), kX2).lowerText == QStringLiteral("Gamma"); },
+                                kPatienceMs));
+    EXPECT_TRUE(stateOf(page(), kX2).toolTip.contains(QStringLiteral("Gamma")));
+}
+
 TEST_F(KeyboardMacroStore, AnApplyCutAtPiece8ThenAReplugIsWrittenWholeByTheNextApply) {
     devsim::Device& device = keyboardHolding(alpha);
     runManager([&](CMacroDlg& manager) {

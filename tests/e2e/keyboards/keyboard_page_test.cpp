@@ -224,7 +224,8 @@ struct KeyboardModel {
     Product product;
 };
 
-class KeyboardToolTips : public KeyboardPageTest, public ::testing::WithParamInterface<KeyboardModel> {
+// The page of either full keyboard.
+class EachModel : public KeyboardPageTest, public ::testing::WithParamInterface<KeyboardModel> {
 protected:
     FullKeyboardPage& openModel() {
         if (GetParam().product == Product::Marrowin)
@@ -232,6 +233,12 @@ protected:
         return openPage<CZephykDlg>();
     }
 };
+
+const auto kBothModels =
+    ::testing::Values(KeyboardModel{"zephyk", Product::Zephyk}, KeyboardModel{"marrowin", Product::Marrowin});
+const auto modelName = [](const auto& row) { return std::string(row.param.name); };
+
+class KeyboardToolTips : public EachModel {};
 
 // The tooltip reads as text: its heading, a line, and the key's caption or what it sends,
 // a device's macro name shown as the device has it.
@@ -260,10 +267,49 @@ TEST_P(KeyboardToolTips, ShowTheirTextWithTheDevicesNamesAsTheyAre) {
     QToolTip::hideText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keyboards, KeyboardToolTips,
-                         ::testing::Values(KeyboardModel{"zephyk", Product::Zephyk},
-                                           KeyboardModel{"marrowin", Product::Marrowin}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keyboards, KeyboardToolTips, kBothModels, modelName);
+
+class PickerAcrossARead : public EachModel {};
+
+// The key picker is open when the page begins to read the keyboard's map (the load the poll
+// sets off after a replug), and the map it reads is not the one the page showed: the key
+// picked lands on the map read and goes to the keyboard with it.
+TEST_P(PickerAcrossARead, TheKeyPickedLandsOnTheMapTheReadBrings) {
+    devsim::Device& device = bench.simulator().addDevice(GetParam().product);
+    FullKeyboardPage& shown = openModel();
+    ASSERT_TRUE(waitLoaded());
+    storeMap(device, storedMap());
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(10);
+    device.setFaults(slow);
+
+    bool readBegun = false;
+    QTimer picking;
+    QObject::connect(&picking, &QTimer::timeout, [&] {
+        auto* picker = dynamic_cast<CKeyboard*>(rawinput::openKeyPicker());
+        if (picker == nullptr || !picker->isVisible())
+            return;
+        picking.stop();
+        // Without handling events in between: the read cannot end before the pick.
+        platform::SendCommand(&shown, shown.Settings().idLoad);
+        readBegun = shown.IsReadingKeyMap();
+        QTest::mouseClick(picker->KeyControl(pickerKey(kPickerC)), Qt::LeftButton);
+        QTest::mouseClick(&picker->OkButton(), Qt::LeftButton);
+    });
+    picking.start(10);
+    QTest::mouseClick(shown.KeyTile(kA), Qt::LeftButton);
+    ASSERT_TRUE(readBegun);
+
+    FullReprogramBlock expected = storedMap();
+    expected.Records[expected.Count++] = record(kA, false, {{6, 0x10}});
+    ASSERT_TRUE(waitFlash(device, expected));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.DeviceBlock() == expected; }, kPatienceMs));
+    EXPECT_EQ(shown.WorkBlock(), expected);
+    EXPECT_EQ(stateOf(shown, kA).lowerText, QStringLiteral("C"));
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("A"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, PickerAcrossARead, kBothModels, modelName);
 
 TEST_F(KeyboardPageTest, ResetWritesAnEmptyMapAndGivesEveryKeyItsCaption) {
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);

@@ -152,6 +152,52 @@ TEST_P(KeyMapTest, ShowsTheKeyMapItReads) {
     EXPECT_TRUE(bench.sent(HIDCMD_ERASE).empty());
 }
 
+// The key picker is open when the page begins to read the keypad (the load the poll sets off
+// after a replug), and the keypad's map is not the one the page showed: the key picked lands
+// on the map read and goes to the keypad with it.
+TEST_P(KeyMapTest, AKeyPickedWhileAReadBeginsLandsOnTheMapTheReadBrings) {
+    const KeypadKind kind = GetParam().kind;
+    devsim::Device& device = plug(kind);
+    KeypadPage& keypad = open(kind);
+    ASSERT_TRUE(waitForWrites(1));
+    const DWORD address = keypadModel(kind).layerAddresses[0];
+    const auto stored = keyMap(kind, {{4, calculatorTarget(kind)}});
+    device.writeFlash(REGION_DATAFLASH, address, stored);
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(20);
+    device.setFaults(slow);
+
+    bool readBegun = false;
+    QTimer picking;
+    QObject::connect(&picking, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* picker = qobject_cast<CKeyboard*>(widget);
+            if (picker == nullptr || !picker->isVisible())
+                continue;
+            picking.stop();
+            // Without handling events in between: the read cannot end before the pick.
+            platform::SendCommand(&keypad, KeypadPage::IDC_LOAD);
+            readBegun = keypad.IsReadingKeyMap();
+            picker->m_KeyBitmap[3] |= 0x08;
+            picker->m_nKeyCount = 1;
+            picker->EndDialog(static_cast<int>(IDOK));
+            return;
+        }
+    });
+    picking.start(10);
+    chooseFromMenu(1, ID_KEYPAD_KEYBOARD);
+    ASSERT_TRUE(readBegun);
+
+    KeypadTarget picked{};
+    picked[3] = 0x08;
+    const auto expected = bytes(keyMap(kind, {{4, calculatorTarget(kind)}, {1, picked}}));
+    ASSERT_TRUE(waitForWrites(2));
+    EXPECT_EQ(flash(device, address), expected);
+    EXPECT_EQ(bytes(keypad.DeviceBlock().encode()), expected);
+    EXPECT_EQ(keypad.KeyButton(1)->Look().fontCaption, QStringLiteral("A"));
+    EXPECT_EQ(keypad.KeyButton(4)->Look().overlayId, 272u);
+}
+
 // The function menu lists the program's device macros as they are now: a macro the manager
 // added is there at once, without the keypad being read again, and names the key it is put on.
 TEST_P(KeyMapTest, AMacroTheManagerAddsIsInTheMenuWithoutAnotherRead) {

@@ -91,6 +91,27 @@ TEST_P(ColorPageTest, AChangeMadeWhileTheMouseIsReadIsKeptAndApplied) {
     EXPECT_EQ(dialog().DeviceSettings().WheelLightOn, wheel);
 }
 
+// A change whose Apply has not run yet when a read begins (the read the window sets off after
+// a replug or on a tab) is kept over what the read brings, and reaches the mouse after it.
+TEST_P(ColorPageTest, AChangeWaitingToBeAppliedWhenAReadBeginsIsKeptAndApplied) {
+    MouseColorPage& page = openColorPage();
+    const DWORD wheel = dialog().LoadedSettings().WheelLightOn != 0 ? 0 : 1;
+    devsim::Faults slow;
+    slow.replyDelay = std::chrono::milliseconds(20);
+    m_mouse->setFaults(slow);
+
+    const int readsBefore = dialog().ReadsDone();
+    // Both without handling events: the change's Apply is still posted when the read begins.
+    page.Button(MouseColorPage::IDC_WHEEL_ON)->click();
+    platform::SendCommand(&dialog(), dialog().Params().commands.readData);
+    ASSERT_TRUE(dialog().IsBusy());
+
+    ASSERT_TRUE(waitForSlot([&](const MouseSettings& slot) { return slot.WheelLightOn == wheel; }));
+    EXPECT_GT(dialog().ReadsDone(), readsBefore);
+    EXPECT_EQ(dialog().EditedSettings().WheelLightOn, wheel);
+    EXPECT_EQ(dialog().DeviceSettings().WheelLightOn, wheel);
+}
+
 TEST_P(ColorPageTest, ADpiStageChangeOnTheMouseShowsWhileTheTabIsUp) {
     MouseColorPage& page = openColorPage();
     const DWORD next = page.ShownStage() == 3 ? 1 : 3;

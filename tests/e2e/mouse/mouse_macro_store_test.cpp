@@ -3,6 +3,7 @@
 // mouse's macros again, and APPLY writes it; a store write cut at piece 8 is told after the
 // replug and written back whole.
 #include "controls/ui/gdip_button.h"
+#include "controls/ui/menu_xp.h"
 #include "device/device_macro.h"
 #include "device/kept_macro_store.h"
 #include "device/kram_table.h"
@@ -12,6 +13,7 @@
 #include "macros/macro_list.h"
 #include "macros/ui/macro_dlg.h"
 #include "manager_fixture.h"
+#include "mouse/button_functions.h"
 #include "mouse/ui/mouse_button_page.h"
 #include "support/when_shown.h"
 
@@ -114,6 +116,34 @@ TEST_F(MouseMacroStore, TheManagerKeepsItsListAcrossAReplugAndApplyWritesIt) {
     EXPECT_EQ(theDeviceMacros, alphaBeta);
     EXPECT_EQ(loadKeptMacroStore(dialog().KeptMacroStorePath()), alphaBeta);
     EXPECT_TRUE(prompts->scriptDone());
+}
+
+// The mouse's store changes elsewhere while the manager is open, and a replug reads it: the
+// button on the first macro names the manager's macro while it is open, and the mouse's own
+// once it closes.
+TEST_F(MouseMacroStore, ButtonsNameTheMacrosOfTheReadThatWaitedOnceTheManagerCloses) {
+    devsim::Device& mouse = mouseHoldingAlpha();
+    MouseButtonPage& page = *dialog().ButtonPage();
+    // The right button on the first macro, as its menu puts it there.
+    page.OpenFunctionMenu(1)->close();
+    page.AssignMacro(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return dialog().DeviceSettings().ButtonMap[MB_RIGHT].function == BF_MACRO && !dialog().IsBusy();
+        },
+        kPatienceMs));
+    ASSERT_EQ(page.FunctionButton(1)->Look().caption, QStringLiteral("Alpha"));
+
+    const std::vector<DeviceMacro> gamma{ConvertToDeviceMacro(typing(QStringLiteral("Gamma"), 10), {})};
+    runManager([&](CMacroDlg&) {
+        mouse.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, storeImage(gamma));
+        replug(mouse);
+        EXPECT_EQ(page.FunctionButton(1)->Look().caption, QStringLiteral("Alpha"));
+    });
+    EXPECT_EQ(theDeviceMacros, gamma);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page.FunctionButton(1)->Look().caption == QStringLiteral("Gamma"); }, kPatienceMs));
 }
 
 TEST_F(MouseMacroStore, AStoreWriteCutAtPiece8IsToldAfterTheReplugAndWrittenBackWhole) {

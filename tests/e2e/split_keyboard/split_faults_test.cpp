@@ -203,6 +203,37 @@ TEST_F(SplitPageTest, AKeyEditedDuringALayerReadIsKept) {
     EXPECT_EQ(page.RecordCount(), 41);
 }
 
+// A layer read begun while the picker is open: the key picked lands on the layer it brings.
+TEST_F(SplitPageTest, AKeyPickedWhileALayerReadBeginsLandsOnTheLayerRead) {
+    devsim::Device& split = plugSplit();
+    std::vector<LayerRecord> records = fortyRecords();
+    writeLayer(split, 1, layerBlock(records));
+    CDorlaniteDlg& page = openPage();
+    slowReads(split);
+
+    bool readBegun = false;
+    QTimer picking;
+    QObject::connect(&picking, &QTimer::timeout, &page, [&] {
+        auto* picker = page.findChild<CSplitKeyboard*>();
+        if (picker == nullptr || !picker->isVisible())
+            return;
+        picking.stop();
+        platform::SendCommand(&page, CDorlaniteDlg::IDC_LAYER2);
+        readBegun = page.IsReadingKeyMap();
+        clickPickerKey(*picker, kKeyC);
+        platform::SendCommand(picker, IDOK);
+    });
+    picking.start(5);
+    platform::SendCommand(&page, SplitKeyControlId(kKeyA));
+    ASSERT_TRUE(readBegun);
+    platform::SendCommand(&page, CDorlaniteDlg::IDC_APPLY);
+
+    ASSERT_TRUE(waitForWrites(page, 1));
+    records.push_back({kKeyA, false, {kKeyC}});
+    EXPECT_EQ(flashLayer(split, 1), layerBlock(records));
+    EXPECT_EQ(page.DeviceBlock(), layerBlock(records));
+}
+
 // What waited for a read that failed was meant for a layer the page does not hold: dropped.
 TEST_F(SplitPageTest, AnApplyWaitingForAFailedLayerReadWritesNothing) {
     devsim::Device& split = plugSplit();

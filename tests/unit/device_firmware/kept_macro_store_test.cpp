@@ -112,4 +112,39 @@ TEST_F(HeldDeviceMacros, APageReadWaitsForTheManagerUnlessItWroteAfterIt) {
     EXPECT_EQ(theDeviceMacros, std::vector<DeviceMacro>{named("After")});
 }
 
+// The reader hears of its list only when it is handed over at the manager's close: a list
+// taken at once is the reader's own already, and one that a later read or the manager's
+// write took the place of is never handed over.
+TEST_F(HeldDeviceMacros, OnlyTheListHandedOverAtTheCloseIsTold) {
+    std::vector<QString> told;
+    const auto reader = [&told](const QString& name) { return [&told, name] { told.push_back(name); }; };
+
+    TakeDeviceMacros({named("Now")}, reader(QStringLiteral("now")));
+    EXPECT_TRUE(told.empty());
+    {
+        DeviceMacroHold hold;
+        TakeDeviceMacros({named("Earlier")}, reader(QStringLiteral("earlier")));
+        TakeDeviceMacros({named("Later")}, reader(QStringLiteral("later")));
+        EXPECT_TRUE(told.empty());
+    }
+    EXPECT_EQ(told, std::vector<QString>{QStringLiteral("later")});
+    EXPECT_EQ(theDeviceMacros, std::vector<DeviceMacro>{named("Later")});
+
+    told.clear();
+    DeviceMacroHold hold;
+    TakeDeviceMacros({named("Stale")}, reader(QStringLiteral("stale")));
+    hold.Written();
+    hold.Release();
+    EXPECT_TRUE(told.empty());
+
+    // Two managers: the list waits for the last to close.
+    DeviceMacroHold first;
+    DeviceMacroHold second;
+    TakeDeviceMacros({named("Both")}, reader(QStringLiteral("both")));
+    first.Release();
+    EXPECT_TRUE(told.empty());
+    second.Release();
+    EXPECT_EQ(told, std::vector<QString>{QStringLiteral("both")});
+}
+
 } // namespace
