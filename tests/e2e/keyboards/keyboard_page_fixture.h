@@ -110,8 +110,10 @@ protected:
         return QTest::qWaitFor([&] { return flashBlock(device) == block.encode(); }, kPatienceMs);
     }
 
-    // Clicks a key tile and, in the key picker it opens, the given keys and OK.
-    void pickFor(int keyIndex, std::vector<UINT> pickerControls, const QString& screenshot = {}) {
+    // Clicks a key tile and, in the key picker it opens, the given keys and OK. meanwhile runs
+    // once the picker is open, before the clicks and without handling events in between.
+    void pickFor(int keyIndex, std::vector<UINT> pickerControls, const QString& screenshot = {},
+                 const std::function<void()>& meanwhile = {}) {
         QTimer timer;
         bool done = false;
         QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -119,6 +121,8 @@ protected:
             if (picker == nullptr || done || !picker->isVisible())
                 return;
             done = true;
+            if (meanwhile)
+                meanwhile();
             for (UINT control : pickerControls)
                 QTest::mouseClick(picker->KeyControl(pickerKey(control)), Qt::LeftButton);
             if (!screenshot.isEmpty())

@@ -284,20 +284,10 @@ TEST_P(PickerAcrossARead, TheKeyPickedLandsOnTheMapTheReadBrings) {
     device.setFaults(slow);
 
     bool readBegun = false;
-    QTimer picking;
-    QObject::connect(&picking, &QTimer::timeout, [&] {
-        auto* picker = dynamic_cast<CKeyboard*>(rawinput::openKeyPicker());
-        if (picker == nullptr || !picker->isVisible())
-            return;
-        picking.stop();
-        // Without handling events in between: the read cannot end before the pick.
+    pickFor(kA, {kPickerC}, {}, [&] {
         platform::SendCommand(&shown, shown.Settings().idLoad);
         readBegun = shown.IsReadingKeyMap();
-        QTest::mouseClick(picker->KeyControl(pickerKey(kPickerC)), Qt::LeftButton);
-        QTest::mouseClick(&picker->OkButton(), Qt::LeftButton);
     });
-    picking.start(10);
-    QTest::mouseClick(shown.KeyTile(kA), Qt::LeftButton);
     ASSERT_TRUE(readBegun);
 
     FullReprogramBlock expected = storedMap();

@@ -32,6 +32,21 @@ protected:
             },
             kPatienceMs);
     }
+    // The mouse answers slowly from here on, so that a read begun now still runs after the
+    // clicks that follow it. Returns what WHEEL ON makes of the wheel light.
+    DWORD slowMouseAndWheelAfterClick() {
+        devsim::Faults slow;
+        slow.replyDelay = std::chrono::milliseconds(20);
+        m_mouse->setFaults(slow);
+        return dialog().LoadedSettings().WheelLightOn != 0 ? 0 : 1;
+    }
+    // The wheel change reached the mouse after a read, and the window keeps it.
+    void expectWheelAppliedAfterARead(DWORD wheel, int readsBefore) {
+        ASSERT_TRUE(waitForSlot([&](const MouseSettings& slot) { return slot.WheelLightOn == wheel; }));
+        EXPECT_GT(dialog().ReadsDone(), readsBefore);
+        EXPECT_EQ(dialog().EditedSettings().WheelLightOn, wheel);
+        EXPECT_EQ(dialog().DeviceSettings().WheelLightOn, wheel);
+    }
     devsim::Device* m_mouse = nullptr;
 };
 
@@ -72,10 +87,7 @@ TEST_P(ColorPageTest, ZoneLevelAndColourCommandsSetTheirFieldsInSlot0) {
 // mouse once the read is through.
 TEST_P(ColorPageTest, AChangeMadeWhileTheMouseIsReadIsKeptAndApplied) {
     MouseColorPage& page = openColorPage();
-    const DWORD wheel = dialog().LoadedSettings().WheelLightOn != 0 ? 0 : 1;
-    devsim::Faults slow;
-    slow.replyDelay = std::chrono::milliseconds(20);
-    m_mouse->setFaults(slow);
+    const DWORD wheel = slowMouseAndWheelAfterClick();
 
     const int readsBefore = dialog().ReadsDone();
     // Showing the tab again reads the mouse.
@@ -84,32 +96,21 @@ TEST_P(ColorPageTest, AChangeMadeWhileTheMouseIsReadIsKeptAndApplied) {
     page.Button(MouseColorPage::IDC_WHEEL_ON)->click();
     ASSERT_TRUE(dialog().IsBusy());
     EXPECT_EQ(dialog().ReadsDone(), readsBefore);
-
-    ASSERT_TRUE(waitForSlot([&](const MouseSettings& slot) { return slot.WheelLightOn == wheel; }));
-    EXPECT_GT(dialog().ReadsDone(), readsBefore);
-    EXPECT_EQ(dialog().EditedSettings().WheelLightOn, wheel);
-    EXPECT_EQ(dialog().DeviceSettings().WheelLightOn, wheel);
+    expectWheelAppliedAfterARead(wheel, readsBefore);
 }
 
 // A change whose Apply has not run yet when a read begins (the read the window sets off after
 // a replug or on a tab) is kept over what the read brings, and reaches the mouse after it.
 TEST_P(ColorPageTest, AChangeWaitingToBeAppliedWhenAReadBeginsIsKeptAndApplied) {
     MouseColorPage& page = openColorPage();
-    const DWORD wheel = dialog().LoadedSettings().WheelLightOn != 0 ? 0 : 1;
-    devsim::Faults slow;
-    slow.replyDelay = std::chrono::milliseconds(20);
-    m_mouse->setFaults(slow);
+    const DWORD wheel = slowMouseAndWheelAfterClick();
 
     const int readsBefore = dialog().ReadsDone();
     // Both without handling events: the change's Apply is still posted when the read begins.
     page.Button(MouseColorPage::IDC_WHEEL_ON)->click();
     platform::SendCommand(&dialog(), dialog().Params().commands.readData);
     ASSERT_TRUE(dialog().IsBusy());
-
-    ASSERT_TRUE(waitForSlot([&](const MouseSettings& slot) { return slot.WheelLightOn == wheel; }));
-    EXPECT_GT(dialog().ReadsDone(), readsBefore);
-    EXPECT_EQ(dialog().EditedSettings().WheelLightOn, wheel);
-    EXPECT_EQ(dialog().DeviceSettings().WheelLightOn, wheel);
+    expectWheelAppliedAfterARead(wheel, readsBefore);
 }
 
 TEST_P(ColorPageTest, ADpiStageChangeOnTheMouseShowsWhileTheTabIsUp) {
