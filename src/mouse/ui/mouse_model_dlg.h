@@ -166,10 +166,10 @@ private:
             m_editsSince = editsSince;
         return started;
     }
-    // A record a job brought, with the pages' changes made while it ran over it.
+    // A record a job brought, with the pages' changes from the job's editsSince over it.
     MouseSettings WithEditsKept(const MouseSettings& brought) const;
-    // Shows brought (the record a job handed back) on the pages with the pages' changes made
-    // meanwhile over it; those go to the mouse as any change does.
+    // Shows brought (the record a job handed back) on the pages with the pages' changes kept
+    // over it (WithEditsKept); those go to the mouse as any change does.
     void ShowBrought(MouseSettings brought, bool lookForChanges = true);
     // A device command that finds the mouse's worker busy runs once it is free.
     bool DeferWhileBusy(UINT id);
