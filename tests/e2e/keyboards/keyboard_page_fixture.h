@@ -110,6 +110,13 @@ protected:
         return QTest::qWaitFor([&] { return flashBlock(device) == block.encode(); }, kPatienceMs);
     }
 
+    // The keyboard holds block, and so does the page, as what it wrote and what it shows.
+    void expectWrittenAndShown(devsim::Device& device, const FullReprogramBlock& block) {
+        ASSERT_TRUE(waitFlash(device, block));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_page->DeviceBlock() == block; }, kPatienceMs));
+        EXPECT_EQ(m_page->WorkBlock(), block);
+    }
+
     // Clicks a key tile and, in the key picker it opens, the given keys and OK. meanwhile runs
     // once the picker is open, before the clicks and without handling events in between.
     void pickFor(int keyIndex, std::vector<UINT> pickerControls, const QString& screenshot = {},

@@ -128,9 +128,7 @@ TEST_F(KeyboardPageTest, AKeyPickedWhileTheMapIsReadLandsOnTheMapRead) {
 
     FullReprogramBlock expected = storedMap();
     expected.Records[expected.Count++] = record(kA, false, {{6, 0x10}});
-    ASSERT_TRUE(waitFlash(device, expected));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.DeviceBlock() == expected; }, kPatienceMs));
-    EXPECT_EQ(shown.WorkBlock(), expected);
+    expectWrittenAndShown(device, expected);
     EXPECT_EQ(stateOf(shown, kA).lowerText, QStringLiteral("C"));
 }
 
@@ -292,9 +290,7 @@ TEST_P(PickerAcrossARead, TheKeyPickedLandsOnTheMapTheReadBrings) {
 
     FullReprogramBlock expected = storedMap();
     expected.Records[expected.Count++] = record(kA, false, {{6, 0x10}});
-    ASSERT_TRUE(waitFlash(device, expected));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.DeviceBlock() == expected; }, kPatienceMs));
-    EXPECT_EQ(shown.WorkBlock(), expected);
+    expectWrittenAndShown(device, expected);
     EXPECT_EQ(stateOf(shown, kA).lowerText, QStringLiteral("C"));
     EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("A"));
 }
