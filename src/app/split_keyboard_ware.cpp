@@ -193,8 +193,23 @@ void CSplitKeyboardWare::PlaceTiles() {
         CGdipButton* button = Tile(layout.tileId);
         button->Look().imageId = layout.pngId;
         button->setGeometry(layout.x, layout.y, kTileWidth, kTileHeight);
-        button->setVisible(layout.shown);
     }
+    ShowTiles();
+}
+
+void CSplitKeyboardWare::ShowTiles() {
+    for (const TileLayout& layout : kTileLayout)
+        Tile(layout.tileId)->setVisible(layout.shown && isVisible());
+}
+
+void CSplitKeyboardWare::setVisible(bool visible) {
+    // The first widget the program shows sets Qt's accessibility up, which waits for the
+    // session bus (or for libdbus to find that there is none). A tile shown with the hub is
+    // shown before the hub's window goes on screen, so the tiles follow the window; they are
+    // in its first frame all the same, which is painted from the event loop.
+    CommandDialog::setVisible(visible);
+    if (visible && m_bTilesPlaced)
+        ShowTiles();
 }
 
 void CSplitKeyboardWare::OnShow() {

@@ -33,6 +33,8 @@ public:
     explicit CSplitKeyboardWare(QString commandLine, QWidget* parent = nullptr);
     ~CSplitKeyboardWare() override;
 
+    void setVisible(bool visible) override;
+
     // Makes the window (OnInitDialog); DoModal does it when it has not been done.
     bool Create() { return CommandDialog::Create(IDD, nullptr); }
 
@@ -85,6 +87,8 @@ protected:
 private:
     void BuildCommandMap();
     void PlaceTiles();
+    // Those the layout shows, once the hub itself is shown.
+    void ShowTiles();
     void LayOutTiles();
     // False when no page tile was posted.
     bool ShowPage();

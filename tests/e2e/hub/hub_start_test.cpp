@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <QFileInfo>
+#include <QWindow>
 
 namespace hubtest {
 namespace {
@@ -42,6 +43,63 @@ TEST_F(HubTest, NoDeviceShowsTheTilesAndStartsTheProgramUpdateCheck) {
     settle();
     EXPECT_EQ(updateChecks, 2);
     EXPECT_THAT(createdPages(), IsEmpty());
+}
+
+// What the hub's window and its tiles go through as the hub comes on screen.
+class StartWatch : public QObject {
+public:
+    StartWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~StartWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // Tiles shown while the hub's own window was not yet on screen.
+    int tilesShownBeforeTheWindow = 0;
+    int tilesShown = 0;
+    // The tiles visible when the hub was first painted, by tile id.
+    std::vector<UINT> tilesAtFirstPaint;
+    bool painted = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* hub = qobject_cast<CSplitKeyboardWare*>(watched);
+        if (event->type() == QEvent::Paint && hub != nullptr && !painted) {
+            painted = true;
+            for (const TileLayout& layout : kTileLayout) {
+                if (hub->Tile(layout.tileId)->isVisible())
+                    tilesAtFirstPaint.push_back(layout.tileId);
+            }
+        }
+        auto* tile = qobject_cast<CGdipButton*>(watched);
+        auto* parent = tile != nullptr ? qobject_cast<CSplitKeyboardWare*>(tile->parentWidget()) : nullptr;
+        if (event->type() == QEvent::Show && parent != nullptr) {
+            ++tilesShown;
+            if (parent->windowHandle() == nullptr || !parent->windowHandle()->isVisible())
+                ++tilesShownBeforeTheWindow;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The first widget shown sets up Qt's accessibility, which waits for the session bus: the
+// hub's window goes on screen first, and its first frame still has every tile.
+TEST_F(HubTest, TheHubsWindowIsOnScreenBeforeItsTilesAndPaintedWithThem) {
+    const StartWatch watch;
+    startHub();
+    ASSERT_TRUE(watch.painted);
+    EXPECT_EQ(watch.tilesShownBeforeTheWindow, 0);
+    std::vector<UINT> shownTiles;
+    for (const TileLayout& layout : kTileLayout) {
+        if (layout.shown)
+            shownTiles.push_back(layout.tileId);
+    }
+    EXPECT_EQ(watch.tilesShown, static_cast<int>(shownTiles.size()));
+    EXPECT_THAT(watch.tilesAtFirstPaint, ElementsAreArray(shownTiles));
+    expectTiles(hub());
+
+    // Back from the tray (a second start's show request: no device, no page), the same tiles.
+    post(IDC_HUB_TO_TRAY);
+    EXPECT_FALSE(hub().isVisible());
+    hub().OnShowRequest();
+    settle();
+    expectTiles(hub());
 }
 
 TEST_F(HubTest, TheSplitKeyboardAloneCountsAsNoDevice) {
