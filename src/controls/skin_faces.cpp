@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kMostThreads = 4;
+constexpr std::size_t kMostThreads = 2;
 
 struct KnownFace {
     std::weak_ptr<const SkinFace> face;
@@ -85,9 +85,9 @@ SkinFacePrefetch::SkinFacePrefetch(const std::vector<UINT>& ids) {
         known.decoding = decoding;
         m_decoding.push_back(std::move(decoding));
     }
-    // A few threads, so that they do not crowd out the one that sets the window up.
-    const std::size_t threads = std::min({m_decoding.size(), std::size_t{kMostThreads},
-                                          std::max<std::size_t>(2, std::thread::hardware_concurrency() / 2)});
+    // Two threads have the hub's pictures ready for its first paint; more were seen to slow
+    // the thread that sets the window up on a busy machine.
+    const std::size_t threads = std::min(m_decoding.size(), kMostThreads);
     for (std::size_t i = 0; i < threads; ++i) {
         // Reading the program's resources and decoding them into images of their own is all
         // the threads do.
