@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QPixmapCache>
+#include <QThreadPool>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -48,11 +49,21 @@ void releaseMappedFontPages() {
 
 void releaseCachedMemory() {
     QPixmapCache::clear();
+    // Qt converts and scales large images on the threads of its global pool, which then
+    // wait half a minute for more. With no task queued or running they end now; otherwise
+    // nothing is waited for.
+    QThreadPool::globalInstance()->waitForDone(0);
     releaseMappedFontPages();
 #if defined(__GLIBC__)
     // glibc keeps freed memory for later allocations; the pictures a hidden window let go
     // of leave large holes in it.
     malloc_trim(0);
+#endif
+}
+
+void limitAllocatorArenas() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

@@ -7,4 +7,9 @@ namespace platform {
 // allocator keeps free for later. For a program that has just gone to the tray.
 void releaseCachedMemory();
 
+// Lets the program's threads share two of the allocator's arenas rather than take one each:
+// every arena keeps memory of its own, also after its thread has ended, and the program's
+// threads only wait for devices. Called before the program starts its own threads.
+void limitAllocatorArenas();
+
 } // namespace platform
