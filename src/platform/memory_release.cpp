@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <QFile>
+#include <QFont>
 #include <QPixmapCache>
 #include <QThreadPool>
 
@@ -49,6 +50,10 @@ void releaseMappedFontPages() {
 
 void releaseCachedMemory() {
     QPixmapCache::clear();
+    // The loaded fonts with their shaping tables and the glyphs drawn in them, as the
+    // application lets them go at its end: a font in use loads its engine again from the font
+    // database for the next text drawn; a text layout keeps what it holds until it lets go.
+    QFont::cleanup();
     // Qt converts and scales large images on the threads of its global pool, which then
     // wait half a minute for more. With no task queued or running they end now; otherwise
     // nothing is waited for.
