@@ -7,6 +7,7 @@
 #include "app/program_objects.h"
 #include "app/split_keyboard_ware.h"
 #include "platform/command_ids.h"
+#include "platform/memory_release.h"
 #include "platform/profile_settings.h"
 #include "platform/prompts.h"
 #include "platform/single_instance.h"
@@ -20,6 +21,7 @@ QString CDorlaniteApp::CommandLine() {
 }
 
 int CDorlaniteApp::Run() {
+    platform::limitAllocatorArenas();
     InitInstance();
     return ExitInstance();
 }

@@ -9,6 +9,7 @@
 #include "controls/skin_faces.h"
 #include "controls/ui/gdip_button.h"
 #include "device/hid_transport.h"
+#include "devicepage/ui/device_page.h"
 #include "keyentry/ui/button_keyboard.h"
 #include "platform/data_folder.h"
 #include "platform/memory_release.h"
@@ -302,6 +303,10 @@ void CSplitKeyboardWare::OnHideAll() {
     if (!TrayHasHost()) {
         showMinimized();
         return;
+    }
+    for (const int pageIndex : kHideOrder) {
+        if (auto* page = pageSlotAs<DevicePage>(pageIndex))
+            page->EndIdleThreads();
     }
     // After the windows have given back theirs (posted by their hiding).
     platform::PostCall(this, [] { platform::releaseCachedMemory(); });

@@ -4,7 +4,9 @@
 #include <sys/mman.h>
 
 #include <QFile>
+#include <QFont>
 #include <QPixmapCache>
+#include <QThreadPool>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -48,11 +50,25 @@ void releaseMappedFontPages() {
 
 void releaseCachedMemory() {
     QPixmapCache::clear();
+    // The loaded fonts with their shaping tables and the glyphs drawn in them, as the
+    // application lets them go at its end: a font in use loads its engine again from the font
+    // database for the next text drawn; a text layout keeps what it holds until it lets go.
+    QFont::cleanup();
+    // Qt converts and scales large images on the threads of its global pool, which then
+    // wait half a minute for more. With no task queued or running they end now; otherwise
+    // nothing is waited for.
+    QThreadPool::globalInstance()->waitForDone(0);
     releaseMappedFontPages();
 #if defined(__GLIBC__)
     // glibc keeps freed memory for later allocations; the pictures a hidden window let go
     // of leave large holes in it.
     malloc_trim(0);
+#endif
+}
+
+void limitAllocatorArenas() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

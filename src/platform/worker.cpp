@@ -95,6 +95,25 @@ void Worker::join() {
     m_idle.wait(lock, [this] { return !m_busy; });
 }
 
+void Worker::endThreadIfIdle() {
+    if (m_running.load())
+        return;
+    std::unique_lock lock(m_mutex);
+    // A job that has returned may still be queueing its finishing call.
+    m_idle.wait(lock, [this] { return !m_busy; });
+    if (!m_thread.joinable())
+        return;
+    m_ending = true;
+    // Taken out under the lock: holdsThread() may look at it from another thread.
+    std::thread idle = std::move(m_thread);
+    lock.unlock();
+    m_wake.notify_one();
+    idle.join();
+    lock.lock();
+    m_ending = false;
+    m_threadDone = false;
+}
+
 void Worker::post(std::function<void()> call) const {
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr)

@@ -55,6 +55,10 @@ public:
     bool running() const { return m_running.load(); }
     // Waits until the job has ended and its finishing call is queued.
     void join();
+    // Ends the thread now if it only waits for a job, so an owner that is put away (a page
+    // sent to the tray) holds no thread; the next job makes a new one. From the thread that
+    // starts the jobs.
+    void endThreadIfIdle();
 
     // From the job: queues call for the receiver's thread.
     void post(std::function<void()> call) const;
@@ -86,6 +90,7 @@ private:
     WorkerGuard* m_guard = nullptr;
     // From start() until the job has ended and its finishing call is queued.
     bool m_busy = false;
+    // The thread is to end once it waits for a job (the worker goes, or endThreadIfIdle).
     bool m_ending = false;
     // The thread has left its loop (idle too long) and only needs joining.
     bool m_threadDone = false;

@@ -13,15 +13,20 @@
 
 namespace benchprobe {
 
-inline long residentKib() {
+// A number field of /proc/self/status ("VmRSS:", "Threads:"); -1 when there is none.
+inline long processStatus(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+inline long residentKib() {
+    return processStatus("VmRSS:");
 }
 
 // CPU time the calling thread has used, for the main thread since the exec (the loading and

@@ -593,6 +593,9 @@ void PagesInTray(benchmark::State& state) {
         state.counters["bare_MiB"] = *bare.residentMib;
         state.counters["tray_MiB"] = *tray / 1024.0;
         state.counters["tray_over_bare_MiB"] = *tray / 1024.0 - *bare.residentMib;
+        // Threads the program holds in the tray after the first round (the first told).
+        if (const std::optional<double> threads = valueAfter(pages.output, "threads"))
+            state.counters["tray_threads"] = *threads;
         state.counters["first_round_MiB"] = cycles.front() / 1024.0;
         state.counters["last_round_MiB"] = cycles.back() / 1024.0;
         state.counters["most_MiB"] = *std::max_element(cycles.begin(), cycles.end()) / 1024.0;

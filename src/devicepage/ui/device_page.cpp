@@ -191,6 +191,17 @@ bool DevicePage::AnyWorkerRunning() const {
     });
 }
 
+void DevicePage::EndIdleThreads() {
+    for (auto& [kind, slot] : m_workers)
+        slot->worker.endThreadIfIdle();
+}
+
+int DevicePage::ThreadsHeld() const {
+    return static_cast<int>(std::count_if(m_workers.begin(), m_workers.end(), [](const auto& slot) {
+        return slot.second->worker.holdsThread();
+    }));
+}
+
 void DevicePage::StopWorkers() {
     m_stopping.store(true);
     for (auto& [kind, slot] : m_workers)

@@ -111,6 +111,11 @@ public:
     bool AnyWorkerRunning() const;
     // Threads the worker of a kind has made: jobs that follow each other share one.
     int WorkerThreadsMade(WorkerKind kind) const;
+    // Ends the threads of the workers that wait for a job, for a page put away in the tray;
+    // a job that runs keeps its thread until it ends. The next job makes a new one.
+    void EndIdleThreads();
+    // Threads the page's workers hold now, running a job or waiting for one.
+    int ThreadsHeld() const;
     // Cancels every worker and waits for it; their results are dropped. DestroyWindow and
     // the destructor do this; a page whose jobs use its own members calls it from its own
     // destructor, before those members go.

@@ -1,6 +1,7 @@
 #include "macros/ui/add_keyboard.h"
 
 #include "controls/draw_text.h"
+#include "controls/ui/digits_only.h"
 #include "keyentry/ui/keyboard_add.h"
 #include "keytables/key_names.h"
 #include "macros/macro_strings.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 CAddKeyboard* g_pAddKeyboard = nullptr;
 int CAddKeyboard::LastKeyVk = 48;
@@ -49,8 +49,7 @@ CAddKeyboard::CAddKeyboard(QWidget* parent) : CommandDialog(parent) {
     m_delay = new QLineEdit(this);
     m_delay->setObjectName(QStringLiteral("delay"));
     m_delay->setGeometry(64, 92, 80, 22);
-    m_delay->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_delay));
+    setDigitsOnly(m_delay);
     m_delayRange = new QLabel(QStringLiteral("ms ( 10~4294967 )"), this);
     m_delayRange->setGeometry(150, 92, 170, 22);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -1,5 +1,6 @@
 #include "macros/ui/add_mouse.h"
 
+#include "controls/ui/digits_only.h"
 #include "keytables/key_names.h"
 #include "macros/macro_strings.h"
 #include "macros/ui/macro_edit.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 
 CAddMouse* g_pAddMouse = nullptr;
 std::int32_t CAddMouse::LastMouseFlags = static_cast<std::int32_t>(MOUSE_LEFTDOWN | MOUSE_LEFTUP);
@@ -99,8 +99,7 @@ CAddMouse::CAddMouse(QWidget* parent) : CommandDialog(parent) {
     auto* delayLabel = new QLabel(platform::loadUiString(IDS_MACRO_DELAY), this);
     delayLabel->setGeometry(12, 124, 110, 22);
     m_delay = numberField(this, {124, 124, 80, 22}, "delay");
-    m_delay->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_delay));
+    setDigitsOnly(m_delay);
     auto* delayRange = new QLabel(QStringLiteral("ms ( 10~4294967 )"), this);
     delayRange->setGeometry(210, 124, 160, 22);
 

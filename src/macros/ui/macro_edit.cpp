@@ -1,6 +1,7 @@
 #include "macros/ui/macro_edit.h"
 
 #include "controls/draw_text.h"
+#include "controls/ui/digits_only.h"
 #include "controls/ui/gdip_button.h"
 #include "keytables/key_names.h"
 #include "macros/macro_event_text.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
 CMacroEdit* g_pMacroEdit = nullptr;
@@ -75,8 +75,7 @@ CMacroEdit::CMacroEdit(QWidget* parent) : CommandDialog(parent) {
     m_percent = new QLineEdit(this);
     m_percent->setObjectName(QStringLiteral("percent"));
     m_percent->setGeometry(592, 270, 47, 22);
-    m_percent->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_percent));
+    setDigitsOnly(m_percent);
 
     MakeRepeatRadios(this, m_buttons);
     for (const ButtonPlace& button : kCommandButtons)

@@ -387,7 +387,9 @@ void MouseModelDlg::OnTimer(UINT id) {
         OnSettingsChanged();
         break;
     case IDT_STATUS_POLL:
-        if (m_pageIndex == MOUSE_PAGE_STATUS)
+        ++m_statusPollTicks;
+        // A window in the tray shows nothing: the timer runs on and the mouse is not asked.
+        if (m_pageIndex == MOUSE_PAGE_STATUS && isVisible())
             ReadCurrentDpiStage();
         break;
     case IDT_DPI_STATE:

@@ -88,6 +88,8 @@ public:
     int WritesDone() const { return m_writesDone; }
     // Ticks of the DPI-stage poll's timer, also those that asked nothing.
     int DpiStateTicks() const { return m_dpiStateTicks; }
+    // Ticks of the Status tab's poll timer, also those that asked nothing.
+    int StatusPollTicks() const { return m_statusPollTicks; }
     bool IsBusy() const { return IsWorkerRunning(kDeviceWorker); }
 
     platform::DesktopMouseValues& WantedDesktopValues() { return m_wanted; }
@@ -201,6 +203,7 @@ private:
     bool m_macrosWanted = false;
     int m_writesDone = 0;
     int m_dpiStateTicks = 0;
+    int m_statusPollTicks = 0;
     std::vector<UINT> m_deferred;
     ShownPicture m_background{this};
     ShownPicture m_profileStrip{this, kProfileStripPicture};

@@ -154,6 +154,7 @@ void addRound(Script& script, QWidget* hub, const char* key) {
         tell("heap-free-kib", static_cast<double>(heap.fordblks) / 1024);
         tell("heap-mapped-kib", static_cast<double>(heap.hblkhd) / 1024);
         tell("faces-held", static_cast<double>(heldSkinFaceCount()));
+        tell("threads", static_cast<double>(benchprobe::processStatus("Threads:")));
     });
 }
 

@@ -2,6 +2,8 @@
 #include "controls/skin_faces.h"
 #include "devicepage/ui/device_page.h"
 #include "hub_fixture.h"
+#include "keyboards/ui/full_keyboard_page.h"
+#include "mouse/ui/mouse_model_dlg.h"
 
 #include <QImage>
 #include <QTest>
@@ -64,6 +66,45 @@ TEST_F(HubTest, PagesInTheTrayHoldNoPictureAndLookTheSameWhenShownAgain) {
         post(IDC_HUB_TO_TRAY);
         EXPECT_EQ(heldSkinFaceCount(), 0U);
     }
+}
+
+// A page in the tray keeps no thread that only waits for work; a device that comes back while
+// it is there is read on new ones, as before.
+TEST_F(HubTest, PagesInTheTrayHoldNoWaitingThreadAndStillReadTheirDevice) {
+    plug(Product::Harvex);
+    devsim::Device& zephyk = plug(Product::Zephyk);
+    startHub();
+    post(IDC_HUB_HARVEX);
+    post(IDC_HUB_ZEPHYK);
+    auto* harvex = pageSlotAs<MouseModelDlg>(PAGE_INDEX_HARVEX);
+    auto* keyboard = pageSlotAs<FullKeyboardPage>(PAGE_INDEX_ZEPHYK);
+    ASSERT_NE(harvex, nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    const std::vector<DevicePage*> pages{harvex, keyboard};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            // The keyboard's firmware-information check follows its read.
+            return harvex->ReadsDone() >= 1 && keyboard->IsLoaded() && !keyboard->InfoUrl().isEmpty() &&
+                   std::none_of(pages.begin(), pages.end(),
+                                [](const DevicePage* page) { return page->AnyWorkerRunning(); });
+        },
+        20000));
+    // Done with their reads, the pages still hold the threads they read on.
+    for (const DevicePage* page : pages)
+        EXPECT_GT(page->ThreadsHeld(), 0) << page->windowTitle().toStdString();
+
+    post(IDC_HUB_TO_TRAY);
+    for (const DevicePage* page : pages)
+        EXPECT_EQ(page->ThreadsHeld(), 0) << page->windowTitle().toStdString();
+
+    zephyk.unplug();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return keyboard->FirmwareText() == QStringLiteral("DISCONNECTED!"); }, 10000));
+    plug(Product::Zephyk).setFirmwareVersion(0x010305);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return keyboard->IsLoaded() && keyboard->FirmwareText() == QStringLiteral("FW Ver 1.35"); },
+        10000));
+    EXPECT_FALSE(keyboard->isVisible());
 }
 
 } // namespace

@@ -172,6 +172,68 @@ TEST(Worker, AnIdleThreadEndsAndTheNextJobMakesAnother) {
     EXPECT_EQ(worker.threadsMade(), 2);
 }
 
+// Put away (a page sent to the tray), a worker gives back a thread that only waits, and the
+// next job makes a new one.
+TEST(Worker, AnIdleThreadIsEndedOnRequestAndTheNextJobMakesAnother) {
+    platform::WorkerGuard guard;
+    QObject receiver;
+    platform::Worker worker(&receiver);
+    worker.endThreadIfIdle(); // no thread yet: nothing to end
+    EXPECT_EQ(worker.threadsMade(), 0);
+    ASSERT_TRUE(worker.start(guard, [](platform::Worker&) {}));
+    worker.join();
+    ASSERT_TRUE(worker.holdsThread());
+    worker.endThreadIfIdle();
+    EXPECT_FALSE(worker.holdsThread());
+    worker.endThreadIfIdle(); // twice is harmless
+    bool ran = false;
+    ASSERT_TRUE(worker.start(guard, [&](platform::Worker&) { ran = true; }));
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(worker.threadsMade(), 2);
+    EXPECT_TRUE(worker.holdsThread());
+}
+
+// A job that still runs is neither waited for nor stopped: it keeps its thread and ends as
+// it would have.
+TEST(Worker, ARunningJobKeepsItsThreadWhenIdleThreadsAreEnded) {
+    platform::WorkerGuard guard;
+    QObject receiver;
+    platform::Worker worker(&receiver);
+    std::atomic<bool> release{false};
+    bool finished = false;
+    ASSERT_TRUE(worker.start(guard, [&](platform::Worker& self) {
+        while (!release.load())
+            QThread::msleep(1);
+        self.finish([&] { finished = !self.cancelled(); });
+    }));
+    worker.endThreadIfIdle(); // returns at once: the job waits for release
+    EXPECT_TRUE(worker.running());
+    EXPECT_TRUE(worker.holdsThread());
+    release = true;
+    QTRY_VERIFY(finished);
+    EXPECT_EQ(worker.threadsMade(), 1);
+}
+
+// From the job's finishing call, the moment a page learns its job has ended: the thread may
+// still be on its way back to waiting, and is ended all the same.
+TEST(Worker, AThreadIsEndedFromItsJobsFinishingCall) {
+    platform::WorkerGuard guard;
+    QObject receiver;
+    platform::Worker worker(&receiver);
+    for (int run = 0; run < 20; ++run) {
+        bool ended = false;
+        ASSERT_TRUE(worker.start(guard, [&](platform::Worker& self) {
+            self.finish([&] {
+                worker.endThreadIfIdle();
+                ended = !worker.holdsThread();
+            });
+        }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000)) << "run " << run;
+    }
+    EXPECT_EQ(worker.threadsMade(), 20);
+}
+
 // Many workers started and ended at once, each with a few jobs: every job runs once and
 // every worker ends with its thread.
 TEST(Worker, ManyWorkersEachRunTheirJobsAndEnd) {
