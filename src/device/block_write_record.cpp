@@ -1,6 +1,7 @@
 #include "device/block_write_record.h"
 
 #include "platform/data_folder.h"
+#include "platform/hex_text.h"
 #include "platform/safe_file.h"
 
 #include <algorithm>
@@ -16,10 +17,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcBlockRecord, "tolvarn.device.blockrecord", QtWarningMsg)
 
 constexpr qint64 kRecordSizeMax = 4096;
-
-QString hex(DWORD value, int digits) {
-    return QString::number(value, 16).rightJustified(digits, QLatin1Char('0')).toUpper();
-}
 
 QString recordPath(DeviceId device, BlockPlace place) {
     return QStringLiteral("%1/BlockWrite_%2.rec")
@@ -54,8 +51,8 @@ bool isRunning(DeviceId device, BlockPlace place) {
 
 QString blockFileKey(DeviceId device, BlockPlace place) {
     return QStringLiteral("%1_%2_%3_%4")
-        .arg(hex(deviceVendorId(device), 4), hex(deviceProductId(device), 4), hex(place.region, 2),
-             hex(place.address, 8));
+        .arg(platform::upperHex(deviceVendorId(device), 4), platform::upperHex(deviceProductId(device), 4),
+             platform::upperHex(place.region, 2), platform::upperHex(place.address, 8));
 }
 
 bool BlockWriteWasCut(DeviceId device, BlockPlace place) {

@@ -1,5 +1,6 @@
 #include "device/kept_copy.h"
 
+#include "platform/hex_text.h"
 #include "platform/safe_file.h"
 
 #include <QLoggingCategory>
@@ -8,14 +9,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcKeptCopy, "tolvarn.keptcopy")
 
-QString hex4(WORD value) {
-    return QString::number(value, 16).rightJustified(4, QLatin1Char('0')).toUpper();
-}
-
 } // namespace
 
 QString keptCopyPath(const QString& dataFolder, const QString& kind, WORD vendorId, WORD productId) {
-    return QStringLiteral("%1/%2_%3_%4.bin").arg(dataFolder, kind, hex4(vendorId), hex4(productId));
+    return QStringLiteral("%1/%2_%3_%4.bin")
+        .arg(dataFolder, kind, platform::upperHex(vendorId, 4), platform::upperHex(productId, 4));
 }
 
 std::optional<QByteArray> readKeptCopy(const QString& path, qint64 maxSize) {
@@ -26,8 +24,12 @@ std::optional<QByteArray> readKeptCopy(const QString& path, qint64 maxSize) {
 }
 
 bool keepCopy(const QString& path, std::span<const BYTE> bytes) {
-    const QString failed = platform::saveFileWhole(
-        path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const QByteArray wanted(reinterpret_cast<const char*>(bytes.data()),
+                            static_cast<qsizetype>(bytes.size()));
+    // Most reads find the block as it was kept: the file is then left as it is.
+    if (const std::optional<QByteArray> kept = readKeptCopy(path, wanted.size()); kept && *kept == wanted)
+        return true;
+    const QString failed = platform::saveFileWhole(path, wanted);
     if (failed.isEmpty())
         return true;
     qCWarning(lcKeptCopy) << "a device block could not be kept in" << path << ":" << failed;

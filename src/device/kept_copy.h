@@ -19,5 +19,6 @@ QString keptCopyPath(const QString& dataFolder, const QString& kind, WORD vendor
 // its place could block or never end); anything else is no kept copy.
 std::optional<QByteArray> readKeptCopy(const QString& path, qint64 maxSize);
 
-// Written whole or not at all (the earlier copy stays); false, logged, when it failed.
+// Written whole or not at all (the earlier copy stays), and not at all when the file holds
+// bytes already; false, logged, when it failed.
 bool keepCopy(const QString& path, std::span<const BYTE> bytes);

@@ -2,19 +2,12 @@
 
 #include "device/id_block.h"
 #include "device/kept_block.h"
+#include "device/kept_copy.h"
 
 #include <algorithm>
 
-namespace {
-
-QString hex4(WORD value) {
-    return QString::number(value, 16).rightJustified(4, QLatin1Char('0')).toUpper();
-}
-
-} // namespace
-
 QString keptProfileTablePath(const QString& dataFolder, WORD vendorId, WORD productId) {
-    return QStringLiteral("%1/MouseProfileTable_%2_%3.bin").arg(dataFolder, hex4(vendorId), hex4(productId));
+    return keptCopyPath(dataFolder, QStringLiteral("MouseProfileTable"), vendorId, productId);
 }
 
 std::optional<ProfileTable> loadKeptProfileTable(const QString& path) {

@@ -124,15 +124,13 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
                                result.fault != BlockFault::Cancelled &&
                                result.fault != BlockFault::BadRequest;
     for (const KeyMapImage& image : images) {
-        if (result) {
-            std::erase_if(m_unwritten,
-                          [&image](const KeyMapImage& held) { return held.place == image.place; });
+        if (!result && !reachedDevice)
+            continue;
+        std::erase_if(m_unwritten, [&image](const KeyMapImage& held) { return held.place == image.place; });
+        if (result)
             KeepKeyMap(image.place, image.bytes);
-        } else if (reachedDevice) {
-            std::erase_if(m_unwritten,
-                          [&image](const KeyMapImage& held) { return held.place == image.place; });
+        else
             m_unwritten.push_back(image);
-        }
     }
     if (result && taken)
         taken();
@@ -157,12 +155,8 @@ QString KeyMapPage::KeptKeyMapPath(BlockPlace place) const {
 }
 
 void KeyMapPage::KeepKeyMap(BlockPlace place, std::span<const BYTE> image) {
-    const QString path = KeptKeyMapPath(place);
-    if (const auto kept = loadKeptBlock(path, image.size()); kept && std::ranges::equal(*kept, image))
-        return;
-    // Without the file only a restart after a cut write loses the copy: nothing to ask.
-    if (!saveKeptBlock(path, image))
-        qWarning("the key map could not be kept in %s", qPrintable(path));
+    // Without the file only a restart after a cut write loses the copy: logged, nothing to ask.
+    saveKeptBlock(KeptKeyMapPath(place), image);
 }
 
 std::optional<std::vector<BYTE>> KeyMapPage::KeyMapToRestore(BlockPlace place, std::size_t size) const {

@@ -679,9 +679,8 @@ void MouseModelDlg::KeepTable(const ProfileTable& table) {
     if (m_table == table)
         return;
     m_table = table;
-    // Without the file only a restart after a cut write loses the copy: nothing to ask.
-    if (!saveKeptProfileTable(m_keptTablePath, table))
-        qWarning("the mouse's profile table could not be kept in %s", qPrintable(m_keptTablePath));
+    // Without the file only a restart after a cut write loses the copy: logged, nothing to ask.
+    saveKeptProfileTable(m_keptTablePath, table);
 }
 
 void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
