@@ -34,11 +34,7 @@ protected:
         QDir data(platform::documentsDataFolder());
         for (const QString& name : data.entryList({QStringLiteral("MacroStore_*.bin")}, QDir::Files))
             data.remove(name);
-        const QString macroFile = bench.path(QStringLiteral("macros.mac"));
-        EXPECT_TRUE(SaveMacroFile(macroFile, {typing(QStringLiteral("Beta"), 30)}));
-        EXPECT_TRUE(RememberMacroFile(macroFile));
-        theMacros.clear();
-        theDeviceMacros.clear();
+        macrotest::startWithOneRememberedMacro(bench.path(QStringLiteral("macros.mac")));
     }
     ~KeyboardMacroStore() override {
         closePage();

@@ -32,11 +32,7 @@ using macrotest::typing;
 class MouseMacroStore : public MouseTest {
 protected:
     MouseMacroStore() {
-        const QString macroFile = m_folder.filePath(QStringLiteral("macros.mac"));
-        EXPECT_TRUE(SaveMacroFile(macroFile, {typing(QStringLiteral("Beta"), 30)}));
-        EXPECT_TRUE(RememberMacroFile(macroFile));
-        theMacros.clear();
-        theDeviceMacros.clear();
+        macrotest::startWithOneRememberedMacro(m_folder.filePath(QStringLiteral("macros.mac")));
     }
     ~MouseMacroStore() override {
         theMacros.clear();

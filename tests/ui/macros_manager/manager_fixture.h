@@ -48,6 +48,15 @@ inline CMacro typing(const QString& name, int keys) {
     return macro;
 }
 
+// A test's start: one PC macro ("Beta") in the remembered macro file, and the program's macro
+// lists empty.
+inline void startWithOneRememberedMacro(const QString& macroFile) {
+    EXPECT_TRUE(SaveMacroFile(macroFile, {typing(QStringLiteral("Beta"), 30)}));
+    EXPECT_TRUE(RememberMacroFile(macroFile));
+    theMacros.clear();
+    theDeviceMacros.clear();
+}
+
 // What a device holds from 0x10000 after a write of these macros.
 inline std::vector<BYTE> storeImage(const std::vector<DeviceMacro>& macros) {
     std::vector<BYTE> expected = {'K', 'R', 'A', 'M'};
