@@ -101,13 +101,23 @@ Result<WriteBase> readWriteBase(CDeviceUpdate& device, const std::optional<Profi
     return writeBaseFor(read.value(), kept, BlockWriteWasCut(device.Target(), kTablePlace));
 }
 
-// The mouse takes the written table at the commit.
-void commitTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
+// The mouse takes the written table at the commit. Unanswered, the write did not end: its
+// record stays, so the next read takes the table as cut.
+MouseWriteOutcome commitTable(CDeviceUpdate& device, const CancelCheck& cancelled,
+                              const MouseWritten& written) {
     BlockWritePlan commit;
     // Its acceptance ends the table's write: the record the table's pieces left goes.
     commit.addBlock(kTablePlace);
     commit.finish = BlockFinish{PROFILE_TABLE_SEQUENCE.finishCode, MOUSE_COMMIT_PAUSE_MS};
-    WriteBlock(device.Target(), commit, optionsWith(cancelled));
+    const BlockResult result = WriteBlock(device.Target(), commit, optionsWith(cancelled));
+    if (!result)
+        return MouseWriteOutcome::failed(
+            QObject::tr("The mouse's settings were not written completely: the mouse did not answer the "
+                        "command that finishes the write (sent %1 times), so the write did not finish. "
+                        "Apply them again before using the mouse's profiles.")
+                .arg(result.attempts),
+            {}, MouseWriteFault{true});
+    return written;
 }
 
 } // namespace
@@ -163,8 +173,10 @@ MouseWriteOutcome applyToMouse(CDeviceUpdate& device, const ApplyRequest& reques
         return outcome;
     // SAVE ALL: the working slot is selected again for the commit, whatever came before.
     setRegister(device, MOUSEREG_PROFILE, 0);
-    commitTable(device, cancelled);
-    setRegister(device, MOUSEREG_PROFILE, static_cast<DWORD>(request.activeProfile));
+    outcome = commitTable(device, cancelled, outcome.value());
+    // A table the mouse did not take leaves it on the working slot, as a cut write does.
+    if (outcome)
+        setRegister(device, MOUSEREG_PROFILE, static_cast<DWORD>(request.activeProfile));
     return outcome;
 }
 
@@ -211,13 +223,31 @@ MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& req
         writeTable(device, out, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled, TableWriteEnd{true, std::nullopt});
     if (!outcome)
         return outcome;
-    commitTable(device, cancelled);
-    return outcome;
+    return commitTable(device, cancelled, outcome.value());
 }
 
-void commitMouse(CDeviceUpdate& device, const CancelCheck& cancelled) {
+MouseCommitOutcome commitMouse(CDeviceUpdate& device, const std::optional<ProfileTable>& kept,
+                               const CancelCheck& cancelled) {
     setRegister(device, MOUSEREG_1F, 1);
-    commitTable(device, cancelled);
+    BlockWriteInProgress wholeWrite;
+    wholeWrite.start();
+    std::optional<MouseWritten> rewritten;
+    // A commit would end a write whose table is known to be cut: the table is written first.
+    if (BlockWriteWasCut(device.Target(), kTablePlace)) {
+        const Result<WriteBase> read = readWriteBase(device, kept, cancelled);
+        if (!read)
+            return MouseCommitOutcome::failed(notReadMessage(read.message()));
+        setRegister(device, MOUSEREG_PROFILE, 0);
+        MouseWriteOutcome outcome = writeTable(device, read->table, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled,
+                                               TableWriteEnd{true, std::nullopt});
+        if (!outcome)
+            return MouseCommitOutcome::failed(outcome.message(), {}, *outcome.detail());
+        rewritten = outcome.value();
+    }
+    const MouseWriteOutcome committed = commitTable(device, cancelled, rewritten.value_or(MouseWritten{}));
+    if (!committed)
+        return MouseCommitOutcome::failed(committed.message(), {}, *committed.detail());
+    return rewritten;
 }
 
 Result<LoadedProfile> loadProfile(CDeviceUpdate& device, DWORD tag, int profile,

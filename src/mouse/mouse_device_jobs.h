@@ -103,8 +103,12 @@ struct DefaultRequest {
 MouseWriteOutcome writeDefaults(CDeviceUpdate& device, const DefaultRequest& request,
                                 const CancelCheck& cancelled);
 
-// Default on the Update tab: nothing is written; the mouse commits what it holds.
-void commitMouse(CDeviceUpdate& device, const CancelCheck& cancelled);
+// Default on the Update tab: the mouse commits what it holds. A table whose write record
+// stands is written first (from kept where the mouse's is cut): what it wrote, or nullopt
+// when only the commit went.
+using MouseCommitOutcome = Result<std::optional<MouseWritten>, MouseWriteFault>;
+MouseCommitOutcome commitMouse(CDeviceUpdate& device, const std::optional<ProfileTable>& kept,
+                               const CancelCheck& cancelled);
 
 // LOAD: the working slot and the profile, as the table holds them now.
 struct LoadedProfile {

@@ -384,7 +384,7 @@ void MouseModelDlg::OnTimer(UINT id) {
         break;
     case IDT_SETTINGS_RETRY:
         KillTimer(id);
-        OnSettingsChanged();
+        LookForChanges();
         break;
     case IDT_STATUS_POLL:
         ++m_statusPollTicks;
@@ -420,21 +420,28 @@ bool MouseModelDlg::ShowsDpiStage(int pageIndex) {
     return pageIndex == MOUSE_PAGE_SUPERSPEED || pageIndex == MOUSE_PAGE_COLOR;
 }
 
+bool MouseModelDlg::RefreshReadsDpiStage(int pageIndex) {
+    return pageIndex == MOUSE_PAGE_STATUS || ShowsDpiStage(pageIndex);
+}
+
 void MouseModelDlg::ShowLiveDpiStage(std::optional<DWORD> stage) {
     // A failed read keeps the stage shown.
     if (!stage)
         return;
+    const bool changed = m_loaded.DpiStage != *stage;
     m_loaded.DpiStage = *stage;
     m_status->update();
     m_superspeed->ShowCurrentStage(*stage);
     m_color->ShowCurrentStage(*stage);
+    if (changed)
+        LookForChanges();
 }
 
 void MouseModelDlg::OnBnClickedReadData() {
     if (!IsConnected())
         return;
     const bool started = RunMouseJob(
-        [withMacros = m_macrosWanted, withDpiStage = ShowsDpiStage(m_pageIndex),
+        [withMacros = m_macrosWanted, withDpiStage = RefreshReadsDpiStage(m_pageIndex),
          keptMacros = KeptMacroStorePath()](CDeviceUpdate& device, platform::Worker& worker) {
             return readMouse(
                 device, [&worker] { return worker.cancelled(); }, withMacros, withDpiStage, keptMacros);
@@ -470,6 +477,8 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     }
     m_firmwareVersion = read.firmwareVersion;
     UpdateTarget().dwCurrentVersion = read.firmwareVersion;
+    // What the mouse holds is known again: a difference found from here on is written.
+    m_applyHeld = false;
     EnableDeviceControls(true);
     if (!m_profileLoading) {
         // A cut write left the register on the working slot; the rewrite selects the
@@ -493,7 +502,7 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
             // Told once the write is under way: the message waits for the user.
             QTimer::singleShot(0, this, [] {
                 platform::prompts().message(
-                    tr("The mouse's settings were left incomplete by a write that did not end. Its "
+                    tr("The mouse's settings are damaged; a write may have been cut short. Its "
                        "profiles and owner id are written again now, as they were read last."),
                     platform::PromptButtons::Ok, platform::PromptIcon::Warning);
             });
@@ -509,7 +518,7 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     ++m_readsDone;
     ShowBrought(m_loaded);
     // The highlighted stage is the mouse's own from the start, not from the first poll on.
-    if (ShowsDpiStage(m_pageIndex))
+    if (RefreshReadsDpiStage(m_pageIndex))
         ShowLiveDpiStage(read.dpiStage);
     update();
 }
@@ -528,7 +537,7 @@ void MouseModelDlg::ShowBrought(MouseSettings brought, bool lookForChanges) {
     m_edited = m_loaded;
     RefreshPages(lookForChanges);
     if (m_loaded != brought)
-        OnSettingsChanged();
+        LookForChanges();
 }
 
 void MouseModelDlg::RefreshPages(bool lookForChanges) {
@@ -561,7 +570,7 @@ void MouseModelDlg::RefreshPages(bool lookForChanges) {
         }
         m_status->update();
         if (lookForChanges)
-            OnSettingsChanged();
+            LookForChanges();
         if (m_pageIndex == MOUSE_PAGE_STATUS)
             SetTimer(IDT_STATUS_POLL, kStatusPollMs);
         break;
@@ -582,6 +591,13 @@ void MouseModelDlg::ShowLoadSave() {
 }
 
 void MouseModelDlg::OnSettingsChanged() {
+    // The user's change: what a failed write left waiting goes to the mouse with it.
+    m_applyHeld = false;
+    ++m_userChanges;
+    LookForChanges();
+}
+
+void MouseModelDlg::LookForChanges() {
     if (IsBusy()) {
         EnableApply(false);
         SetTimer(IDT_SETTINGS_RETRY, kRetryMs);
@@ -593,13 +609,18 @@ void MouseModelDlg::OnSettingsChanged() {
 }
 
 void MouseModelDlg::OnBnClickedApplyState() {
-    EnableApply(m_deviceUnknown || hasChangesToApply(m_device, m_pending, m_current, m_wanted));
+    // After a failed write nothing is written again until the user changes something.
+    EnableApply(!m_applyHeld &&
+                (m_deviceUnknown || hasChangesToApply(m_device, m_pending, m_current, m_wanted)));
 }
 
 void MouseModelDlg::EnableApply(bool enable) {
     CommandButton(m_params.commands.apply)->setEnabled(enable);
-    if (enable)
+    // One APPLY on its way writes everything that differs by the time it runs.
+    if (enable && !m_applyPosted) {
+        m_applyPosted = true;
         platform::PostCommand(this, m_params.commands.apply);
+    }
 }
 
 bool MouseModelDlg::DeferWhileBusy(UINT id) {
@@ -639,10 +660,12 @@ void MouseModelDlg::ApplyDesktopValues() {
 }
 
 void MouseModelDlg::OnBnClickedApply() {
+    m_applyPosted = false;
     CommandButton(m_params.commands.apply)->setEnabled(false);
     if (!IsConnected())
         return;
-    if (DeferWhileBusy(m_params.commands.apply))
+    // Once the mouse is free it is looked at again: the job that ran may have written it.
+    if (DeferWhileBusy(IDC_MOUSE_APPLYSTATE))
         return;
     CommitDpiEdits();
     m_loaded = m_edited;
@@ -658,10 +681,7 @@ void MouseModelDlg::OnBnClickedApply() {
             FinishWrite(outcome);
             if (outcome) {
                 m_pending = outcome->deviceSlot;
-                // An Apply asked for while this one ran belongs to the same LOAD.
-                if (std::find(m_deferred.begin(), m_deferred.end(), m_params.commands.apply) ==
-                    m_deferred.end())
-                    m_profileLoading = false;
+                m_profileLoading = false;
                 CommandButton(m_params.commands.save)->setEnabled(true);
             }
             RunDeferred();
@@ -694,6 +714,12 @@ void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
     // After an erase the working slot may hold anything: the next change writes it again.
     if (outcome.detail()->erased)
         m_deviceUnknown = true;
+    // Written again by itself, a mouse that refused the write would lose more of its table:
+    // only the user's next change, LOAD or read writes it again.
+    if (m_userChanges == m_userChangesAtJob)
+        m_applyHeld = true;
+    std::erase(m_deferred, m_params.commands.apply);
+    std::erase(m_deferred, static_cast<UINT>(IDC_MOUSE_APPLYSTATE));
     platform::prompts().message(outcome.message(), platform::PromptButtons::Ok,
                                 platform::PromptIcon::Warning);
 }
@@ -717,11 +743,17 @@ void MouseModelDlg::OnBnClickedLoad() {
     const int profile = m_activeProfile;
     const MouseSettings previous = m_loaded;
     RunMouseJob(
-        [tag, profile, previous, kept = m_table](CDeviceUpdate& device, platform::Worker& worker) {
-            return loadProfile(device, tag, profile, previous, kept,
-                               [&worker] { return worker.cancelled(); });
+        [tag, profile, previous, kept = m_table,
+         withDpiStage = RefreshReadsDpiStage(m_pageIndex)](CDeviceUpdate& device, platform::Worker& worker) {
+            ::Result<LoadedProfile> load =
+                loadProfile(device, tag, profile, previous, kept, [&worker] { return worker.cancelled(); });
+            std::optional<DWORD> stage;
+            if (load && withDpiStage)
+                stage = readDpiStage(device);
+            return std::make_pair(std::move(load), stage);
         },
-        [this](::Result<LoadedProfile> read) {
+        [this](std::pair<::Result<LoadedProfile>, std::optional<DWORD>> job) {
+            const ::Result<LoadedProfile>& read = job.first;
             if (!read) {
                 platform::prompts().message(tr("The profile could not be read: %1").arg(read.message()),
                                             platform::PromptButtons::Ok, platform::PromptIcon::Warning);
@@ -730,9 +762,12 @@ void MouseModelDlg::OnBnClickedLoad() {
             }
             const LoadedProfile& load = read.value();
             m_profileLoading = true;
+            m_applyHeld = false;
             ShowBrought(load.profile);
             m_pending = m_edited;
             EnableApply(m_deviceUnknown || load.workingSlot != m_pending);
+            if (RefreshReadsDpiStage(m_pageIndex))
+                ShowLiveDpiStage(job.second);
             RunDeferred();
         },
         m_edited);
@@ -788,13 +823,16 @@ void MouseModelDlg::OnBnClickedDefault() {
         m_pending = m_edited;
         m_loaded = m_edited;
         RunMouseJob(
-            [](CDeviceUpdate& device, platform::Worker& worker) {
-                commitMouse(device, [&worker] { return worker.cancelled(); });
-                return true;
+            [kept = m_table](CDeviceUpdate& device, platform::Worker& worker) {
+                return commitMouse(device, kept, [&worker] { return worker.cancelled(); });
             },
-            [this](bool) {
+            [this](MouseCommitOutcome outcome) {
+                if (!outcome)
+                    FinishWrite(MouseWriteOutcome::failed(outcome.message(), {}, *outcome.detail()));
+                else if (outcome.value())
+                    FinishWrite(*outcome.value());
                 CommandButton(m_params.commands.save)->setEnabled(true);
-                ShowBrought(m_loaded);
+                ShowBrought(m_loaded, outcome.ok());
                 RunDeferred();
             },
             m_edited);
@@ -809,15 +847,25 @@ void MouseModelDlg::OnBnClickedDefault() {
     DefaultRequest request{Tag(), m_edited,
                            m_pageIndex < MOUSE_PAGE_SUPERSPEED || m_pageIndex > MOUSE_PAGE_COLOR, m_table};
     RunMouseJob(
-        [request](CDeviceUpdate& device, platform::Worker& worker) {
-            return writeDefaults(device, request, [&worker] { return worker.cancelled(); });
+        [request, withDpiStage = RefreshReadsDpiStage(m_pageIndex)](CDeviceUpdate& device,
+                                                                    platform::Worker& worker) {
+            MouseWriteOutcome outcome =
+                writeDefaults(device, request, [&worker] { return worker.cancelled(); });
+            // The refresh after it shows the mouse's own stage.
+            std::optional<DWORD> stage;
+            if (withDpiStage)
+                stage = readDpiStage(device);
+            return std::make_pair(std::move(outcome), stage);
         },
-        [this](MouseWriteOutcome outcome) {
+        [this](std::pair<MouseWriteOutcome, std::optional<DWORD>> job) {
+            const MouseWriteOutcome& outcome = job.first;
             FinishWrite(outcome);
             CommandButton(m_params.commands.save)->setEnabled(true);
             // A failed Default was told once; it is written again when the user changes
             // something, not by the refresh.
             ShowBrought(m_loaded, outcome.ok());
+            if (RefreshReadsDpiStage(m_pageIndex))
+                ShowLiveDpiStage(job.second);
             RunDeferred();
         },
         m_edited);

@@ -143,7 +143,13 @@ private:
     void ReadCurrentDpiStage();
     // The Superspeed and Color pages show the mouse's current DPI stage.
     static bool ShowsDpiStage(int pageIndex);
+    // A refresh of the page reads the mouse's current DPI stage with it (the Status page's
+    // DPI line names it too).
+    static bool RefreshReadsDpiStage(int pageIndex);
+    // A stage other than the one shown looks for changes, as an edit does.
     void ShowLiveDpiStage(std::optional<DWORD> stage);
+    // OnSettingsChanged without the user: a refresh, a poll, the retry timer.
+    void LookForChanges();
     void OnBnClickedApplyState();
     void EnableApply(bool enable);
     void OnBnClickedApply();
@@ -164,8 +170,10 @@ private:
     template <class Work, class Apply>
     bool RunMouseJob(Work work, Apply apply, const MouseSettings& editsSince) {
         const bool started = RunDeviceJob(kDeviceWorker, std::move(work), std::move(apply));
-        if (started)
+        if (started) {
             m_editsSince = editsSince;
+            m_userChangesAtJob = m_userChanges;
+        }
         return started;
     }
     // A record a job brought, with the pages' changes from the job's editsSince over it.
@@ -185,6 +193,14 @@ private:
     MouseSettings m_editsSince = initialLoadedSettings();
     // Set when a write stopped midway: the working slot is not what m_device says.
     bool m_deviceUnknown = false;
+    // Set when a write failed: no difference is written until the user changes something,
+    // loads a profile or the mouse is read again.
+    bool m_applyHeld = false;
+    // An APPLY is posted and has not run yet.
+    bool m_applyPosted = false;
+    // The user's changes (OnSettingsChanged), and their count when the running job started.
+    int m_userChanges = 0;
+    int m_userChangesAtJob = 0;
     std::optional<ProfileTable> m_table;
     QString m_keptTablePath;
     int m_damagedReads = 0;
