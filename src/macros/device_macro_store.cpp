@@ -36,9 +36,9 @@ BlockResult DeviceMacroStore::SendToDevice(const BlockOptions& options, bool use
     }
     if (theDeviceMacros.empty() && !userDeleted && (m_holdsMacros || m_damaged)) {
         refused.message =
-            m_damaged ? QStringLiteral("The device's macro store is damaged and the device list is empty, so "
-                                       "nothing was written. Put macros into the device list and apply them "
-                                       "to repair the store.")
+            m_damaged ? QStringLiteral("The device's macro store is damaged; a write to it may have been cut "
+                                       "short. The device list is empty, so nothing was written. Put macros "
+                                       "into the device list and apply them to repair the store.")
                       : QStringLiteral("The device list is empty, so nothing was written: that would leave "
                                        "the device without the macros its store holds. To remove them, "
                                        "delete them in the device list.");
@@ -48,10 +48,12 @@ BlockResult DeviceMacroStore::SendToDevice(const BlockOptions& options, bool use
     if (written) {
         m_holdsMacros = !theDeviceMacros.empty();
         m_damaged = false;
+        m_writeCut = false;
     } else if (written.fault != BlockFault::BadRequest && written.fault != BlockFault::NotConnected &&
                written.fault != BlockFault::Cancelled) {
         // The device was touched: its store may hold the write only in part.
         m_damaged = true;
+        m_writeCut = true;
     }
     return written;
 }

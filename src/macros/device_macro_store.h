@@ -35,6 +35,8 @@ public:
     // What the store holds as far as the last read or write tells.
     bool HoldsMacros() const { return m_holdsMacros; }
     bool IsDamaged() const { return m_damaged; }
+    // The last write reached the device and did not end: the store may hold it only in part.
+    bool WriteCut() const { return m_writeCut; }
 
     // Writes theDeviceMacros into the store: erases it, writes the table (none for an empty
     // list) and finishes. Refused (BadRequest, nothing sent, with a message) while the store
@@ -50,4 +52,5 @@ private:
     bool m_read = false;
     bool m_holdsMacros = false;
     bool m_damaged = false;
+    bool m_writeCut = false;
 };

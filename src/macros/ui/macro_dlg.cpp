@@ -126,6 +126,7 @@ CMacroDlg::CMacroDlg(QWidget* parent) : CommandDialog(parent), m_hold(std::make_
     m_commands.on(IDC_MACRO_TO_DEVICE, [this](UINT) { OnToDevice(); });
     m_commands.on(IDC_DEVICE_MACRO_DELETE, [this](UINT) { OnDeleteDevice(); });
     m_commands.on(IDOK, [this](UINT) { OnApply(); });
+    m_commands.on(IDCANCEL, [this](UINT) { OnClose(); });
     m_commands.on(IDC_MACRO_SAVE_AS, [this](UINT) { OnSaveAs(); });
     m_commands.on(IDC_MACRO_OPEN, [this](UINT) { OnOpen(); });
     m_commands.on(IDC_MACRO_ADD_FILE, [this](UINT) { OnAddFile(); });
@@ -482,6 +483,16 @@ void CMacroDlg::OnApply() {
     // A store that was not written stays open, so the user can try again or close.
     if (SendToDevice())
         OnOK();
+}
+
+void CMacroDlg::OnClose() {
+    if (m_busy)
+        return;
+    // A write of this window that did not end left the store damaged: read again, it is told
+    // now, with the store it held last offered back, not first at the next read of a page.
+    if (m_store != nullptr && m_store->WriteCut())
+        ReadDeviceStore();
+    OnCancel();
 }
 
 void CMacroDlg::OnSaveAs() {

@@ -104,6 +104,8 @@ public:
     void OnToDevice();
     void OnDeleteDevice();
     void OnApply();
+    // Closing without writing (the close button, Esc, the window's close).
+    void OnClose();
     void OnSaveAs();
     void OnOpen();
     void OnAddFile();

@@ -167,7 +167,10 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
         sendToDevice(manager, 0);
         clickOkWithTheWriteCutAtPiece8(manager, device, prompts);
         EXPECT_TRUE(prompts->scriptDone());
+        // Told at the close as well; left as it is there.
+        prompts->expectMessage(QStringLiteral("Write back the macro it held"), platform::PromptAnswer::No);
     });
+    EXPECT_TRUE(prompts->scriptDone());
     device.setFaults(strictFlash());
     EXPECT_NE(store(device, alpha), storeImage(alpha));
 
@@ -184,7 +187,7 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
     const auto asked = [&] {
         return prompts->texts().filter(QStringLiteral("Write back the macro it held")).size();
     };
-    EXPECT_EQ(asked(), 1) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(asked(), 2) << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(device, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);
     EXPECT_EQ(device.finishCount(), 1u);
@@ -192,7 +195,7 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
     // Whole again: the next read tells nothing.
     replug(device);
     EXPECT_EQ(theDeviceMacros, alpha);
-    EXPECT_EQ(prompts->texts().filter(QStringLiteral("macro store")).size(), 1);
+    EXPECT_EQ(prompts->texts().filter(QStringLiteral("macro store")).size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(After, CutStore, testing::Values(After::Replug, After::Restart));

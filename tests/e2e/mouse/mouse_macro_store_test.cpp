@@ -148,17 +148,40 @@ TEST_F(MouseMacroStore, AStoreWriteCutAtPiece8IsToldAfterTheReplugAndWrittenBack
         sendBeta(manager);
         clickOkWithTheWriteCutAtPiece8(manager, mouse, prompts);
         EXPECT_TRUE(prompts->scriptDone());
+        // Told at the close as well; left as it is there.
+        prompts->expectMessage(QStringLiteral("Write back the macro it held"), platform::PromptAnswer::No);
     });
+    EXPECT_TRUE(prompts->scriptDone());
     mouse.setFaults(strictFlash());
     EXPECT_NE(store(mouse, alpha), storeImage(alpha));
 
     prompts->answerWhenever(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
     replug(mouse);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().MacroStoreRestoresEnded() == 1; }, kPatienceMs));
-    EXPECT_EQ(prompts->texts().filter(QStringLiteral("Write back the macro it held")).size(), 1)
+    EXPECT_EQ(prompts->texts().filter(QStringLiteral("Write back the macro it held")).size(), 2)
         << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(mouse, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);
+}
+
+// The manager's store write is cut and the manager is closed with Cancel: the damaged store
+// is told at the close, and the store it held is written back when the user agrees.
+TEST_F(MouseMacroStore, AStoreCutWhileTheManagerIsOpenIsToldWhenItClosesWithCancel) {
+    devsim::Device& mouse = mouseHoldingAlpha();
+    runManager([&](CMacroDlg& manager) {
+        sendBeta(manager);
+        clickOkWithTheWriteCutAtPiece8(manager, mouse, prompts);
+        ASSERT_TRUE(manager.isVisible());
+        mouse.setFaults(strictFlash());
+        prompts->expectMessage(QStringLiteral("may have been cut short"), platform::PromptAnswer::Yes);
+        manager.Button(IDCANCEL)->click();
+        EXPECT_FALSE(manager.isVisible());
+    });
+    EXPECT_TRUE(prompts->scriptDone()) << prompts->texts().join('|').toStdString();
+    EXPECT_TRUE(prompts->texts().last().contains(QStringLiteral("Write back the macro it held")));
+    EXPECT_EQ(store(mouse, alpha), storeImage(alpha));
+    EXPECT_EQ(theDeviceMacros, alpha);
+    EXPECT_EQ(loadKeptMacroStore(dialog().KeptMacroStorePath()), alpha);
 }
 
 } // namespace
