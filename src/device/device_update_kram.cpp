@@ -25,8 +25,8 @@ void addTable(BlockWritePlan& plan, std::span<const BYTE> image,
 }
 
 QString cutStoreText() {
-    return QStringLiteral("The device's macro store is damaged: a write to it was cut short (the device was "
-                          "unplugged or the program ended during the write). Its macros were not taken.");
+    return QStringLiteral("The device's macro store is damaged; a write to it may have been cut short. Its "
+                          "macros were not taken.");
 }
 
 std::array<BYTE, KRAM_MAGIC_SIZE> magicBytes() {
@@ -62,8 +62,8 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
     const DWORD count = platform::getU32(table, 4);
     if (count > KRAM_MAX_MACROS)
         return KramRead::failed(
-            QStringLiteral("The device's macro store is damaged (it counts %1 macros). Write the macros "
-                           "again to repair it.")
+            QStringLiteral("The device's macro store is damaged (it counts %1 macros); a write to it may "
+                           "have been cut short. Write the macros again to repair it.")
                 .arg(count),
             {}, KramReadFault::Damaged);
     // Offsets 0 to 28 are in the head; a table of 29 or 30 macros is read up to the capacity.
@@ -85,8 +85,8 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
     std::vector<DeviceMacro> macros;
     const KramParseStatus status = parseKramTable(table, macros);
     if (status == KramParseStatus::NoMagic || status == KramParseStatus::BadCount)
-        return KramRead::failed(QStringLiteral("The device's macro store is damaged. Write the macros "
-                                               "again to repair it."),
+        return KramRead::failed(QStringLiteral("The device's macro store is damaged; a write to it may have "
+                                               "been cut short. Write the macros again to repair it."),
                                 {}, KramReadFault::Damaged);
     out = std::move(macros);
     if (status == KramParseStatus::Partial)

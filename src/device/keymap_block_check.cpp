@@ -42,7 +42,8 @@ bool IsCutKeyMapBlock(std::span<const BYTE> block, const KeyMapBlockLayout& layo
 }
 
 QString CutKeyMapText(const QString& deviceName) {
-    return QStringLiteral("The key map stored in the %1 is damaged: a write to it was cut short (the %1 was "
-                          "unplugged or the program ended during the write). It was not taken.")
+    return QStringLiteral(
+               "The key map stored in the %1 is damaged; a write to it may have been cut short. It "
+               "was not taken.")
         .arg(deviceName);
 }
