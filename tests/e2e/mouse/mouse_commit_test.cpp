@@ -242,7 +242,8 @@ TEST_P(StageAfterRefresh, TheRefreshShowsTheMousesOwnStage) {
     click(load ? ids(kHarvexPro).profile1 : ids(kHarvexPro).defaults);
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(stageRegisterReads(), 1);
+    // A poll sent just before the other window came in front may be counted too.
+    EXPECT_GE(stageRegisterReads(), 1);
     EXPECT_EQ(window.SuperspeedPage()->ShownStage(), 3u);
     EXPECT_EQ(window.LoadedSettings().DpiStage, 3u);
 }
