@@ -229,21 +229,23 @@ TEST_P(StageAfterRefresh, TheRefreshShowsTheMousesOwnStage) {
         table.slotRecords[slot].settings.DpiStage = 0;
     setTable(mouse, table);
     MouseModelDlg& window = open(kHarvexPro);
-    showTab(ids(kHarvexPro).tabSuperspeed);
     QWidget other;
     other.resize(200, 100);
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     ASSERT_FALSE(window.isActiveWindow());
+    showTab(ids(kHarvexPro).tabSuperspeed);
+    // The poll's timer ticks on and asks nothing: no poll is under way from here on.
+    const int ticks = window.DpiStateTicks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.DpiStateTicks() >= ticks + 2; }, kPatienceMs));
     mouse.setRegister(MOUSEREG_DPI_STAGE, 3);
     bus.simulator().clearTranscript();
 
     click(load ? ids(kHarvexPro).profile1 : ids(kHarvexPro).defaults);
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(waitIdle());
-    // A poll sent just before the other window came in front may be counted too.
-    EXPECT_GE(stageRegisterReads(), 1);
+    EXPECT_EQ(stageRegisterReads(), 1);
     EXPECT_EQ(window.SuperspeedPage()->ShownStage(), 3u);
     EXPECT_EQ(window.LoadedSettings().DpiStage, 3u);
 }
