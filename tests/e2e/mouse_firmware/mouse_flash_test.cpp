@@ -436,7 +436,7 @@ TEST_P(MouseFileRefused, IsRefusedBeforeAnythingIsSent) {
                   prefix + QStringLiteral("This is a firmware file that does not fit on the device."));
     }
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
-    // Update does not start anything without an accepted file either.
+    // Update does not start anything while no file was ever accepted either.
     page().OnBnClickedUpdate();
     QTest::qWait(platform::Clock::scaledMs(MouseUpdatePage::kBootWaitMs));
     hubtest::settle();
