@@ -750,6 +750,69 @@ QImage macroItemPictures(const SkinEntry& entry) {
     return image;
 }
 
+// A value in a sunken well: the polling rate between the Superspeed page's arrows.
+QImage valueWell(const SkinEntry& entry) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF well = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16));
+    painter.drawRoundedRect(well, 3, 3);
+    painter.setPen(kText);
+    painter.setFont(font(std::max(8, entry.size.height() - 6), true));
+    painter.drawText(QRect(QPoint(0, 0), entry.size), Qt::AlignCenter, entry.text);
+    return image;
+}
+
+// The five DPI stages in a row, the one named by the text's last digit ("DPI 3") lit and
+// labelled with the text, the others dim with their numbers. Each cell leaves room on its
+// right for the stage's colour swatch, which the Color page paints over the strip at these
+// places.
+constexpr int kStageSwatchX[] = {28, 82, 134, 184, 234};
+constexpr int kStageSwatchWidth = 15;
+
+QImage dpiStageStrip(const SkinEntry& entry) {
+    QImage image = messageStrip(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int lit = entry.text.isEmpty() ? 0 : entry.text.back().digitValue();
+    const int height = entry.size.height();
+    for (int stage = 1; stage <= 5; ++stage) {
+        const int swatch = kStageSwatchX[stage - 1];
+        const QRectF cell(swatch - 26.5, 1.5, 26 + kStageSwatchWidth + 3, height - 3);
+        const QRectF label(cell.left() + 1, cell.top(), swatch - cell.left() - 2, cell.height());
+        const bool on = stage == lit;
+        painter.setPen(QPen(on ? kMouseAccent.lighter(130) : kCardEdge, 1));
+        painter.setBrush(on ? kMouseAccent : QColor(0x10, 0x15, 0x1D));
+        painter.drawRoundedRect(cell, 3, 3);
+        const QString text = on ? entry.text : QString::number(stage);
+        int size = height - 7;
+        while (size > 6 && QFontMetrics(font(size, true)).horizontalAdvance(text) > label.width())
+            --size;
+        painter.setFont(font(size, true));
+        painter.setPen(on ? QColor(0x10, 0x15, 0x1D) : kTextDim);
+        painter.drawText(label, Qt::AlignCenter, text);
+    }
+    return image;
+}
+
+// The double-click test tile: light with its word, or the same tile dark.
+QImage testTile(const SkinEntry& entry, bool light) {
+    QImage image = blank(entry);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(QPoint(0, 0), entry.size), QColor(0x10, 0x15, 0x1D));
+    const QRectF face = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(2.5, 2.5, -2.5, -2.5);
+    painter.setPen(QPen(QColor(0x59, 0x60, 0x6E), 2));
+    painter.setBrush(light ? QColor(0xD8, 0xDC, 0xE2) : QColor(0x2B, 0x2F, 0x38));
+    painter.drawRoundedRect(face, 6, 6);
+    painter.setPen(light ? QColor(0x14, 0x16, 0x1B) : QColor(0x59, 0x60, 0x6E));
+    painter.setFont(font(12, true));
+    painter.drawText(face, Qt::AlignCenter, entry.text);
+    return image;
+}
+
 using Painter = std::function<QImage(const SkinEntry&)>;
 
 const std::map<QString, Painter>& painters() {
@@ -815,6 +878,10 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("arrow-button-disabled"),
          [](const SkinEntry& entry) { return arrowButton(entry, false); }},
         {QStringLiteral("macro-item-pictures"), macroItemPictures},
+        {QStringLiteral("value-well"), valueWell},
+        {QStringLiteral("dpi-stage-strip"), dpiStageStrip},
+        {QStringLiteral("test-tile"), [](const SkinEntry& entry) { return testTile(entry, true); }},
+        {QStringLiteral("test-tile-dark"), [](const SkinEntry& entry) { return testTile(entry, false); }},
     };
     return all;
 }

@@ -3,9 +3,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// The light tile reading TEST, and the same tile dark, which is also the tile's background.
+constexpr UINT kLightTilePicture = 454;
+constexpr UINT kDarkTilePicture = 453;
+
+} // namespace
+
 CDoubleClickTest::CDoubleClickTest(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("DoubleClickTest"));
     setCursor(Qt::PointingHandCursor);
+}
+
+UINT CDoubleClickTest::ShownPictureId() const {
+    return m_toggled ? kDarkTilePicture : kLightTilePicture;
 }
 
 void CDoubleClickTest::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -17,15 +29,8 @@ void CDoubleClickTest::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CDoubleClickTest::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Light with TEST on it, dark after a double click.
-    painter.setPen(QPen(QColor(0x59, 0x60, 0x6e), 2));
-    painter.setBrush(m_toggled ? QColor(0x2b, 0x2f, 0x38) : QColor(0xd8, 0xdc, 0xe2));
-    painter.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 6, 6);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(m_toggled ? QColor(0x59, 0x60, 0x6e) : QColor(0x14, 0x16, 0x1b));
-    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("TEST"));
+    m_background.SetId(kDarkTilePicture);
+    drawOnBlack(painter, m_background.Image());
+    m_picture.SetId(ShownPictureId());
+    painter.drawImage(0, 0, m_picture.Image());
 }

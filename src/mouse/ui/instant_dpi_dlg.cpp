@@ -150,7 +150,9 @@ void CInstantDPI::paintEvent(QPaintEvent*) {
         painter.drawImage(rect(), panel);
     painter.setFont(makeFont(20, 700, uiFontFace()));
     painter.setPen(Qt::white);
-    DrawTextAt(painter, QPoint(20, 14), QStringLiteral("INSTANT DPI"));
+    // The title stands twice across the panel's head.
+    for (const QPoint at : {QPoint(20, 14), QPoint(151, 14)})
+        DrawTextAt(painter, at, QStringLiteral("INSTANT DPI"));
 }
 
 void CInstantDPI::keyPressEvent(QKeyEvent* event) {

@@ -69,12 +69,17 @@ bool builtInTakesCheck(int index) {
     case MB_LEFT:
     case MB_RIGHT:
     case MB_MIDDLE:
-    case MB_SCROLL_UP:
-    case MB_SCROLL_DOWN:
         return true;
     default:
         return false;
     }
+}
+
+// The wheel's two directions keep their toggles hidden whatever they do; their check bit
+// still follows the page's remembered state.
+bool toggleNeverShown(int index) {
+    const MouseButtonSlot slot = pageButtons()[static_cast<std::size_t>(index)].slot;
+    return slot == MB_SCROLL_UP || slot == MB_SCROLL_DOWN;
 }
 
 void addFunction(CMenuXP* menu, UINT command) {
@@ -209,7 +214,7 @@ void MouseButtonPage::SetButtonFunction(const QString& caption, BYTE code) {
         m_checked[k] = false;
         m_checks[k]->SetCheckedLook(false);
         m_checks[k]->hide();
-    } else {
+    } else if (!toggleNeverShown(m_currentButton)) {
         m_checks[k]->show();
     }
     ShowCaption(m_currentButton, caption);
@@ -246,9 +251,11 @@ void MouseButtonPage::OnMenuDefault() {
     const int k = m_currentButton;
     ShowCaption(k, DefaultCaption(k));
     CurrentEntry() = ButtonMapEntry{};
-    m_checked[static_cast<std::size_t>(k)] = false;
-    m_checks[static_cast<std::size_t>(k)]->SetCheckedLook(false);
-    m_checks[static_cast<std::size_t>(k)]->setVisible(builtInTakesCheck(k));
+    if (!toggleNeverShown(k)) {
+        m_checked[static_cast<std::size_t>(k)] = false;
+        m_checks[static_cast<std::size_t>(k)]->SetCheckedLook(false);
+        m_checks[static_cast<std::size_t>(k)]->setVisible(builtInTakesCheck(k));
+    }
     Changed();
 }
 
@@ -318,6 +325,8 @@ void MouseButtonPage::RefreshFromSettings() {
         ShowFunctionCaption(index, entry);
         m_checked[i] = (entry.flags & BME_CHECK) != 0;
         m_checks[i]->SetCheckedLook(m_checked[i]);
+        if (toggleNeverShown(index))
+            continue;
         const bool option = entry.isCustom() && FunctionHasCheckOption(entry.function);
         m_checks[i]->setVisible(option || (!entry.isCustom() && builtInTakesCheck(index)));
     }

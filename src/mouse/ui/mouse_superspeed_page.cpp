@@ -30,6 +30,7 @@ constexpr UINT kStepDownFace = 442;
 constexpr UINT kBoxFace = 268;
 constexpr UINT kTickedBoxFace = 269;
 constexpr UINT kChannelPicture = 445;
+constexpr QPoint kPollingPicturePlace(372, 338);
 
 QRect markerFrame(std::size_t stage) {
     const int top = 69 + 41 * static_cast<int>(stage);
@@ -140,22 +141,23 @@ void MouseSuperspeedPage::ArmCommit() {
         platform::prompts().message(QStringLiteral("ERROR: Failed to set timer!"));
 }
 
-void MouseSuperspeedPage::SetDpi(bool y, std::size_t stage, DWORD value) {
+void MouseSuperspeedPage::ShowDpi(bool y, std::size_t stage, DWORD value) {
     MouseSettings& edited = m_owner.EditedSettings();
-    const bool follow = !y && edited.XySeparation == 0;
-    for (const bool axis : {y, true}) {
-        if (axis != y && !follow)
-            break;
-        (axis ? edited.DpiY : edited.DpiX)[stage] = value;
-        (axis ? m_editY : m_editX)[stage]->setText(QString::number(value));
-        (axis ? m_trackY : m_trackX)[stage]->SetPos(static_cast<int>(value));
-        if (axis)
-            break;
-    }
+    (y ? edited.DpiY : edited.DpiX)[stage] = value;
+    (y ? m_shownY : m_shownX)[stage] = value;
+    (y ? m_editY : m_editX)[stage]->setText(QString::number(value));
+    (y ? m_trackY : m_trackX)[stage]->SetPos(static_cast<int>(value));
+}
+
+void MouseSuperspeedPage::SetDpi(bool y, std::size_t stage, DWORD value) {
+    ShowDpi(y, stage, value);
+    if (m_owner.EditedSettings().XySeparation == 0)
+        ShowDpi(!y, stage, value);
 }
 
 void MouseSuperspeedPage::Step(bool y, bool up, std::size_t stage) {
-    const DWORD shown = commitDpiText((y ? m_editY : m_editX)[stage]->text(), m_maximum).value;
+    // From the value the page holds: a number typed without Enter is not taken.
+    const DWORD shown = (y ? m_shownY : m_shownX)[stage];
     SetDpi(y, stage, up ? dpiStepUp(shown, m_maximum) : dpiStepDown(shown));
     if (y)
         Changed();
@@ -166,8 +168,7 @@ void MouseSuperspeedPage::Step(bool y, bool up, std::size_t stage) {
 void MouseSuperspeedPage::OnTrackbar(bool y, std::size_t stage, int position) {
     if (m_refreshing)
         return;
-    const DWORD shown = commitDpiText((y ? m_editY : m_editX)[stage]->text(), m_maximum).value;
-    SetDpi(y, stage, dpiFromTrackbar(position, shown, m_maximum));
+    SetDpi(y, stage, dpiFromTrackbar(position, (y ? m_shownY : m_shownX)[stage], m_maximum));
 }
 
 DWORD MouseSuperspeedPage::CommitDpi(bool y, std::size_t stage) {
@@ -180,6 +181,7 @@ DWORD MouseSuperspeedPage::CommitDpi(bool y, std::size_t stage) {
     if (commit.limited)
         target->setText(QString::number(commit.value));
     (y ? edited.DpiY : edited.DpiX)[stage] = commit.value;
+    (y ? m_shownY : m_shownX)[stage] = commit.value;
     (y ? m_trackY : m_trackX)[stage]->SetPos(static_cast<int>(commit.value));
     return commit.value;
 }
@@ -206,12 +208,17 @@ void MouseSuperspeedPage::keyPressEvent(QKeyEvent* event) {
 
 void MouseSuperspeedPage::OnEnter(bool inY, std::size_t inStage) {
     // Every edit must hold a DPI in range; the first that does not is named and nothing is taken.
+    // All ten become the page's values, but only the one Enter was pressed in is applied.
+    std::array<DWORD, DPI_STAGE_COUNT> enteredX{};
+    std::array<DWORD, DPI_STAGE_COUNT> enteredY{};
     for (const bool y : {false, true}) {
         for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
             QLineEdit* edit = (y ? m_editY : m_editX)[i];
             const DpiEntry entry = checkDpiEntry(edit->text(), m_maximum);
-            if (entry.problem == DpiEntryProblem::None)
+            if (entry.problem == DpiEntryProblem::None) {
+                (y ? enteredY : enteredX)[i] = entry.value;
                 continue;
+            }
             platform::prompts().message(
                 entry.problem == DpiEntryProblem::NotANumber
                     ? QStringLiteral("Enter a positive integer.")
@@ -221,7 +228,9 @@ void MouseSuperspeedPage::OnEnter(bool inY, std::size_t inStage) {
             return;
         }
     }
-    SetDpi(inY, inStage, checkDpiEntry((inY ? m_editY : m_editX)[inStage]->text(), m_maximum).value);
+    m_shownX = enteredX;
+    m_shownY = enteredY;
+    SetDpi(inY, inStage, (inY ? enteredY : enteredX)[inStage]);
     Changed();
 }
 
@@ -246,7 +255,7 @@ void MouseSuperspeedPage::ToggleSeparation() {
     if (edited.XySeparation != 0) {
         edited.XySeparation = 0;
         for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i)
-            SetDpi(true, i, commitDpiText(m_editX[i]->text(), m_maximum).value);
+            ShowDpi(true, i, m_shownX[i]);
     } else {
         edited.XySeparation = 1;
     }
@@ -289,6 +298,7 @@ void MouseSuperspeedPage::RefreshFromSettings() {
     edited.PollingRateIndex = loaded.PollingRateIndex;
     edited.DpiX = loaded.DpiX;
     edited.DpiStageMask = loaded.DpiStageMask;
+    m_shownX = loaded.DpiX;
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
         m_editX[i]->setText(QString::number(loaded.DpiX[i]));
         m_trackX[i]->SetPos(static_cast<int>(limitDpi(loaded.DpiX[i], m_maximum)));
@@ -301,6 +311,7 @@ void MouseSuperspeedPage::RefreshFromSettings() {
     m_separation->SetCheckedLook(separate);
     for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
         const DWORD y = separate ? edited.DpiY[i] : loaded.DpiX[i];
+        m_shownY[i] = y;
         m_editY[i]->setText(QString::number(y));
         m_trackY[i]->SetPos(static_cast<int>(limitDpi(y, m_maximum)));
     }
@@ -328,11 +339,10 @@ void MouseSuperspeedPage::paintEvent(QPaintEvent*) {
         DrawTextAt(painter, QPoint(338, kRowY[i] + 5), QStringLiteral("Y"));
     DrawTextAt(painter, QPoint(306, 308), QStringLiteral("POLLING RATE"));
     DrawTextAt(painter, QPoint(490, 304), QStringLiteral("DOUBLE CLICK PROTECTION"));
-    // The rate between the arrows.
+    // The rate between the arrows, as its picture.
+    m_pollingPicture.SetId(static_cast<UINT>(pollingRatePicture(m_owner.EditedSettings().PollingRateIndex)));
+    painter.drawImage(kPollingPicturePlace, m_pollingPicture.Image());
     constexpr UINT centred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    painter.setPen(QColor(0xe8, 0xe8, 0xe8));
-    DrawTextFormat(painter, QString::number(pollingRateHz(m_owner.EditedSettings().PollingRateIndex)),
-                   QRect(372, 338, 40, 20), centred);
     painter.setPen(QColor(0xa0, 0xa6, 0xb0));
     DrawTextFormat(painter, QStringLiteral("Hz"), QRect(340, 360, 100, 16), centred);
     if (dpiStageIndex(m_markerStage)) {

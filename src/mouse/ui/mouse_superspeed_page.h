@@ -63,6 +63,8 @@ private:
     // Shows value on axis y of stage, in the edit, the trackbar and the record; without XY
     // separation the Y axis follows X.
     void SetDpi(bool y, std::size_t stage, DWORD value);
+    // One axis only: the record, the page's value, the edit and the trackbar.
+    void ShowDpi(bool y, std::size_t stage, DWORD value);
     void Step(bool y, bool up, std::size_t stage);
     void OnTrackbar(bool y, std::size_t stage, int position);
     // Enter in the edit of axis y of stage.
@@ -82,6 +84,10 @@ private:
     StageSwitches m_switches;
     DWORD m_shownStage = 0;
     DWORD m_markerStage = 0;
+    // The values the page holds, which the steps and trackbars start from; a number typed
+    // into an edit joins them only with Enter or a commit.
+    DpiValues m_shownX = DEFAULT_BUTTON_DPI;
+    DpiValues m_shownY = DEFAULT_BUTTON_DPI;
     std::array<QLineEdit*, DPI_STAGE_COUNT> m_editX{};
     std::array<QLineEdit*, DPI_STAGE_COUNT> m_editY{};
     std::array<CMySliderControl*, DPI_STAGE_COUNT> m_trackX{};
@@ -95,6 +101,7 @@ private:
     CGdipButton* m_separation = nullptr;
     CGdipButton* m_protection = nullptr;
     ShownPicture m_background{this};
+    ShownPicture m_pollingPicture{this};
 };
 
 using CHarvex3389Superspeed = MouseSuperspeedPage;

@@ -142,6 +142,7 @@ void MouseUpdatePage::OnBnClickedOpen() {
     StartPrepare();
 }
 
+// A cancelled or refused choice leaves the file named before in place: Update still tries it.
 bool MouseUpdatePage::BrowseSufFile() {
     const QString path =
         platform::prompts().openFileName({}, {}, QStringLiteral("Safety Update Files(suf) (*.suf)"));
@@ -150,6 +151,14 @@ bool MouseUpdatePage::BrowseSufFile() {
         m_popup->ShowCentered(false);
         return false;
     }
+    if (!LoadFile(path))
+        return false;
+    m_filePath = path;
+    m_fileName->setText(QFileInfo(path).fileName());
+    return true;
+}
+
+bool MouseUpdatePage::LoadFile(const QString& path) {
     std::vector<BYTE> bytes;
     const MouseFileCheck check = checkFileAt(path, m_owner.ApplicationId(), bytes);
     if (check != MouseFileCheck::Accepted) {
@@ -161,7 +170,6 @@ bool MouseUpdatePage::BrowseSufFile() {
     }
     m_file = std::move(bytes);
     m_fileAccepted = true;
-    m_fileName->setText(QFileInfo(path).fileName());
     return true;
 }
 
@@ -224,8 +232,11 @@ void MouseUpdatePage::RunServiceJob(std::function<void(CDeviceUpdate&)> work) {
 
 void MouseUpdatePage::OnBnClickedUpdate() {
     m_update->setEnabled(false);
-    // Without an accepted file there is nothing to write.
-    if (!m_fileAccepted || m_inProgress)
+    if (m_inProgress || m_filePath.isEmpty())
+        return;
+    // The file is read and checked again: it may have changed on the disk since it was
+    // chosen, and what fails the check is told and never sent.
+    if (!LoadFile(m_filePath))
         return;
     StartPrepare();
 }
@@ -393,13 +404,14 @@ void MouseUpdatePage::EndUpdate(const QString& message) {
     m_open->setEnabled(true);
     SetDownloadWaiting(false);
     // The same file may be tried again with Update; OPEN beside it takes another.
-    ShowRetry(m_fileAccepted);
+    ShowRetry(!m_filePath.isEmpty());
     InvalidateVersionArea();
 }
 
 void MouseUpdatePage::ForgetFile() {
     m_file.clear();
     m_fileAccepted = false;
+    m_filePath.clear();
     m_fileName->clear();
 }
 

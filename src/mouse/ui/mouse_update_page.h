@@ -76,6 +76,7 @@ public:
 
     bool IsUpdateInProgress() const { return m_inProgress; }
     bool IsFileAccepted() const { return m_fileAccepted; }
+    const QString& FilePath() const { return m_filePath; }
     bool HasNewerFirmware() const { return m_newerFirmware; }
     bool IsDownloadPending() const { return m_downloadPending; }
     // Whole updates that reached their end, good or bad.
@@ -100,6 +101,8 @@ private:
     void RunServiceJob(std::function<void(CDeviceUpdate&)> work);
     // The file dialog and the file's check; true with an accepted file.
     bool BrowseSufFile();
+    // Reads and checks a firmware file; a refused one is told in the popup.
+    bool LoadFile(const QString& path);
     void CheckEnded(MouseReadBack result);
     void StartPrepare();
     void OnPrepared(const MousePrepareOutcome& outcome);
@@ -130,6 +133,8 @@ private:
 
     std::vector<BYTE> m_file;
     bool m_fileAccepted = false;
+    // The last accepted file, which Update writes; emptied when it is written or unusable.
+    QString m_filePath;
     bool m_heldByUs = false; // the mouse was restarted into its boot loader by this update
     bool m_inProgress = false;
     bool m_waitingForBootLoader = false;

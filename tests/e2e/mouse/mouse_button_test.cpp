@@ -128,36 +128,54 @@ TEST_P(ButtonPageTest, AKeyCombinationRecordedWithInjectedKeysReachesTheMouse) {
     EXPECT_EQ(page.FunctionButton(2)->Look().caption, QStringLiteral("KEYBOARD"));
 }
 
-// Scroll Up and Scroll Down show their toggles like the other buttons whose own function takes
-// the check, and a click there sets the check bit.
-TEST_P(ButtonPageTest, TheScrollTogglesShowAndSetTheirCheckBits) {
-    MouseButtonPage& page = openButtonPage(GetParam());
-    MouseModelDlg& window = dialog();
-    for (const int index : {6, 8})
-        EXPECT_TRUE(page.CheckToggle(index)->isVisible()) << index;
-    ASSERT_EQ(slot0Entry(MB_SCROLL_UP), ButtonMapEntry{});
-    page.CheckToggle(6)->click();
-    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_UP, ButtonMapEntry{BME_CHECK, 0, {}}));
-    EXPECT_TRUE(page.CheckToggle(6)->Look().checkedLook);
-    EXPECT_EQ(slot0Entry(MB_SCROLL_UP), (ButtonMapEntry{BME_CHECK, 0, {}}));
+// Scroll Up and Scroll Down never show their toggles: not at start, not after DEFAULT or a
+// function that takes the check, not after a read. Their check bit follows what the page
+// remembers: loaded with the read, kept by DEFAULT, cleared by a function without the option.
+TEST_P(ButtonPageTest, TheScrollTogglesNeverShowAndTheirCheckBitFollowsThePage) {
+    const MouseRow& row = GetParam();
+    m_mouse = &plug(row.product);
+    ProfileTable table = tableOf(*m_mouse);
+    table.slotRecords[0].settings.ButtonMap[MB_SCROLL_UP] = ButtonMapEntry{BME_CHECK, 0, {}};
+    setTable(*m_mouse, table);
+    MouseModelDlg& window = open(row);
+    showTab(window.Params().commands.tabButton);
+    MouseButtonPage& page = *window.ButtonPage();
+    const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const QString prefix = pictures + QLatin1Char('/') + window.objectName().toLower();
+    const auto neverShown = [&](const char* when) {
+        for (const int index : {6, 8})
+            EXPECT_FALSE(page.CheckToggle(index)->isVisible()) << when << " " << index;
+        // The others show as their functions say: Left, Right and Scroll with their own.
+        for (const int index : {0, 1, 7})
+            EXPECT_TRUE(page.CheckToggle(index)->isVisible()) << when << " " << index;
+    };
+    neverShown("at start");
+    EXPECT_TRUE(window.grab().save(prefix + QStringLiteral("_button_start.png")));
 
-    // A function without the option hides the toggle; DEFAULT shows it again, unticked.
-    choose(page, 8, 32819);
-    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_DOWN, ButtonMapEntry{BME_CUSTOM, BF_MUTE, {}}));
-    EXPECT_FALSE(page.CheckToggle(8)->isVisible());
+    const ButtonMapEntry scrollUpChecked{BME_CUSTOM | BME_CHECK, BF_SCROLL_UP, {}};
+    choose(page, 6, 32827);
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_UP, scrollUpChecked));
+    neverShown("after SCROLL UP");
+    choose(page, 6, ID_BUTTON_DEFAULT);
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_UP, ButtonMapEntry{}));
     choose(page, 8, ID_BUTTON_DEFAULT);
     ASSERT_TRUE(waitForEntry(window, MB_SCROLL_DOWN, ButtonMapEntry{}));
-    EXPECT_TRUE(page.CheckToggle(8)->isVisible());
-    EXPECT_FALSE(page.CheckToggle(8)->Look().checkedLook);
-    page.CheckToggle(8)->click();
-    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_DOWN, ButtonMapEntry{BME_CHECK, 0, {}}));
+    neverShown("after DEFAULT");
+    EXPECT_TRUE(window.grab().save(prefix + QStringLiteral("_button_default.png")));
+    // DEFAULT kept the remembered check.
+    choose(page, 6, 32827);
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_UP, scrollUpChecked));
+    EXPECT_EQ(slot0Entry(MB_SCROLL_UP), scrollUpChecked);
+    // A function without the option clears it for good.
+    choose(page, 6, 32819);
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_UP, ButtonMapEntry{BME_CUSTOM, BF_MUTE, {}}));
+    choose(page, 6, 32827);
+    ASSERT_TRUE(waitForEntry(window, MB_SCROLL_UP, ButtonMapEntry{BME_CUSTOM, BF_SCROLL_UP, {}}));
+    neverShown("after a function");
 
-    // A read shows both ticked.
     showTab(window.Params().commands.tabButton);
-    for (const int index : {6, 8}) {
-        EXPECT_TRUE(page.CheckToggle(index)->isVisible()) << index;
-        EXPECT_TRUE(page.CheckToggle(index)->Look().checkedLook) << index;
-    }
+    neverShown("after a read");
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ButtonPageTest, ::testing::Values(kJostrel, kHarvex));

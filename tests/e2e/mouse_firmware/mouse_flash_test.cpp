@@ -312,6 +312,90 @@ TEST_F(MouseFirmwareTest, AfterAFailedWriteOpenTakesAnotherFile) {
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_UPDATE)->isHidden());
 }
 
+struct RetryCase {
+    const char* name;
+    bool refusedAtOpen; // else OPEN is cancelled
+};
+
+class MouseRetryAfterOpen : public MouseFirmwareTest, public ::testing::WithParamInterface<RetryCase> {};
+
+// After a failed write, OPEN cancelled or given a file it refuses leaves the retry on the file
+// chosen before: Update reads it again from the disk and writes what it holds now.
+TEST_P(MouseRetryAfterOpen, UpdateWritesTheFileChosenBefore) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
+    mouse.setFaults({.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX});
+    const QString chosen = writeSuf(QStringLiteral("chosen.suf"), sufFor(body(), PID_HARVEX));
+    ASSERT_TRUE(openAndWait(chosen));
+    EXPECT_FALSE(page().LastUpdateSucceeded());
+    mouse.setFaults({});
+    popup().hide();
+
+    if (GetParam().refusedAtOpen) {
+        prompts->expectFileDialog(
+            writeSuf(QStringLiteral("other-mouse.suf"), sufFor(body(), PID_HARVEX3389)));
+    } else {
+        prompts->expectFileDialog(QString());
+    }
+    page().Button(MouseUpdatePage::IDC_UPD_OPEN)->click();
+    hubtest::settle();
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_FALSE(page().IsFileAccepted());
+    EXPECT_EQ(popup().isVisible(), GetParam().refusedAtOpen);
+    EXPECT_EQ(page().FilePath(), chosen);
+    EXPECT_EQ(page().FileNameEdit()->text(), QStringLiteral("chosen.suf"));
+    QAbstractButton* update = page().Button(MouseUpdatePage::IDC_UPD_UPDATE);
+    ASSERT_TRUE(update->isVisible());
+    ASSERT_TRUE(update->isEnabled());
+    popup().hide();
+
+    // The file changed on the disk since it was chosen.
+    const std::vector<BYTE> now = firmwaretest::pattern(kBodySize, 11);
+    writeSuf(QStringLiteral("chosen.suf"), sufFor(now, PID_HARVEX));
+    const int before = page().UpdatesEnded();
+    update->click();
+    ASSERT_TRUE(waitEnded(before));
+    EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), now);
+    EXPECT_EQ(mouse.mode(), Mode::Application);
+    EXPECT_TRUE(update->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Open, MouseRetryAfterOpen,
+                         ::testing::Values(RetryCase{"Cancelled", false}, RetryCase{"Refused", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The file Update names is checked again as any firmware file: one that no longer fits is
+// told, and nothing is sent to the mouse waiting in its boot loader.
+TEST_F(MouseFirmwareTest, AChosenFileThatNoLongerFitsIsToldAtTheRetry) {
+    devsim::Device& mouse = plug(kHarvex.product);
+    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
+    mouse.setFaults({.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX});
+    const QString chosen = writeSuf(QStringLiteral("chosen.suf"), sufFor(body(), PID_HARVEX));
+    ASSERT_TRUE(openAndWait(chosen));
+    EXPECT_FALSE(page().LastUpdateSucceeded());
+    mouse.setFaults({});
+    popup().hide();
+    const std::vector<BYTE> flashed = mouse.readFlash(REGION_APROM, 0, kBodySize);
+
+    writeSuf(QStringLiteral("chosen.suf"), sufFor(body(), PID_HARVEX3389));
+    bus.simulator().clearTranscript();
+    const int before = page().UpdatesEnded();
+    page().Button(MouseUpdatePage::IDC_UPD_UPDATE)->click();
+    hubtest::settle();
+    EXPECT_TRUE(popup().isVisible());
+    EXPECT_TRUE(popup().IsOkShown());
+    EXPECT_EQ(popup().Message(), mouseFileRefusalText(MouseModel::Harvex, MouseFileCheck::OtherDevice));
+    EXPECT_FALSE(page().IsUpdateInProgress());
+    QTest::qWait(platform::Clock::scaledMs(MouseUpdatePage::kBootWaitMs * 2));
+    hubtest::settle();
+    EXPECT_EQ(page().UpdatesEnded(), before);
+    EXPECT_EQ(count(sentCodes(), HIDCMD_ERASE), 0);
+    EXPECT_EQ(count(sentCodes(), HIDCMD_WRITE), 0);
+    EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), flashed);
+    EXPECT_EQ(mouse.mode(), Mode::BootLoader);
+}
+
 struct Refusal {
     const char* name;
     std::size_t bodySize;
@@ -352,7 +436,7 @@ TEST_P(MouseFileRefused, IsRefusedBeforeAnythingIsSent) {
                   prefix + QStringLiteral("This is a firmware file that does not fit on the device."));
     }
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
-    // Update does not start anything without an accepted file either.
+    // Update does not start anything while no file was ever accepted either.
     page().OnBnClickedUpdate();
     QTest::qWait(platform::Clock::scaledMs(MouseUpdatePage::kBootWaitMs));
     hubtest::settle();

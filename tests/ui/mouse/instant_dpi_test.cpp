@@ -43,6 +43,24 @@ TEST_F(InstantDpiPopup, ItsTextsFit) {
     EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(*popup, QStringLiteral("fit_instant_dpi")));
 }
 
+// The title stands twice across the head, each copy in white on its own half.
+TEST_F(InstantDpiPopup, TheTitleIsDrawnTwice) {
+    popup->ShowFor(&page, 800);
+    const QImage picture = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto whitePixels = [&](const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += picture.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+        }
+        return count;
+    };
+    const int first = whitePixels(QRect(20, 14, 131, 24));
+    const int second = whitePixels(QRect(151, 14, 131, 24));
+    EXPECT_GT(first, 50);
+    EXPECT_GT(second, first / 2);
+}
+
 TEST_F(InstantDpiPopup, StepsStopAtTheEndsAndAgainGoesBackTo400) {
     popup->ShowFor(&page, 100);
     click("decrease");

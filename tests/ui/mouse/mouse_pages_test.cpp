@@ -7,17 +7,21 @@
 #include "mouse/ui/harvex3389_dlg.h"
 #include "mouse/ui/harvex_pro_dlg.h"
 #include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_color_page.h"
 #include "mouse/ui/mouse_status_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
 #include "platform/clock.h"
+#include "platform/resource_images.h"
 #include "support/recording_mouse_settings.h"
 #include "support/scripted_prompts.h"
 #include "support/simulated_bus.h"
+#include "support/text_fit/text_fit.h"
 
 #include <memory>
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,8 +60,8 @@ protected:
 
 TEST_F(MousePagesTest, AnXStepMovesYAlongAndReachesThePendingRecordOnce) {
     MouseSuperspeedPage& page = superspeed();
-    window->EditedSettings().DpiX[1] = 100;
     page.DpiEdit(false, 1)->setText(QStringLiteral("100"));
+    QTest::keyClick(page.DpiEdit(false, 1), Qt::Key_Return);
     page.StepButton(false, false, 1)->click();
     EXPECT_EQ(window->EditedSettings().DpiX[1], 100u);
     page.StepButton(false, true, 1)->click();
@@ -69,6 +73,112 @@ TEST_F(MousePagesTest, AnXStepMovesYAlongAndReachesThePendingRecordOnce) {
     // The burst is taken after a pause.
     EXPECT_NE(window->PendingSettings().DpiX[1], 102u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->PendingSettings().DpiX[1] == 102u; }, 5000));
+}
+
+// A step starts from the value the page holds: a number typed without Enter is not taken,
+// and the other axis follows while X and Y go together.
+TEST_F(MousePagesTest, ADpiStepStartsFromTheStoredValue) {
+    MouseSuperspeedPage& page = superspeed();
+    ASSERT_EQ(window->LoadedSettings().DpiX[0], 800u);
+    ASSERT_EQ(window->LoadedSettings().DpiX[1], 1000u);
+    page.DpiEdit(false, 0)->setText(QStringLiteral("5000"));
+    page.StepButton(false, true, 0)->click();
+    EXPECT_EQ(page.DpiEdit(false, 0)->text(), QStringLiteral("801"));
+    EXPECT_EQ(window->EditedSettings().DpiX[0], 801u);
+    EXPECT_EQ(window->EditedSettings().DpiY[0], 801u);
+    EXPECT_EQ(page.DpiTrackbar(false, 0)->GetPos(), 801);
+
+    page.DpiEdit(true, 1)->setText(QStringLiteral("3000"));
+    page.StepButton(true, false, 1)->click();
+    EXPECT_EQ(page.DpiEdit(true, 1)->text(), QStringLiteral("999"));
+    EXPECT_EQ(window->EditedSettings().DpiY[1], 999u);
+    EXPECT_EQ(window->EditedSettings().DpiX[1], 999u);
+    EXPECT_EQ(page.DpiEdit(false, 1)->text(), QStringLiteral("999"));
+
+    // Enter takes every edit into the page, though it applies only its own.
+    page.DpiEdit(false, 2)->setText(QStringLiteral("2000"));
+    page.DpiEdit(false, 3)->setText(QStringLiteral("3000"));
+    QTest::keyClick(page.DpiEdit(false, 3), Qt::Key_Return);
+    EXPECT_EQ(window->EditedSettings().DpiX[3], 3000u);
+    EXPECT_NE(window->EditedSettings().DpiX[2], 2000u);
+    page.StepButton(false, true, 2)->click();
+    EXPECT_EQ(window->EditedSettings().DpiX[2], 2001u);
+}
+
+// The polling rate is its picture between the arrows, one for each index; an index past the
+// last shows the last.
+TEST_F(MousePagesTest, ThePollingRateShowsItsPicture) {
+    window->OnCommand(window->Params().commands.tabSuperspeed);
+    MouseSuperspeedPage& page = superspeed();
+    const std::pair<DWORD, UINT> cases[] = {{0, 514}, {1, 487}, {2, 448}, {3, 488}, {4, 489}, {5, 490},
+                                            {6, 449}, {7, 491}, {8, 450}, {9, 451}, {12, 451}};
+    const QRect place(372, 338, 40, 20);
+    // The picture's corners are rounded over the page; its inside is the picture alone.
+    const QRect inside = QRect(QPoint(0, 0), place.size()).adjusted(3, 3, -3, -3);
+    for (const auto& [index, id] : cases) {
+        window->EditedSettings().PollingRateIndex = index;
+        const QImage picture = platform::loadPngResource(id).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), place.size()) << id;
+        const QImage shown = page.grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.copy(inside), picture.copy(inside)) << index;
+    }
+    window->EditedSettings().PollingRateIndex = 9;
+    EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(page, QStringLiteral("superspeed_polling_1000")));
+}
+
+// Light before the first double click, dark after it, light again after the next.
+TEST_F(MousePagesTest, TheDoubleClickTileShowsItsTwoPictures) {
+    window->OnCommand(window->Params().commands.tabAdvanced);
+    CDoubleClickTest* tile = window->AdvancedPage()->TestTile();
+    ASSERT_NE(tile, nullptr);
+    const auto shows = [&](UINT id) {
+        const QImage picture = platform::loadPngResource(id).convertToFormat(QImage::Format_RGB32);
+        return tile->grab().toImage().convertToFormat(QImage::Format_RGB32) == picture;
+    };
+    EXPECT_FALSE(tile->IsToggled());
+    EXPECT_EQ(tile->ShownPictureId(), 454u);
+    EXPECT_TRUE(shows(454));
+    EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(*tile, QStringLiteral("double_click_tile_light")));
+    QTest::mouseDClick(tile, Qt::LeftButton);
+    EXPECT_TRUE(tile->IsToggled());
+    EXPECT_EQ(tile->ShownPictureId(), 453u);
+    EXPECT_TRUE(shows(453));
+    EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(*tile, QStringLiteral("double_click_tile_dark")));
+    QTest::mouseDClick(tile, Qt::LeftButton);
+    EXPECT_TRUE(shows(454));
+}
+
+// Each DPI stage has its own strip, and the Color page shows the mouse's; a stage outside
+// the five shows the first.
+TEST_F(MousePagesTest, TheColorPageShowsTheStripOfTheStageInUse) {
+    window->OnCommand(window->Params().commands.tabColor);
+    MouseColorPage& page = *window->ColorPage();
+    const QRect place(456, 159, 255, 20);
+    // The page paints the five stage swatches over the strip; the rest is the strip alone.
+    const auto withoutSwatches = [&](QImage image) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (const int x : {484, 538, 590, 640, 690})
+            painter.fillRect(QRect(x - place.x(), 160 - place.y(), 15, 15), Qt::black);
+        return image;
+    };
+    std::vector<QImage> strips;
+    for (UINT id = 738; id <= 742; ++id) {
+        const QImage strip = withoutSwatches(platform::loadPngResource(id));
+        ASSERT_EQ(strip.size(), place.size()) << id;
+        for (const QImage& other : strips)
+            EXPECT_NE(strip, other) << id;
+        strips.push_back(strip);
+    }
+    const std::pair<DWORD, std::size_t> cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {0, 0}, {7, 0}};
+    for (const auto& [stage, strip] : cases) {
+        page.ShowCurrentStage(stage);
+        EXPECT_EQ(withoutSwatches(page.grab(place).toImage()), strips[strip]) << stage;
+        if (stage == strip) {
+            EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(
+                page, QStringLiteral("color_page_stage_%1").arg(stage + 1)));
+        }
+    }
 }
 
 TEST_F(MousePagesTest, ADraggedTrackbarReachesThePendingRecordWhenReleased) {
