@@ -465,8 +465,9 @@ public:
             m_looked = true;
             testsupport::TextFitCheck check;
             EXPECT_THAT(check.faults(dialog), testing::IsEmpty());
-            if (!name.isEmpty())
+            if (!name.isEmpty()) {
                 EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(dialog, name));
+            }
         });
         m_timer.start(2);
     }
