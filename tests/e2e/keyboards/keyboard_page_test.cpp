@@ -481,8 +481,10 @@ TEST_F(KeyboardPageTest, AfterACompletedUpdateOnlyTheVersionIsReadUntilTheNextNo
     QTest::mouseClick(update, Qt::LeftButton); // the dialog runs to its end in here
     EXPECT_FALSE(shown.IsFirmwareDialogOpen());
     EXPECT_FALSE(update->isVisible());
+    // The page's own version read has ended and handed its result over.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return shown.FirmwareText() == QStringLiteral("FW Ver 1.210"); }, kPatienceMs));
+        QTest::qWaitFor([&] { return !shown.IsWorkerRunning(FullKeyboardPage::kPollWorker); }, kPatienceMs));
+    EXPECT_EQ(shown.FirmwareText(), QStringLiteral("FW Ver 1.210"));
     // Nothing is armed that would read the map, and it was not read.
     EXPECT_FALSE(shown.Timers().IsRunning(FullKeyboardPage::IDT_POST_LOAD));
     EXPECT_FALSE(shown.Timers().IsRunning(FullKeyboardPage::IDT_DEVICE_POLL));
