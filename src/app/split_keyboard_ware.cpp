@@ -1,5 +1,6 @@
 #include "app/split_keyboard_ware.h"
 
+#include "app/boot_loader_notice.h"
 #include "app/command_line.h"
 #include "app/hub_log.h"
 #include "app/hub_tables.h"
@@ -155,6 +156,9 @@ bool CSplitKeyboardWare::OnInitDialog() {
         }
     }
     qCInfo(lcHub) << "devices at start:" << m_nDeviceCount;
+    // Nothing the first frame needs: a device left in its boot loader is told of after it.
+    platform::runAfterFirstPaint(
+        this, [] { tellDeviceWaitingInBootLoader(); }, kTrayIconLatest);
 
     if (m_commandLine != QLatin1String(kHideSwitch) || m_bStartedHidden) {
         OnShow();

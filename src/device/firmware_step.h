@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/hid_protocol.h"
 #include "platform/result.h"
 #include "platform/win_types.h"
 
@@ -23,6 +24,13 @@ inline QString bootLoaderUnreadableText() {
 inline QString deviceNotConnectedText(WORD vendorId, WORD productId) {
     return QStringLiteral("The device %1 is not connected. Plug it in and try again.")
         .arg(deviceIdsText(vendorId, productId));
+}
+
+// A device waits in the boot loader 0x0483:0x2320, which no writer of the program speaks to.
+inline QString unwrittenBootLoaderText() {
+    return QStringLiteral(
+               "The device waits in a boot loader this program does not write (%1). Nothing was sent to it.")
+        .arg(deviceIdsText(BOOT_VID_ALT, BOOT_PID));
 }
 
 enum class LdromUpdateResult { Matches, Rewritten, ImageMissing, ImageUnusable, Failed };

@@ -28,6 +28,31 @@ std::optional<DeviceId> deviceIdForUpdateKind(int kind) {
     }
 }
 
+QString deviceNameForUpdateKind(int kind) {
+    switch (kind) {
+    case UPDKIND_DORLANITE:
+        return QStringLiteral("Split Keyboard");
+    case UPDKIND_NUMPAD:
+        return QStringLiteral("NumPad");
+    case UPDKIND_MARROWIN:
+        return QStringLiteral("Marrowin");
+    case UPDKIND_BLE_NUMPAD:
+        return QStringLiteral("BLE NumPad");
+    case UPDKIND_ZEPHYK:
+        return QStringLiteral("Zephyk");
+    case UPDKIND_JOSTREL:
+        return QStringLiteral("Jostrel");
+    case UPDKIND_HARVEX:
+        return QStringLiteral("Harvex");
+    case UPDKIND_HARVEXPRO:
+        return QStringLiteral("HarvexPro");
+    case UPDKIND_HARVEX3389:
+        return QStringLiteral("Harvex3389");
+    default:
+        return {};
+    }
+}
+
 QString firmwareDownloadFolder(int kind) {
     switch (kind) {
     case UPDKIND_DORLANITE:

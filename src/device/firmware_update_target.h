@@ -39,6 +39,9 @@ constexpr bool usesNanoBootLoader(int kind) {
 
 // The page's device for a kind; nullopt for a kind no page uses.
 std::optional<DeviceId> deviceIdForUpdateKind(int kind);
+// The name the hub gives the kind's device ("Zephyk", "Split Keyboard"); empty for a kind no
+// page uses.
+QString deviceNameForUpdateKind(int kind);
 // The folder on the update server where the kind's firmware files lie ("FW_SW_Download/...").
 QString firmwareDownloadFolder(int kind);
 

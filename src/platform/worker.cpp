@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QThread>
 
 namespace platform {
 namespace {
@@ -10,6 +11,26 @@ namespace {
 thread_local const Worker* t_currentWorker = nullptr;
 
 } // namespace
+
+struct Worker::Sending {
+    std::mutex mutex;
+    std::condition_variable settled;
+    bool ran = false;
+    bool over = false; // the call ran, or will never run
+};
+
+// Held only by the queued call: when the call is gone, run or dropped, the sender wakes.
+struct Worker::SendTicket {
+    explicit SendTicket(std::shared_ptr<Sending> state) : state(std::move(state)) {}
+    ~SendTicket() {
+        const std::lock_guard lock(state->mutex);
+        state->over = true;
+        state->settled.notify_all();
+    }
+    SendTicket(const SendTicket&) = delete;
+    SendTicket& operator=(const SendTicket&) = delete;
+    std::shared_ptr<Sending> state;
+};
 
 const Worker* Worker::current() {
     return t_currentWorker;
@@ -127,6 +148,52 @@ void Worker::post(std::function<void()> call) const {
                 call();
         },
         Qt::QueuedConnection);
+}
+
+void Worker::cancel() {
+    m_cancelled.store(true);
+    const std::lock_guard lock(m_sendMutex);
+    if (m_sending) {
+        // Under the sender's lock: it either sees the flag or is woken.
+        const std::lock_guard sending(m_sending->mutex);
+        m_sending->settled.notify_all();
+    }
+}
+
+bool Worker::send(std::function<void()> call) const {
+    QCoreApplication* application = QCoreApplication::instance();
+    const QPointer<QObject> receiver = m_receiver;
+    if (application == nullptr || receiver.isNull() || cancelled())
+        return false;
+    if (receiver->thread() == QThread::currentThread()) {
+        call();
+        return true;
+    }
+    auto state = std::make_shared<Sending>();
+    {
+        const std::lock_guard lock(m_sendMutex);
+        m_sending = state;
+    }
+    auto ticket = std::make_shared<SendTicket>(state);
+    QMetaObject::invokeMethod(
+        application,
+        [receiver, ticket = std::move(ticket), call = std::move(call)] {
+            if (!receiver)
+                return;
+            call();
+            const std::lock_guard lock(ticket->state->mutex);
+            ticket->state->ran = true;
+        },
+        Qt::QueuedConnection);
+    bool ran = false;
+    {
+        std::unique_lock lock(state->mutex);
+        state->settled.wait(lock, [&] { return state->over || cancelled(); });
+        ran = state->ran;
+    }
+    const std::lock_guard lock(m_sendMutex);
+    m_sending.reset();
+    return ran;
 }
 
 void runOffThreadHandlingEvents(WorkerGuard& guard, QObject* owner, const std::function<void()>& job) {

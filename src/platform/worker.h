@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -50,7 +51,8 @@ public:
     // or this worker still runs; the guard is released when the job returns.
     bool start(WorkerGuard& guard, std::function<void(Worker&)> job);
 
-    void cancel() { m_cancelled.store(true); }
+    // Also wakes a job that waits in send().
+    void cancel();
     bool cancelled() const { return m_cancelled.load(); }
     bool running() const { return m_running.load(); }
     // Waits until the job has ended and its finishing call is queued.
@@ -62,6 +64,11 @@ public:
 
     // From the job: queues call for the receiver's thread.
     void post(std::function<void()> call) const;
+    // From the job: runs call on the receiver's thread and waits until it has run, as a
+    // message sent across threads would. It waits no longer once the worker is cancelled, or
+    // once call is dropped (the receiver gone): an owner that cancels and then joins never
+    // waits for a job that waits for it. True when call ran.
+    bool send(std::function<void()> call) const;
     // From the job, as its last act: queues call to run once this worker has ended, so the
     // call may start the next job of the same kind.
     void finish(std::function<void()> call) { m_final = std::move(call); }
@@ -74,6 +81,8 @@ public:
 
 private:
     void Serve();
+    struct Sending;
+    struct SendTicket;
 
     QPointer<QObject> m_receiver;
     const std::chrono::milliseconds m_idleEnd;
@@ -95,6 +104,10 @@ private:
     // The thread has left its loop (idle too long) and only needs joining.
     bool m_threadDone = false;
     std::thread m_thread;
+
+    // What a send() in progress waits on, for cancel() to wake it.
+    mutable std::mutex m_sendMutex;
+    mutable std::shared_ptr<Sending> m_sending;
 };
 
 // Runs job on a worker of the guard's kind and handles the calling thread's events until it

@@ -3,6 +3,7 @@
 #include "controls/ui/text_progress_ctrl.h"
 #include "device/device_watcher.h"
 #include "device/firmware_loader.h"
+#include "device/firmware_update_note.h"
 #include "device/suf_file.h"
 #include "platform/downloader.h"
 #include "platform/prompts.h"
@@ -63,6 +64,9 @@ bool CUpdate::OnCommand(UINT id) {
         return true;
     if (id == IDCANCEL && m_bCompleted)
         id = IDOK;
+    // Back with its new firmware, the device is not left before its version is known.
+    if (id == IDCANCEL && m_bReturned)
+        return true;
     // The device must not be left in the middle of a write because the window went away.
     if (id == IDCANCEL) {
         int expected = kIdle;
@@ -116,16 +120,24 @@ bool CUpdate::OnInitDialog() {
     m_Progress->SetRange32(0, 100);
     m_Progress->SetPos(0);
 
+    // Sent, not posted: the bar shows each percentage before the next piece goes out, and a
+    // closing dialog cancels the worker, which wakes a send that waits.
     m_DeviceUpdate.m_pProgressWnd = [this](int percent) {
-        m_worker.post([this, percent] { m_Progress->SetPos(percent); });
+        m_worker.send([this, percent] { m_Progress->SetPos(percent); });
     };
     m_DeviceUpdate.SetTarget(m_dwDeviceId);
     DeviceWatcher::Instance().Watch(
         this,
         {m_dwDeviceId, makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPID),
-         makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPIDNano)},
+         makeDeviceId(m_DeviceUpdate.m_usBootVID, m_DeviceUpdate.m_usBootPIDNano), UnwrittenBootLoaderId()},
         [this](const DeviceNode& node) { HandleDeviceArrival(node.Name()); }, {});
 
+    // The dialog has no other way out when there is nothing to download.
+    if (m_strFirmwareUrl.isEmpty() || m_strFirmwarePath.isEmpty()) {
+        SetStatus(QStringLiteral("No firmware file was named for this device."));
+        m_Close->setEnabled(true);
+        m_Close->show();
+    }
     platform::PostCommand(this, IDC_DOWNLOAD);
     return true;
 }
@@ -139,6 +151,9 @@ void CUpdate::OnDestroy() {
     DeviceWatcher::Instance().Unwatch(this);
     m_cancelDownload.store(true);
     m_worker.cancel();
+    // A device left waiting in its boot loader keeps the note for the next start.
+    if (!BootLoaderPresent())
+        clearFirmwareUpdateNote();
 }
 
 QString CUpdate::StatusText() const {
@@ -165,6 +180,8 @@ void CUpdate::Fail(const QString& why) {
     KillTimer(IDT_FWU_START);
     KillTimer(IDT_FWU_BOOT_WAIT);
     KillTimer(IDT_FWU_RETURN_WAIT);
+    KillTimer(IDT_FWU_CLOSE);
+    m_bReturned = false;
     SetStatus(why);
     // Nothing is updating any more: the title stops asking the user to wait.
     setWindowTitle(QStringLiteral("The update did not complete."));
@@ -194,18 +211,12 @@ void CUpdate::StartJob(platform::WorkerGuard& guard, bool deviceWork,
 }
 
 void CUpdate::OnDownload() {
-    if (m_strFirmwareUrl.isEmpty()) {
-        if (!m_strFirmwarePath.isEmpty())
-            LoadFile(m_strFirmwarePath); // a file the page has already
-        else
-            platform::PostCommand(this, IDC_OPEN);
-        return;
-    }
-    if (m_strFirmwarePath.isEmpty())
+    if (m_strFirmwareUrl.isEmpty() || m_strFirmwarePath.isEmpty())
         return;
     const QString url = m_strFirmwareUrl;
     const QString path = m_strFirmwarePath;
     m_cancelDownload.store(false);
+    noteFirmwareUpdate(m_nUpdateKind); // before the load that may hand the device over
     StartJob(g_fwuDownloadGuard, false, [this, url, path](platform::Worker& worker) {
         platform::CCallback callback(std::chrono::seconds(60));
         const platform::DownloadResult result = platform::downloadToFile(
@@ -236,11 +247,13 @@ void CUpdate::OnOpen() {
         Fail(QStringLiteral("No firmware file was chosen."));
         return;
     }
+    m_Close->hide();
     SetStatus(QFileInfo(path).fileName());
     LoadFile(path);
 }
 
 void CUpdate::LoadFile(const QString& path) {
+    noteFirmwareUpdate(m_nUpdateKind);
     StartJob(g_fwuLoadGuard, true, [this, path](platform::Worker& worker) {
         const LoadOutcome outcome = LoadOnWorker(path);
         worker.finish([this, outcome] { OnFileLoaded(outcome); });
@@ -286,6 +299,8 @@ FirmwareStep CUpdate::CheckFileForDevice(const QString& path, WORD& vendorId, WO
     }
     if (FindHidDevice(makeDeviceId(vendorId, productId)))
         return FirmwareStep(QString());
+    if (FindHidDevice(UnwrittenBootLoaderId()))
+        return FirmwareStep::failed(unwrittenBootLoaderText());
     return FirmwareStep::failed(deviceNotConnectedText(vendorId, productId));
 }
 
@@ -323,9 +338,11 @@ void CUpdate::OnFileLoaded(const LoadOutcome& outcome) {
             text = outcome.step.value() + QLatin1Char(' ') + text;
         SetStatus(text);
         SetTimerChecked(IDT_FWU_START, kStartDelayMs);
-    } else if (BootLoaderPresent()) {
-        SetTimerChecked(IDT_FWU_START, kStartDelayMs); // it is waiting already: no arrival will come
     }
+}
+
+DeviceId CUpdate::UnwrittenBootLoaderId() const {
+    return makeDeviceId(m_DeviceUpdate.m_usBootVIDAlt, m_DeviceUpdate.m_usBootPID);
 }
 
 bool CUpdate::BootLoaderPresent() const {
@@ -350,11 +367,19 @@ void CUpdate::OnTimer(UINT id) {
         break;
     case IDT_FWU_CLOSE:
         KillTimer(id);
-        platform::PostCommand(this, IDOK);
+        // Success is known only once the device has told its version.
+        if (m_bCompleted)
+            platform::PostCommand(this, IDOK);
+        else
+            m_bCloseDue = true;
         break;
     case IDT_FWU_BOOT_WAIT:
         KillTimer(id);
-        if (!m_bFlashStarted && !m_bFailed)
+        if (m_bFlashStarted || m_bFailed)
+            break;
+        if (FindHidDevice(UnwrittenBootLoaderId()))
+            Fail(unwrittenBootLoaderText());
+        else
             Fail(
                 QStringLiteral("The device's boot loader did not appear. Unplug the device, plug it in again "
                                "and retry the update."));
@@ -375,6 +400,10 @@ void CUpdate::OnStart() {
     if (!m_bFileLoaded || m_bFlashStarted || m_bFailed || IsEnded())
         return;
     if (!BootLoaderPresent()) {
+        if (FindHidDevice(UnwrittenBootLoaderId())) {
+            Fail(unwrittenBootLoaderText());
+            return;
+        }
         SetStatus(QStringLiteral("Waiting for the device's boot loader..."));
         return; // its arrival starts the write; the boot-loader wait bounds it
     }
@@ -468,6 +497,12 @@ void CUpdate::HandleDeviceArrival(const QString& name) {
         }
         return;
     }
+    if (upper.contains(ids(m_DeviceUpdate.m_usBootVIDAlt, m_DeviceUpdate.m_usBootPID))) {
+        // Nothing is sent to it: no writer of the program speaks its protocol.
+        if (m_bFileLoaded && !m_bFlashStarted && !m_bFailed)
+            Fail(unwrittenBootLoaderText());
+        return;
+    }
     const QString device = ids(m_usSufVID, m_usSufPID);
     const qsizetype mi00 = upper.indexOf(device + QStringLiteral("&MI_00"));
     const qsizetype mi01 = upper.indexOf(device + QStringLiteral("&MI_01"));
@@ -485,9 +520,8 @@ void CUpdate::HandleDeviceArrival(const QString& name) {
     if (m_bProgressFull.load()) {
         SetStatus(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED));
         m_bFileLoaded = false;
-        m_bCompleted = true;
-        m_target.dwCurrentVersion = m_target.dwAvailableVersion;
-        m_target.bUpdateAvailable = false;
+        // The page's fields follow once the version read back shows the new firmware runs.
+        m_bReturned = true;
         SetTimerChecked(IDT_FWU_CLOSE, kCloseDelayMs);
     } else {
         SetStatus(platform::loadUiString(IDS_OPERATION_COMPLETE));
@@ -508,10 +542,44 @@ void CUpdate::ReadVersion(platform::Worker& worker) {
     worker.finish([this, version] {
         DeviceWorkDone();
         m_bProgressFull.store(false);
-        if (!version || IsEnded())
+        if (IsEnded())
             return;
-        SetStatus(QStringLiteral("%1 (Ver %2)")
-                      .arg(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED),
-                           formatFirmwareVersion(version.value())));
+        if (m_bReturned)
+            JudgeVersion(version);
+        else if (version)
+            ShowVersion(version.value());
     });
+}
+
+void CUpdate::ShowVersion(DWORD version) {
+    SetStatus(
+        QStringLiteral("%1 (Ver %2)")
+            .arg(platform::loadUiString(IDS_FIRMWARE_UPDATE_COMPLETED), formatFirmwareVersion(version)));
+}
+
+void CUpdate::JudgeVersion(const ::Result<DWORD>& version) {
+    m_bReturned = false;
+    if (!version) {
+        Fail(QStringLiteral("The firmware was written, but the device did not tell its version: %1 Unplug "
+                            "the device, plug it in again and check its version.")
+                 .arg(version.message()));
+        return;
+    }
+    // A server or a file that named a version names what must run now; an image the device
+    // does not run is no update.
+    const DWORD expected = m_target.dwAvailableVersion;
+    if (expected != 0 && version.value() != expected) {
+        Fail(QStringLiteral("The firmware was written, but the device runs version %1, not %2. The update "
+                            "did not take effect; start it again.")
+                 .arg(formatFirmwareVersion(version.value()), formatFirmwareVersion(expected)));
+        return;
+    }
+    m_bCompleted = true;
+    m_target.dwCurrentVersion = version.value();
+    m_target.bUpdateAvailable = false;
+    clearFirmwareUpdateNote();
+    setWindowTitle(QStringLiteral("The firmware update is complete."));
+    ShowVersion(version.value());
+    if (m_bCloseDue)
+        platform::PostCommand(this, IDOK);
 }

@@ -96,8 +96,13 @@ private:
     void OnFlashDone(FlashOutcome outcome, const QString& why, const QStringList& told);
     void StartVersionRead();
     void ReadVersion(platform::Worker& worker);
+    void ShowVersion(DWORD version);
+    // After the device's return: the update completes only when it runs the version named.
+    void JudgeVersion(const ::Result<DWORD>& version);
 
     bool BootLoaderPresent() const;
+    // The boot loader 0x0483:0x2320: a device may wait in it, but no writer uses it.
+    DeviceId UnwrittenBootLoaderId() const;
     void SetStatus(const QString& text);
     // The status line takes the lines its text needs; the buttons and the window follow it.
     void FitStatus();
@@ -118,7 +123,9 @@ private:
     std::atomic<bool> m_bProgressFull{false};
     bool m_bFlashStarted = false;
     bool m_bVersionPending = false; // the device is back, the write's job has not yet ended
-    bool m_bCompleted = false;      // the device came back and the page's fields were written
+    bool m_bReturned = false;       // the device came back after the write; its version is not yet read
+    bool m_bCompleted = false;      // the device runs the new version and the page's fields were written
+    bool m_bCloseDue = false;       // the close timer ran out before the version was known
     bool m_bFailed = false;
     WORD m_usSufVID = 0;
     WORD m_usSufPID = 0;

@@ -772,8 +772,19 @@ void FullKeyboardPage::OnMin() {
 }
 
 void FullKeyboardPage::OnFirmwareUpdateEnded(int result) {
-    if (result == static_cast<int>(IDOK) && IsConnected())
-        PollDevice();
+    if (result == static_cast<int>(IDOK)) {
+        // The keyboard came back while the dialog ran: only its version is read now; its map
+        // is read once a later device notification arms the poll.
+        KillTimer(IDT_DEVICE_POLL);
+        KillTimer(IDT_POST_LOAD);
+        if (IsConnected())
+            StartVersionRead([this](DWORD version) {
+                if (!IsConnected())
+                    return;
+                UpdateTarget().dwCurrentVersion = version;
+                ShowConnection();
+            });
+    }
     ShowConnection();
 }
 

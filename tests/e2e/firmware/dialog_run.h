@@ -5,8 +5,11 @@
 #include "device/ui/update_dialog.h"
 #include "devsim/simulator.h"
 #include "e2e/firmware/firmware_fixture.h"
+#include "e2e/firmware/update_server.h"
 
+#include <atomic>
 #include <chrono>
+#include <string>
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -38,6 +41,24 @@ inline int runToEnd(CUpdate& dialog, std::chrono::milliseconds limit = kDialogLi
     });
     poke.start(5);
     return dialog.DoModal();
+}
+
+// The loopback update server of the test process, made on first use.
+inline UpdateServer& firmwareServer() {
+    static UpdateServer server;
+    return server;
+}
+
+// As a page fills its fields: the file offered on the update server, to be downloaded to
+// localPath. Each offer has an address of its own.
+inline void offerFirmware(FirmwareUpdateTarget& target, const QString& localPath,
+                          const std::vector<BYTE>& file) {
+    static std::atomic<int> offers{0};
+    const std::string path = "/FW_SW_Download/offer" + std::to_string(++offers) + "/fw.suf";
+    firmwareServer().serve(
+        path, QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())));
+    target.strFirmwareUrl = firmwareServer().base() + QString::fromStdString(path);
+    target.strFirmwarePath = localPath;
 }
 
 inline int runUpdate(FirmwareUpdateTarget& target, int kind, WORD productId, QStringList* status = nullptr) {

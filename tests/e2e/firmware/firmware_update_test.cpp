@@ -1,8 +1,10 @@
+#include "controls/ui/text_progress_ctrl.h"
 #include "device/firmware_update_target.h"
 #include "device/ui/update_dialog.h"
 #include "e2e/firmware/dialog_run.h"
 #include "e2e/firmware/firmware_fixture.h"
 #include "e2e/firmware/update_server.h"
+#include "platform/commands.h"
 #include "support/scripted_prompts.h"
 #include "support/text_fit/text_fit.h"
 
@@ -13,9 +15,11 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -65,15 +69,24 @@ TEST_P(FullUpdate, EndsWithTheNewImageAndTheNewVersion) {
         target.strFirmwareUrl = *url;
         target.strFirmwarePath = bench.path(name);
     } else {
-        // Nothing to download: the dialog asks for a file.
+        // Nothing to download: the hidden OPEN button takes a file.
         prompts->expectFileDialog(writeFile(bench.path("picked.suf"), file));
     }
 
-    QStringList status;
-    const int result = runUpdate(target, route.kind, route.productId, &status);
+    CUpdate dialog(target);
+    dialog.m_nUpdateKind = route.kind;
+    dialog.m_dwDeviceId = makeDeviceId(HID_VID, route.productId);
+    if (!route.fromServer) {
+        dialog.Create(CUpdate::IDD, nullptr);
+        platform::PostCommand(&dialog, CUpdate::IDC_OPEN);
+    }
+    const int result = runToEnd(dialog);
+    const QStringList status = dialog.StatusHistory();
     const std::string log = status.join(" | ").toStdString();
     EXPECT_EQ(result, static_cast<int>(IDOK)) << log;
     EXPECT_TRUE(updated(target));
+    // Done: the title no longer asks the user to wait.
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("The firmware update is complete."));
     EXPECT_TRUE(device.waitForMode(devsim::Mode::Application, kPatience));
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, static_cast<std::uint32_t>(image.size())), image);
     EXPECT_TRUE(status.contains(QStringLiteral("Firmware update completed. (Ver 1.2A)"))) << log;
@@ -130,18 +143,17 @@ const Waiting kWaitingBootLoaders[] = {
 
 class AlreadyInBootLoader : public ::testing::TestWithParam<Waiting> {};
 
-// A device left in its boot loader (by an earlier attempt) is written without a hand-over,
-// even when the page did not ask for the timed start.
+// A device left in its boot loader (by an earlier attempt) is written without a hand-over.
 TEST_P(AlreadyInBootLoader, IsWrittenWithoutAHandOver) {
     const Waiting& row = GetParam();
     Bench bench;
     testsupport::ScopedScriptedPrompts prompts;
     devsim::Device& device = bench.simulator().addDevice(row.product, row.mode);
+    device.setVersionAfterFlash(0x01020A);
     bench.installLdromImage(row.productId);
     const std::vector<BYTE> image = pattern(200, 8);
     FirmwareUpdateTarget target = pageFields();
-    target.bUpdatePending = false;
-    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, row.productId));
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(image, HID_VID, row.productId));
 
     QStringList status;
     EXPECT_EQ(runUpdate(target, row.kind, row.productId, &status), static_cast<int>(IDOK))
@@ -181,9 +193,7 @@ TEST_P(NotThisDevicesBootLoader, GetsNothingWritten) {
     }
     device.setFaults(faults);
     FirmwareUpdateTarget target = pageFields();
-    target.bUpdatePending = false;
-    target.strFirmwarePath =
-        writeFile(bench.path("fw.suf"), sufFileFor(pattern(200, 8), HID_VID, row.productId));
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(pattern(200, 8), HID_VID, row.productId));
 
     QStringList status;
     EXPECT_NE(runUpdate(target, row.kind, row.productId, &status), static_cast<int>(IDOK));
@@ -235,9 +245,10 @@ TEST(DeviceReturn, SecondInterfaceBeforeTheFirst) {
     Bench bench;
     testsupport::ScopedScriptedPrompts prompts;
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+    device.setVersionAfterFlash(0x01020A);
     const std::vector<BYTE> image = pattern(150, 2);
     FirmwareUpdateTarget target = pageFields();
-    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
 
     CUpdate dialog(target);
     dialog.m_nUpdateKind = UPDKIND_DORLANITE;
@@ -273,9 +284,10 @@ TEST(DialogEnd, EnterEndsNothingBeforeTheUpdateCompleted) {
     Bench bench;
     testsupport::ScopedScriptedPrompts prompts;
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+    device.setVersionAfterFlash(0x01020A);
     const std::vector<BYTE> image = pattern(150, 3);
     FirmwareUpdateTarget target = pageFields();
-    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
 
     CUpdate dialog(target);
     dialog.m_nUpdateKind = UPDKIND_DORLANITE;
@@ -349,8 +361,7 @@ TEST(FailureLook, TheWholeReasonShowsAndTheTitleStopsAskingToWait) {
                 server.base() + QStringLiteral("/FW_SW_Download/FW_SW_Download/SplitKeyboard/fw.suf");
             target.strFirmwarePath = bench.path("downloads/fw.suf");
         } else {
-            target.strFirmwarePath =
-                writeFile(bench.path("fw.suf"), sufFileFor(pattern(300, 4), HID_VID, PID_HARVEX));
+            offerFirmware(target, bench.path("fw.suf"), sufFileFor(pattern(300, 4), HID_VID, PID_HARVEX));
         }
         CUpdate dialog(target);
         dialog.m_nUpdateKind = UPDKIND_DORLANITE;
@@ -403,7 +414,7 @@ TEST_P(FileRefused, BeforeAnythingIsWritten) {
     if (row.truncateTo != 0)
         file.resize(row.truncateTo);
     FirmwareUpdateTarget target = pageFields();
-    target.strFirmwarePath = writeFile(bench.path("fw.suf"), file);
+    offerFirmware(target, bench.path("fw.suf"), file);
 
     QStringList status;
     EXPECT_EQ(runUpdate(target, row.kind, row.pagePid, &status), static_cast<int>(IDCANCEL));
@@ -427,5 +438,234 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"WrongTag", UPDKIND_DORLANITE, PID_DORLANITE, 300, PID_DORLANITE, true,
                 "not a firmware update file for this device family"}),
     [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
+
+// Clicks the Close button once it shows, as the user would.
+class CloseWhenShown {
+public:
+    explicit CloseWhenShown(CUpdate& dialog) {
+        QObject::connect(&m_timer, &QTimer::timeout, [&dialog] {
+            if (!dialog.IsEnded() && dialog.CloseButton().isVisible() && dialog.CloseButton().isEnabled())
+                dialog.CloseButton().click();
+        });
+        m_timer.start(5);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Once the dialog has failed and shows its Close button: the whole reason fits, and a
+// picture of it is saved under name, if one is given.
+class LookAtFailure {
+public:
+    LookAtFailure(CUpdate& dialog, const QString& name) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &dialog, name] {
+            if (m_looked || !dialog.Failed() || !dialog.CloseButton().isVisible())
+                return;
+            m_looked = true;
+            testsupport::TextFitCheck check;
+            EXPECT_THAT(check.faults(dialog), testing::IsEmpty());
+            if (!name.isEmpty()) {
+                EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(dialog, name));
+            }
+        });
+        m_timer.start(2);
+    }
+    bool looked() const { return m_looked; }
+
+private:
+    QTimer m_timer;
+    bool m_looked = false;
+};
+
+// Without both an address and a local path the dialog downloads nothing, loads nothing and
+// asks for no file: it says so and offers its Close button.
+TEST(Download, WithoutAnAddressAndAPathNothingHappens) {
+    for (const bool withAddress : {false, true}) {
+        SCOPED_TRACE(withAddress ? "address without path" : "path without address");
+        Bench bench;
+        testsupport::ScopedScriptedPrompts prompts; // a file dialog would be unexpected
+        devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+        UpdateServer server;
+        const std::string path = "/FW_SW_Download/FW_SW_Download/SplitKeyboard/fw.suf";
+        server.serve(path, bytesOf(sufFileFor(pattern(150, 1), HID_VID, PID_DORLANITE)));
+        FirmwareUpdateTarget target = pageFields();
+        if (withAddress)
+            target.strFirmwareUrl = server.base() + QString::fromStdString(path);
+        else
+            target.strFirmwarePath =
+                writeFile(bench.path("fw.suf"), sufFileFor(pattern(150, 1), HID_VID, PID_DORLANITE));
+
+        CUpdate dialog(target);
+        dialog.m_nUpdateKind = UPDKIND_DORLANITE;
+        dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
+        CloseWhenShown close(dialog);
+        EXPECT_EQ(runToEnd(dialog), static_cast<int>(IDCANCEL));
+        EXPECT_EQ(dialog.StatusHistory(),
+                  QStringList{QStringLiteral("No firmware file was named for this device.")});
+        EXPECT_EQ(server.requests(), 0);
+        EXPECT_TRUE(reportsToDevice(bench.simulator()).empty());
+        EXPECT_TRUE(untouched(target));
+        EXPECT_EQ(device.mode(), devsim::Mode::Application);
+    }
+}
+
+// The writer sends each percentage to the bar and waits until it shows: while the
+// user-interface thread handles nothing, no further piece goes out. The dialog still ends.
+TEST(Progress, EachPercentageShowsBeforeTheNextPieceGoesOut) {
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+    device.setVersionAfterFlash(0x01020A);
+    const std::vector<BYTE> image = pattern(300, 7); // six pieces, each a new percentage
+    FirmwareUpdateTarget target = pageFields();
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
+
+    CUpdate dialog(target);
+    dialog.m_nUpdateKind = UPDKIND_DORLANITE;
+    dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
+    const auto pieces = [&] {
+        return countPackets(reportsToDevice(bench.simulator()), HIDCMD_WRITE, REGION_APROM);
+    };
+    std::size_t whileHeld = 0;
+    bool held = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (held || pieces() == 0)
+            return;
+        held = true;
+        // Bounded: a writer that only posts its progress goes on to the last piece meanwhile.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000 && pieces() < 3)
+            QThread::msleep(5);
+        whileHeld = pieces();
+    });
+    watch.start(1);
+    EXPECT_EQ(runToEnd(dialog), static_cast<int>(IDOK)) << dialog.StatusHistory().join(" | ").toStdString();
+    EXPECT_TRUE(held);
+    EXPECT_LE(whileHeld, 2u);
+    EXPECT_EQ(dialog.Progress().GetPos(), 100);
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, static_cast<std::uint32_t>(image.size())), image);
+}
+
+// Only a page's request starts the write: the dialog does not write a boot loader that
+// waited already when the page did not ask for the update.
+TEST(Start, WithoutThePagesRequestAWaitingBootLoaderIsNotWritten) {
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split, devsim::Mode::BootLoader);
+    device.setVersionAfterFlash(0x01020A);
+    FirmwareUpdateTarget target = pageFields();
+    target.bUpdatePending = false;
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(pattern(150, 5), HID_VID, PID_DORLANITE));
+
+    QStringList status;
+    EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_DORLANITE, &status), static_cast<int>(IDCANCEL));
+    EXPECT_TRUE(untouched(target));
+    const auto packets = reportsToDevice(bench.simulator());
+    EXPECT_EQ(countPackets(packets, HIDCMD_ERASE), 0u) << status.join(" | ").toStdString();
+    EXPECT_EQ(countPackets(packets, HIDCMD_WRITE), 0u);
+    EXPECT_EQ(device.mode(), devsim::Mode::BootLoader);
+}
+
+struct VersionBack {
+    const char* name;
+    std::optional<DWORD> versionAfterFlash; // unset: the device keeps 1.29
+    DWORD offered;                          // 0: neither the server nor the file named one
+    bool completes;
+    const char* lastStatus;
+};
+
+class VersionAfterTheWrite : public ::testing::TestWithParam<VersionBack> {};
+
+// The update completes only when the device comes back with the version it was to get;
+// otherwise the dialog says what runs instead and the page's fields stay as they were.
+TEST_P(VersionAfterTheWrite, DecidesTheOutcome) {
+    const VersionBack& row = GetParam();
+    Bench bench;
+    testsupport::ScopedScriptedPrompts prompts;
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
+    device.setFirmwareVersion(0x010209);
+    device.setVersionAfterFlash(row.versionAfterFlash);
+    const std::vector<BYTE> image = pattern(150, 9);
+    FirmwareUpdateTarget target = pageFields();
+    target.dwAvailableVersion = row.offered;
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
+
+    CUpdate dialog(target);
+    dialog.m_nUpdateKind = UPDKIND_DORLANITE;
+    dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
+    LookAtFailure look(dialog, QStringLiteral("update_dialog_version_") + QString::fromLatin1(row.name));
+    const int result = runToEnd(dialog);
+    EXPECT_EQ(look.looked(), !row.completes);
+    const QStringList status = dialog.StatusHistory();
+    const std::string log = status.join(" | ").toStdString();
+    EXPECT_EQ(device.readFlash(REGION_APROM, 0, static_cast<std::uint32_t>(image.size())), image);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last(), QString::fromLatin1(row.lastStatus)) << log;
+    if (row.completes) {
+        EXPECT_EQ(result, static_cast<int>(IDOK)) << log;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("The firmware update is complete."));
+        EXPECT_EQ(target.dwCurrentVersion, row.versionAfterFlash.value_or(0x010209));
+        EXPECT_FALSE(target.bUpdateAvailable);
+    } else {
+        EXPECT_EQ(result, static_cast<int>(IDCANCEL)) << log;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("The update did not complete."));
+        EXPECT_EQ(target.dwCurrentVersion, 0x010209u);
+        EXPECT_TRUE(target.bUpdateAvailable);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, VersionAfterTheWrite,
+    ::testing::Values(VersionBack{"TheOneOffered", 0x01020A, 0x01020A, true,
+                                  "Firmware update completed. (Ver 1.2A)"},
+                      VersionBack{"TheOldOne", std::nullopt, 0x01020A, false,
+                                  "The firmware was written, but the device runs version 1.29, not 1.2A. The "
+                                  "update did not take effect; start it again."},
+                      VersionBack{"AnotherOne", 0x010300, 0x01020A, false,
+                                  "The firmware was written, but the device runs version 1.30, not 1.2A. The "
+                                  "update did not take effect; start it again."},
+                      VersionBack{"NoneNamed", 0x010300, 0, true, "Firmware update completed. (Ver 1.30)"}),
+    [](const ::testing::TestParamInfo<VersionBack>& row) { return std::string(row.param.name); });
+
+// The boot loader 0x0483:0x2320 is named for what it is, whether the device waited in it from
+// the start or restarted into it when handed over; nothing is sent to it.
+TEST(UnwrittenBootLoader, IsNamedAndGetsNothing) {
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "handed over" : "waiting from the start");
+        Bench bench;
+        testsupport::ScopedScriptedPrompts prompts;
+        devsim::Device& device = bench.simulator().addDevice(
+            devsim::Product::Split, handedOver ? devsim::Mode::Application : devsim::Mode::AltBootLoader);
+        device.setBootLoader(devsim::Mode::AltBootLoader);
+        FirmwareUpdateTarget target = pageFields();
+        offerFirmware(target, bench.path("fw.suf"), sufFileFor(pattern(150, 4), HID_VID, PID_DORLANITE));
+
+        QElapsedTimer clock;
+        clock.start();
+        CUpdate dialog(target);
+        dialog.m_nUpdateKind = UPDKIND_DORLANITE;
+        dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
+        LookAtFailure look(dialog,
+                           handedOver ? QStringLiteral("update_dialog_unwritten_boot_loader") : QString());
+        EXPECT_EQ(runToEnd(dialog), static_cast<int>(IDCANCEL));
+        EXPECT_TRUE(look.looked());
+        const QStringList status = dialog.StatusHistory();
+        const std::string log = status.join(" | ").toStdString();
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_EQ(status.last(), unwrittenBootLoaderText()) << log;
+        EXPECT_THAT(log, testing::HasSubstr("waits in a boot loader this program does not write"));
+        // Not after the wait for a boot loader of our own (60 s, 3 s here).
+        EXPECT_LT(clock.elapsed(), platform::Clock::scaledMs(CUpdate::kBootWaitMs)) << log;
+        EXPECT_TRUE(untouched(target));
+        EXPECT_EQ(device.mode(), devsim::Mode::AltBootLoader);
+        for (const auto& entry : bench.simulator().transcript())
+            EXPECT_FALSE(entry.toDevice && entry.socketName.rfind("0483_2320", 0) == 0) << entry.socketName;
+        // Only the hand-over's reset reached the device.
+        EXPECT_EQ(countPackets(reportsToDevice(bench.simulator()), HIDCMD_RESET), handedOver ? 1u : 0u);
+    }
+}
 
 } // namespace

@@ -29,14 +29,12 @@ std::vector<BYTE> image() {
     return pattern(kImageSize, 6);
 }
 
-QString prepare(Bench& bench) {
+// The device, and the page's fields offering the image as 1.2A, which it then runs.
+FirmwareUpdateTarget prepare(Bench& bench, devsim::Device& device) {
     bench.installLdromImage(PID_DORLANITE);
-    return writeFile(bench.path("fw.suf"), sufFileFor(image(), HID_VID, PID_DORLANITE));
-}
-
-FirmwareUpdateTarget targetFor(const QString& path) {
+    device.setVersionAfterFlash(0x01020A);
     FirmwareUpdateTarget target = pageFields();
-    target.strFirmwarePath = path;
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(image(), HID_VID, PID_DORLANITE));
     return target;
 }
 
@@ -53,8 +51,7 @@ std::vector<Row> rows() {
     static const std::vector<Row> table = [] {
         Bench bench;
         testsupport::ScopedScriptedPrompts prompts;
-        bench.simulator().addDevice(devsim::Product::Split);
-        FirmwareUpdateTarget target = targetFor(prepare(bench));
+        FirmwareUpdateTarget target = prepare(bench, bench.simulator().addDevice(devsim::Product::Split));
         EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_DORLANITE), static_cast<int>(IDOK));
         std::vector<Row> result;
         std::uint32_t report = 0;
@@ -100,7 +97,7 @@ TEST_P(Interruption, EndsWithoutSuccessAndASecondUpdateCompletes) {
     testsupport::ScopedScriptedPrompts prompts;
     prompts->allowMessages();
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
-    FirmwareUpdateTarget target = targetFor(prepare(bench));
+    FirmwareUpdateTarget target = prepare(bench, device);
 
     devsim::Faults faults;
     switch (row.fault) {

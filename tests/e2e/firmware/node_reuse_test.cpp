@@ -84,12 +84,13 @@ TEST(DeviceReturn, UnderTheNodeItsBootLoaderHad) {
     testsupport::ScopedScriptedPrompts prompts;
     devsim::Device& device = bench.simulator().addDevice(devsim::Product::Split);
     device.setResetDelay(std::chrono::milliseconds(0));
+    device.setVersionAfterFlash(0x01020A);
     auto numbering = std::make_shared<HidrawNumbering>(bench.simulator().busFolder());
     platform::setHidBackendForTesting(numbering);
     bench.installLdromImage(PID_DORLANITE);
     const std::vector<BYTE> image = pattern(200, 3);
     FirmwareUpdateTarget target = pageFields();
-    target.strFirmwarePath = writeFile(bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
+    offerFirmware(target, bench.path("fw.suf"), sufFileFor(image, HID_VID, PID_DORLANITE));
 
     QStringList status;
     EXPECT_EQ(runUpdate(target, UPDKIND_DORLANITE, PID_DORLANITE, &status), static_cast<int>(IDOK))

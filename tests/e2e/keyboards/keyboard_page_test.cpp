@@ -459,6 +459,55 @@ TEST_F(KeyboardPageTest, AKeyboardWaitingInItsBootLoaderLeadsToTheFirmwareDialog
     EXPECT_TRUE(shown.CommandButton(CZephykDlg::kSettings.idFwUpdate)->isVisible());
 }
 
+// After a completed update the page reads the version the keyboard came back with; its map
+// is read again only once a later device notification arms the poll.
+TEST_F(KeyboardPageTest, AfterACompletedUpdateOnlyTheVersionIsReadUntilTheNextNotification) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    device.setFirmwareVersion(0x010209);
+    device.setVersionAfterFlash(0x01020A);
+    storeMap(device, storedMap());
+    const std::vector<BYTE> file =
+        firmwaretest::sufFileFor(firmwaretest::pattern(300, 3), HID_VID, PID_ZEPHYK);
+    server.serve("/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt",
+                 QByteArray("Zephyk\t1C6CE002\t1.2.10\tZephyk_fw.suf\r\n"));
+    server.serve("/FW_SW_Download/Tolvarn/Zephyk/Zephyk_fw.suf",
+                 QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())));
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    CGdipButton* update = shown.CommandButton(CZephykDlg::kSettings.idFwUpdate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return update->isVisible(); }, kPatienceMs));
+
+    bench.simulator().clearTranscript();
+    QTest::mouseClick(update, Qt::LeftButton); // the dialog runs to its end in here
+    EXPECT_FALSE(shown.IsFirmwareDialogOpen());
+    EXPECT_FALSE(update->isVisible());
+    // The page's own version read has ended and handed its result over.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shown.IsWorkerRunning(FullKeyboardPage::kPollWorker); }, kPatienceMs));
+    EXPECT_EQ(shown.FirmwareText(), QStringLiteral("FW Ver 1.210"));
+    // Nothing is armed that would read the map, and it was not read.
+    EXPECT_FALSE(shown.Timers().IsRunning(FullKeyboardPage::IDT_POST_LOAD));
+    EXPECT_FALSE(shown.Timers().IsRunning(FullKeyboardPage::IDT_DEVICE_POLL));
+    EXPECT_EQ(
+        readPiecesAt(sent(HIDCMD_READ), KEYMAP_BLOCK_ADDR, KEYMAP_BLOCK_ADDR + FULL_REPROGRAM_BLOCK_SIZE),
+        0u);
+    EXPECT_EQ(sent(HIDCMD_GET_VERSION).empty(), false);
+
+    // Unplugged and plugged in again: the poll reads the map.
+    device.unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.FirmwareText() == QStringLiteral("DISCONNECTED!"); },
+                                kPatienceMs));
+    device.plugIn();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return readPiecesAt(sent(HIDCMD_READ), KEYMAP_BLOCK_ADDR,
+                                KEYMAP_BLOCK_ADDR + FULL_REPROGRAM_BLOCK_SIZE) > 0 &&
+                   shown.IsLoaded();
+        },
+        kPatienceMs));
+    EXPECT_EQ(shown.DeviceBlock(), storedMap());
+}
+
 TEST_F(KeyboardPageTest, AReadThatFailsPartWayLeavesTheKeyboardsMapAlone) {
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
     storeMap(device, storedMap());

@@ -1,3 +1,4 @@
+#include "device/firmware_update_note.h"
 #include "device/firmware_update_target.h"
 
 #include <gtest/gtest.h>
@@ -29,4 +30,48 @@ TEST(FirmwareAddress, KindsDevicesAndFolders) {
               QStringLiteral("FW_SW_Download/Tolvarn/Harvex_3389/"));
     EXPECT_EQ(formatFirmwareVersion(0x01020A), QStringLiteral("1.2A"));
     EXPECT_EQ(formatFirmwareVersion(0x010209), QStringLiteral("1.29"));
+}
+
+// The start's word on a device left in a boot loader: the noted device where it uses that
+// boot loader, else every model that does; nothing for a boot loader no writer uses.
+TEST(BootLoaderWaiting, NamesTheNotedDeviceOrTheModelsOfItsBootLoader) {
+    const auto node = [](WORD vendorId, WORD productId) {
+        DeviceNode made;
+        made.path = "/dev/hidraw0";
+        made.vendorId = vendorId;
+        made.productId = productId;
+        return made;
+    };
+    const DeviceNode nano = node(BOOT_VID, BOOT_PID_NANO);
+    const DeviceNode main = node(BOOT_VID, BOOT_PID);
+    const QString zephyk = QStringLiteral("The firmware update of the Zephyk did not finish: the Zephyk "
+                                          "waits in its boot loader. Open the Zephyk "
+                                          "page to finish the update.");
+    const QString anyNano = QStringLiteral("A device waits in its boot loader (0x060B:0xE000): its firmware "
+                                           "update did not finish. Open its page "
+                                           "(Marrowin, BLE NumPad or Zephyk) to finish the update.");
+    const QString anyMain = QStringLiteral(
+        "A device waits in its boot loader (0x060B:0x2320): its firmware update did not finish. Open its "
+        "page "
+        "(Split Keyboard, NumPad, Jostrel, Harvex, HarvexPro or Harvex3389) to finish the update.");
+    struct Case {
+        const char* name;
+        std::vector<DeviceNode> present;
+        std::optional<int> noted;
+        QString text;
+    };
+    const Case cases[] = {
+        {"none waits", {node(HID_VID, PID_ZEPHYK)}, UPDKIND_ZEPHYK, QString()},
+        {"unwritten boot loader", {node(BOOT_VID_ALT, BOOT_PID)}, UPDKIND_HARVEX, QString()},
+        {"noted", {nano}, UPDKIND_ZEPHYK, zephyk},
+        {"not noted", {nano}, std::nullopt, anyNano},
+        {"noted for the other boot loader", {main}, UPDKIND_ZEPHYK, anyMain},
+        {"both", {main, nano}, UPDKIND_ZEPHYK, anyMain + QLatin1Char('\n') + zephyk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bootLoaderWaitingText(c.present, c.noted), c.text);
+    }
+    EXPECT_EQ(deviceNameForUpdateKind(UPDKIND_DORLANITE), QStringLiteral("Split Keyboard"));
+    EXPECT_TRUE(deviceNameForUpdateKind(2).isEmpty());
 }

@@ -6,7 +6,9 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTest>
 #include <QThread>
@@ -105,6 +107,59 @@ TEST(Worker, ItsEndCancelsAndWaitsForTheJob) {
     }
     EXPECT_TRUE(finished.load());
     EXPECT_FALSE(guard.isRunning());
+}
+
+// A sent call has run on the receiver's thread before the job goes on.
+TEST(Worker, ASentCallHasRunWhenSendReturns) {
+    platform::WorkerGuard guard;
+    QObject receiver;
+    platform::Worker worker(&receiver);
+    std::vector<int> seen; // written on the receiver's thread only
+    std::vector<std::size_t> seenWhenSent;
+    std::vector<bool> results;
+    std::atomic<bool> done{false};
+    ASSERT_TRUE(worker.start(guard, [&](platform::Worker& self) {
+        for (int i = 1; i <= 3; ++i) {
+            results.push_back(self.send([&seen, i] { seen.push_back(i); }));
+            seenWhenSent.push_back(seen.size()); // the receiver's thread waits: no race
+        }
+        done = true;
+    }));
+    QTRY_VERIFY(done.load());
+    worker.join();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(seenWhenSent, (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(results, (std::vector<bool>{true, true, true}));
+}
+
+// The owner cancels and joins without handling events while its job sends: neither waits
+// for the other, and the call dropped with its receiver leaves no sender waiting either.
+TEST(Worker, ASenderIsWokenByCancelAndByItsReceiverGoing) {
+    for (const bool receiverGoes : {false, true}) {
+        SCOPED_TRACE(receiverGoes ? "receiver goes" : "cancelled");
+        platform::WorkerGuard guard;
+        auto receiver = std::make_unique<QObject>();
+        platform::Worker worker(receiver.get());
+        std::atomic<bool> sending{false};
+        std::atomic<int> result{-1};
+        bool ran = false;
+        ASSERT_TRUE(worker.start(guard, [&](platform::Worker& self) {
+            sending = true;
+            result = self.send([&ran] { ran = true; }) ? 1 : 0;
+        }));
+        while (!sending.load())
+            QThread::msleep(1);
+        if (receiverGoes) {
+            receiver.reset();
+            QCoreApplication::processEvents(); // the call is dropped here
+        } else {
+            worker.cancel();
+        }
+        worker.join();
+        EXPECT_EQ(result.load(), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, !receiverGoes); // a receiver that lives may still take it
+    }
 }
 
 // A job run again and again, as a poll does, makes its thread once.
