@@ -223,6 +223,13 @@ void showSettingsMessage(const QString& text) {
         Qt::QueuedConnection);
 }
 
+// problem: "the settings file ... : why".
+QString unusableText(const QString& problem) {
+    return problem.left(1).toUpper() + problem.mid(1) +
+           QStringLiteral(".\n\nThe program runs on its default settings and keeps none of their changes "
+                          "in this run.");
+}
+
 void tellUnusable(const QString& path, const QString& text) {
     qCWarning(lcSettingsFile).noquote() << text;
     {
@@ -273,10 +280,7 @@ void SettingsFile::read() {
                     .arg(shown)
                     .arg(kSettingsFileCap)
                     .arg(why);
-            tellUnusable(m_path,
-                         QStringLiteral("The program runs on its default settings and saves none of its "
-                                        "changes in this run: %1.")
-                             .arg(m_problem));
+            tellUnusable(m_path, unusableText(m_problem));
             return;
         }
         if (!aside.isEmpty()) {
@@ -294,9 +298,7 @@ void SettingsFile::read() {
         m_usable = false;
         m_problem = QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2")
                         .arg(shown, file.error);
-        tellUnusable(m_path, QStringLiteral("The program runs on its default settings and saves none of its "
-                                            "changes in this run: %1.")
-                                 .arg(m_problem));
+        tellUnusable(m_path, unusableText(m_problem));
         return;
     }
     QString why;
