@@ -81,9 +81,12 @@ std::optional<std::map<QString, QVariant>> decodeIni(const QByteArray& bytes, bo
     for (const QString& key : settings.allKeys()) {
         // QSettings lists a key ending in "/" as it stands, but finds its value only under
         // the key without it; what it cannot give (@Invalid()) holds no setting.
+        const QString normal = normalizedKey(key);
+        if (normal.isEmpty())
+            continue; // "=" alone, or slashes: no key to find a value by
         const QVariant value = settings.value(key);
         if (value.isValid())
-            values[normalizedKey(key)] = value;
+            values[normal] = value;
     }
     whole = settings.status() == QSettings::NoError;
     return values;
@@ -335,7 +338,9 @@ QVariant SettingsFile::value(const QString& key) const {
 }
 
 void SettingsFile::setValue(const QString& key, const QVariant& value) {
-    m_values[normalizedKey(key)] = value;
+    const QString normal = normalizedKey(key);
+    if (!normal.isEmpty())
+        m_values[normal] = value;
 }
 
 QByteArray SettingsFile::encode() const {
