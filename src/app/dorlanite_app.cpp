@@ -31,17 +31,22 @@ bool CDorlaniteApp::InitInstance() {
     QApplication::setQuitOnLastWindowClosed(false);
     const QString commandLine = CommandLine();
 
+    // Said on the terminal as well: a start from a desktop menu may show no window.
+    const auto tell = [](const QString& text) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        platform::prompts().message(text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+    };
     platform::SingleInstance instance;
     if (!instance.tryBecomeFirst()) {
         if (!instance.blocker().isEmpty()) {
-            // Said on the terminal as well: a start from a desktop menu may show no window.
-            std::fprintf(stderr, "%s\n", qPrintable(instance.blocker()));
-            platform::prompts().message(instance.blocker(), platform::PromptButtons::Ok,
-                                        platform::PromptIcon::Error);
+            tell(instance.blocker());
             return false;
         }
         qCInfo(lcHub) << "another copy runs";
-        CSplitKeyboardWare::ProcessCommandLine(commandLine, [&instance] { instance.sendShowRequest(); });
+        CSplitKeyboardWare::ProcessCommandLine(commandLine, [&instance, &tell] {
+            if (!instance.sendShowRequest() && !instance.socketBlocker().isEmpty())
+                tell(instance.socketBlocker());
+        });
         return false;
     }
 

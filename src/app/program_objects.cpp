@@ -4,8 +4,15 @@
 #include "device/device_macro.h"
 #include "keytables/key_label_tables.h"
 #include "platform/app_ini.h"
+#include "platform/settings_file.h"
+#include "platform/ui/after_first_paint.h"
+
+#include <QCoreApplication>
 
 namespace {
+
+// When nothing has been painted by then (a start in the tray), the messages come anyway.
+constexpr std::chrono::milliseconds kSettingsMessagesLatest{1000};
 
 // Constant-initialised: set only while an owner lives.
 ProgramObjects* g_programObjects = nullptr;
@@ -13,6 +20,13 @@ ProgramObjects* g_programObjects = nullptr;
 } // namespace
 
 ProgramObjects::SettingsSession::SettingsSession(const Tracer& tracer) : m_tracer(tracer) {
+    // A settings file that cannot be used is told once the first window is on screen: the
+    // start does not wait for the answer.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        platform::holdSettingsMessages();
+        platform::runAfterFirstPaint(
+            application, [] { platform::releaseSettingsMessages(); }, kSettingsMessagesLatest);
+    }
     if (!g_AppIni.Exchange(false))
         qCWarning(lcHub) << "the settings could not be read; the defaults are used";
     m_tracer(QStringLiteral("settings loaded"));

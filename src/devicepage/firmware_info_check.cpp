@@ -14,8 +14,8 @@ FirmwareInfoFetch fetchFirmwareUpdateInfo(const QString& url, const std::atomic<
             QStringLiteral("No temporary folder for the update information: %1").arg(folder.errorString()));
     const QString path = folder.filePath(QStringLiteral("UpdateInfo.txt"));
     platform::CCallback callback(firstDeadline);
-    const platform::DownloadResult download =
-        platform::downloadToFile(url, path, kMaxFirmwareInfoBytes, callback, {}, cancel);
+    const platform::DownloadResult download = platform::downloadToFile(
+        url, path, kMaxFirmwareInfoBytes, callback, {}, cancel, platform::kInformationDownloadTimeLimit);
     if (!download)
         return FirmwareInfoFetch::failed(download.message());
     const platform::FileRead file = platform::readRegularFile(path, kMaxFirmwareInfoBytes);

@@ -26,6 +26,13 @@ struct Transfer {
     curl_off_t lastTotal = 0;
     bool stalled = false;
     bool cancelled = false;
+    // However it moves, the transfer ends here.
+    std::chrono::milliseconds timeLimit;
+    std::chrono::steady_clock::time_point endAt;
+    bool overTime = false;
+    // Since when kLowSpeedBytes have not yet come, and how many had come by then.
+    std::chrono::steady_clock::time_point slowSince;
+    curl_off_t slowSinceBytes = 0;
     // Where the bytes go.
     QSaveFile* file = nullptr;
     QByteArray* memory = nullptr;
@@ -37,8 +44,10 @@ struct Transfer {
     long statusLineCode = 0;
 
     Transfer(CCallback& watch, const std::function<void(long long, long long)>& onProgress,
-             const std::atomic<bool>* cancelFlag)
-        : callback(&watch), progress(&onProgress), cancel(cancelFlag) {}
+             const std::atomic<bool>* cancelFlag, std::chrono::milliseconds limit)
+        : callback(&watch), progress(&onProgress), cancel(cancelFlag), timeLimit(limit),
+          endAt(std::chrono::steady_clock::now() + Clock::scaled(limit)),
+          slowSince(std::chrono::steady_clock::now()) {}
 };
 
 long statusLineCode(std::string_view line) {
@@ -104,6 +113,19 @@ int onTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, cur
         transfer->stalled = true;
         return 1;
     }
+    // A byte now and then moves the deadline for ever: the amount that came counts too.
+    const auto moment = std::chrono::steady_clock::now();
+    if (now - transfer->slowSinceBytes >= kLowSpeedBytes) {
+        transfer->slowSince = moment;
+        transfer->slowSinceBytes = now;
+    } else if (moment - transfer->slowSince > Clock::scaled(kLowSpeedTime)) {
+        transfer->stalled = true;
+        return 1;
+    }
+    if (moment > transfer->endAt) {
+        transfer->overTime = true;
+        return 1;
+    }
     if (news && transfer->progress != nullptr && *transfer->progress)
         (*transfer->progress)(static_cast<long long>(now), static_cast<long long>(total));
     return 0;
@@ -165,11 +187,12 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
     // without a location or an error answer cut off in its headers, so the status decides.
     const bool answered = status != 0;
     const bool fileSent = status >= 200 && status <= 299 && transfer.statusLineCode == status;
-    if (answered && transfer.statusLineCode != status && !transfer.cancelled && !transfer.stalled) {
+    const bool stopped = transfer.cancelled || transfer.stalled || transfer.overTime;
+    if (answered && transfer.statusLineCode != status && !stopped) {
         return downloadFailed(
             QStringLiteral("The update server %1 sent an answer that is not HTTP.").arg(host), status);
     }
-    if (answered && !fileSent && !transfer.cancelled && !transfer.stalled) {
+    if (answered && !fileSent && !stopped) {
         if (status == 404)
             return downloadFailed(
                 QStringLiteral("The update server %1 does not have the file (error 404).").arg(host), status);
@@ -186,9 +209,11 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
             return status;
         return downloadFailed(QStringLiteral("The update server %1 did not answer.").arg(host), status);
     case CURLE_ABORTED_BY_CALLBACK:
-        return downloadFailed(transfer.cancelled
-                                  ? QStringLiteral("The download was cancelled.")
-                                  : QStringLiteral("The download from %1 stalled and was stopped.").arg(host),
+        if (transfer.cancelled)
+            return downloadFailed(QStringLiteral("The download was cancelled."), status);
+        if (transfer.overTime)
+            return downloadFailed(tooLongText(host, transfer.timeLimit), status);
+        return downloadFailed(QStringLiteral("The download from %1 stalled and was stopped.").arg(host),
                               status);
     case CURLE_FILESIZE_EXCEEDED:
         return downloadFailed(QStringLiteral("The file from %1 is larger than expected.").arg(host), status);
@@ -228,7 +253,7 @@ DownloadResult perform(const QString& url, Transfer& transfer) {
 DownloadResult transferToFile(const QString& url, const QString& destinationPath, qint64 sizeCap,
                               CCallback& callback,
                               const std::function<void(long long now, long long total)>& progress,
-                              const std::atomic<bool>* cancel) {
+                              const std::atomic<bool>* cancel, std::chrono::milliseconds timeLimit) {
     // The bytes go into a private temporary file next to the destination, which takes
     // its place only once the transfer is complete.
     QSaveFile file(destinationPath);
@@ -243,7 +268,7 @@ DownloadResult transferToFile(const QString& url, const QString& destinationPath
         file.cancelWriting();
         return downloadFailed(cannotWrite());
     }
-    Transfer transfer(callback, progress, cancel);
+    Transfer transfer(callback, progress, cancel, timeLimit);
     transfer.file = &file;
     transfer.cap = sizeCap;
     DownloadResult result = perform(url, transfer);
@@ -258,15 +283,22 @@ DownloadResult transferToFile(const QString& url, const QString& destinationPath
 
 DownloadResult transferToMemory(const QString& url, QByteArray& contents, CCallback& callback,
                                 const std::atomic<bool>* cancel,
-                                const std::function<void(long long now, long long total)>& progress) {
+                                const std::function<void(long long now, long long total)>& progress,
+                                std::chrono::milliseconds timeLimit) {
     QByteArray received;
-    Transfer transfer(callback, progress, cancel);
+    Transfer transfer(callback, progress, cancel, timeLimit);
     transfer.memory = &received;
     transfer.cap = kMemoryDownloadLimit;
     DownloadResult result = perform(url, transfer);
     if (result)
         contents = std::move(received);
     return result;
+}
+
+QString tooLongText(const QString& host, std::chrono::milliseconds timeLimit) {
+    return QStringLiteral("The download from %1 took longer than %2 minutes and was stopped.")
+        .arg(host)
+        .arg(std::chrono::duration_cast<std::chrono::minutes>(timeLimit).count());
 }
 
 DownloadResult downloadFailed(const QString& message, long httpStatus) {

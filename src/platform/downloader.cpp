@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 extern char** environ;
 
@@ -44,7 +45,7 @@ constexpr qsizetype kLongestLine = 128;
 //   "progress <bytes so far> <total>\n"                       any number of them, then
 //   "result <ok 0|1> <http status> <error bytes> <content bytes>\n" <error UTF-8> <contents>
 // The arguments: file|memory <url> <destination or -> <size cap> <real ms to the first deadline>
-// <time scale>
+// <time scale> <time limit in ms of the program's time>
 
 QString helperPath() {
     const QString named = qEnvironmentVariable("TOLVARN_DOWNLOAD_HELPER");
@@ -125,7 +126,8 @@ private:
 
 DownloadResult runHelper(const char* mode, const QString& url, const QString& destination, qint64 sizeCap,
                          CCallback& callback, const std::function<void(long long, long long)>& progress,
-                         const std::atomic<bool>* cancel, QByteArray* contents) {
+                         const std::atomic<bool>* cancel, std::chrono::milliseconds timeLimit,
+                         QByteArray* contents) {
     const QString helper = helperPath();
     const QByteArray program = QFile::encodeName(helper);
     QByteArray arguments[] = {QByteArray(kHelperName),
@@ -134,7 +136,8 @@ DownloadResult runHelper(const char* mode, const QString& url, const QString& de
                               destination.isEmpty() ? QByteArray("-") : QFile::encodeName(destination),
                               QByteArray::number(sizeCap),
                               QByteArray::number(static_cast<qlonglong>(callback.RealTimeLeft().count())),
-                              QByteArray::number(Clock::scale(), 'g', 17)};
+                              QByteArray::number(Clock::scale(), 'g', 17),
+                              QByteArray::number(static_cast<qlonglong>(timeLimit.count()))};
     std::vector<char*> argv;
     for (QByteArray& argument : arguments)
         argv.push_back(argument.data());
@@ -162,8 +165,15 @@ DownloadResult runHelper(const char* mode, const QString& url, const QString& de
     bool sane = true;
     bool signalled = false;
     std::chrono::steady_clock::time_point killAt;
+    // The helper keeps the time limit itself; this is for one stuck where it cannot look
+    // (a name lookup), and it is left a moment to say so first.
+    const auto overdueAt = std::chrono::steady_clock::now() + Clock::scaled(timeLimit) + kCancelGrace;
+    bool overdue = false;
     for (;;) {
-        if (cancel != nullptr && cancel->load() && !signalled) {
+        const bool cancelled = cancel != nullptr && cancel->load();
+        if (!signalled && !cancelled && std::chrono::steady_clock::now() > overdueAt)
+            overdue = true;
+        if ((cancelled || overdue) && !signalled) {
             ::kill(pid, SIGTERM);
             signalled = true;
             killAt = std::chrono::steady_clock::now() + kCancelGrace;
@@ -194,6 +204,8 @@ DownloadResult runHelper(const char* mode, const QString& url, const QString& de
     const std::optional<DownloadResult> result = sane ? answer.Result(contents) : std::nullopt;
     if (result)
         return *result;
+    if (overdue)
+        return downloadFailed(tooLongText(QUrl(url).host(), timeLimit));
     if (cancel != nullptr && cancel->load())
         return downloadFailed(QStringLiteral("The download was cancelled."));
     return downloadFailed(
@@ -243,19 +255,20 @@ std::chrono::milliseconds CCallback::RealTimeLeft() const {
 DownloadResult downloadToFile(const QString& url, const QString& destinationPath, qint64 sizeCap,
                               CCallback& callback,
                               const std::function<void(long long now, long long total)>& progress,
-                              const std::atomic<bool>* cancel) {
+                              const std::atomic<bool>* cancel, std::chrono::milliseconds timeLimit) {
     if (destinationPath.isEmpty())
         return downloadFailed(QStringLiteral("The download has no file to go to."));
-    return runHelper("file", url, destinationPath, sizeCap, callback, progress, cancel, nullptr);
+    return runHelper("file", url, destinationPath, sizeCap, callback, progress, cancel, timeLimit, nullptr);
 }
 
 DownloadResult downloadToMemory(const QString& url, QByteArray& contents, CCallback& callback,
                                 const std::atomic<bool>* cancel) {
-    return runHelper("memory", url, {}, kMemoryDownloadLimit, callback, {}, cancel, &contents);
+    return runHelper("memory", url, {}, kMemoryDownloadLimit, callback, {}, cancel,
+                     kInformationDownloadTimeLimit, &contents);
 }
 
 int runDownloadHelper(int argc, char** argv) {
-    if (argc != 7) {
+    if (argc != 8) {
         std::fprintf(stderr, "%s is run by the program for its downloads.\n", kHelperName);
         return 2;
     }
@@ -274,7 +287,9 @@ int runDownloadHelper(int argc, char** argv) {
     const long long sizeCap = std::strtoll(argv[4], nullptr, 10);
     const long long leftMs = std::strtoll(argv[5], nullptr, 10);
     const double scale = std::strtod(argv[6], nullptr);
-    if ((mode != "file" && mode != "memory") || sizeCap < 0 || leftMs < 0 || !(scale > 0 && scale <= 1)) {
+    const long long limitMs = std::strtoll(argv[7], nullptr, 10);
+    if ((mode != "file" && mode != "memory") || sizeCap < 0 || leftMs < 0 || !(scale > 0 && scale <= 1) ||
+        limitMs <= 0) {
         std::fprintf(stderr, "%s: bad arguments\n", kHelperName);
         return 2;
     }
@@ -289,9 +304,11 @@ int runDownloadHelper(int argc, char** argv) {
             g_cancelled = true;
     };
     QByteArray contents;
+    const std::chrono::milliseconds timeLimit(limitMs);
     const DownloadResult result =
-        mode == "file" ? transferToFile(url, destination, sizeCap, callback, progress, &g_cancelled)
-                       : transferToMemory(url, contents, callback, &g_cancelled, progress);
+        mode == "file"
+            ? transferToFile(url, destination, sizeCap, callback, progress, &g_cancelled, timeLimit)
+            : transferToMemory(url, contents, callback, &g_cancelled, progress, timeLimit);
     const QByteArray error = result.message().toUtf8();
     const bool told = tell("result " + QByteArray::number(result.ok() ? 1 : 0) + ' ' +
                            QByteArray::number(static_cast<qlonglong>(httpStatusOf(result))) + ' ' +

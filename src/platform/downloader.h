@@ -34,6 +34,15 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
 };
 
+// However it moves, a download ends once it has taken this long in all: far above a slow
+// but moving download of its kind, so that a server that keeps sending next to nothing
+// cannot hold the program.
+inline constexpr std::chrono::milliseconds kInformationDownloadTimeLimit = std::chrono::minutes(5);
+inline constexpr std::chrono::milliseconds kFileDownloadTimeLimit = std::chrono::minutes(60);
+// A download that brings fewer bytes than this in kLowSpeedTime is too slow and ends.
+inline constexpr long long kLowSpeedBytes = 1024;
+inline constexpr std::chrono::milliseconds kLowSpeedTime = std::chrono::seconds(60);
+
 // What a failed download knew of the server's answer: its HTTP status, 0 when none came.
 struct DownloadFault {
     long httpStatus = 0;
@@ -51,15 +60,19 @@ long httpStatusOf(const DownloadResult& result);
 // Downloads url into destinationPath: the bytes go into a private, unique temporary file
 // next to it, which is renamed into place only after a complete transfer; on any failure
 // nothing is left at destinationPath (an earlier file there is kept). A body longer than
-// sizeCap (the largest file of its kind) is a failure, so an endless one ends. https
-// addresses are verified. progress (may be empty) gets bytes so far and the total (0 when unknown);
-// cancel (may be null) aborts when set.
+// sizeCap (the largest file of its kind) is a failure, so an endless one ends; so is one
+// slower than kLowSpeedBytes in kLowSpeedTime, or one that takes longer than timeLimit
+// (kInformationDownloadTimeLimit for an information file). https addresses are verified.
+// progress (may be empty) gets bytes so far and the total (0 when unknown); cancel (may be
+// null) aborts when set.
 DownloadResult downloadToFile(const QString& url, const QString& destinationPath, qint64 sizeCap,
                               CCallback& callback,
                               const std::function<void(long long now, long long total)>& progress = {},
-                              const std::atomic<bool>* cancel = nullptr);
+                              const std::atomic<bool>* cancel = nullptr,
+                              std::chrono::milliseconds timeLimit = kFileDownloadTimeLimit);
 
-// The same into memory, for small information files (kMemoryDownloadLimit at most).
+// The same into memory, for small information files (kMemoryDownloadLimit at most, within
+// kInformationDownloadTimeLimit).
 DownloadResult downloadToMemory(const QString& url, QByteArray& contents, CCallback& callback,
                                 const std::atomic<bool>* cancel = nullptr);
 

@@ -95,6 +95,10 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOn
     const bool exists = ::stat(targetName.constData(), &earlier) == 0;
     if (exists && !S_ISREG(earlier.st_mode))
         return kindOf(earlier.st_mode);
+    // The file's own bits decide, not the right to write it (which root always has): a file
+    // the user made read-only stays as it is.
+    if (exists && (earlier.st_mode & S_IWUSR) == 0)
+        return QStringLiteral("it is write-protected");
 
     const QFileInfo targetInfo(target);
     QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +

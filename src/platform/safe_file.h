@@ -14,8 +14,8 @@ namespace platform {
 // path. Any failure (a write, a short write, a full disk at write, flush, sync or close)
 // removes the temporary file and keeps the earlier file whole. ownerOnly: the file is made
 // for its owner only, else it gets the earlier file's permissions (new: 0666 less umask).
-// A symbolic link at path is written through to its target. Returns why it failed; empty
-// on success.
+// A symbolic link at path is written through to its target. A file without its owner's
+// write bit is write-protected and is not replaced. Returns why it failed; empty on success.
 QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
 
 // Writes all size bytes to fd, going on after interruptions and short writes. False with

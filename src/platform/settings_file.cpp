@@ -2,10 +2,17 @@
 
 #include "platform/prompts.h"
 #include "platform/safe_file.h"
+#include "platform/system_error.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,319 +20,176 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace platform {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSettingsFile, "tolvarn.settings")
 
-// Keys without a section live in this one.
-const QString kGeneralSection = QStringLiteral("General");
+// Files set aside beside a settings file at most; then it is left where it is.
+constexpr int kMostSetAside = 100;
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// QSettings reads and writes the INI text, on a private copy: it opens the file it is given
+// as it finds it (a pipe there hangs the program) and writes it in place (a full disk left it
+// empty), so it never sees the file itself. The copy lies in a folder of its own that only
+// this user can enter, and goes with it.
+class PrivateCopy {
+public:
+    PrivateCopy() : m_folder(QDir::tempPath() + QStringLiteral("/tolvarn-settings-XXXXXX")) {}
+    bool valid() const { return m_folder.isValid(); }
+    QString path() const { return m_folder.filePath(QStringLiteral("settings.ini")); }
+    QString error() const { return m_folder.errorString(); }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
-// A key or section name as the file spells it: letters, digits, "_-." stand, "/" is "\", any
-// other character is %XX or %UXXXX.
-QByteArray escapeKey(const QString& key) {
-    static const char digits[] = "0123456789ABCDEF";
-    QByteArray result;
-    for (const QChar character : key) {
-        const char16_t c = character.unicode();
-        if (c == u'/') {
-            result += '\\';
-        } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                   c == u'_' || c == u'-' || c == u'.') {
-            result += static_cast<char>(c);
-        } else if (c <= 0xFF) {
-            result += '%';
-            result += digits[c >> 4];
-            result += digits[c & 0xF];
-        } else {
-            result += "%U";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                result += digits[(c >> shift) & 0xF];
-        }
-    }
-    return result;
-}
-
-QString unescapeKey(const QByteArray& text) {
-    QString result;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\\') {
-            result += QLatin1Char('/');
-            ++i;
-            continue;
-        }
-        const bool wide = c == '%' && i + 1 < text.size() && text[i + 1] == 'U';
-        const qsizetype start = i + (wide ? 2 : 1);
-        const qsizetype length = wide ? 4 : 2;
-        bool escaped = c == '%' && start + length <= text.size();
-        for (qsizetype j = start; escaped && j < start + length; ++j)
-            escaped = isHexDigit(text[j]);
-        if (!escaped) {
-            // Plain bytes up to the next escape, as UTF-8.
-            qsizetype end = i + 1;
-            while (end < text.size() && text[end] != '\\' && text[end] != '%')
-                ++end;
-            result += QString::fromUtf8(text.mid(i, end - i));
-            i = end;
-            continue;
-        }
-        char16_t value = 0;
-        for (qsizetype j = start; j < start + length; ++j)
-            value = static_cast<char16_t>(value * 16 + hexValue(text[j]));
-        result += QChar(value);
-        i = start + length;
-    }
-    return result;
-}
-
-// A text as QSettings writes it: escapes for quotes, backslashes and control characters,
-// quoted where a comma, semicolon or equals sign or spaces at either end would change it.
-QByteArray escapeText(const QString& text) {
-    // A text that starts with "@" would read as one of QSettings' typed values.
-    const QString stored = text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
-    QByteArray result;
-    bool needsQuotes = false;
-    bool escapeNextIfHex = false;
-    for (const QChar character : stored) {
-        const char16_t c = character.unicode();
-        if (c == u';' || c == u',' || c == u'=')
-            needsQuotes = true;
-        if (escapeNextIfHex && c < 0x80 && isHexDigit(static_cast<char>(c))) {
-            result += QByteArray("\\x") + QByteArray::number(c, 16);
-            continue;
-        }
-        escapeNextIfHex = false;
-        switch (c) {
-        case u'\0':
-            result += "\\0";
-            escapeNextIfHex = true;
-            break;
-        case u'\a':
-            result += "\\a";
-            break;
-        case u'\b':
-            result += "\\b";
-            break;
-        case u'\f':
-            result += "\\f";
-            break;
-        case u'\n':
-            result += "\\n";
-            break;
-        case u'\r':
-            result += "\\r";
-            break;
-        case u'\t':
-            result += "\\t";
-            break;
-        case u'\v':
-            result += "\\v";
-            break;
-        case u'"':
-            result += "\\\"";
-            break;
-        case u'\\':
-            result += "\\\\";
-            break;
-        default:
-            if (c <= 0x1F) {
-                result += QByteArray("\\x") + QByteArray::number(c, 16);
-                escapeNextIfHex = true;
-            } else {
-                result += QString(character).toUtf8();
-            }
-        }
-    }
-    if (needsQuotes || result.startsWith(' ') || result.endsWith(' '))
-        return '"' + result + '"';
-    return result;
-}
-
-// The texts of a stored value: one, or several for a list (commas outside quotes).
-QStringList unescapeTexts(const QByteArray& raw) {
-    QStringList texts;
-    QString current;
-    QByteArray plain; // UTF-8 bytes not yet added to current
-    bool inQuotes = false;
-    const auto flush = [&] {
-        current += QString::fromUtf8(plain);
-        plain.clear();
-    };
-    qsizetype i = 0;
-    while (i < raw.size()) {
-        const char c = raw[i];
-        if (c == '"') {
-            inQuotes = !inQuotes;
-            ++i;
-            continue;
-        }
-        if (c == ',' && !inQuotes) {
-            flush();
-            texts += current;
-            current.clear();
-            ++i;
-            while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'))
-                ++i;
-            continue;
-        }
-        if (c != '\\' || i + 1 >= raw.size()) {
-            plain += c;
-            ++i;
-            continue;
-        }
-        flush();
-        const char code = raw[i + 1];
-        i += 2;
-        switch (code) {
-        case 'a':
-            current += QLatin1Char('\a');
-            break;
-        case 'b':
-            current += QLatin1Char('\b');
-            break;
-        case 'f':
-            current += QLatin1Char('\f');
-            break;
-        case 'n':
-            current += QLatin1Char('\n');
-            break;
-        case 'r':
-            current += QLatin1Char('\r');
-            break;
-        case 't':
-            current += QLatin1Char('\t');
-            break;
-        case 'v':
-            current += QLatin1Char('\v');
-            break;
-        case 'x': {
-            char16_t value = 0;
-            while (i < raw.size() && isHexDigit(raw[i]))
-                value = static_cast<char16_t>(value * 16 + hexValue(raw[i++]));
-            current += QChar(value);
-            break;
-        }
-        default:
-            if (code >= '0' && code <= '7') {
-                char16_t value = static_cast<char16_t>(code - '0');
-                for (int digits = 1; digits < 3 && i < raw.size() && raw[i] >= '0' && raw[i] <= '7'; ++digits)
-                    value = static_cast<char16_t>(value * 8 + (raw[i++] - '0'));
-                current += QChar(value);
-            } else {
-                // '"', '\\', '\'', '?' and any other stand for themselves.
-                current += QLatin1Char(code);
-            }
-        }
-    }
-    flush();
-    // The line was trimmed: blanks left at either end are the text's own (quoted or escaped).
-    texts += current;
-    return texts;
-}
-
-// One line of the file with its continuations joined and a comment cut off; equals is the
-// position of the first "=" outside quotes, or -1.
-struct IniLine {
-    QByteArray text;
-    qsizetype equals = -1;
+private:
+    QTemporaryDir m_folder;
 };
 
-std::vector<IniLine> splitLines(const QByteArray& data) {
-    std::vector<IniLine> lines;
-    IniLine line;
-    bool inQuotes = false;
-    bool comment = false;
-    const auto finish = [&] {
-        lines.push_back(std::move(line));
-        line = IniLine();
-        inQuotes = false;
-        comment = false;
-    };
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == '\n' || c == '\r') {
-            finish();
-            continue;
-        }
-        if (comment)
-            continue;
-        // A backslash that ends the file would carry a saved value over into the next line.
-        if (c == '\\' && i + 1 == data.size())
-            continue;
-        if (c == '\\') {
-            const char next = data[i + 1];
-            if (next == '\n' || next == '\r') {
-                // Goes on in the next line.
-                i += (next == '\r' && i + 2 < data.size() && data[i + 2] == '\n') ? 2 : 1;
-                continue;
-            }
-            line.text += c;
-            line.text += next;
-            ++i;
-            continue;
-        }
-        if (c == ';' && !inQuotes) {
-            comment = true;
-            continue;
-        }
-        if (c == '"')
-            inQuotes = !inQuotes;
-        if (c == '=' && line.equals < 0)
-            line.equals = line.text.size();
-        line.text += c;
+// A key as QSettings takes it: no slash at either end, none doubled.
+QString normalizedKey(const QString& key) {
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString& why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = systemErrorText(errno);
+        return false;
     }
-    finish();
-    return lines;
+    int error = 0;
+    const bool written = writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), error);
+    ::close(fd);
+    if (!written)
+        why = systemErrorText(error);
+    return written;
 }
 
-QString fullKey(const QString& section, const QString& key) {
-    return section.isEmpty() ? key : section + QLatin1Char('/') + key;
-}
-
-// The value as QSettings would give it as a text: "@@" starts a text beginning with "@",
-// "@ByteArray(...)" holds bytes; its other typed values are no text.
-std::optional<QString> textOf(const QByteArray& raw) {
-    const QStringList texts = unescapeTexts(raw);
-    if (texts.size() != 1)
+// The values of INI text by full key, as QSettings reads them. whole: no format error.
+std::optional<std::map<QString, QVariant>> decodeIni(const QByteArray& bytes, bool& whole, QString& why) {
+    std::map<QString, QVariant> values;
+    whole = true;
+    if (bytes.isEmpty())
+        return values;
+    const PrivateCopy copy;
+    if (!copy.valid()) {
+        why = QStringLiteral("no private temporary folder: %1").arg(copy.error());
         return std::nullopt;
-    const QString& text = texts.front();
-    if (!text.startsWith(QLatin1Char('@')))
-        return text;
-    if (text.startsWith(QStringLiteral("@@")))
-        return text.mid(1);
-    const QString bytes = QStringLiteral("@ByteArray(");
-    if (text.startsWith(bytes) && text.endsWith(QLatin1Char(')')))
-        return text.mid(bytes.size(), text.size() - bytes.size() - 1);
-    return std::nullopt;
+    }
+    if (!writePrivateFile(copy.path(), bytes, why))
+        return std::nullopt;
+    const QSettings settings(copy.path(), QSettings::IniFormat);
+    for (const QString& key : settings.allKeys()) {
+        // QSettings lists a key ending in "/" as it stands, but finds its value only under
+        // the key without it; what it cannot give (@Invalid()) holds no setting.
+        const QString normal = normalizedKey(key);
+        if (normal.isEmpty())
+            continue; // "=" alone, or slashes: no key to find a value by
+        const QVariant value = settings.value(key);
+        if (value.isValid())
+            values[normal] = value;
+    }
+    whole = settings.status() == QSettings::NoError;
+    return values;
 }
 
-QByteArray encodeValue(const QVariant& value) {
+// INI text for values, as QSettings writes it; nullopt with why when it cannot be had.
+std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, QString& why) {
+    if (values.empty())
+        return QByteArray();
+    const PrivateCopy copy;
+    if (!copy.valid()) {
+        why = QStringLiteral("no private temporary folder: %1").arg(copy.error());
+        return std::nullopt;
+    }
+    {
+        QSettings settings(copy.path(), QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            settings.setValue(key, value);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            why = QStringLiteral("the settings could not be put into words");
+            return std::nullopt;
+        }
+    }
+    const FileRead written = readRegularFile(copy.path(), kSettingsFileCap);
+    if (written.status == FileReadStatus::TooLarge) {
+        why = QStringLiteral("the settings would be larger than %1 bytes").arg(kSettingsFileCap);
+        return std::nullopt;
+    }
+    if (!written.ok()) {
+        why = written.error;
+        return std::nullopt;
+    }
+    // QSettings says nothing of a write that failed half-way (a full temporary folder, a file
+    // size limit): the words count only when they give back every value.
+    bool whole = true;
+    QString unread;
+    const std::optional<std::map<QString, QVariant>> back = decodeIni(written.bytes, whole, unread);
+    const auto same = [](const std::pair<const QString, QVariant>& a,
+                         const std::pair<const QString, QVariant>& b) {
+        // A number that is no number (NaN) is still the same.
+        return a.first == b.first && (a.second == b.second || a.second.toString() == b.second.toString());
+    };
+    if (!back || !whole || !std::equal(values.begin(), values.end(), back->begin(), back->end(), same)) {
+        why = QStringLiteral("the settings could not be written whole to a temporary file");
+        return std::nullopt;
+    }
+    return written.bytes;
+}
+
+// The value as a text: a text, bytes as UTF-8 or a number; a list or another type is none.
+std::optional<QString> textOf(const QVariant& value) {
     switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::ULong:
-        return value.toString().toLatin1();
+        return value.toString();
     default:
-        return escapeText(value.toString());
+        return std::nullopt;
     }
+}
+
+// Moves a file too large to be one aside, next to it, never over an earlier one: to
+// "<name>.too-large", else "<name>.too-large.2" and so on. Empty with why when it stays;
+// empty without why when it went meanwhile (another reader moved it).
+QString setAside(const QString& path, QString& why) {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    const QByteArray from = QFile::encodeName(path);
+    struct stat status {};
+    // Gone, or no longer too large: another reader, or a save, came first.
+    if (::stat(from.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size <= kSettingsFileCap)
+        return {};
+    for (int number = 1; number <= kMostSetAside; ++number) {
+        const QString aside = path + QStringLiteral(".too-large") +
+                              (number == 1 ? QString() : QStringLiteral(".%1").arg(number));
+        const QByteArray to = QFile::encodeName(aside);
+        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot rename without replacing: a new name, then the old goes.
+            result = ::link(from.constData(), to.constData());
+            if (result == 0)
+                ::unlink(from.constData());
+        }
+        if (result == 0)
+            return aside;
+        if (errno == ENOENT)
+            return {};
+        if (errno != EEXIST) {
+            why = systemErrorText(errno);
+            return {};
+        }
+    }
+    why = QStringLiteral("%1 earlier files are set aside beside it").arg(kMostSetAside);
+    return {};
 }
 
 // Told once in a run: the next failures are only logged.
@@ -335,6 +199,53 @@ std::atomic<bool> g_logOnly = false;
 
 // Reads and saves of one file are one at a time in the program.
 std::mutex g_changeMutex;
+
+// Settings files that cannot be used are told once per file and run; while held (the start,
+// until the first window is on screen) the messages wait.
+std::mutex g_unusableMutex;
+std::set<QString> g_unusableTold;
+bool g_holding = false;
+QStringList g_held;
+
+void showSettingsMessage(const QString& text) {
+    if (g_logOnly)
+        return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+        prompts().message(text, PromptButtons::Ok, PromptIcon::Warning);
+        return;
+    }
+    // From the event loop: a read or a save may hold the settings' lock here, and a message
+    // box on this thread would run the loop, which may come to a save.
+    QMetaObject::invokeMethod(
+        application,
+        [text] {
+            if (!g_logOnly)
+                prompts().message(text, PromptButtons::Ok, PromptIcon::Warning);
+        },
+        Qt::QueuedConnection);
+}
+
+// problem: "the settings file ... : why".
+QString unusableText(const QString& problem) {
+    return problem.left(1).toUpper() + problem.mid(1) +
+           QStringLiteral(".\n\nThe program runs on its default settings and keeps none of their changes "
+                          "in this run.");
+}
+
+void tellUnusable(const QString& path, const QString& text) {
+    qCWarning(lcSettingsFile).noquote() << text;
+    {
+        const std::lock_guard lock(g_unusableMutex);
+        if (!g_unusableTold.insert(path).second)
+            return;
+        if (g_holding) {
+            g_held.append(text);
+            return;
+        }
+    }
+    showSettingsMessage(text);
+}
 
 } // namespace
 
@@ -360,102 +271,94 @@ void SettingsFile::read() {
     const FileRead file = readRegularFile(m_path, kSettingsFileCap);
     if (file.status == FileReadStatus::Missing)
         return;
+    const QString shown = QDir::toNativeSeparators(m_path);
     if (file.status == FileReadStatus::TooLarge) {
-        const QString aside = m_path + QStringLiteral(".too-large");
-        QFile::remove(aside);
-        const bool moved = QFile::rename(m_path, aside);
-        qCWarning(lcSettingsFile).noquote()
-            << QStringLiteral("The settings file \"%1\" is larger than %2 bytes; the program starts on its "
-                              "defaults%3.")
-                   .arg(m_path)
-                   .arg(kSettingsFileCap)
-                   .arg(moved ? QStringLiteral(" and the file is kept as \"%1\"").arg(aside) : QString());
-        if (!moved) {
+        QString why;
+        const QString aside = setAside(m_path, why);
+        if (!why.isEmpty()) {
             m_usable = false;
-            m_problem = file.error;
+            m_problem =
+                QStringLiteral("the settings file \"%1\" is larger than %2 bytes and could not be set "
+                               "aside: %3")
+                    .arg(shown)
+                    .arg(kSettingsFileCap)
+                    .arg(why);
+            tellUnusable(m_path, unusableText(m_problem));
+            return;
+        }
+        if (!aside.isEmpty()) {
+            tellUnusable(m_path,
+                         QStringLiteral("The settings file \"%1\" is larger than %2 bytes, more than any "
+                                        "settings take. It is kept as \"%3\", and the program starts on "
+                                        "its default settings.")
+                             .arg(shown)
+                             .arg(kSettingsFileCap)
+                             .arg(QDir::toNativeSeparators(aside)));
         }
         return;
     }
     if (!file.ok()) {
         m_usable = false;
         m_problem = QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2")
-                        .arg(m_path, file.error);
+                        .arg(shown, file.error);
+        tellUnusable(m_path, unusableText(m_problem));
+        return;
+    }
+    QString why;
+    std::optional<std::map<QString, QVariant>> values = decodeIni(file.bytes, m_readWhole, why);
+    if (!values) {
+        m_usable = false;
+        m_problem =
+            QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2").arg(shown, why);
         qCWarning(lcSettingsFile).noquote() << "The program uses its default settings:" << m_problem;
         return;
     }
-    QString section;
-    for (const IniLine& line : splitLines(file.bytes)) {
-        const QByteArray text = line.text.trimmed();
-        if (text.isEmpty())
-            continue;
-        if (text.startsWith('[')) {
-            const qsizetype end = text.lastIndexOf(']');
-            if (end < 0)
-                m_readWhole = false;
-            const QString name = unescapeKey(text.mid(1, (end < 0 ? text.size() : end) - 1).trimmed());
-            if (name.compare(kGeneralSection, Qt::CaseInsensitive) == 0)
-                section.clear();
-            else if (name.compare(QStringLiteral("%General"), Qt::CaseInsensitive) == 0)
-                section = kGeneralSection;
-            else
-                section = name;
-            continue;
-        }
-        if (line.equals < 0) {
-            m_readWhole = false;
-            continue;
-        }
-        const QString key = unescapeKey(line.text.left(line.equals).trimmed());
-        if (key.isEmpty()) {
-            m_readWhole = false;
-            continue;
-        }
-        m_values[fullKey(section, key)] = line.text.mid(line.equals + 1).trimmed();
-    }
+    m_values = std::move(*values);
     if (!m_readWhole)
-        m_problem = QStringLiteral("the settings file \"%1\" holds lines that are no setting").arg(m_path);
+        m_problem = QStringLiteral("the settings file \"%1\" holds lines that are no setting").arg(shown);
 }
 
 std::optional<QString> SettingsFile::text(const QString& key) const {
-    const auto found = m_values.find(key);
+    const auto found = m_values.find(normalizedKey(key));
     if (found == m_values.end())
         return std::nullopt;
     return textOf(found->second);
 }
 
+QStringList SettingsFile::keys() const {
+    QStringList keys;
+    for (const auto& entry : m_values)
+        keys.append(entry.first);
+    return keys;
+}
+
+QVariant SettingsFile::value(const QString& key) const {
+    const auto found = m_values.find(normalizedKey(key));
+    return found == m_values.end() ? QVariant() : found->second;
+}
+
 void SettingsFile::setValue(const QString& key, const QVariant& value) {
-    m_values[key] = encodeValue(value);
+    const QString normal = normalizedKey(key);
+    if (!normal.isEmpty())
+        m_values[normal] = value;
 }
 
 QByteArray SettingsFile::encode() const {
-    // Section by section, the keys without one first, as QSettings writes them.
-    std::map<QString, std::vector<std::pair<QString, QByteArray>>> sections;
-    for (const auto& [key, value] : m_values) {
-        const qsizetype slash = key.indexOf(QLatin1Char('/'));
-        const QString section = slash < 0 ? QString() : key.left(slash);
-        sections[section].emplace_back(slash < 0 ? key : key.mid(slash + 1), value);
-    }
-    QByteArray bytes;
-    for (const auto& [section, entries] : sections) {
-        if (!bytes.isEmpty())
-            bytes += '\n';
-        const QByteArray name =
-            section.isEmpty() ? kGeneralSection.toLatin1()
-                              : (section == kGeneralSection ? QByteArray("%General") : escapeKey(section));
-        bytes += '[' + name + "]\n";
-        for (const auto& [key, value] : entries)
-            bytes += escapeKey(key) + '=' + value + '\n';
-    }
-    return bytes;
+    QString why;
+    return encodeIni(m_values, why).value_or(QByteArray());
 }
 
 QString SettingsFile::save() const {
     if (!m_usable)
         return m_problem;
+    QString why;
+    const std::optional<QByteArray> bytes = encodeIni(m_values, why);
+    if (!bytes)
+        return why;
     const QString folder = QFileInfo(m_path).path();
     if (!QDir().mkpath(folder))
         return QStringLiteral("the folder \"%1\" cannot be made").arg(folder);
-    return saveFileWhole(m_path, encode());
+    return saveFileWhole(m_path, *bytes);
 }
 
 bool changeSettings(const QString& organization, const QString& application,
@@ -474,7 +377,7 @@ bool changeSettings(const QString& organization, const QString& application,
         return true;
     const QString message =
         QStringLiteral("The settings could not be saved to \"%1\" (%2). The settings saved before are kept.")
-            .arg(file.path(), why);
+            .arg(QDir::toNativeSeparators(file.path()), why);
     qCWarning(lcSettingsFile).noquote() << message;
     if (!g_failureTold.exchange(true) && !g_logOnly)
         prompts().message(message, PromptButtons::Ok, PromptIcon::Warning);
@@ -488,6 +391,24 @@ void logSettingsFailuresOnly() {
 void tellNextSettingsFailure() {
     g_failureTold = false;
     g_logOnly = false;
+    const std::lock_guard lock(g_unusableMutex);
+    g_unusableTold.clear();
+}
+
+void holdSettingsMessages() {
+    const std::lock_guard lock(g_unusableMutex);
+    g_holding = true;
+}
+
+void releaseSettingsMessages() {
+    QStringList held;
+    {
+        const std::lock_guard lock(g_unusableMutex);
+        g_holding = false;
+        held.swap(g_held);
+    }
+    for (const QString& text : held)
+        showSettingsMessage(text);
 }
 
 std::optional<QString> programSetting(const QString& key) {

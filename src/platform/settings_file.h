@@ -5,12 +5,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
-// The program's settings files, in the INI format QSettings gives them on Linux, read whole
-// through the regular-file reader and written whole through the safe save. QSettings itself
-// opens the file as it finds it (a pipe there hangs the program) and writes it in place (a
-// full disk left it empty), so it is used only to learn where the files live.
+// The program's settings files, in the INI format of QSettings, read whole through the
+// regular-file reader and written whole through the safe save. QSettings itself opens the
+// file as it finds it (a pipe there hangs the program) and writes it in place (a full disk
+// left it empty), so it reads and writes only a private copy of the bytes.
 namespace platform {
 
 inline constexpr char kSettingsOrganization[] = "TOLVARN";
@@ -23,7 +24,9 @@ inline constexpr qint64 kSettingsFileCap = 1024 * 1024;
 QString settingsFilePath(const QString& organization, const QString& application);
 
 // The values of one settings file, by key ("Section/Name"), as read when it was made. A file
-// that is too large is moved aside to "<name>.too-large" and the values start empty.
+// that is too large is moved aside to "<name>.too-large" (or ".too-large.2" and on, beside
+// earlier ones) and the values start empty. A file that cannot be used (no regular file, too
+// large) is told the user once per file and run (see holdSettingsMessages).
 class SettingsFile {
 public:
     SettingsFile(const QString& organization, const QString& application);
@@ -32,8 +35,7 @@ public:
     // False when the file was there but could not be read (no regular file, no right to
     // read it): the values are empty and the file is not to be replaced.
     bool usable() const { return m_usable; }
-    // False when lines that are no setting were passed over (they are dropped at the next
-    // save, as QSettings does).
+    // False when QSettings found text that is no setting (it is dropped at the next save).
     bool readWhole() const { return m_readWhole; }
     const QString& problem() const { return m_problem; }
     const QString& path() const { return m_path; }
@@ -42,12 +44,16 @@ public:
     // or a number.
     std::optional<QString> text(const QString& key) const;
 
+    // Every key held, and a value as QSettings gives it (a list, bytes, a text).
+    QStringList keys() const;
+    QVariant value(const QString& key) const;
+
     // value: a text or a number. Only in memory until save().
     void setValue(const QString& key, const QVariant& value);
-    // Writes the file whole in the format QSettings reads. Empty on success, else why.
+    // Writes the file whole, as QSettings writes it. Empty on success, else why.
     QString save() const;
 
-    // The file's bytes for the values held.
+    // The file's bytes for the values held; empty when they cannot be had.
     QByteArray encode() const;
 
 private:
@@ -57,15 +63,14 @@ private:
     bool m_usable = true;
     bool m_readWhole = true;
     QString m_problem;
-    // Full key to the value's text as the file holds it (still escaped).
-    std::map<QString, QByteArray> m_values;
+    std::map<QString, QVariant> m_values;
 };
 
 // Puts the changes into the user's settings file of organization and application as it is
 // on the disk now, so that what another part of the program saved meanwhile stays, and saves
-// it whole. A failure keeps the earlier file; it is logged, and a failed write (a full disk)
-// is told the user once per run. Something at the path that is no regular file is left
-// alone, and only logged: the read that found it logged it too.
+// it whole. A failure keeps the earlier file; it is logged, and a failed write
+// (a full disk, a write-protected file) is told the user once per run. Something at the path
+// that is no regular file is left alone: the read that found it told so.
 bool changeSettings(const QString& organization, const QString& application,
                     const std::map<QString, QVariant>& changes);
 
@@ -73,9 +78,15 @@ bool changeSettings(const QString& organization, const QString& application,
 // message (a signal, the session's end), and a message box would keep it from ending.
 void logSettingsFailuresOnly();
 
-// The next failed save is told again, as at the start of a run (for tests, which run many
-// "runs" in one process).
+// The next failed save, and each file that cannot be used, is told again, as at the start of
+// a run (for tests, which run many "runs" in one process).
 void tellNextSettingsFailure();
+
+// Messages about settings files that cannot be used wait from hold until release (the start
+// of the program, until its first window is on screen). They are shown from the event loop
+// where there is one, else at once.
+void holdSettingsMessages();
+void releaseSettingsMessages();
 
 // A stored text of the program's settings file (kSettingsOrganization, kSettingsApplication).
 std::optional<QString> programSetting(const QString& key);

@@ -170,8 +170,8 @@ bool SingleInstance::tryBecomeFirst() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (descriptor < 0) {
+            // The caller tells it: on the terminal and in a message box.
             m_blocker = lockBlocker(lockPath(), errno);
-            qWarning().noquote() << m_blocker;
             return false;
         }
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -206,12 +206,17 @@ bool SingleInstance::listen() {
         qWarning().noquote() << "Cannot listen on" << socketPath() << systemErrorText(error);
         return false;
     }
-    // We hold the lock, so a socket left behind belongs to a copy that has ended.
+    // We hold the lock, so a socket left behind belongs to a copy that has ended (a folder
+    // there stays, and is told).
     ::unlink(address.sun_path);
     if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(descriptor, 8) != 0) {
         const int error = errno;
-        qWarning().noquote() << "Cannot listen on" << socketPath() << systemErrorText(error);
+        const QString blocker = socketBlocker();
+        if (!blocker.isEmpty())
+            qWarning().noquote() << blocker;
+        else
+            qWarning().noquote() << "Cannot listen on" << socketPath() << systemErrorText(error);
         ::close(descriptor);
         return false;
     }
@@ -219,6 +224,21 @@ bool SingleInstance::listen() {
     m_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
     return true;
+}
+
+QString SingleInstance::socketBlocker() const {
+    if (m_folder.isEmpty())
+        return {};
+    struct stat status {};
+    if (::lstat(QFile::encodeName(socketPath()).constData(), &status) != 0 || S_ISSOCK(status.st_mode))
+        return {};
+    const QString what = S_ISDIR(status.st_mode)   ? QStringLiteral("a folder")
+                         : S_ISLNK(status.st_mode) ? QStringLiteral("a symbolic link")
+                                                   : QStringLiteral("something other than a socket");
+    return QStringLiteral(
+               "Tolvarn Control Center cannot reach its copy that runs already: %1 is in the way of "
+               "its socket \"%2\". Remove it, then end the running copy and start the program again.")
+        .arg(what, QDir::toNativeSeparators(socketPath()));
 }
 
 void SingleInstance::stopListening() {

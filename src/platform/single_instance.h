@@ -33,6 +33,9 @@ public:
 
     // Later copy: asks the first copy to show itself; false when none listens.
     bool sendShowRequest() const;
+    // What is in the way of the socket (a folder, a link, anything but a socket), in words
+    // for the user; empty when nothing is.
+    QString socketBlocker() const;
 
     QString socketPath() const;
     QString lockPath() const;

@@ -1,8 +1,9 @@
 // The settings store: any file loads without harm, a save after the load is reported as done
-// when it is, and a load after the save gives the values saved. The number rule is checked
-// against strtoll.
+// when it is, what is saved reads back the same, key by key, and a load after the save gives
+// the values saved. The number rule is checked against strtoll.
 #include "fuzz_input.h"
 #include "platform/app_ini.h"
+#include "platform/settings_file.h"
 
 #include <algorithm>
 #include <array>
@@ -81,6 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         QFile file(fileName);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly));
+        FUZZ_CHECK(file.write(contents) == contents.size());
+    }
+
+    // Every value of the file, saved as it was read, reads back the same.
+    {
+        const platform::SettingsFile original(fileName);
+        if (original.usable()) {
+            FUZZ_CHECK(original.save().isEmpty());
+            const platform::SettingsFile saved(fileName);
+            FUZZ_CHECK(saved.usable());
+            FUZZ_CHECK(saved.readWhole());
+            FUZZ_CHECK(saved.keys() == original.keys());
+            for (const QString& key : original.keys())
+                FUZZ_CHECK(saved.text(key) == original.text(key));
+            // Saved once more, the words stay the same.
+            FUZZ_CHECK(saved.encode() == original.encode());
+        }
+        QFile file(fileName);
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(file.write(contents) == contents.size());
     }
 

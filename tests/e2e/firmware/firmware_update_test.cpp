@@ -305,14 +305,17 @@ TEST(DialogEnd, EnterEndsNothingBeforeTheUpdateCompleted) {
 }
 
 // A download that fails leaves nothing where the file should be, says why, touches no device
-// and leaves the page's fields alone.
+// and leaves the page's fields alone. A server that trickles (a byte every few milliseconds,
+// which moves every deadline) fails as one that stalls.
 TEST(Download, NotFoundAndStalledAreReported) {
     struct Case {
         const char* name;
         bool stall;
+        bool trickle;
         const char* reason;
     };
-    for (const Case& c : {Case{"404", false, "404"}, Case{"stall", true, "stalled"}}) {
+    for (const Case& c : {Case{"404", false, false, "404"}, Case{"stall", true, false, "stalled"},
+                          Case{"trickle", false, true, "stalled"}}) {
         SCOPED_TRACE(c.name);
         Bench bench(0.01); // the first deadline, 60 s, passes in 0.6 s
         testsupport::ScopedScriptedPrompts prompts;
@@ -322,6 +325,10 @@ TEST(Download, NotFoundAndStalledAreReported) {
         if (c.stall) {
             server.serve(path, bytesOf(sufFileFor(pattern(5000, 1), HID_VID, PID_DORLANITE)));
             server.stallAfter(path, 100);
+        }
+        if (c.trickle) {
+            server.serve(path, bytesOf(sufFileFor(pattern(5000, 1), HID_VID, PID_DORLANITE)));
+            server.trickle(path, 1, std::chrono::milliseconds(5));
         }
         FirmwareUpdateTarget target = pageFields();
         target.strFirmwareUrl = server.base() + QString::fromStdString(path);

@@ -2,6 +2,7 @@
 
 // A loopback HTTP server standing in for the maker's update server.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -53,6 +54,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_endless.insert(path);
     }
+    // The file goes out chunk bytes at a time with a pause after each: a server that
+    // trickles, or a slow one that keeps moving.
+    void trickle(const std::string& path, std::size_t chunk, std::chrono::milliseconds pause) {
+        std::lock_guard lock(m_mutex);
+        m_trickles[path] = {chunk, pause};
+    }
     int requests() const { return m_requests.load(); }
 
 private:
@@ -73,6 +80,22 @@ private:
             return;
         }
         const std::string contents = file->second.toStdString();
+        const auto trickle = m_trickles.find(request.path);
+        if (trickle != m_trickles.end()) {
+            const auto [chunk, pause] = trickle->second;
+            response.set_content_provider(
+                contents.size(), "application/octet-stream",
+                [this, contents, chunk, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const auto next = std::chrono::steady_clock::now() + pause;
+                    while (std::chrono::steady_clock::now() < next) {
+                        if (m_released.load() || !sink.is_writable())
+                            return false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    return sink.write(contents.data() + offset, std::min(chunk, contents.size() - offset));
+                });
+            return;
+        }
         const auto stall = m_stalls.find(request.path);
         if (stall == m_stalls.end()) {
             response.set_content(contents, "application/octet-stream");
@@ -98,6 +121,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, QByteArray> m_files;
     std::map<std::string, std::size_t> m_stalls;
+    std::map<std::string, std::pair<std::size_t, std::chrono::milliseconds>> m_trickles;
     std::set<std::string> m_endless;
 };
 

@@ -112,10 +112,32 @@ TEST_P(LockInTheWay, TheStartSaysWhatIsInTheWayAndWhere) {
         << copy->log().toStdString();
     EXPECT_TRUE(copy->log().contains(QLatin1String(thing.said))) << copy->log().toStdString();
     EXPECT_TRUE(copy->log().contains(lockFile())) << copy->log().toStdString();
+    // Said once: the message box waits, so nothing more comes.
+    copy->signal(SIGKILL);
+    copy->waitForEnd();
+    EXPECT_EQ(copy->log().count(QStringLiteral("is in the way")), 1) << copy->log().toStdString();
     EXPECT_FALSE(copy->log().contains(QStringLiteral("tray icon added"))) << copy->log().toStdString();
     EXPECT_TRUE(QFileInfo(lockFile()).isDir() || QFileInfo(lockFile()).isSymLink());
 }
 
 INSTANTIATE_TEST_SUITE_P(Things, LockInTheWay, testing::Range<std::size_t>(0, std::size(kInTheWay)));
+
+// A folder where the first copy would take requests: it runs without them, and a second start,
+// which cannot reach it, says what is in the way and where instead of ending without a word.
+TEST_F(ProgramProcess, AFolderAtTheSocketIsNamedByTheStartThatCannotReachTheFirstCopy) {
+    ASSERT_TRUE(QDir().mkdir(socketFile()));
+    auto first = start();
+    ASSERT_TRUE(first->waitForLog(kShown)) << first->log().toStdString();
+    EXPECT_TRUE(first->log().contains(socketFile())) << first->log().toStdString();
+
+    auto second = start();
+    ASSERT_TRUE(second->waitUntil([&] { return second->log().contains(QStringLiteral("is in the way")); }))
+        << second->log().toStdString();
+    EXPECT_TRUE(second->log().contains(QStringLiteral("a folder"))) << second->log().toStdString();
+    EXPECT_TRUE(second->log().contains(socketFile())) << second->log().toStdString();
+    EXPECT_TRUE(QFileInfo(socketFile()).isDir());
+    first->signal(SIGTERM);
+    EXPECT_TRUE(first->waitForEnd()) << first->log().toStdString();
+}
 
 } // namespace

@@ -109,6 +109,7 @@ protected:
         return home() + QStringLiteral("/config/TOLVARNCONTROLCENTER/tolvarn-control-center.conf");
     }
     QString lockFile() const { return home() + QStringLiteral("/runtime/TOLVARNCONTROLCENTER.lock"); }
+    QString socketFile() const { return home() + QStringLiteral("/runtime/TOLVARNCONTROLCENTER.socket"); }
 
     testsupport::SimulatedBus bus;
 

@@ -3,6 +3,8 @@
 #include "platform/downloader.h"
 
 #include <arpa/inet.h>
+#include <condition_variable>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -290,6 +292,90 @@ TEST_F(Download, ACancelDuringTheTransferEndsItAndLeavesNothing) {
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.message().contains("cancelled")) << result.message().toStdString();
     EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+}
+
+// Cancels a download still running after limit: one that would never end fails the test
+// instead of holding it.
+class CancelAfter {
+public:
+    explicit CancelAfter(std::chrono::milliseconds limit)
+        : m_thread([this, limit] {
+              std::unique_lock lock(m_mutex);
+              if (!m_ended.wait_for(lock, limit, [this] { return m_stopped; }))
+                  m_cancel = true;
+          }) {}
+    ~CancelAfter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+    }
+    CancelAfter(const CancelAfter&) = delete;
+    CancelAfter& operator=(const CancelAfter&) = delete;
+    const std::atomic<bool>* flag() const { return &m_cancel; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_stopped = false;
+    std::atomic<bool> m_cancel{false};
+    std::thread m_thread;
+};
+
+// A server that sends a byte every few milliseconds moves every deadline; fewer than 1 KiB in
+// a minute (600 ms here) still ends the download, as stalled, into a file or into memory, and
+// leaves nothing.
+TEST_F(Download, ATrickleEndsAtTheLowSpeedLimitAndLeavesNothing) {
+    m_server.serve("/trickle.suf", QByteArray(100000, 'T'));
+    m_server.trickle("/trickle.suf", 1, 5ms);
+    for (const bool toFile : {true, false}) {
+        SCOPED_TRACE(toFile ? "into a file" : "into memory");
+        const CancelAfter bound(20s);
+        const auto started = std::chrono::steady_clock::now();
+        platform::CCallback callback;
+        QByteArray text("kept");
+        const platform::DownloadResult result =
+            toFile
+                ? platform::downloadToFile(m_server.base() + "/trickle.suf", destination(), kFileCap,
+                                           callback, {}, bound.flag())
+                : platform::downloadToMemory(m_server.base() + "/trickle.suf", text, callback, bound.flag());
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.message().contains("stalled")) << result.message().toStdString();
+        EXPECT_GE(took, 600ms);
+        EXPECT_LT(took, 10s);
+        EXPECT_EQ(text, "kept");
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+    }
+}
+
+// A slow download that keeps moving (far above 1 KiB a minute) ends at the time limit of its
+// kind: five minutes (3 s here) for information, into memory or into a file.
+TEST_F(Download, ASlowButMovingDownloadEndsAtItsKindsTimeLimit) {
+    m_server.serve("/slow.txt", QByteArray(900000, 'S'));
+    m_server.trickle("/slow.txt", 100, 5ms);
+    for (const bool toFile : {true, false}) {
+        SCOPED_TRACE(toFile ? "into a file" : "into memory");
+        const CancelAfter bound(20s);
+        const auto started = std::chrono::steady_clock::now();
+        platform::CCallback callback;
+        QByteArray text("kept");
+        const platform::DownloadResult result =
+            toFile
+                ? platform::downloadToFile(m_server.base() + "/slow.txt", destination(), kFileCap, callback,
+                                           {}, bound.flag(), platform::kInformationDownloadTimeLimit)
+                : platform::downloadToMemory(m_server.base() + "/slow.txt", text, callback, bound.flag());
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.message().contains("took longer than 5 minutes"))
+            << result.message().toStdString();
+        EXPECT_GE(took, 3s);
+        EXPECT_LT(took, 15s);
+        EXPECT_EQ(text, "kept");
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+    }
 }
 
 // The transfer runs in the helper: the download library never becomes part of the caller.

@@ -6,8 +6,11 @@
 #include "support/odd_files.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <vector>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +110,24 @@ TEST(KeyMapFilesOnAFullDisk, ASaveFailsAndTheEarlierFileStaysByteForByte) {
     split.Count = 1;
     EXPECT_FALSE(WriteRecordFile(qxd, split).ok());
     EXPECT_EQ(testsupport::fileBytes(qxd), qxdBefore);
+}
+
+// A key-map file without its owner's write bit is not replaced, whoever runs the program (root
+// may write it): the save fails with a message that says why, and the file stays as it was.
+TEST(WriteProtectedKeyMapFile, ASaveFailsAndTheFileStaysByteForByte) {
+    QTemporaryDir folder;
+    const QString qxk = folder.filePath(QStringLiteral("map.QXK"));
+    FullReprogramBlock keyboard = EmptyReprogramBlock();
+    keyboard.Count = 1;
+    keyboard.Records[0].SourceKeys[0] = 0x01;
+    ASSERT_TRUE(WriteRecordFile(qxk, keyboard).ok());
+    ASSERT_EQ(::chmod(QFile::encodeName(qxk).constData(), 0444), 0);
+    const QByteArray before = testsupport::fileBytes(qxk);
+    keyboard.Records[0].SourceKeys[0] = 0x02;
+    const auto saved = WriteRecordFile(qxk, keyboard);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.message().contains(QStringLiteral("write-protected"))) << saved.message().toStdString();
+    EXPECT_EQ(testsupport::fileBytes(qxk), before);
 }
 
 } // namespace

@@ -3,6 +3,11 @@
 #include "macros/mcr_import.h"
 #include "support/odd_files.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +48,22 @@ TEST(MacroFileOnAFullDisk, ASaveFailsAndTheEarlierFileStaysByteForByte) {
     EXPECT_EQ(macroFileStatus(saved), MacroFileStatus::Failed);
     EXPECT_TRUE(saved.message().contains(QStringLiteral("earlier"))) << saved.message().toStdString();
     EXPECT_EQ(testsupport::fileBytes(path), before);
+}
+
+// A macro file without its owner's write bit is not replaced, whoever runs the program (root
+// may write it): the save fails with a message that says why, and the file stays as it was.
+TEST(WriteProtectedMacroFile, ASaveFailsAndTheFileStaysByteForByte) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("macros.mac"));
+    ASSERT_TRUE(SaveMacroFile(path, oneMacro(QStringLiteral("first"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0400), 0);
+    const QByteArray before = testsupport::fileBytes(path);
+    const MacroFileResult saved = SaveMacroFile(path, oneMacro(QStringLiteral("second")));
+    EXPECT_EQ(macroFileStatus(saved), MacroFileStatus::Failed);
+    EXPECT_TRUE(saved.message().contains(QStringLiteral("write-protected"))) << saved.message().toStdString();
+    EXPECT_EQ(testsupport::fileBytes(path), before);
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::WriteOwner | QFileDevice::ReadOwner),
+              QFileDevice::ReadOwner);
 }
 
 } // namespace

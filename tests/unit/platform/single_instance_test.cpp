@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,6 +128,29 @@ TEST_F(SingleInstanceTest, SomethingInTheWayOfTheLockIsNamedWithItsPath) {
     platform::SingleInstance second(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
     EXPECT_FALSE(second.tryBecomeFirst());
     EXPECT_TRUE(second.blocker().isEmpty());
+}
+
+// A folder where the first copy would listen stays: the first copy runs without taking
+// requests, and a later copy, which cannot reach it, can name what is in the way and where.
+TEST_F(SingleInstanceTest, AFolderInTheWayOfTheSocketIsNamedWithItsPath) {
+    const QString socket = folder() + QStringLiteral("/TOLVARNCONTROLCENTER.socket");
+    ASSERT_TRUE(QDir().mkdir(socket));
+    platform::SingleInstance first(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    ASSERT_TRUE(first.tryBecomeFirst());
+    EXPECT_FALSE(first.listen());
+    platform::SingleInstance second(QStringLiteral("TOLVARNCONTROLCENTER"), folder());
+    EXPECT_FALSE(second.tryBecomeFirst());
+    EXPECT_TRUE(second.blocker().isEmpty());
+    EXPECT_FALSE(second.sendShowRequest());
+    EXPECT_TRUE(second.socketBlocker().contains(QStringLiteral("a folder")))
+        << second.socketBlocker().toStdString();
+    EXPECT_TRUE(second.socketBlocker().contains(socket)) << second.socketBlocker().toStdString();
+    EXPECT_TRUE(QFileInfo(socket).isDir());
+    // A socket there is no blocker.
+    QDir().rmdir(socket);
+    ASSERT_TRUE(first.listen());
+    EXPECT_TRUE(second.socketBlocker().isEmpty());
+    EXPECT_TRUE(second.sendShowRequest());
 }
 
 } // namespace

@@ -70,6 +70,25 @@ TEST(SaveFileWhole, AFullDiskFailsAndKeepsTheEarlierFileByteForByte) {
     EXPECT_EQ(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// Judged by the file's own bits, not by the right to write it, which root always has.
+TEST(SaveFileWhole, RefusesToReplaceAWriteProtectedFile) {
+    QTemporaryDir folder;
+    const QString path = inTemp(folder, "map.QXK");
+    for (const mode_t mode : {0444u, 0400u, 0464u}) {
+        for (const bool ownerOnly : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (ownerOnly ? " owner only" : ""));
+            QFile::remove(path);
+            ASSERT_TRUE(platform::saveFileWhole(path, "earlier").isEmpty());
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+            const QString why = platform::saveFileWhole(path, "later", ownerOnly);
+            EXPECT_TRUE(why.contains(QStringLiteral("write-protected"))) << why.toStdString();
+            EXPECT_EQ(fileBytes(path), QByteArray("earlier"));
+            EXPECT_EQ(modeOf(path), mode);
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        }
+    }
+}
+
 TEST(SaveFileWhole, RefusesToReplaceAPipe) {
     testsupport::Fifo fifo;
     ASSERT_TRUE(fifo.made());

@@ -2,12 +2,21 @@
 #include "device/device_macro.h"
 #include "macros/mm_timer.h"
 #include "platform/app_ini.h"
+#include "platform/prompts.h"
+#include "platform/settings_file.h"
+#include "platform/ui/qt_prompts.h"
 
 #include <memory>
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +122,54 @@ TEST_F(ProgramObjectsLifetime, TheArraysAndDeviceObjectsLiveExactlyAsLongAsTheOw
     EXPECT_EQ(SplitPickerKeyButtons(), nullptr);
     EXPECT_EQ(mouseFamily(MouseFamilyIndex::Harvex), nullptr);
     EXPECT_TRUE(theDeviceMacros.empty());
+}
+
+// A folder where the settings file should be: the program runs on its defaults and says so in
+// a message box, which waits until the first window has been painted, so that the start does
+// not wait for it.
+TEST_F(ProgramObjectsLifetime, ASettingsFileThatCannotBeUsedIsToldOnceTheFirstWindowIsShown) {
+    const QString path = m_folder.filePath(QStringLiteral("TOLVARN/TolvarnControlCenter.conf"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    platform::tellNextSettingsFailure();
+    platform::setPrompts(std::make_shared<platform::QtPrompts>());
+    QStringList shown;
+    bool painted = false;
+    QWidget window;
+    window.resize(320, 200);
+    // Looks for the box, keeps a picture of it for a person to look at, and answers it.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        if (shown.isEmpty()) {
+            const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+            QDir().mkpath(pictures);
+            box->grab().save(pictures + QStringLiteral("/settings_file_unusable.png"));
+            painted = window.isVisible();
+        }
+        shown.append(box->text());
+        box->done(QMessageBox::Ok);
+    });
+    watch.start(5);
+    {
+        ProgramObjects objects;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown.isEmpty()) << "told before a window was on screen";
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
+        EXPECT_TRUE(painted);
+        // Another read of the same file in this run says nothing more.
+        CAppIni again;
+        again.Exchange(false);
+        QTest::qWait(0);
+    }
+    QCoreApplication::processEvents();
+    platform::setPrompts(nullptr);
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.front().contains(QDir::toNativeSeparators(path))) << shown.front().toStdString();
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("it is a folder"))) << shown.front().toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 } // namespace

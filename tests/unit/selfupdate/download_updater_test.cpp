@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QByteArray kUpdater = QByteArray("MZ updater image ") + QByteArray(200000, 'u');
 const QString kServerFailure = QStringLiteral("You can not access the file server.");
 
@@ -191,6 +193,24 @@ TEST_F(UpdaterDialog, StalledServerIsAbortedByTheDeadline) {
     ASSERT_TRUE(waitForPrompts(1));
     EXPECT_TRUE(m_prompts->texts().at(0).contains(QStringLiteral("stalled")));
     EXPECT_FALSE(QFile::exists(updaterPath())); // no half file
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.Result(), static_cast<int>(IDCANCEL));
+}
+
+// A byte every few milliseconds moves the deadline at every byte; the download still fails
+// soon after a minute (600 ms here) with less than 1 KiB, and says so as any failure.
+TEST_F(UpdaterDialog, ATricklingServerFailsAtTheLowSpeedLimit) {
+    m_server.serve(kUpdaterPath, kUpdater);
+    m_server.trickle(kUpdaterPath, 1, 5ms);
+    m_prompts->expectMessage(kServerFailure);
+
+    CDownloadUpdater dialog;
+    dialog.Create(CDownloadUpdater::IDD, nullptr);
+    ASSERT_TRUE(waitForPrompts(1));
+    EXPECT_TRUE(m_prompts->texts().at(0).contains(QStringLiteral("stalled")));
+    EXPECT_FALSE(QFile::exists(updaterPath()));
+    EXPECT_TRUE(QDir(QFileInfo(updaterPath()).absolutePath())
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.Result(), static_cast<int>(IDCANCEL));
 }

@@ -2,6 +2,7 @@
 #include "app/program_update_check.h"
 #include "e2e/firmware/update_server.h"
 #include "platform/clock.h"
+#include "support/scripted_prompts.h"
 
 #include <optional>
 
@@ -130,6 +131,18 @@ TEST_F(ProgramUpdateCheck, StalledServerIsAbandonedAtTheDeadline) {
     EXPECT_EQ(runCheck(check), false);
     EXPECT_FALSE(m_state.m_bNewSwVersion);
     EXPECT_EQ(m_state.m_nNewSwVersion, 0u);
+}
+
+// A server that sends a byte now and then, less than 1 KiB in a minute (600 ms here), ends
+// the check as any failed download: silently, offering nothing.
+TEST_F(ProgramUpdateCheck, ATricklingServerEndsTheCheckSilently) {
+    m_server.serve(kProgramInfoPath, QByteArray(5000, ';') + "\nVersion=66058\n");
+    m_server.trickle(kProgramInfoPath, 1, std::chrono::milliseconds(20));
+    testsupport::ScopedScriptedPrompts prompts;
+    CProgramUpdateCheck check(m_state);
+    EXPECT_EQ(runCheck(check), false);
+    EXPECT_FALSE(m_state.m_bNewSwVersion);
+    EXPECT_TRUE(prompts->texts().isEmpty());
 }
 
 TEST_F(ProgramUpdateCheck, MissingOrMalformedFileOffersNothing) {

@@ -13,9 +13,11 @@
 #include "support/odd_files.h"
 #include "support/scripted_prompts.h"
 
+#include <atomic>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -292,7 +294,7 @@ TEST_F(SettingsFiles, ASaveOnAFullDiskKeepsTheEarlierFileAndIsToldOnce) {
 }
 
 // Whatever is at the path that is no regular file stays what it is: a save never replaces a
-// pipe, a device or a folder, and says it failed (in the log: no message box at every start).
+// pipe, a device or a folder, and says it failed.
 TEST_F(SettingsFiles, ASaveNeverReplacesWhatIsNoRegularFile) {
     testsupport::ScopedScriptedPrompts prompts;
     prompts->allowMessages();
@@ -319,7 +321,221 @@ TEST_F(SettingsFiles, ASaveNeverReplacesWhatIsNoRegularFile) {
             EXPECT_EQ(fileKindAt(path), thing.kind);
         }
     }
-    EXPECT_TRUE(prompts->texts().isEmpty());
+}
+
+// Each way a settings path can hold something that is no settings file.
+struct Unusable {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    const char* said;
+};
+
+std::vector<Unusable> unusableFiles() {
+    std::vector<Unusable> things;
+    for (const OddFile& odd : oddFiles())
+        things.push_back({odd.name, odd.make,
+                          odd.kind == S_IFDIR   ? "folder"
+                          : odd.kind == S_IFIFO ? "pipe"
+                                                : "device"});
+    things.push_back({"device node",
+                      [](const QString& path) {
+                          return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600,
+                                         makedev(1, 3)) == 0;
+                      },
+                      "device"});
+    things.push_back({"link loop",
+                      [](const QString& path) {
+                          return QFile::link(path + QStringLiteral(".other"), path) &&
+                                 QFile::link(path, path + QStringLiteral(".other"));
+                      },
+                      "symbolic links"});
+    things.push_back(
+        {"file over 1 MiB",
+         [](const QString& path) {
+             return platform::saveFileWhole(path, QByteArray(platform::kSettingsFileCap + 1, ';')).isEmpty();
+         },
+         "larger than"});
+    return things;
+}
+
+// A settings file that cannot be used is told once in a run, naming it, however many parts of
+// the program read it and try to save it; at the next run it is told again.
+TEST_F(SettingsFiles, AFileThatCannotBeUsedIsToldOncePerRun) {
+    for (const Unusable& thing : unusableFiles()) {
+        for (const bool profile : {false, true}) {
+            SCOPED_TRACE(std::string(thing.name) + (profile ? " as the profile" : " as the settings"));
+            clear();
+            platform::tellNextSettingsFailure();
+            const QString path = file(profile ? profilePart() : kSettingsPart);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            if (!thing.make(path))
+                continue; // making a device node takes the right to
+            testsupport::ScopedScriptedPrompts prompts;
+            prompts->allowMessages();
+            for (int run = 0; run < 2; ++run) {
+                // A file too large was set aside by the run before, and a new one saved.
+                if (run > 0 && fileKindAt(path) == S_IFREG) {
+                    ASSERT_TRUE(QFile::remove(path));
+                    ASSERT_TRUE(thing.make(path));
+                }
+                for (const Reader& reader : readers()) {
+                    if (reader.profile == profile)
+                        testsupport::runBounded(QString::fromLatin1(reader.name), [&] { reader.read(); });
+                }
+                for (const Writer& writer : writers()) {
+                    if (writer.profile == profile)
+                        testsupport::runBounded(QString::fromLatin1(writer.name), [&] { writer.save(4); });
+                }
+                ASSERT_EQ(prompts->texts().size(), run + 1) << prompts->texts().join('\n').toStdString();
+                const QString told = prompts->texts().back();
+                EXPECT_TRUE(told.contains(path)) << told.toStdString();
+                EXPECT_TRUE(told.contains(QLatin1String(thing.said))) << told.toStdString();
+                EXPECT_TRUE(told.contains(QStringLiteral("default settings"))) << told.toStdString();
+                platform::tellNextSettingsFailure();
+            }
+        }
+    }
+}
+
+// Readers on several threads at once find a file too large: it is set aside once, beside the
+// one an earlier run set aside, which stays as it was.
+TEST_F(SettingsFiles, AFileTooLargeIsSetAsideOnceBesideEarlierOnesWhenReadersRace) {
+    testsupport::ScopedScriptedPrompts prompts;
+    prompts->allowMessages();
+    const QString path = file(kSettingsPart);
+    const QByteArray earlier =
+        "[Initialization]\nRecOptions=5\n;" + QByteArray(platform::kSettingsFileCap, 'e');
+    const QByteArray large =
+        "[Initialization]\nRecOptions=6\n;" + QByteArray(platform::kSettingsFileCap, 'l');
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        clear();
+        platform::tellNextSettingsFailure();
+        write(kSettingsPart + QStringLiteral(".too-large"), earlier);
+        write(kSettingsPart, large);
+        std::vector<std::thread> readers;
+        std::atomic<bool> go{false};
+        for (int reader = 0; reader < 8; ++reader) {
+            readers.emplace_back([&go] {
+                while (!go)
+                    std::this_thread::yield();
+                CAppIni ini;
+                ini.Exchange(false);
+            });
+        }
+        go = true;
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(fileBytes(path + QStringLiteral(".too-large")), earlier);
+        EXPECT_EQ(fileBytes(path + QStringLiteral(".too-large.2")), large);
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+}
+
+// A settings file without its owner's write bit is not replaced, whoever runs the program
+// (root may write it): the save fails, the file stays byte for byte with its bits, and the
+// failure is told once.
+TEST_F(SettingsFiles, AWriteProtectedFileIsNotReplacedAndTheFailureIsTold) {
+    for (const Writer& writer : writers()) {
+        SCOPED_TRACE(writer.name);
+        clear();
+        platform::tellNextSettingsFailure();
+        testsupport::ScopedScriptedPrompts prompts;
+        prompts->allowMessages();
+        const QString path = file(writer.profile ? profilePart() : kSettingsPart);
+        ASSERT_TRUE(writer.save(1));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const QByteArray earlier = fileBytes(path);
+
+        EXPECT_FALSE(writer.save(2));
+        EXPECT_FALSE(writer.save(3));
+        EXPECT_EQ(fileBytes(path), earlier);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0444u);
+        ASSERT_EQ(prompts->texts().size(), 1);
+        EXPECT_TRUE(prompts->texts().front().contains(QStringLiteral("write-protected")))
+            << prompts->texts().front().toStdString();
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+}
+
+// What QSettings reads from a file, key by key.
+std::map<QString, QVariant> asQSettingsReads(const QString& path) {
+    const QSettings settings(path, QSettings::IniFormat);
+    std::map<QString, QVariant> values;
+    for (const QString& key : settings.allKeys()) {
+        if (settings.value(key).isValid())
+            values[key] = settings.value(key);
+    }
+    return values;
+}
+
+// Keys QSettings takes in its own way (a slash at the end, doubled, at the start) and values
+// it escapes are saved so that they read back as they were set.
+TEST_F(SettingsFiles, EveryKeyAndValueSetReadsBackAfterASave) {
+    const QString path = file(kSettingsPart);
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("Odd/Name/"), QStringLiteral("ends in a slash")},
+        {QStringLiteral("Odd//Doubled"), QStringLiteral("doubled slash")},
+        {QStringLiteral("/Odd/Leading"), QStringLiteral("a, b; c \"d\" =e")},
+        {QStringLiteral("Odd/Key with = and ;"), QStringLiteral("@at")},
+    };
+    {
+        platform::SettingsFile written(path);
+        for (const auto& [key, value] : values)
+            written.setValue(key, value);
+        ASSERT_TRUE(written.save().isEmpty());
+    }
+    const platform::SettingsFile read(path);
+    EXPECT_TRUE(read.readWhole()) << read.problem().toStdString();
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(read.text(key), value) << key.toStdString();
+}
+
+// A file edited by hand, with values that hold commas (a list, unquoted), semicolons (a
+// comment, unquoted) and quotes, and keys with escapes: after a save of other values, every
+// value reads as it read before.
+TEST_F(SettingsFiles, HandEditedValuesAreKeptAcrossASave) {
+    const QByteArray handEdited = "; settings edited by hand\n"
+                                  "[Update]\n"
+                                  "ServerBase=\"http://a.example/x?a=1,b=2;c\"\n"
+                                  "List=one, two,three\n"
+                                  "Commented=value ; the rest is a comment\n"
+                                  "Quoted=say \\\"hi\\\", then \"go; on, quoted\"\n"
+                                  "Equals=x=y\n"
+                                  "Slash%2F=holds nothing QSettings can give\n"
+                                  "Spaced%20Key=  kept  \n"
+                                  "Bytes=@ByteArray(raw bytes)\n"
+                                  "\n"
+                                  "[Initialization]\n"
+                                  "RecOptions=5\n"
+                                  "GameWidth=800\n";
+    write(kSettingsPart, handEdited);
+    const QString path = file(kSettingsPart);
+    const std::map<QString, QVariant> before = asQSettingsReads(path);
+    ASSERT_GE(before.size(), 9u);
+    EXPECT_EQ(before.at(QStringLiteral("Update/List")).toStringList(),
+              (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+
+    CAppIni ini;
+    ASSERT_TRUE(ini.Exchange(false));
+    EXPECT_EQ(ini.RecOptions, 5);
+    EXPECT_EQ(ini.GameWidth, 800);
+    ini.RecOptions = 7;
+    ASSERT_TRUE(ini.Exchange(true));
+
+    const std::map<QString, QVariant> after = asQSettingsReads(path);
+    for (const auto& [key, value] : before) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_EQ(after.count(key), 1u);
+        if (key == QStringLiteral("Initialization/RecOptions"))
+            EXPECT_EQ(after.at(key).toString(), QStringLiteral("7"));
+        else
+            EXPECT_EQ(after.at(key), value);
+    }
+    EXPECT_EQ(platform::updateServerBase(), QStringLiteral("http://a.example/x?a=1,b=2;c"));
 }
 
 // Saves from two parts of the program keep each other's values: each puts its own into the
