@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <QElapsedTimer>
@@ -21,8 +22,10 @@ namespace firmwaretest {
 inline constexpr auto kDialogLimit = std::chrono::seconds(60);
 
 // DoModal; a failure that leaves the dialog open is closed with its Close button, as the
-// user would. A dialog that does not end in time fails the test.
-inline int runToEnd(CUpdate& dialog, std::chrono::milliseconds limit = kDialogLimit) {
+// user would, after beforeClose has looked at it. A dialog that does not end in time fails
+// the test.
+inline int runToEnd(CUpdate& dialog, std::chrono::milliseconds limit = kDialogLimit,
+                    const std::function<void()>& beforeClose = {}) {
     QTimer poke;
     QElapsedTimer clock;
     clock.start();
@@ -30,6 +33,8 @@ inline int runToEnd(CUpdate& dialog, std::chrono::milliseconds limit = kDialogLi
         if (dialog.IsEnded())
             return;
         if (dialog.Failed() && dialog.CloseButton().isVisible()) {
+            if (beforeClose)
+                beforeClose();
             dialog.CloseButton().click();
             return;
         }

@@ -461,29 +461,15 @@ private:
     QTimer m_timer;
 };
 
-// Once the dialog has failed and shows its Close button: the whole reason fits, and a
-// picture of it is saved under name, if one is given.
-class LookAtFailure {
-public:
-    LookAtFailure(CUpdate& dialog, const QString& name) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, &dialog, name] {
-            if (m_looked || !dialog.Failed() || !dialog.CloseButton().isVisible())
-                return;
-            m_looked = true;
-            testsupport::TextFitCheck check;
-            EXPECT_THAT(check.faults(dialog), testing::IsEmpty());
-            if (!name.isEmpty()) {
-                EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(dialog, name));
-            }
-        });
-        m_timer.start(2);
+// The failed dialog as the user sees it: the whole reason fits; a picture of it is saved
+// under name, if one is given.
+void lookAtFailure(CUpdate& dialog, const QString& name) {
+    testsupport::TextFitCheck check;
+    EXPECT_THAT(check.faults(dialog), testing::IsEmpty());
+    if (!name.isEmpty()) {
+        EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(dialog, name));
     }
-    bool looked() const { return m_looked; }
-
-private:
-    QTimer m_timer;
-    bool m_looked = false;
-};
+}
 
 // Without both an address and a local path the dialog downloads nothing, loads nothing and
 // asks for no file: it says so and offers its Close button.
@@ -603,9 +589,12 @@ TEST_P(VersionAfterTheWrite, DecidesTheOutcome) {
     CUpdate dialog(target);
     dialog.m_nUpdateKind = UPDKIND_DORLANITE;
     dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
-    LookAtFailure look(dialog, QStringLiteral("update_dialog_version_") + QString::fromLatin1(row.name));
-    const int result = runToEnd(dialog);
-    EXPECT_EQ(look.looked(), !row.completes);
+    bool looked = false;
+    const int result = runToEnd(dialog, kDialogLimit, [&] {
+        looked = true;
+        lookAtFailure(dialog, QStringLiteral("update_dialog_version_") + QString::fromLatin1(row.name));
+    });
+    EXPECT_EQ(looked, !row.completes);
     const QStringList status = dialog.StatusHistory();
     const std::string log = status.join(" | ").toStdString();
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, static_cast<std::uint32_t>(image.size())), image);
@@ -655,10 +644,14 @@ TEST(UnwrittenBootLoader, IsNamedAndGetsNothing) {
         CUpdate dialog(target);
         dialog.m_nUpdateKind = UPDKIND_DORLANITE;
         dialog.m_dwDeviceId = makeDeviceId(HID_VID, PID_DORLANITE);
-        LookAtFailure look(dialog,
-                           handedOver ? QStringLiteral("update_dialog_unwritten_boot_loader") : QString());
-        EXPECT_EQ(runToEnd(dialog), static_cast<int>(IDCANCEL));
-        EXPECT_TRUE(look.looked());
+        bool looked = false;
+        const int result = runToEnd(dialog, kDialogLimit, [&] {
+            looked = true;
+            lookAtFailure(dialog,
+                          handedOver ? QStringLiteral("update_dialog_unwritten_boot_loader") : QString());
+        });
+        EXPECT_EQ(result, static_cast<int>(IDCANCEL));
+        EXPECT_TRUE(looked);
         const QStringList status = dialog.StatusHistory();
         const std::string log = status.join(" | ").toStdString();
         ASSERT_FALSE(status.isEmpty());
