@@ -202,6 +202,9 @@ DownloadResult runHelper(const char* mode, const QString& url, const QString& de
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     const std::optional<DownloadResult> result = sane ? answer.Result(contents) : std::nullopt;
+    // Ended for its time: it says "cancelled", which is not why.
+    if (result && overdue && !result->ok())
+        return downloadFailed(tooLongText(QUrl(url).host(), timeLimit), httpStatusOf(*result));
     if (result)
         return *result;
     if (overdue)

@@ -87,17 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Every value of the file, saved as it was read, reads back the same.
     {
-        const platform::SettingsFile original(fileName);
-        if (original.usable()) {
-            FUZZ_CHECK(original.save().isEmpty());
+        const platform::SettingsFile first(fileName);
+        if (first.usable()) {
+            FUZZ_CHECK(first.save().isEmpty());
             const platform::SettingsFile saved(fileName);
             FUZZ_CHECK(saved.usable());
             FUZZ_CHECK(saved.readWhole());
-            FUZZ_CHECK(saved.keys() == original.keys());
-            for (const QString& key : original.keys())
-                FUZZ_CHECK(saved.text(key) == original.text(key));
+            FUZZ_CHECK(saved.keys() == first.keys());
+            for (const QString& key : first.keys())
+                FUZZ_CHECK(saved.text(key) == first.text(key));
             // Saved once more, the words stay the same.
-            FUZZ_CHECK(saved.encode() == original.encode());
+            FUZZ_CHECK(saved.encode() == first.encode());
         }
         QFile file(fileName);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
