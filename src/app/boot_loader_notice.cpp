@@ -6,10 +6,13 @@
 #include "platform/prompts.h"
 
 void tellDeviceWaitingInBootLoader() {
+    const std::optional<int> noted = notedFirmwareUpdate();
+    if (!noted)
+        return;
     DeviceWatcher& watcher = DeviceWatcher::Instance();
     if (watcher.Present().empty())
         watcher.Poll();
-    const QString text = bootLoaderWaitingText(watcher.Present(), notedFirmwareUpdate());
+    const QString text = bootLoaderWaitingText(watcher.Present(), noted);
     if (text.isEmpty())
         return;
     qCInfo(lcHub).noquote() << text;

@@ -16,7 +16,7 @@ void clearFirmwareUpdateNote();
 // The UpdateKind of an update that did not end; nullopt when none is noted.
 std::optional<int> notedFirmwareUpdate();
 
-// What to tell at start when a device waits in one of the boot loaders the program writes:
-// which device (the noted one when it uses that boot loader, else the models that do) and
-// that its page finishes the update. Empty when none waits.
+// What to tell at start when the device of an update that did not end waits in its boot
+// loader: which device, and that its page finishes the update. Empty otherwise: a boot
+// loader without a cut update behind it is the pages' to take up.
 QString bootLoaderWaitingText(const std::vector<DeviceNode>& present, std::optional<int> notedKind);

@@ -1,4 +1,5 @@
 #include "controls/ui/text_progress_ctrl.h"
+#include "device/firmware_update_note.h"
 #include "device/firmware_update_target.h"
 #include "device/ui/update_dialog.h"
 #include "e2e/firmware/dialog_run.h"
@@ -521,6 +522,7 @@ TEST(Progress, EachPercentageShowsBeforeTheNextPieceGoesOut) {
         return countPackets(reportsToDevice(bench.simulator()), HIDCMD_WRITE, REGION_APROM);
     };
     std::size_t whileHeld = 0;
+    std::optional<int> notedWhileHeld;
     bool held = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -533,11 +535,15 @@ TEST(Progress, EachPercentageShowsBeforeTheNextPieceGoesOut) {
         while (clock.elapsed() < 1000 && pieces() < 3)
             QThread::msleep(5);
         whileHeld = pieces();
+        // Were the program ended now, its next start would name the device.
+        notedWhileHeld = notedFirmwareUpdate();
     });
     watch.start(1);
     EXPECT_EQ(runToEnd(dialog), static_cast<int>(IDOK)) << dialog.StatusHistory().join(" | ").toStdString();
     EXPECT_TRUE(held);
     EXPECT_LE(whileHeld, 2u);
+    EXPECT_EQ(notedWhileHeld, std::optional<int>(UPDKIND_DORLANITE));
+    EXPECT_FALSE(notedFirmwareUpdate()); // the device runs its new firmware
     EXPECT_EQ(dialog.Progress().GetPos(), 100);
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, static_cast<std::uint32_t>(image.size())), image);
 }

@@ -266,8 +266,8 @@ private:
 
 // A firmware write cut by the program's end left the Zephyk in its boot loader: after the
 // first frame the next start says which device waits there and where to finish; it opens no
-// page. Without the note of the update the boot loader's models are named.
-TEST_F(HubTest, ADeviceLeftInItsBootLoaderIsToldOfAfterTheStart) {
+// page.
+TEST_F(HubTest, ADeviceLeftInItsBootLoaderByACutUpdateIsToldOfAfterTheStart) {
     prompts->allowMessages();
     plug(Product::Zephyk).setMode(devsim::Mode::NanoBootLoader);
     noteFirmwareUpdate(UPDKIND_ZEPHYK);
@@ -275,18 +275,10 @@ TEST_F(HubTest, ADeviceLeftInItsBootLoaderIsToldOfAfterTheStart) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->texts().isEmpty(); }, 10000));
     EXPECT_THAT(prompts->texts(), ElementsAre(QStringLiteral(
                                       "The firmware update of the Zephyk did not finish: the Zephyk waits in "
-                                      "its boot loader. Open the Zephyk page to finish the update.")));
+                                      "its boot loader (0x060B:0xE000). Open the Zephyk page to finish the "
+                                      "update.")));
     EXPECT_THAT(createdPages(), IsEmpty());
     EXPECT_TRUE(hub().isVisible());
-
-    stopHub();
-    clearFirmwareUpdateNote();
-    startHub();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->texts().size() == 2; }, 10000));
-    EXPECT_EQ(prompts->texts().last(),
-              QStringLiteral("A device waits in its boot loader (0x060B:0xE000): its firmware update did not "
-                             "finish. Open its page (Marrowin, BLE NumPad or Zephyk) to finish the update."));
-    EXPECT_THAT(createdPages(), IsEmpty());
 }
 
 TEST_F(HubTest, DevicesAreProbedInTheHubsOrder) {

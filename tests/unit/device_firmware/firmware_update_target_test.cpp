@@ -32,9 +32,9 @@ TEST(FirmwareAddress, KindsDevicesAndFolders) {
     EXPECT_EQ(formatFirmwareVersion(0x010209), QStringLiteral("1.29"));
 }
 
-// The start's word on a device left in a boot loader: the noted device where it uses that
-// boot loader, else every model that does; nothing for a boot loader no writer uses.
-TEST(BootLoaderWaiting, NamesTheNotedDeviceOrTheModelsOfItsBootLoader) {
+// The start's word on a device left in a boot loader: only for the device of an update that
+// did not end, and only while its boot loader is there.
+TEST(BootLoaderWaiting, NamesTheDeviceOfTheUpdateThatDidNotEnd) {
     const auto node = [](WORD vendorId, WORD productId) {
         DeviceNode made;
         made.path = "/dev/hidraw0";
@@ -44,16 +44,6 @@ TEST(BootLoaderWaiting, NamesTheNotedDeviceOrTheModelsOfItsBootLoader) {
     };
     const DeviceNode nano = node(BOOT_VID, BOOT_PID_NANO);
     const DeviceNode main = node(BOOT_VID, BOOT_PID);
-    const QString zephyk = QStringLiteral("The firmware update of the Zephyk did not finish: the Zephyk "
-                                          "waits in its boot loader. Open the Zephyk "
-                                          "page to finish the update.");
-    const QString anyNano = QStringLiteral("A device waits in its boot loader (0x060B:0xE000): its firmware "
-                                           "update did not finish. Open its page "
-                                           "(Marrowin, BLE NumPad or Zephyk) to finish the update.");
-    const QString anyMain = QStringLiteral(
-        "A device waits in its boot loader (0x060B:0x2320): its firmware update did not finish. Open its "
-        "page "
-        "(Split Keyboard, NumPad, Jostrel, Harvex, HarvexPro or Harvex3389) to finish the update.");
     struct Case {
         const char* name;
         std::vector<DeviceNode> present;
@@ -61,17 +51,27 @@ TEST(BootLoaderWaiting, NamesTheNotedDeviceOrTheModelsOfItsBootLoader) {
         QString text;
     };
     const Case cases[] = {
-        {"none waits", {node(HID_VID, PID_ZEPHYK)}, UPDKIND_ZEPHYK, QString()},
-        {"unwritten boot loader", {node(BOOT_VID_ALT, BOOT_PID)}, UPDKIND_HARVEX, QString()},
-        {"noted", {nano}, UPDKIND_ZEPHYK, zephyk},
-        {"not noted", {nano}, std::nullopt, anyNano},
-        {"noted for the other boot loader", {main}, UPDKIND_ZEPHYK, anyMain},
-        {"both", {main, nano}, UPDKIND_ZEPHYK, anyMain + QLatin1Char('\n') + zephyk},
+        {"nothing noted", {nano, main}, std::nullopt, QString()},
+        {"a kind no page uses", {nano, main}, 2, QString()},
+        {"the device runs its application", {node(HID_VID, PID_ZEPHYK)}, UPDKIND_ZEPHYK, QString()},
+        {"another boot loader waits", {main}, UPDKIND_ZEPHYK, QString()},
+        {"one no writer uses", {node(BOOT_VID_ALT, BOOT_PID)}, UPDKIND_HARVEX, QString()},
+        {"the Zephyk",
+         {main, nano},
+         UPDKIND_ZEPHYK,
+         QStringLiteral(
+             "The firmware update of the Zephyk did not finish: the Zephyk waits in its boot loader "
+             "(0x060B:0xE000). Open the Zephyk page to finish the update.")},
+        {"the split keyboard",
+         {main},
+         UPDKIND_DORLANITE,
+         QStringLiteral(
+             "The firmware update of the Split Keyboard did not finish: the Split Keyboard waits in its "
+             "boot loader (0x060B:0x2320). Open the Split Keyboard page to finish the update.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bootLoaderWaitingText(c.present, c.noted), c.text);
     }
-    EXPECT_EQ(deviceNameForUpdateKind(UPDKIND_DORLANITE), QStringLiteral("Split Keyboard"));
     EXPECT_TRUE(deviceNameForUpdateKind(2).isEmpty());
 }
