@@ -38,6 +38,12 @@ inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 enum TextAlign { AlignLeft = 0, AlignCentre = 1, AlignRight = 2 };
 
+// What PBM_GETRANGE fills where its lParam points at one.
+struct PBRANGE {
+    int iLow = 0;
+    int iHigh = 0;
+};
+
 struct State {
     bool showPercent = true;
     COLORREF barColour = CLR_DEFAULT;

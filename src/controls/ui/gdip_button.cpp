@@ -318,7 +318,8 @@ void CGdipButton::PaintFace(QPainter* painter) {
     const auto regionText = [&](const QString& text, const QFont& font, COLORREF colour, const QRect& area) {
         if (text.isEmpty())
             return;
-        // A one-line text wider than its third of the face is set smaller rather than cut.
+        // A one-line text wider than its region of the face is set smaller rather than cut: in
+        // the owners' fonts "Pause" over a split key and a remapped key's caption run past it.
         painter->setFont((m_look.textFormat & DT_SINGLELINE) != 0 ? fontFittingWidth(font, text, area.width())
                                                                   : font);
         painter->setPen(colorFromRef(colour));
@@ -391,6 +392,17 @@ void CGdipButton::mouseReleaseEvent(QMouseEvent* event) {
             m_timers->KillTimer(kRepeatTimer);
     }
     QAbstractButton::mouseReleaseEvent(event);
+}
+
+void CGdipButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_look.doubleClickToggles && m_look.hasCheckedImage) {
+        m_look.checkedLook = !m_look.checkedLook;
+        if (!m_look.checkedLook)
+            m_look.checked = false;
+        update();
+    }
+    // The second press of a double click, as a press.
+    QAbstractButton::mouseDoubleClickEvent(event);
 }
 
 void CGdipButton::hideEvent(QHideEvent* event) {

@@ -33,6 +33,14 @@ CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent) {
     setFont(face);
 }
 
+int CTextProgressCtrl::GetRange(bool minimum, textprogress::PBRANGE* range) const {
+    if (range != nullptr) {
+        range->iLow = m_state.minimum;
+        range->iHigh = m_state.maximum;
+    }
+    return minimum ? m_state.minimum : m_state.maximum;
+}
+
 UINT CTextProgressCtrl::SetRange(int minimum, int maximum) {
     const UINT old = packRange(m_state.minimum, m_state.maximum);
     m_state.minimum = minimum;
@@ -208,7 +216,7 @@ std::intptr_t CTextProgressCtrl::Message(UINT message, std::uintptr_t wParam, st
     case PBM_SETRANGE32:
         return SetRange32(word(wParam), static_cast<int>(lParam));
     case PBM_GETRANGE:
-        return GetRange(wParam != 0);
+        return GetRange(wParam != 0, reinterpret_cast<PBRANGE*>(lParam));
     case PBM_GETPOS:
         return GetPos();
     case PBM_SETBARCOLOR:

@@ -19,7 +19,8 @@ public:
     // Results as the messages give them: old values, ranges packed as low/high 16 bits.
     UINT SetRange(int minimum, int maximum);
     UINT SetRange32(int minimum, int maximum) { return SetRange(minimum, maximum); }
-    int GetRange(bool minimum) const { return minimum ? m_state.minimum : m_state.maximum; }
+    // The minimum or the maximum; range, when given, gets both.
+    int GetRange(bool minimum, textprogress::PBRANGE* range = nullptr) const;
     int SetPos(int position);
     int DeltaPos(int increment) { return SetPos(m_state.position + increment); }
     int GetPos() const { return m_state.position; }
@@ -50,7 +51,8 @@ public:
     QString DisplayText() const { return textprogress::barText(m_state, m_windowText); }
     const textprogress::State& State() const { return m_state; }
 
-    // The messages by number; 0 for one the control does not handle.
+    // The messages by number; 0 for one the control does not handle. A pointer argument
+    // (PBM_GETRANGE's lParam) is the caller's, as a window message carries it.
     std::intptr_t Message(UINT message, std::uintptr_t wParam, std::intptr_t lParam);
 
 protected:

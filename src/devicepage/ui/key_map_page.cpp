@@ -187,6 +187,27 @@ bool KeyMapPage::StartOwnerCheck(const BootLoaderOwnerCheck& check,
         std::move(then));
 }
 
+KeyMapFileDialog KeyMapPage::OpenFileDialog(const QString& section, const QString& value,
+                                            std::string_view defaultName, bool inDataFolder) const {
+    const QString remembered = platform::GetProfileString(section, value);
+    KeyMapFileDialog dialog;
+    dialog.start = inDataFolder ? DataFileDialogStartIn(DataFolder(), remembered, defaultName)
+                                : DataFileDialogStartFrom(remembered, DataFolder(), defaultName);
+    return dialog;
+}
+
+KeyMapFileDialog KeyMapPage::SaveFileDialog(const QString& section, const QString& value,
+                                            std::string_view defaultName, std::string_view suffix) const {
+    KeyMapFileDialog dialog;
+    dialog.title = DataFileSaveTitle();
+    dialog.profileSection = section;
+    dialog.profileValue = value;
+    dialog.start =
+        DataFileDialogStartFrom(platform::GetProfileString(section, value), DataFolder(), defaultName);
+    dialog.suffix = suffix;
+    return dialog;
+}
+
 bool KeyMapPage::OpenKeyMapFile(const KeyMapFileDialog& dialog,
                                 const std::function<QString(const QString& path)>& take) {
     const QString path = platform::prompts().openFileName(dialog.title, dialog.start.path(), dialog.filter);

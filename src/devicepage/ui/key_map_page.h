@@ -168,7 +168,16 @@ protected:
     bool StartOwnerCheck(const BootLoaderOwnerCheck& check,
                          std::function<void(const BootLoaderOwnerAnswer&)> then);
 
-    // ---- The page's data file. take reads the chosen file into the working block and
+    // ---- The page's data file. OPEN proposes the file that its own settings value (in
+    // section) names, a value that no page writes, so a SAVE never changes what OPEN
+    // proposes; in that file's folder, or with inDataFolder always in the data folder. SAVE
+    // proposes the file saved last and remembers the one it saves in its value. Before
+    // anything is remembered both propose defaultName in the data folder.
+    KeyMapFileDialog OpenFileDialog(const QString& section, const QString& value,
+                                    std::string_view defaultName, bool inDataFolder) const;
+    KeyMapFileDialog SaveFileDialog(const QString& section, const QString& value,
+                                    std::string_view defaultName, std::string_view suffix) const;
+    // take reads the chosen file into the working block and
     // returns why it could not (empty: taken); a refused file changes nothing. write writes
     // the working block and returns why it could not; a saved path is remembered. False
     // when nothing was chosen or the file was refused.

@@ -477,14 +477,10 @@ void CDorlaniteDlg::OnFirmwareUpdateEnded(int result) {
 // ---- Files.
 
 void CDorlaniteDlg::OnOpen() {
-    // The file saved last is the one to open again; the data folder until anything is remembered.
+    // OPEN follows only its own value, which no page writes: a SAVE does not move it.
     const QString section = QString::fromLatin1(QXD_PROFILE_SECTION);
-    const QString saved = platform::GetProfileString(section, QString::fromLatin1(QXD_SAVE_PROFILE_VALUE));
-    const QString remembered =
-        saved.isEmpty() ? platform::GetProfileString(section, QString::fromLatin1(QXD_OPEN_PROFILE_VALUE))
-                        : saved;
-    KeyMapFileDialog dialog;
-    dialog.start = DataFileDialogStartFrom(remembered, DataFolder(), QXD_OPEN_DEFAULT_NAME);
+    KeyMapFileDialog dialog =
+        OpenFileDialog(section, QString::fromLatin1(QXD_OPEN_PROFILE_VALUE), QXD_OPEN_DEFAULT_NAME, false);
     dialog.filter = QxdOpenFilter();
     m_strDataFolder = dialog.start.folder;
     // A refused file changes nothing on the page.
@@ -499,15 +495,10 @@ void CDorlaniteDlg::OnOpen() {
 }
 
 void CDorlaniteDlg::OnSave() {
-    KeyMapFileDialog dialog;
-    dialog.title = DataFileSaveTitle();
-    dialog.profileSection = QString::fromLatin1(QXD_PROFILE_SECTION);
-    dialog.profileValue = QString::fromLatin1(QXD_SAVE_PROFILE_VALUE);
-    dialog.start =
-        DataFileDialogStartFrom(platform::GetProfileString(dialog.profileSection, dialog.profileValue),
-                                DataFolder(), QXD_SAVE_DEFAULT_NAME);
+    KeyMapFileDialog dialog =
+        SaveFileDialog(QString::fromLatin1(QXD_PROFILE_SECTION), QString::fromLatin1(QXD_SAVE_PROFILE_VALUE),
+                       QXD_SAVE_DEFAULT_NAME, QXD_SUFFIX);
     dialog.filter = QxdSaveFilter();
-    dialog.suffix = QXD_SUFFIX;
     SaveKeyMapFile(dialog, [this](const QString& path) {
         const auto written = WriteRecordFile(path, m_blocks.working);
         return written ? QString() : written.message();

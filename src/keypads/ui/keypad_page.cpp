@@ -60,6 +60,11 @@ constexpr UINT kLastMenuCommand = ID_KEYPAD_MACRO_FIRST + KEYPAD_MENU_MACROS_MAX
 
 constexpr COLORREF kBlack = 0x000000;
 
+// The NumPad's LED buttons, and the legend left of them.
+constexpr QRect kNumLockLedRect(287, 102, 61, 20);
+constexpr QPoint kLedLegendAt(216, 105);
+constexpr int kLedLegendRoom = kNumLockLedRect.left() - kLedLegendAt.x();
+
 const QString kVersionFormat = QStringLiteral("FW Ver %1.%2%3");
 
 QString latin1(std::string_view text) {
@@ -212,7 +217,7 @@ void KeypadPage::PlaceButtons() {
         MakePageButton(IDC_LAYER2, kChoiceFace, kChoiceCheckedFace, QRect(103, 102, 61, 20),
                        QStringLiteral("Layer 2"));
         MakePageButton(IDC_MACRO2, 371, 0, QRect(422, 38, 110, 20), {})->hide();
-        MakePageButton(IDC_NUMLOCK_LED, kChoiceFace, kChoiceCheckedFace, QRect(287, 102, 61, 20),
+        MakePageButton(IDC_NUMLOCK_LED, kChoiceFace, kChoiceCheckedFace, kNumLockLedRect,
                        QStringLiteral("NumLock"));
         MakePageButton(IDC_LAYER_LED, kChoiceFace, kChoiceCheckedFace, QRect(350, 102, 61, 20),
                        QStringLiteral("Layer"));
@@ -270,10 +275,10 @@ void KeypadPage::paintEvent(QPaintEvent*) {
     DrawTextAt(painter, m_kind == KeypadKind::NumPad ? QPoint(187, 32) : QPoint(217, 26),
                programVersionText());
     if (m_kind == KeypadKind::NumPad) {
-        // The legend sits in the 70 pixels left of the LED buttons.
-        painter.setFont(makeFont(-9, 700, face));
-        DrawTextFormat(painter, QStringLiteral("LED indicates"), QRect(216, 102, 70, 20),
-                       DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        // The legend of the LED buttons, in the status font, left of them.
+        const QString legend = QStringLiteral("LED indicates");
+        painter.setFont(fontFittingWidth(makeFont(12, 700, face), legend, kLedLegendRoom));
+        DrawTextAt(painter, kLedLegendAt, legend);
     }
 }
 
@@ -654,15 +659,10 @@ void KeypadPage::OnLedMode(int mode) {
 // ---- Files and leaving.
 
 void KeypadPage::OnOpen() {
-    // The file saved last is the one to open again; before any save, the page's own name in
-    // the data folder.
-    const QString saved =
-        platform::GetProfileString(latin1(KEYPAD_PATH_SECTION), latin1(KEYPAD_SAVE_PATH_VALUE));
-    const QString remembered =
-        platform::GetProfileString(latin1(KEYPAD_PATH_SECTION), latin1(Model().openPathValue));
-    KeyMapFileDialog dialog;
-    dialog.start = saved.isEmpty() ? DataFileDialogStartIn(DataFolder(), remembered, Model().defaultFileName)
-                                   : DataFileDialogStartFrom(saved, DataFolder(), Model().defaultFileName);
+    // Each keypad proposes its own file: the file saved last may be the other keypad's, and
+    // one Enter would write it to this keypad.
+    KeyMapFileDialog dialog = OpenFileDialog(latin1(KEYPAD_PATH_SECTION), latin1(Model().openPathValue),
+                                             Model().defaultFileName, true);
     dialog.filter = fileFilter(Model());
     OpenKeyMapFile(dialog, [this](const QString& path) {
         const auto read = ReadRecordFile<KEYPAD_NUMPAD_RECORD_LAYOUT>(path);
@@ -671,21 +671,16 @@ void KeypadPage::OnOpen() {
         m_blocks.working = read.value();
         stampKeypadMagic(m_blocks.working, m_kind);
         ShowLayout();
+        ResetRemap();
         RefreshKeys(true);
         return QString();
     });
 }
 
 void KeypadPage::OnSave() {
-    KeyMapFileDialog dialog;
-    dialog.title = DataFileSaveTitle();
-    dialog.profileSection = latin1(KEYPAD_PATH_SECTION);
-    dialog.profileValue = latin1(KEYPAD_SAVE_PATH_VALUE);
-    dialog.start =
-        DataFileDialogStartFrom(platform::GetProfileString(dialog.profileSection, dialog.profileValue),
-                                DataFolder(), Model().defaultFileName);
+    KeyMapFileDialog dialog = SaveFileDialog(latin1(KEYPAD_PATH_SECTION), latin1(KEYPAD_SAVE_PATH_VALUE),
+                                             Model().defaultFileName, KEYPAD_FILE_SUFFIX);
     dialog.filter = fileFilter(Model());
-    dialog.suffix = KEYPAD_FILE_SUFFIX;
     SaveKeyMapFile(dialog, [this](const QString& path) {
         const auto written = WriteRecordFile(path, m_blocks.working);
         return written ? QString() : written.message();
@@ -832,9 +827,6 @@ void KeypadPage::RemoveKey(std::size_t keyIndex) {
             static_cast<int>(RemoveRecord(m_blocks.working, m_blocks.working.Count, sourceKeysOf(keyIndex)))))
         return;
     RefreshKeys(true);
-    // The refresh gives every free key its reset caption ("ENTER"); the key just freed shows
-    // the label an edit gives it ("Enter").
-    SetKeyCaption(keyIndex, caption.text, caption.isDefault);
 }
 
 void KeypadPage::StoreEdit(std::size_t keyIndex, const KeypadTarget& target) {
@@ -869,8 +861,9 @@ void KeypadPage::StorePicked(std::size_t keyIndex, const PickedKeys& picked) {
 
 void KeypadPage::SetKeyCaption(std::size_t keyIndex, const QString& text, bool isDefault) {
     CGdipButton* button = m_keyButtons.at(keyIndex);
-    const QFont font = makeFont(KEYPAD_CAPTION_FONT_HEIGHT, 700, QStringLiteral("Arial"));
-    button->SetCaptionFont(text, font, keyCaptionFormat(text), keyCaptionColour(isDefault));
+    const QFont font =
+        makeFont(KEYPAD_CAPTION_FONT_HEIGHT, KEYPAD_CAPTION_FONT_WEIGHT, QStringLiteral("Arial"));
+    button->SetLowerText(text, font, keyCaptionFormat(text), keyCaptionColour(isDefault));
     const QString toolTip = keyToolTipHtml(text, isDefault);
     if (!toolTip.isEmpty())
         button->SetToolTipText(toolTip, true);
@@ -882,22 +875,25 @@ void KeypadPage::ResetRemap() {
         m_keyButtons[key]->SetOverlayImage(0);
         SetKeyCaption(key, KeypadKeys[key].ResetCaption(), true);
     }
+    m_shownRecords.reset();
 }
 
 void KeypadPage::RefreshKeys(bool apply) {
-    ResetRemap();
     const KeyLabelTable<108>& labels = KeypadTargetLabels(GetUiLangId());
     const std::vector<QString> macroNames = MacroNames();
+    std::bitset<KEYPAD_KEY_COUNT> withRecord;
     for (const KeypadRemapRecord& record : RecordsInUse(m_blocks.working)) {
         const int key = GetKeyIndex(record.SourceKeys);
         if (key < 0)
             continue;
+        const auto index = static_cast<std::size_t>(key);
+        withRecord.set(index);
         const std::optional<KeypadKeyFace> face =
             keyFaceOf(targetOf(record, m_kind), m_kind, labels, macroNames);
         if (!face)
             continue;
-        CGdipButton* button = m_keyButtons[static_cast<std::size_t>(key)];
-        SetKeyCaption(static_cast<std::size_t>(key), face->caption, face->captionIsDefault);
+        CGdipButton* button = m_keyButtons[index];
+        SetKeyCaption(index, face->caption, face->captionIsDefault);
         button->SetOverlayImage(face->icon);
         const QString tip =
             face->toolTipStringId != 0 ? platform::loadUiString(face->toolTipStringId) : face->toolTipText;
@@ -905,7 +901,19 @@ void KeypadPage::RefreshKeys(bool apply) {
         if (!html.isEmpty())
             button->SetToolTipText(html, true);
         button->update();
+        m_shownRecords.set(index);
     }
+    // A record that went without an edit of its key (a layer's map taken in place of the
+    // shown one) leaves no caption of it behind.
+    const std::bitset<KEYPAD_KEY_COUNT> gone = m_shownRecords & ~withRecord;
+    for (std::size_t key = 0; key < KEYPAD_KEY_COUNT; ++key) {
+        if (!gone.test(key))
+            continue;
+        const KeypadCaption caption = captionAfterEdit(QString(), key);
+        m_keyButtons[key]->SetOverlayImage(0);
+        SetKeyCaption(key, caption.text, caption.isDefault);
+    }
+    m_shownRecords &= withRecord;
     if (apply)
         platform::PostCommand(this, IDC_APPLY);
 }

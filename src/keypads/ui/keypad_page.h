@@ -10,6 +10,7 @@
 #include "platform/raw_input_targets.h"
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -151,7 +152,10 @@ private:
     void StoreEdit(std::size_t keyIndex, const KeypadTarget& target);
     bool RefuseEdit(int edit);
 
+    // Every key gets its default caption; the page shows no record.
     void ResetRemap();
+    // Shows the working block's records on their keys; the other keys keep what they show,
+    // but a key that showed a record and has none now gets the caption an edit gives it.
     void RefreshKeys(bool apply);
     void SetKeyCaption(std::size_t keyIndex, const QString& text, bool isDefault);
     void ShowLayout();
@@ -182,6 +186,8 @@ private:
 
     ShownPicture m_background{this};
     std::array<CGdipButton*, KEYPAD_KEY_COUNT> m_keyButtons{};
+    // The keys that show a record.
+    std::bitset<KEYPAD_KEY_COUNT> m_shownRecords;
     std::vector<CGdipButton*> m_pageButtons;
     QPointer<CMenuXP> m_menu;
 };

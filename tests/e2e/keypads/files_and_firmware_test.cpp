@@ -52,7 +52,10 @@ TEST_P(KeypadFileTest, SavedKeyMapOpensAgainAndARefusedFileChangesNothing) {
     EXPECT_EQ(keypad.WriteCount(), 4);
 }
 
-TEST_P(KeypadFileTest, TheDialogsProposeTheRememberedFileWithThePagesTexts) {
+// Save proposes the file saved last; Open proposes the keypad's own file in the data folder,
+// whatever was saved, so that a file saved on one keypad is not written to the other by one
+// Enter.
+TEST_P(KeypadFileTest, OpenProposesItsOwnFileAndSaveTheFileSavedLast) {
     const KeypadKind kind = GetParam().kind;
     const bool numPad = kind == KeypadKind::NumPad;
     const QString defaultName = numPad ? QStringLiteral("NumPad.QXN") : QStringLiteral("Quillet.QXN");
@@ -60,13 +63,15 @@ TEST_P(KeypadFileTest, TheDialogsProposeTheRememberedFileWithThePagesTexts) {
                                   : QStringLiteral("TolvarnControlCenter Quillet Data file (*.QXN)");
     const QString section = QStringLiteral("Path");
     const QString openValue = numPad ? QStringLiteral("NumPadData") : QStringLiteral("QuilletData");
+    const QString otherOpenValue = numPad ? QStringLiteral("QuilletData") : QStringLiteral("NumPadData");
     const QString saveValue = QStringLiteral("TolvarnControlCenterData");
     platform::WriteProfileString(section, openValue, QString());
+    platform::WriteProfileString(section, otherOpenValue, QStringLiteral("/media/keys/Other.QXN"));
     platform::WriteProfileString(section, saveValue, QString());
     plug(kind);
     KeypadPage& keypad = open(kind);
     ASSERT_TRUE(waitForWrites(1));
-    const QString data = QDir(keypad.DataFolder()).filePath(defaultName);
+    const QDir data(keypad.DataFolder());
 
     // Nothing remembered: both propose the one default name in the data folder. A name
     // saved without a type gets ".QXN", and Save remembers it.
@@ -78,11 +83,12 @@ TEST_P(KeypadFileTest, TheDialogsProposeTheRememberedFileWithThePagesTexts) {
     EXPECT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(platform::GetProfileString(section, saveValue), saved);
 
-    // Save and Open propose the file saved last, whatever Open's own value says.
+    // Save proposes the file saved last; Open does not follow it.
     prompts->expectFileDialog(QString());
     platform::SendCommand(&keypad, KeypadPage::IDC_SAVE);
     prompts->expectFileDialog(QString());
     platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
+    // Open's own value names the file, always in the data folder.
     platform::WriteProfileString(section, openValue, QStringLiteral("/media/keys/Old.QXN"));
     prompts->expectFileDialog(QString());
     platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
@@ -92,24 +98,19 @@ TEST_P(KeypadFileTest, TheDialogsProposeTheRememberedFileWithThePagesTexts) {
     platform::SendCommand(&keypad, KeypadPage::IDC_SAVE);
     prompts->expectFileDialog(QString());
     platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
-    // Nothing saved yet: Open's own value names the file in the data folder.
-    platform::WriteProfileString(section, saveValue, QString());
-    prompts->expectFileDialog(QString());
-    platform::SendCommand(&keypad, KeypadPage::IDC_OPEN);
 
     const auto dialogs = prompts->fileDialogs();
-    ASSERT_EQ(dialogs.size(), 8u);
+    ASSERT_EQ(dialogs.size(), 7u);
     const struct {
         bool save;
         QString proposed;
-    } expected[] = {{false, data},
-                    {true, data},
+    } expected[] = {{false, data.filePath(defaultName)},
+                    {true, data.filePath(defaultName)},
                     {true, saved},
-                    {false, saved},
-                    {false, saved},
+                    {false, data.filePath(defaultName)},
+                    {false, data.filePath(QStringLiteral("Old.QXN"))},
                     {true, QStringLiteral("/media/keys/") + defaultName},
-                    {false, QStringLiteral("/media/keys/") + defaultName},
-                    {false, QDir(keypad.DataFolder()).filePath(QStringLiteral("Old.QXN"))}};
+                    {false, data.filePath(QStringLiteral("Old.QXN"))}};
     for (std::size_t i = 0; i < dialogs.size(); ++i) {
         EXPECT_EQ(dialogs[i].save, expected[i].save) << i;
         EXPECT_EQ(dialogs[i].proposed, expected[i].proposed) << i;

@@ -52,7 +52,7 @@ TEST_P(KeyMapTest, EditsReachTheFlashAsTheExactKeyMap) {
     picked[2] = 0x10;
     EXPECT_EQ(flash(device, address),
               bytes(keyMap(kind, {{0, functionTarget(KeypadFunction::VolumeUp)}, {1, picked}})));
-    EXPECT_EQ(keypad.KeyButton(1)->Look().fontCaption, "A+Shift");
+    EXPECT_EQ(keypad.KeyButton(1)->Look().lowerText, "A+Shift");
 
     chooseFromMenu(0, ID_KEYPAD_DEFAULT);
     ASSERT_TRUE(waitForWrites(4));
@@ -76,7 +76,7 @@ TEST_P(KeyMapTest, EditsReachTheFlashAsTheExactKeyMap) {
 
 // A key set free shows the label an edit gives it, not the reset caption: "Enter" and "Del",
 // through DEFAULT and DISABLE on the NumPad and an empty pick on the BLE NumPad, whose keys
-// go to the picker at once.
+// go to the picker at once. Later edits of other keys leave them so.
 TEST_P(KeyMapTest, AFreedKeyShowsItsEditLabel) {
     const KeypadKind kind = GetParam().kind;
     devsim::Device& device = plug(kind);
@@ -100,9 +100,18 @@ TEST_P(KeyMapTest, AFreedKeyShowsItsEditLabel) {
             keypad.OnKeyButton(key.key);
         }
         ASSERT_TRUE(waitForWrites(++writes)) << key.label;
-        EXPECT_EQ(keypad.KeyButton(key.key)->Look().fontCaption, QString::fromLatin1(key.label));
+        EXPECT_EQ(keypad.KeyButton(key.key)->Look().lowerText, QString::fromLatin1(key.label));
     }
     EXPECT_EQ(keypad.WorkingBlock().Count, 0);
+
+    chooseFromMenu(0, ID_KEYPAD_MUTE);
+    ASSERT_TRUE(waitForWrites(++writes));
+    chooseFromMenu(0, ID_KEYPAD_DEFAULT);
+    ASSERT_TRUE(waitForWrites(++writes));
+    for (const auto& key : freed)
+        EXPECT_EQ(keypad.KeyButton(key.key)->Look().lowerText, QString::fromLatin1(key.label)) << key.label;
+    // Keys never edited keep their reset captions.
+    EXPECT_EQ(keypad.KeyButton(4)->Look().lowerText, QStringLiteral("TAB"));
 }
 
 // The tooltip reads as text: its heading, a line, and the key's caption or what it sends,
@@ -115,7 +124,7 @@ TEST_P(KeyMapTest, ToolTipsShowTheirTextWithTheDevicesNamesAsTheyAre) {
     ASSERT_TRUE(macro.has_value());
     device.writeFlash(REGION_DATAFLASH, keypadModel(kind).layerAddresses[0], keyMap(kind, {{6, *macro}}));
     KeypadPage& keypad = open(kind);
-    ASSERT_EQ(keypad.KeyButton(6)->Look().fontCaption, QStringLiteral("a<b> & c"));
+    ASSERT_EQ(keypad.KeyButton(6)->Look().lowerText, QStringLiteral("a<b> & c"));
 
     const std::optional<testsupport::ShownToolTip> replaced =
         testsupport::hoverForToolTip(*keypad.KeyButton(6));
@@ -131,7 +140,7 @@ TEST_P(KeyMapTest, ToolTipsShowTheirTextWithTheDevicesNamesAsTheyAre) {
     const std::optional<testsupport::ShownToolTip> own = testsupport::hoverForToolTip(*keypad.KeyButton(4));
     ASSERT_TRUE(own.has_value());
     EXPECT_EQ(own->plain.simplified(),
-              (QStringLiteral("Key ") + keypad.KeyButton(4)->Look().fontCaption).simplified())
+              (QStringLiteral("Key ") + keypad.KeyButton(4)->Look().lowerText).simplified())
         << own->text.toStdString();
     QToolTip::hideText();
 }
@@ -194,7 +203,7 @@ TEST_P(KeyMapTest, AKeyPickedWhileAReadBeginsLandsOnTheMapTheReadBrings) {
     ASSERT_TRUE(waitForWrites(2));
     EXPECT_EQ(flash(device, address), expected);
     EXPECT_EQ(bytes(keypad.DeviceBlock().encode()), expected);
-    EXPECT_EQ(keypad.KeyButton(1)->Look().fontCaption, QStringLiteral("A"));
+    EXPECT_EQ(keypad.KeyButton(1)->Look().lowerText, QStringLiteral("A"));
     EXPECT_EQ(keypad.KeyButton(4)->Look().overlayId, 272u);
 }
 
@@ -231,7 +240,7 @@ TEST_P(KeyMapTest, AMacroTheManagerAddsIsInTheMenuWithoutAnotherRead) {
     chooseFromMenu(0, ID_KEYPAD_MACRO_FIRST + 1);
     ASSERT_TRUE(waitForWrites(3));
     EXPECT_EQ(keypad.LoadCount(), loads) << "the keypad was not read again";
-    EXPECT_EQ(keypad.KeyButton(0)->Look().fontCaption, QStringLiteral("Second"));
+    EXPECT_EQ(keypad.KeyButton(0)->Look().lowerText, QStringLiteral("Second"));
     const std::optional<KeypadTarget> macro = macroTarget(kind, 1);
     ASSERT_TRUE(macro.has_value());
     EXPECT_EQ(flash(device, keypadModel(kind).layerAddresses[0]), bytes(keyMap(kind, {{0, *macro}})));
@@ -248,7 +257,7 @@ TEST_P(KeyMapTest, AMacroTheManagerRenamesIsInTheMenuUnderItsNewName) {
     const DWORD address = keypadModel(kind).layerAddresses[0];
     device.writeFlash(REGION_DATAFLASH, address, keyMap(kind, {{0, *macro}}));
     KeypadPage& keypad = open(kind);
-    ASSERT_EQ(keypad.KeyButton(0)->Look().fontCaption, QStringLiteral("First"));
+    ASSERT_EQ(keypad.KeyButton(0)->Look().lowerText, QStringLiteral("First"));
     const int loads = keypad.LoadCount();
     const int writes = keypad.WriteCount();
 
@@ -285,7 +294,7 @@ TEST_P(KeyMapTest, AMacroTheManagerRenamesIsInTheMenuUnderItsNewName) {
     menu->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(keypad.LoadCount(), loads) << "the keypad was not read again";
-    EXPECT_EQ(keypad.KeyButton(0)->Look().fontCaption, QStringLiteral("Renamed"));
+    EXPECT_EQ(keypad.KeyButton(0)->Look().lowerText, QStringLiteral("Renamed"));
     EXPECT_EQ(flash(device, address), bytes(keyMap(kind, {{0, *macro}})));
 }
 

@@ -57,7 +57,7 @@ TEST_F(KeypadPageTest, NumPadEditsTheActiveLayerAndChangeLayerWritesBoth) {
               bytes(keyMap(kNumPad, {{3, functionTarget(KeypadFunction::VolumeUp)}, {1, changeLayer}})));
     EXPECT_EQ(bench.sent(HIDCMD_ERASE).size(), 2u);
     EXPECT_EQ(bench.sent(HIDCMD_APPLY).size(), 1u);
-    EXPECT_EQ(numPad.KeyButton(1)->Look().fontCaption, "Layer");
+    EXPECT_EQ(numPad.KeyButton(1)->Look().lowerText, "Layer");
     EXPECT_TRUE(device.protocolErrors().empty());
     EXPECT_TRUE(bench.simulator().errors().empty());
 }

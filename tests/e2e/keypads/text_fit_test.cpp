@@ -20,7 +20,7 @@ TEST_P(KeypadTextFitTest, EveryTextFits) {
     pickKeysNext({{3, 0x08}, {2, 0x10}});
     chooseFromMenu(1, ID_KEYPAD_KEYBOARD);
     ASSERT_TRUE(waitForWrites(2));
-    ASSERT_EQ(keypad.KeyButton(1)->Look().fontCaption, "A+Shift");
+    ASSERT_EQ(keypad.KeyButton(1)->Look().lowerText, "A+Shift");
     EXPECT_THAT(check.faults(keypad), IsEmpty());
     EXPECT_TRUE(testsupport::TextFitCheck::saveScreenshot(
         keypad, QStringLiteral("fit_keypad_%1").arg(QString::fromLatin1(GetParam().name))));

@@ -58,11 +58,13 @@ TEST_F(SplitFiles, ALayerSavedAndOpenedAgainComesBackWhole) {
     EXPECT_TRUE(page.HasChanges());
 }
 
-// Nothing remembered: both dialogs start in the data folder in Documents. After a SAVE, both
-// propose the file it wrote.
-TEST_F(SplitFiles, BothDialogsStartInTheDataFolderAndFollowTheFileSavedLast) {
+// Nothing remembered: both dialogs start in the data folder in Documents. After a SAVE, SAVE
+// proposes the file it wrote, while OPEN still follows only its own value, which the page
+// never writes.
+TEST_F(SplitFiles, OpenFollowsItsOwnValueAndSaveTheFileSavedLast) {
     const QString section = QStringLiteral("Path");
-    platform::WriteProfileString(section, QStringLiteral("DorlaniteData"), QString());
+    const QString openValue = QStringLiteral("DorlaniteData");
+    platform::WriteProfileString(section, openValue, QString());
     platform::WriteProfileString(section, QStringLiteral("TolvarnControlCenterData"), QString());
     plugSplit();
     CDorlaniteDlg& page = openPage();
@@ -80,16 +82,23 @@ TEST_F(SplitFiles, BothDialogsStartInTheDataFolderAndFollowTheFileSavedLast) {
     click(page, CDorlaniteDlg::IDC_OPEN);
     prompts->expectFileDialog(QString());
     click(page, CDorlaniteDlg::IDC_SAVE);
+    // OPEN's own value gives both its folder and its name.
+    platform::WriteProfileString(section, openValue, QStringLiteral("/media/keys/game.QXD"));
+    prompts->expectFileDialog(QString());
+    click(page, CDorlaniteDlg::IDC_OPEN);
+    EXPECT_EQ(platform::GetProfileString(section, openValue), QStringLiteral("/media/keys/game.QXD"));
 
     const QDir data(page.DataFolder());
     const auto dialogs = prompts->fileDialogs();
-    ASSERT_EQ(dialogs.size(), 5u);
+    ASSERT_EQ(dialogs.size(), 6u);
     EXPECT_EQ(dialogs[0].proposed, data.filePath(QStringLiteral("Layer.QXD")));
     EXPECT_EQ(dialogs[0].filter, QStringLiteral("TolvarnControlCenter Data file (*.QXD)"));
     EXPECT_EQ(dialogs[1].proposed, data.filePath(QStringLiteral("layer.QXD")));
     EXPECT_EQ(dialogs[1].title, QStringLiteral("파일저장"));
-    EXPECT_EQ(dialogs[3].proposed, path(QStringLiteral("mine.QXD")));
+    EXPECT_EQ(dialogs[3].proposed, data.filePath(QStringLiteral("Layer.QXD")));
     EXPECT_EQ(dialogs[4].proposed, path(QStringLiteral("mine.QXD")));
+    EXPECT_EQ(dialogs[5].proposed, QStringLiteral("/media/keys/game.QXD"));
+    EXPECT_EQ(page.DataFileFolder(), QStringLiteral("/media/keys"));
     EXPECT_TRUE(prompts->scriptDone());
 }
 

@@ -66,7 +66,7 @@ TEST_F(KeypadPageWidgetTest, WithoutAKeypadThePageShowsDisconnectedAndItsKeys) {
     KeypadPage& page = open(KeypadKind::BleNumPad);
     EXPECT_EQ(page.StatusText(), "DISCONNECTED!");
     EXPECT_EQ(page.size(), QSize(450, 730));
-    EXPECT_EQ(page.KeyButton(4)->Look().fontCaption, "TAB");
+    EXPECT_EQ(page.KeyButton(4)->Look().lowerText, "TAB");
     EXPECT_EQ(page.KeyButton(10)->geometry(), QRect(329, 497, 82, 173));
     EXPECT_FALSE(page.PageButton(KeypadPage::IDC_FWUPDATE)->isVisible());
     EXPECT_FALSE(page.PageButton(IDC_KEYPAD_LAYOUT_FIRST + 1)->isVisible());

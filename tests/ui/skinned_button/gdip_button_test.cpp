@@ -334,6 +334,45 @@ TEST_F(SkinnedButton, TextsStayInTheirRegionsAndATintLiesUnderThem) {
     EXPECT_GT(distance(tinted.pixel(w / 2, 5), image.pixel(w / 2, 5)), 10);
 }
 
+// A double click is two presses; a button that asks for it (with a checked face) also flips
+// its checked look, and unchecks when it leaves it.
+TEST_F(SkinnedButton, ADoubleClickFlipsTheCheckedLookOnlyWhereTheButtonAsks) {
+    setFace();
+    const struct {
+        const char* what;
+        bool toggles;
+        bool hasCheckedImage;
+        bool flips;
+    } cases[] = {
+        {"asks, with a checked face", true, true, true},
+        {"asks, without a checked face", true, false, false},
+        {"does not ask", false, true, false},
+    };
+    // As the system delivers one: press, release, the double click in place of the second
+    // press, release.
+    const auto doubleClick = [&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseDClick(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->Look().doubleClickToggles = c.toggles;
+        button->Look().hasCheckedImage = c.hasCheckedImage;
+        button->Look().checkedImageId = c.hasCheckedImage ? kCheckedFace : 0;
+        button->Look().checkedLook = false;
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        doubleClick();
+        EXPECT_EQ(clicks.count(), 2);
+        EXPECT_EQ(button->Look().checkedLook, c.flips);
+        // Leaving the checked look clears the check.
+        button->Look().checked = true;
+        doubleClick();
+        EXPECT_FALSE(button->Look().checkedLook);
+        EXPECT_EQ(button->Look().checked, !c.flips);
+    }
+}
+
 TEST_F(SkinnedButton, AnOverlayHidesTheCaptionUntilItIsRemoved) {
     button->SetCaption(QStringLiteral("MMM"), DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(0, 255, 0));
     EXPECT_FALSE(areaOf(shot(), qRgb(0, 255, 0)).isEmpty());

@@ -134,6 +134,11 @@ TEST(TextProgressCtrl, MessagesByNumber) {
     EXPECT_EQ(bar.GetPos(), 50);
     EXPECT_EQ(bar.Message(PBM_GETRANGE, 1, 0), 50);
     EXPECT_EQ(bar.Message(PBM_GETRANGE, 0, 0), 60);
+    // A structure named by lParam gets both ends, whichever end the result gives.
+    PBRANGE range{-1, -1};
+    EXPECT_EQ(bar.Message(PBM_GETRANGE, 0, reinterpret_cast<std::intptr_t>(&range)), 60);
+    EXPECT_EQ(range.iLow, 50);
+    EXPECT_EQ(range.iHigh, 60);
 
     EXPECT_EQ(bar.Message(PBM_SETBARCOLOR, 0, 0x7F4E1F), static_cast<std::intptr_t>(CLR_DEFAULT));
     EXPECT_EQ(bar.Message(PBM_GETBARCOLOR, 0, 0), 0x7F4E1F);
