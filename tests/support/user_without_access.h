@@ -66,4 +66,33 @@ private:
     std::atomic<int> m_refusedOpens{0};
 };
 
+// While it lives, every interface of the ids is opened as a user without access, over the
+// backend that was there; the one before comes back when it goes.
+class DeviceWithoutAccess {
+public:
+    DeviceWithoutAccess(std::uint16_t vendorId, std::uint16_t productId)
+        : m_previous(platform::currentHidBackend()) {
+        std::vector<std::string> paths;
+        for (const platform::HidInterfaceInfo& info : m_previous->enumerate(vendorId, productId)) {
+            paths.push_back(info.path);
+            if (info.usage == 0 && m_vendorNode.empty())
+                m_vendorNode = info.path;
+        }
+        m_backend = std::make_shared<UserWithoutAccess>(m_previous, paths);
+        platform::setHidBackendForTesting(m_backend);
+    }
+    ~DeviceWithoutAccess() { platform::setHidBackendForTesting(m_previous); }
+    DeviceWithoutAccess(const DeviceWithoutAccess&) = delete;
+    DeviceWithoutAccess& operator=(const DeviceWithoutAccess&) = delete;
+
+    // The node of the vendor collection, the one a page opens.
+    const std::string& vendorNode() const { return m_vendorNode; }
+    int refusedOpens() const { return m_backend->refusedOpens(); }
+
+private:
+    std::shared_ptr<platform::HidBackend> m_previous;
+    std::shared_ptr<UserWithoutAccess> m_backend;
+    std::string m_vendorNode;
+};
+
 } // namespace testsupport

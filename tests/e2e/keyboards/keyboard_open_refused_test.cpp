@@ -21,18 +21,9 @@ class KeyboardOpenRefusedTest : public KeyboardPageTest {
 protected:
     // Every interface of the ids is refused; returns the vendor collection's node.
     std::string refuseAccess(WORD vendorId, WORD productId) {
-        std::vector<std::string> paths;
-        std::string vendorNode;
-        for (const platform::HidInterfaceInfo& info : platform::hidBackend().enumerate(vendorId, productId)) {
-            paths.push_back(info.path);
-            if (info.usage == 0 && vendorNode.empty())
-                vendorNode = info.path;
-        }
-        m_inner = platform::currentHidBackend();
-        m_backend = std::make_shared<testsupport::UserWithoutAccess>(m_inner, paths);
-        platform::setHidBackendForTesting(m_backend);
+        m_refused = std::make_unique<testsupport::DeviceWithoutAccess>(vendorId, productId);
         DeviceWatcher::Instance().Poll();
-        return vendorNode;
+        return m_refused->vendorNode();
     }
 
     // The texts told so far that name node.
@@ -48,18 +39,14 @@ protected:
     // Waits until the page has tried the device again (count more refused opens) and its
     // results are in.
     bool waitForRefusedOpens(FullKeyboardPage& shown, int count) {
-        const int target = m_backend->refusedOpens() + count;
+        const int target = m_refused->refusedOpens() + count;
         return QTest::qWaitFor(
-            [&] { return m_backend->refusedOpens() >= target && !shown.AnyWorkerRunning(); }, kPatienceMs);
+            [&] { return m_refused->refusedOpens() >= target && !shown.AnyWorkerRunning(); }, kPatienceMs);
     }
 
-    ~KeyboardOpenRefusedTest() override {
-        closePage();
-        platform::setHidBackendForTesting(m_inner);
-    }
+    ~KeyboardOpenRefusedTest() override { closePage(); }
 
-    std::shared_ptr<platform::HidBackend> m_inner;
-    std::shared_ptr<testsupport::UserWithoutAccess> m_backend;
+    std::unique_ptr<testsupport::DeviceWithoutAccess> m_refused;
 };
 
 TEST_F(KeyboardOpenRefusedTest, ThePageNamesTheNodeAndTheRuleOnceAndPromisesNoRead) {
