@@ -14,8 +14,10 @@
 
 #include <chrono>
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace {
 
@@ -92,6 +94,9 @@ bool CDownloadUpdater::OnInitDialog() {
 }
 
 void CDownloadUpdater::OnStart() {
+    // The wait cursor for the length of the handler, whichever way it ends.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     if (IsDownloading() || g_DownloadUpdaterThread.isRunning()) {
         platform::prompts().message(QStringLiteral("이미 실행중입니다."));
         return;

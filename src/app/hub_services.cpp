@@ -4,6 +4,7 @@
 #include "app/hub_log.h"
 #include "app/split_keyboard_ware.h"
 #include "app/tray_menu.h"
+#include "app/window_input_off.h"
 #include "controls/ui/menu_xp.h"
 #include "platform/autostart.h"
 #include "platform/command_ids.h"
@@ -35,7 +36,7 @@ CHubServices::~CHubServices() {
 }
 
 CMenuXP* CHubServices::BuildTrayMenu() {
-    const bool autorun = !platform::readAutostartEntry().isEmpty();
+    const bool autorun = platform::autostartEntryStartsProgram(QCoreApplication::applicationFilePath());
     const TrayMenuModel model =
         BuildTrayMenuModel(m_update, autorun, FindHidDevice, [this] { return m_batteryLevel; });
     m_hub.SetDeviceCount(model.deviceCount);
@@ -122,7 +123,13 @@ void CHubServices::OnCheckProgramUpdate() {
 
 void CHubServices::OnProgramUpdate() {
     CDownloadUpdater dialog;
-    if (runUpdater(dialog) != static_cast<int>(IDOK))
+    int result = 0;
+    {
+        // Modal to the hub alone: the device pages stay usable while it downloads.
+        const WindowInputOff hubOff(m_hub);
+        result = runUpdater(dialog);
+    }
+    if (result != static_cast<int>(IDOK))
         return;
     // The updater is a Windows program: it is kept, never started.
     platform::prompts().message(

@@ -87,11 +87,16 @@ bool IsPromptWindow(const QObject& window) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->windowHandle() != handle)
             continue;
-        // A popup (a file dialog's folder list) belongs to the window that opened it.
-        for (const QWidget* owner = top; owner != nullptr; owner = owner->parentWidget()) {
+        // A popup (a file dialog's folder list) belongs to the window that opened it; a name
+        // completer's list has no parent and belongs to the window of the field it completes,
+        // to which it hands its focus.
+        constexpr int kStepsMax = 64; // a focus proxy may lead back into the same windows
+        const QWidget* owner = top;
+        for (int step = 0; owner != nullptr && step < kStepsMax; ++step) {
             if (qobject_cast<const QFileDialog*>(owner) != nullptr ||
                 qobject_cast<const QMessageBox*>(owner) != nullptr)
                 return true;
+            owner = owner->parentWidget() != nullptr ? owner->parentWidget() : owner->focusProxy();
         }
         return false;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <QDebug>
@@ -69,7 +70,40 @@ void warnOnce(const std::string& path, const QString& message) {
         qWarning().noquote() << message;
 }
 
+// The last refusal of each device id, until an open of it succeeds.
+class OpenRefusals {
+public:
+    std::optional<HidOpenRefusal> find(DeviceId id) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_refusals.find(id);
+        if (it == m_refusals.end())
+            return std::nullopt;
+        return it->second;
+    }
+    void remember(DeviceId id, HidOpenRefusal refusal) {
+        std::lock_guard lock(m_mutex);
+        m_refusals[id] = std::move(refusal);
+    }
+    void forget(DeviceId id) {
+        std::lock_guard lock(m_mutex);
+        m_refusals.erase(id);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<DeviceId, HidOpenRefusal> m_refusals;
+};
+
+OpenRefusals& openRefusals() {
+    static OpenRefusals refusals;
+    return refusals;
+}
+
 } // namespace
+
+std::optional<HidOpenRefusal> LastHidOpenRefusal(DeviceId deviceId) {
+    return openRefusals().find(deviceId);
+}
 
 CHidIO::~CHidIO() {
     Close();
@@ -90,6 +124,7 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
         m_connection = platform::connectionOf(backend.open(remembered));
         if (m_connection) {
             m_path = remembered;
+            openRefusals().forget(id);
             return true;
         }
         answeringPaths().forget(id);
@@ -110,14 +145,18 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
             m_connection = std::move(opened).value();
             m_path = info.path;
             answeringPaths().remember(id, info.path);
+            openRefusals().forget(id);
         } else if (*opened.detail() == platform::HidOpenFault::Refused) {
             m_openError = opened.message();
             warnOnce(info.path, m_openError);
+            openRefusals().remember(id, {info.path, m_openError});
         }
         return true;
     }
-    if (!present)
+    if (!present) {
         m_deviceLock = {};
+        openRefusals().forget(id);
+    }
     return present;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -74,6 +75,16 @@ private:
 inline constexpr int kRememberedPathTrustMs = 1000;
 // A device that is told to restart leaves its path behind: the next exchange enumerates.
 void ForgetHidDevicePath(DeviceId deviceId);
+
+// A device that was found but could not be opened: its node, and what the user can do
+// about it (the backend's words, such as the missing permission and how to grant it).
+struct HidOpenRefusal {
+    std::string path;
+    QString message;
+};
+// The refusal of the last open of this device that found it, while no open of it has
+// succeeded since; nothing otherwise.
+std::optional<HidOpenRefusal> LastHidOpenRefusal(DeviceId deviceId);
 
 // Presence probe: is a device with this id connected? It only lists the devices: it neither
 // opens one nor waits for a device's lock, so the user-interface thread may ask while a

@@ -51,8 +51,10 @@ QString damagedText(const QString& path, const QString& problem) {
         .arg(QDir::toNativeSeparators(path), problem);
 }
 
-Result<std::vector<CMacro>, MacroFileStatus> readMacroFile(const QString& path) {
-    using Read = Result<std::vector<CMacro>, MacroFileStatus>;
+} // namespace
+
+MacroFileRead ReadMacroFile(const QString& path) {
+    using Read = MacroFileRead;
     const platform::FileRead file = platform::readRegularFile(path, MACRO_FILE_SIZE_MAX);
     switch (file.status) {
     case platform::FileReadStatus::Read:
@@ -77,8 +79,6 @@ Result<std::vector<CMacro>, MacroFileStatus> readMacroFile(const QString& path) 
         return Read::failed(damagedText(path, decoded.message()), {}, MacroFileStatus::Damaged);
     return std::move(decoded).value();
 }
-
-} // namespace
 
 QByteArray EncodeMacroFile(std::span<const CMacro> macros) {
     std::vector<BYTE> bytes;
@@ -160,16 +160,14 @@ MacroFileResult SaveMacroFile(const QString& path, const MacroList& macros) {
     return {};
 }
 
-MacroFileResult LoadMacroFile(const QString& path, MacroList& macros) {
-    auto read = readMacroFile(path);
+MacroFileResult TakeMacroFile(MacroFileRead read, MacroList& macros) {
     if (!read)
         return read.failure();
     macros = std::move(read).value();
     return {};
 }
 
-MacroFileResult MergeMacroFile(const QString& path, MacroList& macros) {
-    const auto read = readMacroFile(path);
+MacroFileResult MergeMacroRecords(const MacroFileRead& read, MacroList& macros) {
     if (!read)
         return read.failure();
     for (const CMacro& macro : read.value()) {
@@ -177,6 +175,14 @@ MacroFileResult MergeMacroFile(const QString& path, MacroList& macros) {
             PutMacroByName(macros, macro);
     }
     return {};
+}
+
+MacroFileResult LoadMacroFile(const QString& path, MacroList& macros) {
+    return TakeMacroFile(ReadMacroFile(path), macros);
+}
+
+MacroFileResult MergeMacroFile(const QString& path, MacroList& macros) {
+    return MergeMacroRecords(ReadMacroFile(path), macros);
 }
 
 QString DefaultMacroFilePath() {

@@ -65,6 +65,15 @@ MacroFileStatus macroFileStatus(const Result<T, MacroFileStatus>& result) {
     return result ? MacroFileStatus::Done : *result.detail();
 }
 
+// Every record of the file, read and checked without touching any list: a worker's part of a
+// load or a merge, which the list's thread finishes with TakeMacroFile or MergeMacroRecords.
+using MacroFileRead = Result<std::vector<CMacro>, MacroFileStatus>;
+MacroFileRead ReadMacroFile(const QString& path);
+// Replaces the list with what was read; a failed read leaves it as it was.
+MacroFileResult TakeMacroFile(MacroFileRead read, MacroList& macros);
+// Puts each named record in place of the list's macro of that name, or appends it.
+MacroFileResult MergeMacroRecords(const MacroFileRead& read, MacroList& macros);
+
 // Writes the list to path, created or replaced as a whole.
 MacroFileResult SaveMacroFile(const QString& path, const MacroList& macros);
 // Replaces the list with the file's macros.

@@ -74,8 +74,11 @@ public:
             read = delay(line);
         else if (kind.contains(QLatin1String("KEYBOARD")))
             read = keyboard(line);
-        if (!read)
-            m_result.skippedLines.push_back(number);
+        if (read)
+            return;
+        if (m_result.skippedLines.empty())
+            m_result.firstSkippedLine = line;
+        m_result.skippedLines.push_back(number);
     }
 
     McrParse take() { return std::move(m_result); }
@@ -114,8 +117,7 @@ private:
             click(MOUSE_LEFTDOWN, MOUSE_LEFTUP);
         else if (action == QLatin1String("RightClick"))
             click(MOUSE_RIGHTDOWN, MOUSE_RIGHTUP);
-        else
-            return false;
+        // Other actions (a recorder's pointer moves among them) are passed over: no fault.
         return true;
     }
 
@@ -146,9 +148,8 @@ private:
             add(MacroEvent::key(code, MACRO_KEY_PRESS));
             add(MacroEvent::delay(MCR_SPLIT_DELAY_MS));
             add(MacroEvent::key(code, MACRO_KEY_RELEASE));
-        } else {
-            return false;
         }
+        // Other actions are passed over, as the mouse's are.
         return true;
     }
 
@@ -205,7 +206,25 @@ McrImportResult PlaceMcrMacro(McrFileRead read, MacroList& macros) {
     McrImport imported;
     imported.index = PutMacroByName(macros, read->macro);
     imported.skippedLines = std::move(read->skippedLines);
+    imported.firstSkippedLine = std::move(read->firstSkippedLine);
     return imported;
+}
+
+QString McrSkippedLinesText(const QString& path, const McrImport& imported) {
+    if (imported.skippedLines.empty())
+        return {};
+    // A line of a damaged file may be of any length: the message shows its start.
+    constexpr qsizetype kShownMax = 120;
+    QString shown = imported.firstSkippedLine;
+    if (shown.size() > kShownMax)
+        shown = shown.left(kShownMax) + QChar(0x2026);
+    const std::size_t count = imported.skippedLines.size();
+    const QString lines = count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
+    return QStringLiteral("\"%1\" was imported, but %2 of it could not be read and %3 left out. The first "
+                          "is line %4:\n%5")
+        .arg(QFileInfo(path).fileName(), lines, count == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+        .arg(imported.skippedLines.front())
+        .arg(shown);
 }
 
 McrImportResult ImportMcrFile(const QString& path, MacroList& macros) {

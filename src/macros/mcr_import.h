@@ -17,10 +17,10 @@
 //   DELAY     milliseconds after the line's last blank;
 //   KEYBOARD  the short key name of the US key table (field 1, exact), the action after the
 //             line's last ':' (KEYDOWN, KEYUP or KEYPRESS, any case).
-// Other lines are ignored. A key name that matches no key repeats the last key that matched.
-// Lines of these kinds that cannot be read (a delay without a number of milliseconds, a key
-// line before any key matched or without an action, an action that is not known) add nothing
-// and are listed.
+// Other lines, and mouse and key actions that are not among these, are passed over. A key
+// name that matches no key repeats the last key that matched. Lines of these kinds that cannot
+// be read (a delay without a number of milliseconds, or a negative one; a key line before any
+// key matched, or without a ':' before its action) add nothing and are listed.
 
 inline constexpr qint64 MCR_FILE_SIZE_MAX = 32LL * 1024 * 1024;
 inline constexpr std::int32_t MCR_SPLIT_DELAY_MS = 100; // between the halves of a click or key press
@@ -28,6 +28,7 @@ inline constexpr std::int32_t MCR_SPLIT_DELAY_MS = 100; // between the halves of
 struct McrParse {
     CMacro macro;                  // the new macro: start event, then the lines' events
     std::vector<int> skippedLines; // 1-based numbers of lines that added nothing
+    QString firstSkippedLine;      // the text of the first of them
 };
 McrParse ParseMcrLines(const QString& macroName, const QStringList& lines);
 
@@ -37,7 +38,11 @@ QString McrMacroName(const QString& path);
 struct McrImport {
     int index = -1;                // where the macro went in the list
     std::vector<int> skippedLines; // as McrParse
+    QString firstSkippedLine;
 };
+// What the user is told of the lines of an import that could not be read: how many, and the
+// first; empty when there are none.
+QString McrSkippedLinesText(const QString& path, const McrImport& imported);
 // Missing, Failed or Damaged (too large) leave the list as it was.
 using McrImportResult = Result<McrImport, MacroFileStatus>;
 // The file's macro, read and parsed without touching any list: a worker's part of an import.

@@ -2,6 +2,8 @@
 
 #include "platform/safe_file.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,53 @@ QString desktopEntryValue(const QString& text, const QString& key) {
             return line.mid(equals + 1).trimmed();
     }
     return {};
+}
+
+bool isTrue(const QString& value) {
+    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+bool isFalse(const QString& value) {
+    return value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
+// The entry's text, or nothing when there is no readable entry.
+std::optional<QString> autostartEntryText() {
+    const FileRead read = readRegularFile(autostartEntryPath(), 64 * 1024);
+    if (!read.ok() && read.status != FileReadStatus::TooLarge)
+        return std::nullopt;
+    return QString::fromUtf8(read.bytes);
+}
+
+// Undoes the escapes of a string value: \s, \n, \t, \r and \\.
+QString unescapeStringValue(const QString& value) {
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar character = value.at(i);
+        if (character != QLatin1Char('\\') || i + 1 == value.size()) {
+            text += character;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        if (next == QLatin1Char('s'))
+            text += QLatin1Char(' ');
+        else if (next == QLatin1Char('n'))
+            text += QLatin1Char('\n');
+        else if (next == QLatin1Char('t'))
+            text += QLatin1Char('\t');
+        else if (next == QLatin1Char('r'))
+            text += QLatin1Char('\r');
+        else
+            text += next;
+    }
+    return text;
+}
+
+bool sameProgram(const QString& one, const QString& other) {
+    if (one == other)
+        return true;
+    const QString canonical = QFileInfo(one).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
 }
 
 } // namespace
@@ -57,14 +106,38 @@ QString autostartExecLine(const QString& programPath) {
 }
 
 QString readAutostartEntry() {
-    const FileRead read = readRegularFile(autostartEntryPath(), 64 * 1024);
-    if (!read.ok() && read.status != FileReadStatus::TooLarge)
+    const std::optional<QString> text = autostartEntryText();
+    if (!text || isTrue(desktopEntryValue(*text, QStringLiteral("Hidden"))))
         return {};
-    const QString text = QString::fromUtf8(read.bytes);
-    if (desktopEntryValue(text, QStringLiteral("Hidden"))
-            .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return {};
-    return desktopEntryValue(text, QStringLiteral("Exec"));
+    return desktopEntryValue(*text, QStringLiteral("Exec"));
+}
+
+QString autostartExecProgram(const QString& execLine) {
+    const QString line = unescapeStringValue(execLine).trimmed();
+    QString program;
+    if (!line.startsWith(QLatin1Char('"'))) {
+        program = line.section(QLatin1Char(' '), 0, 0);
+    } else {
+        // Inside the quotes a backslash takes the next character as it is.
+        qsizetype i = 1;
+        for (; i < line.size() && line.at(i) != QLatin1Char('"'); ++i) {
+            if (line.at(i) == QLatin1Char('\\') && i + 1 < line.size())
+                ++i;
+            program += line.at(i);
+        }
+        if (i == line.size())
+            return {}; // no closing quote
+    }
+    return program.replace(QLatin1String("%%"), QLatin1String("%"));
+}
+
+bool autostartEntryStartsProgram(const QString& programPath) {
+    const std::optional<QString> text = autostartEntryText();
+    if (!text || isTrue(desktopEntryValue(*text, QStringLiteral("Hidden"))) ||
+        isFalse(desktopEntryValue(*text, QStringLiteral("X-GNOME-Autostart-enabled"))))
+        return false;
+    const QString program = autostartExecProgram(desktopEntryValue(*text, QStringLiteral("Exec")));
+    return !program.isEmpty() && sameProgram(program, programPath);
 }
 
 bool writeAutostartEntry(const QString& programPath, QString* error) {

@@ -19,6 +19,15 @@ QString autostartExecLine(const QString& programPath);
 // is switched off (Hidden=true).
 QString readAutostartEntry();
 
+// The program that the entry's Exec line starts, its quoting and escapes undone; empty when
+// the line names none.
+QString autostartExecProgram(const QString& execLine);
+
+// Whether the entry would start programPath when the user logs in: it is there, not switched
+// off by the desktop (Hidden=true, X-GNOME-Autostart-enabled=false) and its Exec line starts
+// that program (the same file, also through another path to it).
+bool autostartEntryStartsProgram(const QString& programPath);
+
 // Written through a temporary file; false (with error set) when it could not be written.
 bool writeAutostartEntry(const QString& programPath, QString* error = nullptr);
 // True when there is no entry afterwards.

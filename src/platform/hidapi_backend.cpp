@@ -4,6 +4,7 @@
 #include "platform/hid_node_stamp.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <hidapi/hidapi.h>
@@ -45,9 +46,12 @@ private:
 } // namespace
 
 std::string hidPermissionMessage(const std::string& deviceNode) {
-    return "No permission to open " + deviceNode +
-           ". Install the udev rule 70-tolvarn-control-center.rules into /etc/udev/rules.d/, run "
-           "'sudo udevadm control --reload && sudo udevadm trigger', then unplug and replug the device.";
+    return "No permission to open the device node " + deviceNode +
+           ", so nothing can be read from the device or written to it.\n\n"
+           "Install the program's udev rule once, from the program's source folder:\n\n"
+           "    sudo cp resources/linux/70-tolvarn-control-center.rules /etc/udev/rules.d/\n"
+           "    sudo udevadm control --reload && sudo udevadm trigger\n\n"
+           "then unplug the device and plug it in again.";
 }
 
 HidapiBackend::HidapiBackend() {
@@ -84,7 +88,13 @@ HidOpenResult HidapiBackend::open(const std::string& path) {
     errno = 0;
     hid_device* device = hid_open_path(path.c_str());
     if (device == nullptr) {
-        if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+        // Opened as hidapi opens it, so that the answer is the one the open got, under the
+        // permissions this thread opens with.
+        const int probe = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        const int error = errno;
+        if (probe >= 0)
+            ::close(probe);
+        else if (error == EACCES || error == EPERM)
             return hidOpenRefused(QString::fromStdString(hidPermissionMessage(path)));
         return hidOpenGone();
     }

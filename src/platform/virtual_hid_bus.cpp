@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/hid_change_monitor.h"
 #include "platform/hid_node_stamp.h"
+#include "platform/hidapi_backend.h"
 #include "platform/local_socket.h"
 #include "platform/system_error.h"
 
@@ -175,8 +176,7 @@ HidOpenResult VirtualHidBus::open(const std::string& path) {
         const int error = errno;
         ::close(fd);
         if (error == EACCES)
-            return hidOpenRefused(
-                QStringLiteral("No permission to open %1").arg(QString::fromStdString(path)));
+            return hidOpenRefused(QString::fromStdString(hidPermissionMessage(path)));
         if (error == EAGAIN || error == EINTR)
             return hidOpenRefused(QStringLiteral("The device at %1 did not take the connection in time.")
                                       .arg(QString::fromStdString(path)));

@@ -112,8 +112,6 @@ Expected readLines(const QStringList& lines) {
                 add({mouse(MOUSE_LEFTDOWN), pause, mouse(MOUSE_LEFTUP)});
             else if (action == QLatin1String("RightClick"))
                 add({mouse(MOUSE_RIGHTDOWN), pause, mouse(MOUSE_RIGHTUP)});
-            else
-                read = false;
             break;
         }
         case LineKind::Delay: {
@@ -133,7 +131,7 @@ Expected readLines(const QStringList& lines) {
                 }
             }
             const QString action = fields.size() > 1 ? fields.back().toUpper() : QString();
-            read = lastKey.has_value();
+            read = lastKey.has_value() && fields.size() > 1;
             if (!read)
                 break;
             if (action.contains(QLatin1String("KEYDOWN")))
@@ -143,8 +141,6 @@ Expected readLines(const QStringList& lines) {
             else if (action.contains(QLatin1String("KEYPRESS")))
                 add({MacroEvent::key(*lastKey, MACRO_KEY_PRESS), MacroEvent::delay(MCR_SPLIT_DELAY_MS),
                      MacroEvent::key(*lastKey, MACRO_KEY_RELEASE)});
-            else
-                read = false;
             break;
         }
         case LineKind::Other:

@@ -370,6 +370,13 @@ QImage keyCap(const SkinEntry& entry, bool lit) {
                        QColor(0x2B, 0x34, 0x44)});
 }
 
+// A key of the keyboard pages: a near-black cap, so that the teal captions of remapped keys
+// read on it as well as the white captions.
+QImage keyboardCap(const SkinEntry& entry) {
+    return cap(entry, {QColor(0x3A, 0x42, 0x50), QColor(0x0B, 0x0E, 0x13), QColor(0x14, 0x18, 0x1E),
+                       QColor(0x0E, 0x11, 0x16)});
+}
+
 // A keypad key: a light cap, so that the keypad pages' black captions and blue captions of
 // remapped keys read on it; lit, a pale shade of the keypad colour.
 QImage keypadCap(const SkinEntry& entry, bool lit) {
@@ -843,6 +850,7 @@ const std::map<QString, Painter>& painters() {
         {QStringLiteral("key-picture"), keyPicture},
         {QStringLiteral("key-cap"), [](const SkinEntry& entry) { return keyCap(entry, false); }},
         {QStringLiteral("key-cap-lit"), [](const SkinEntry& entry) { return keyCap(entry, true); }},
+        {QStringLiteral("keyboard-cap"), keyboardCap},
         {QStringLiteral("keypad-cap"), [](const SkinEntry& entry) { return keypadCap(entry, false); }},
         {QStringLiteral("keypad-cap-lit"), [](const SkinEntry& entry) { return keypadCap(entry, true); }},
         {QStringLiteral("mouse-left"),

@@ -1,5 +1,6 @@
 #include "devicepage/ui/device_page.h"
 
+#include "device/hid_transport.h"
 #include "device/ui/update_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/data_folder.h"
@@ -7,6 +8,9 @@
 #include "platform/prompts.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
 
 #include <QLoggingCategory>
 
@@ -21,6 +25,23 @@ std::vector<DeviceId> bootLoaderIdsFor(int updateKind) {
 }
 
 } // namespace
+
+QString DevicePage::OpenRefusedText() const {
+    const std::optional<HidOpenRefusal> refusal = LastHidOpenRefusal(m_applicationId);
+    return refusal ? refusal->message : QString();
+}
+
+bool DevicePage::TellOpenRefused() {
+    const std::optional<HidOpenRefusal> refusal = LastHidOpenRefusal(m_applicationId);
+    if (!refusal)
+        return false;
+    // Pages live on the user-interface thread alone.
+    static std::set<std::string> toldNodes;
+    if (toldNodes.insert(refusal->path).second)
+        platform::prompts().message(refusal->message, platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Warning);
+    return true;
+}
 
 struct DevicePage::WorkerSlot {
     explicit WorkerSlot(QObject* receiver) : worker(receiver) {}

@@ -87,13 +87,21 @@ public:
             HandOver(worker, stopping, handOverDue, apply, [&] { return work(worker); });
         });
     }
+    // After a device job's apply function, a device that could not be opened is told
+    // (TellOpenRefused).
     template <class Work, class Apply>
     bool RunDeviceJob(WorkerKind kind, Work work, Apply apply) {
         const std::atomic<bool>* stopping = &m_stopping;
         bool* handOverDue = HandOverFlag(kind);
         DeviceChannel* channel = m_channel;
+        auto applyAndTell = [page = QPointer<DevicePage>(this),
+                             apply = std::move(apply)](auto&&... result) mutable {
+            apply(std::forward<decltype(result)>(result)...);
+            if (page && !page->m_stopping.load())
+                page->TellOpenRefused();
+        };
         return StartWorker(kind, [stopping, handOverDue, channel, work = std::move(work),
-                                  apply = std::move(apply)](platform::Worker& worker) mutable {
+                                  apply = std::move(applyAndTell)](platform::Worker& worker) mutable {
             HandOver(worker, stopping, handOverDue, apply, [&] {
                 const std::lock_guard lock(channel->lock);
                 return work(channel->deviceUpdate, worker);
@@ -120,6 +128,14 @@ public:
     // the destructor do this; a page whose jobs use its own members calls it from its own
     // destructor, before those members go.
     void StopWorkers();
+
+    // ---- A device that is there but may not be opened (no permission on its node).
+    // The reason, in words the user can act on, while the last open of the page's device was
+    // refused; empty otherwise.
+    QString OpenRefusedText() const;
+    // Tells OpenRefusedText, once for each device node in a run; true while the device
+    // cannot be opened (also when it was told before), so that a page says nothing else.
+    bool TellOpenRefused();
 
     // ---- Firmware information and update.
     // The fields CUpdate reads and writes; the check fills the address and path.

@@ -308,8 +308,10 @@ void CDorlaniteDlg::TakeDeviceState(const SplitDeviceState& state) {
         showMessage(platform::loadUiString(IDS_NO_SUPPORTED_DEVICE));
         break;
     case DeviceInfoStatus::WriteFailed:
-        showMessage(
-            QStringLiteral("ERROR: Send read command error(%1)!").arg(state.info.detail()->errorCode));
+        // A node the user may not open is told with what to do about it.
+        if (!TellOpenRefused())
+            showMessage(
+                QStringLiteral("ERROR: Send read command error(%1)!").arg(state.info.detail()->errorCode));
         break;
     case DeviceInfoStatus::NoReply:
         showMessage(QString::fromLatin1(SPLIT_READ_FAIL_TEXT));

@@ -303,8 +303,10 @@ void FullKeyboardPage::ReadLayoutCode() {
                 m_layoutCode = kLayoutAnsi;
                 break;
             case DeviceInfoStatus::WriteFailed:
-                platform::prompts().message(QStringLiteral("ERROR: Send read command error(%1)!")
-                                                .arg(result.read.detail()->errorCode));
+                // A node the user may not open is told with what to do about it.
+                if (!TellOpenRefused())
+                    platform::prompts().message(QStringLiteral("ERROR: Send read command error(%1)!")
+                                                    .arg(result.read.detail()->errorCode));
                 m_layoutCode = kLayoutAnsi;
                 break;
             default:
@@ -706,9 +708,13 @@ void FullKeyboardPage::OnApply() {
     if (!IsConnected())
         return;
     if (!m_loaded) {
-        platform::prompts().message(tr("The key map has not been read from the keyboard yet, so nothing was "
-                                       "written to it. It is read again shortly; then try once more."),
-                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        // No read comes while the keyboard may not be opened: the user is told why instead.
+        const QString refused = OpenRefusedText();
+        platform::prompts().message(
+            refused.isEmpty() ? tr("The key map has not been read from the keyboard yet, so nothing was "
+                                   "written to it. It is read again shortly; then try once more.")
+                              : tr("Nothing was written to the keyboard. %1").arg(refused),
+            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
     ApplyKeyMap();

@@ -188,7 +188,7 @@ bool CMacroDlg::OnInitDialog() {
     setWindowIcon(m_icon);
     setWindowTitle(QStringLiteral("MACRO"));
 
-    const MacroFileResult loaded = LoadMacroFile(m_strMacroFile, theMacros);
+    const MacroFileResult loaded = TakeMacroFile(ReadMacroFileOffThread(m_strMacroFile), theMacros);
     const MacroFileStatus status = macroFileStatus(loaded);
     if (status == MacroFileStatus::Failed || status == MacroFileStatus::Damaged)
         ReportFileProblem(loaded.message());
@@ -244,6 +244,13 @@ void CMacroDlg::RunOffThread(const std::function<void()>& job) {
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     m_busy = false;
+}
+
+MacroFileRead CMacroDlg::ReadMacroFileOffThread(const QString& path) {
+    // A file near the size cap takes a while to read and check; the lists change here only.
+    std::optional<MacroFileRead> read;
+    RunOffThread([&read, &path] { read = ReadMacroFile(path); });
+    return std::move(*read);
 }
 
 void CMacroDlg::MakeStore() {
@@ -534,7 +541,7 @@ void CMacroDlg::OnOpen() {
         platform::prompts().openFileName(platform::loadUiString(IDS_MACRO_OPEN), openFolder(), kMacroFilter);
     if (path.isEmpty())
         return;
-    const MacroFileResult loaded = LoadMacroFile(path, theMacros);
+    const MacroFileResult loaded = TakeMacroFile(ReadMacroFileOffThread(path), theMacros);
     if (!loaded) {
         // A file that is not a macro file does not become the file later changes go to.
         ReportFileProblem(loaded.message());
@@ -555,7 +562,7 @@ void CMacroDlg::OnAddFile() {
     const QString kind = QFileInfo(path).fileName().section(QLatin1Char('.'), -1).toUpper();
     bool changed = false;
     if (kind == QLatin1String("MAC")) {
-        const MacroFileResult merged = MergeMacroFile(path, theMacros);
+        const MacroFileResult merged = MergeMacroRecords(ReadMacroFileOffThread(path), theMacros);
         if (!merged)
             ReportFileProblem(merged.message());
         changed = merged.ok();
@@ -566,6 +573,8 @@ void CMacroDlg::OnAddFile() {
         const McrImportResult imported = PlaceMcrMacro(std::move(*read), theMacros);
         if (!imported)
             ReportFileProblem(imported.message());
+        else if (const QString skipped = McrSkippedLinesText(path, imported.value()); !skipped.isEmpty())
+            platform::prompts().message(skipped, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         changed = imported.ok();
     }
     RebuildMacroRows();

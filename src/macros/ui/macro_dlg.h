@@ -4,6 +4,7 @@
 #include "macros/device_macro_list.h"
 #include "macros/device_macro_store.h"
 #include "macros/macro.h"
+#include "macros/macro_file.h"
 #include "macros/ui/macro_routing.h"
 #include "platform/raw_input_targets.h"
 #include "platform/ui/command_dialog.h"
@@ -139,6 +140,8 @@ private:
     void SaveMacros(bool pause);
     void ReportFileProblem(const QString& message);
     void RunOffThread(const std::function<void()>& job);
+    // Reads a macro file on a worker while the dialog waits, taking no command.
+    MacroFileRead ReadMacroFileOffThread(const QString& path);
     UINT StoreLimit() const;
 
     // The drag of a PC macro onto the device list.

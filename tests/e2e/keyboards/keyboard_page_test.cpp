@@ -565,6 +565,8 @@ TEST_F(KeyboardPageTest, AMarrowinKeyRemappedThroughThePickerReachesItsFlash) {
     expected.Records[expected.Count++] = record(kA, false, {{6, 0x10}});
     ASSERT_TRUE(waitFlash(device, expected));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent(HIDCMD_APPLY).size() == 1; }, kPatienceMs));
+    EXPECT_EQ(stateOf(shown, kA).lowerColour, RGB(0, 142, 170));
+    saveScreenshot(shown, QStringLiteral("marrowin_page_remapped.png"));
 }
 
 TEST_F(KeyboardPageTest, TheMarrowinLayoutFollowsTheLanguage) {

@@ -24,6 +24,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -261,6 +262,66 @@ TEST_F(HubServicesTest, UpdateItemDownloadsTheUpdaterAndSaysWhereItIs) {
     EXPECT_EQ(file.readAll(), QByteArray("MZ updater"));
 }
 
+// The updater dialog is modal to the hub alone: while it runs the hub takes no key or click,
+// and a device page goes on taking its own; afterwards the hub takes them again.
+TEST_F(HubServicesTest, UpdaterDialogTurnsOffTheHubAndLeavesThePagesUsable) {
+    m_bus.simulator().addDevice(Product::Zephyk);
+    m_server.serve(kProgramInfoPath, "x\nVersion=66058\n");
+    m_server.serve(kUpdaterPath, "MZ updater");
+    m_server.stallAfter(kUpdaterPath, 4);
+    startHub();
+    ASSERT_TRUE(waitForCheck());
+    settle();
+    ASSERT_TRUE(choose(ID_TRAY_ZEPHYK));
+    QWidget* page = pageSlot(PAGE_INDEX_ZEPHYK);
+    ASSERT_NE(page, nullptr);
+    m_hub->show();
+    post(ID_TRAY_SWINFO);
+    ASSERT_TRUE(waitForCheck());
+    settle();
+
+    struct InputCounter : QObject {
+        int keys = 0;
+        int clicks = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            keys += event->type() == QEvent::KeyPress;
+            clicks += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    };
+    InputCounter hubInput;
+    InputCounter pageInput;
+    m_hub->installEventFilter(&hubInput);
+    page->installEventFilter(&pageInput);
+    const auto poke = [&] {
+        QTest::keyClick(m_hub.get(), Qt::Key_F13);
+        QTest::mouseClick(m_hub.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::keyClick(page, Qt::Key_F13);
+        QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    };
+    bool ran = false;
+    m_services->runUpdater = [&](CDownloadUpdater& dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            ran = true;
+            poke();
+            EXPECT_EQ(hubInput.keys, 0);
+            EXPECT_EQ(hubInput.clicks, 0);
+            EXPECT_EQ(pageInput.keys, 1);
+            EXPECT_EQ(pageInput.clicks, 1);
+            dialog.EndDialog(static_cast<int>(IDCANCEL));
+        });
+        return dialog.DoModal();
+    };
+    ASSERT_TRUE(choose(ID_TRAY_SWUPDATE));
+    EXPECT_TRUE(ran);
+    poke();
+    EXPECT_EQ(hubInput.keys, 1);
+    EXPECT_EQ(hubInput.clicks, 1);
+    EXPECT_EQ(pageInput.keys, 2);
+    m_hub->removeEventFilter(&hubInput);
+    page->removeEventFilter(&pageInput);
+}
+
 TEST_F(HubServicesTest, AutorunItemSwitchesTheAutostartEntry) {
     startHub(QStringLiteral("/hide"));
     EXPECT_FALSE(m_services->Autorun());
@@ -279,6 +340,62 @@ TEST_F(HubServicesTest, AutorunItemSwitchesTheAutostartEntry) {
     }
     ASSERT_TRUE(choose(ID_TRAY_AUTORUN));
     EXPECT_FALSE(QFile::exists(platform::autostartEntryPath()));
+}
+
+// The check mark says whether the desktop would start this program at the next login: an
+// entry the desktop switched off, or one that starts another program, leaves it clear, and
+// choosing the item then writes an entry that starts this program.
+TEST_F(HubServicesTest, AutorunIsCheckedOnlyWhenTheEntryWouldStartThisProgram) {
+    startHub(QStringLiteral("/hide"));
+    const QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const QString link = links.filePath(QStringLiteral("tolvarn"));
+    ASSERT_TRUE(QFile::link(program, link));
+    struct Case {
+        const char* name;
+        QString programPath;
+        QByteArray line;        // a line of the entry as written
+        QByteArray replacement; // what the desktop or the user made of it
+        bool checked;
+    };
+    const QByteArray enabled = "X-GNOME-Autostart-enabled=true\n";
+    const Case cases[] = {
+        {"the program's own entry", program, {}, {}, true},
+        {"through a link to the program", link, {}, {}, true},
+        {"switched off by the desktop", program, enabled, "X-GNOME-Autostart-enabled=false\n", false},
+        {"switched off, upper case", program, enabled, "X-GNOME-Autostart-enabled=FALSE\n", false},
+        {"hidden", program, enabled, enabled + "Hidden=true\n", false},
+        {"another program", QStringLiteral("/usr/bin/true"), {}, {}, false},
+        {"a program named like it elsewhere", links.filePath(QFileInfo(program).fileName()), {}, {}, false},
+    };
+    const auto autorunChecked = [this] {
+        const std::unique_ptr<CMenuXP> menu(m_services->BuildTrayMenu());
+        return CHubServices::FilePopup(*menu)->FindAction(ID_TRAY_AUTORUN)->isChecked();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::writeAutostartEntry(c.programPath));
+        if (!c.line.isEmpty()) {
+            QFile entry(platform::autostartEntryPath());
+            ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+            QByteArray text = entry.readAll();
+            entry.close();
+            ASSERT_TRUE(text.contains(c.line));
+            text.replace(c.line, c.replacement);
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            entry.write(text);
+            entry.close();
+        }
+        EXPECT_EQ(autorunChecked(), c.checked);
+        EXPECT_EQ(m_services->Autorun(), c.checked);
+        if (c.checked)
+            continue;
+        // Choosing the item switches autorun on for this program.
+        ASSERT_TRUE(choose(ID_TRAY_AUTORUN));
+        EXPECT_TRUE(autorunChecked());
+        EXPECT_EQ(platform::autostartExecProgram(platform::readAutostartEntry()), program);
+    }
 }
 
 TEST_F(HubServicesTest, WithoutANotificationAreaTheHubStaysReachable) {

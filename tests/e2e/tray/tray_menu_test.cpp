@@ -198,8 +198,15 @@ TEST(Autorun, ExecLineQuotesThePath) {
         {"/opt/a\nHidden=true/x", R"("/opt/a\nHidden=true/x" /hide)"},
         {"/opt/a\tb\r/x", R"("/opt/a\tb\r/x" /hide)"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(platform::autostartExecLine(QString::fromUtf8(c.path)).toStdString(), c.exec) << c.path;
+        // Read back, the line names the same program.
+        EXPECT_EQ(platform::autostartExecProgram(QString::fromUtf8(c.exec)).toStdString(), c.path);
+    }
+    EXPECT_EQ(platform::autostartExecProgram(QStringLiteral("/usr/bin/x --flag")),
+              QStringLiteral("/usr/bin/x"));
+    EXPECT_EQ(platform::autostartExecProgram(QStringLiteral("\"/opt/unclosed /hide")), QString());
+    EXPECT_EQ(platform::autostartExecProgram(QString()), QString());
 }
 
 TEST(Autorun, EntryWrittenReadAndRemovedInTheConfigFolder) {

@@ -235,6 +235,69 @@ TEST_F(ManagerTest, AnOversizedOrOddTextExportIsRefusedWithAMessage) {
     EXPECT_TRUE(m_prompts->scriptDone());
 }
 
+// A macro file, which may come near the size cap, is read on a worker: while it is read the dialog takes no
+// command and the program's windows go on handling their events.
+TEST_F(ManagerTest, AMacroFileIsReadWhileTheWindowsGoOn) {
+    plug();
+    CMacroDlg& dialog = open();
+    CMacro big = typing(QStringLiteral("Big"), 1);
+    big.events.resize(200000, MacroEvent::delay(1)); // some 3 MB
+    const QString path = m_folder.filePath(QStringLiteral("big.mac"));
+    ASSERT_TRUE(SaveMacroFile(path, {big}));
+    for (const UINT command : {CMacroDlg::IDC_MACRO_ADD_FILE, CMacroDlg::IDC_MACRO_OPEN}) {
+        SCOPED_TRACE(command);
+        bool handled = false;
+        bool dialogOff = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            handled = true;
+            dialogOff = !dialog.isEnabled();
+        });
+        m_prompts->expectFileDialog(path);
+        click(dialog, command);
+        EXPECT_TRUE(handled);
+        EXPECT_TRUE(dialogOff);
+        EXPECT_TRUE(dialog.isEnabled());
+        EXPECT_TRUE(rowTexts(dialog.MacroList()).contains(QStringLiteral("Big")));
+    }
+    EXPECT_EQ(theMacros.back().events.size(), big.events.size());
+    EXPECT_TRUE(m_prompts->scriptDone());
+}
+
+// Lines of a kind the import reads that it could not read are counted and the first is shown;
+// lines it passes over (a recorder's pointer moves, other kinds) are no fault.
+TEST_F(ManagerTest, ATextExportWithUnreadableLinesSaysHowManyAndTheFirst) {
+    plug();
+    CMacroDlg& dialog = open();
+    const auto write = [this](const char* name, const QByteArray& text) {
+        const QString path = m_folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    };
+    const QString damaged = write("damaged.mcr", "Keyboard : A : KeyDown\r\n"
+                                                 "DELAY : soon\r\n"
+                                                 "Mouse : 1 : 2 : Move\r\n"
+                                                 "DELAY:250\r\n"
+                                                 "Keyboard : A : KeyUp\r\n");
+    m_prompts->expectFileDialog(damaged);
+    m_prompts->expectMessage(QStringLiteral("2 lines"));
+    click(dialog, CMacroDlg::IDC_MACRO_ADD_FILE);
+    ASSERT_FALSE(m_prompts->texts().isEmpty());
+    const QString told = m_prompts->texts().last();
+    EXPECT_TRUE(told.contains(QLatin1String("damaged.mcr"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QLatin1String("line 2:\nDELAY : soon"))) << told.toStdString();
+    EXPECT_TRUE(rowTexts(dialog.MacroList()).contains(QStringLiteral("damaged")));
+
+    // Nothing to tell: only lines that are passed over on purpose.
+    const QString moves =
+        write("moves.mcr", "Mouse : 1 : 2 : Move\nMouse : 3 : 4 : Move\nText : hello\nDelay : 10\n");
+    m_prompts->expectFileDialog(moves);
+    click(dialog, CMacroDlg::IDC_MACRO_ADD_FILE);
+    EXPECT_TRUE(rowTexts(dialog.MacroList()).contains(QStringLiteral("moves")));
+    EXPECT_TRUE(m_prompts->scriptDone());
+}
+
 TEST_F(ManagerTest, ConvertsByButtonAndByDrop) {
     plug();
     CMacroDlg& dialog = open();

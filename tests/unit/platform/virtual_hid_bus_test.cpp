@@ -1,13 +1,17 @@
+#include "platform/hidapi_backend.h"
 #include "platform/virtual_hid_bus.h"
+#include "support/user_without_access.h"
 
 #include <cerrno>
 #include <cstring>
 #include <future>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -99,6 +103,66 @@ TEST(VirtualHidBus, ADeviceThatNeverAcceptsFailsWithinTheTransferTimeout) {
         EXPECT_FALSE(failure.empty());
         if (c.queueFull) {
             EXPECT_NE(failure.find("did not take the connection"), std::string::npos) << failure;
+        }
+    }
+}
+
+// A socket the user may not open is refused, not taken for a device that went away: the
+// message names it and says how to install the udev rule.
+TEST(VirtualHidBus, ASocketTheUserMayNotOpenIsRefusedWithTheNodeAndTheRule) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const DeafDevice device(folder.path().toStdString(), false);
+    platform::VirtualHidBus bus(folder.path().toStdString());
+    ASSERT_EQ(::chmod(device.path.c_str(), 0), 0);
+    platform::HidOpenResult opened = platform::hidOpenGone();
+    {
+        const testsupport::OpenFilesAs nobody(testsupport::kNobody);
+        opened = bus.open(device.path);
+    }
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(*opened.detail(), platform::HidOpenFault::Refused);
+    EXPECT_EQ(opened.message().toStdString(), platform::hidPermissionMessage(device.path));
+    EXPECT_TRUE(opened.message().contains(QString::fromStdString(device.path)));
+    EXPECT_TRUE(opened.message().contains(
+        QLatin1String("sudo cp resources/linux/70-tolvarn-control-center.rules /etc/udev/rules.d/")));
+    EXPECT_TRUE(
+        opened.message().contains(QLatin1String("sudo udevadm control --reload && sudo udevadm trigger")));
+}
+
+// The same for a hidraw node; a node that is gone is no permission problem.
+TEST(HidapiBackend, ANodeTheUserMayNotOpenIsRefusedWithTheNodeAndTheRule) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ::chmod(folder.path().toLocal8Bit().constData(), 0755);
+    const std::string node = folder.filePath(QStringLiteral("hidraw7")).toStdString();
+    {
+        QFile file(QString::fromStdString(node));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    platform::HidapiBackend backend;
+    struct Case {
+        const char* name;
+        std::string path;
+        mode_t mode;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no permission", node, 0, true},
+        {"gone", node + "-gone", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(node.c_str(), c.mode);
+        platform::HidOpenResult opened = platform::hidOpenGone();
+        {
+            const testsupport::OpenFilesAs nobody(testsupport::kNobody);
+            opened = backend.open(c.path);
+        }
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(*opened.detail() == platform::HidOpenFault::Refused, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(opened.message().toStdString(), platform::hidPermissionMessage(c.path));
         }
     }
 }

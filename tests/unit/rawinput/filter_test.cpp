@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -140,6 +142,33 @@ TEST_F(RawInputFilterTest, KeysOfThePromptsAreNobodysRawInput) {
         EXPECT_EQ(m_sink.keys.size(), c.taken ? 2u : 0u) << c.name;
         window->hide();
     }
+
+    // A file dialog's name completer lists its names in a window of its own, without a parent:
+    // the Enter that takes a name there is typed into the dialog too.
+    platform::OpenFileDialog dialog(nullptr, QString(), QString(), QString());
+    dialog.show();
+    QCompleter* completer = dialog.findChild<QCompleter*>();
+    ASSERT_NE(completer, nullptr);
+    QAbstractItemView* names = completer->popup();
+    names->show();
+    ASSERT_TRUE(names->isWindow());
+    ASSERT_NE(names->windowHandle(), nullptr);
+    m_sink.keys.clear();
+    send(names->windowHandle(), QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    send(names->windowHandle(), QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    EXPECT_TRUE(m_sink.keys.empty());
+    names->hide();
+
+    // A window that only hands its focus to a widget of a page is the page's.
+    QDialog page;
+    page.show();
+    QWidget floating;
+    floating.setFocusProxy(&page);
+    floating.show();
+    ASSERT_NE(floating.windowHandle(), nullptr);
+    m_sink.keys.clear();
+    send(floating.windowHandle(), QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(m_sink.keys.size(), 1u);
 }
 
 } // namespace

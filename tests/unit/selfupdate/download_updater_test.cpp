@@ -7,6 +7,11 @@
 #include "platform/clock.h"
 #include "support/scripted_prompts.h"
 
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -254,6 +259,45 @@ TEST_F(UpdaterDialog, DialogDoesNotEndWhileItsDownloadRunsAndOneRunsAtATime) {
     EXPECT_EQ(first.Result(), static_cast<int>(IDCANCEL));
     EXPECT_EQ(m_prompts->texts().size(), 1);
     EXPECT_FALSE(QFile::exists(updaterPath()));
+}
+
+// The start runs under the wait cursor, also while it tells that a download runs already;
+// the cursor is the user's again afterwards.
+TEST_F(UpdaterDialog, StartRunsUnderTheWaitCursor) {
+    m_server.serve(kUpdaterPath, kUpdater);
+    m_server.stallAfter(kUpdaterPath, 1000);
+    platform::Clock::setScaleForTesting(1.0); // the download stays stalled
+
+    CDownloadUpdater dialog;
+    dialog.Create(CDownloadUpdater::IDD, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.IsDownloading(); }, 10000));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Records the cursor each message is shown under.
+    struct CursorAtMessage final : platform::Prompts {
+        platform::PromptAnswer message(const QString& text, platform::PromptButtons,
+                                       platform::PromptIcon) override {
+            texts << text;
+            const QCursor* cursor = QApplication::overrideCursor();
+            shapes.push_back(cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
+            return platform::PromptAnswer::Ok;
+        }
+        QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+        QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+        bool openUrl(const QString&) override { return false; }
+        QStringList texts;
+        std::vector<Qt::CursorShape> shapes;
+    };
+    const auto recording = std::make_shared<CursorAtMessage>();
+    platform::setPrompts(recording);
+    dialog.OnCommand(CDownloadUpdater::IDC_UPDATER_START);
+    ASSERT_EQ(recording->texts, QStringList{QStringLiteral("이미 실행중입니다.")});
+    EXPECT_EQ(recording->shapes.at(0), Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.IsEnded(); }, 10000));
+    EXPECT_EQ(recording->texts.size(), 1);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// A keypad the user may not open: its page, which has no message of its own for a failed read,
+// names the node and the udev rule once for the node in a run.
+#include "e2e/keypads/keypad_fixture.h"
+#include "support/user_without_access.h"
+
+namespace keypadtest {
+namespace {
+
+TEST_F(KeypadPageTest, AKeypadTheUserMayNotOpenIsToldOnceWithTheNodeAndTheRule) {
+    plug(KeypadKind::NumPad);
+    const testsupport::DeviceWithoutAccess refused(0x1C6C, 0xC001);
+    ASSERT_FALSE(refused.vendorNode().empty());
+    DeviceWatcher::Instance().Poll();
+    const QString node = QString::fromStdString(refused.vendorNode());
+    prompts->expectMessage(node);
+
+    open(KeypadKind::NumPad, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->scriptDone(); }, kPatienceMs));
+    const QString told = prompts->texts().last();
+    EXPECT_TRUE(told.contains(QLatin1String("sudo udevadm control --reload && sudo udevadm trigger")))
+        << told.toStdString();
+
+    // Opened again, the page tries the keypad again and tells nothing more: an unexpected
+    // message would fail the test.
+    closePage();
+    const int before = refused.refusedOpens();
+    open(KeypadKind::NumPad, false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return refused.refusedOpens() > before && !page().IsBusy(); }, kPatienceMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts->texts().size(), 1);
+    closePage();
+}
+
+} // namespace
+} // namespace keypadtest
