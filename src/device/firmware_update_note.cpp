@@ -2,6 +2,7 @@
 
 #include "device/firmware_step.h"
 #include "device/firmware_update_target.h"
+#include "device/hid_transport.h"
 #include "platform/profile_settings.h"
 
 #include <algorithm>
@@ -25,6 +26,11 @@ void noteFirmwareUpdate(int updateKind) {
 void clearFirmwareUpdateNote() {
     if (notedFirmwareUpdate())
         platform::WriteProfileString(kSection, kEntry, QString());
+}
+
+void endFirmwareUpdateNote(int updateKind) {
+    if (!FindHidDevice(bootLoaderOf(updateKind)))
+        clearFirmwareUpdateNote();
 }
 
 std::optional<int> notedFirmwareUpdate() {

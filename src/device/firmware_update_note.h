@@ -13,6 +13,9 @@
 // loader. User-interface thread only.
 void noteFirmwareUpdate(int updateKind);
 void clearFirmwareUpdateNote();
+// For an update that ended, good or bad: the note goes unless the kind's boot loader is on
+// the bus, where the device still waits for its firmware.
+void endFirmwareUpdateNote(int updateKind);
 // The UpdateKind of an update that did not end; nullopt when none is noted.
 std::optional<int> notedFirmwareUpdate();
 

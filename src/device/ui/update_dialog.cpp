@@ -152,8 +152,7 @@ void CUpdate::OnDestroy() {
     m_cancelDownload.store(true);
     m_worker.cancel();
     // A device left waiting in its boot loader keeps the note for the next start.
-    if (!BootLoaderPresent())
-        clearFirmwareUpdateNote();
+    endFirmwareUpdateNote(m_nUpdateKind);
 }
 
 QString CUpdate::StatusText() const {

@@ -3,6 +3,7 @@
 #include "controls/draw_text.h"
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/text_progress_ctrl.h"
+#include "device/firmware_update_note.h"
 #include "device/suf_file.h"
 #include "mouse/ui/mouse_model_dlg.h"
 #include "mouse/ui/mouse_superspeed_page.h"
@@ -54,7 +55,8 @@ MouseFileCheck checkFileAt(const QString& path, DeviceId mouse, std::vector<BYTE
 
 } // namespace
 
-MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owner(owner) {
+MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner)
+    : QWidget(&owner), m_owner(owner), m_updateKind(owner.Params().updateKind) {
     setObjectName(QStringLiteral("UPDATE"));
     m_background.SetId(static_cast<UINT>(owner.Params().updateBackground));
     // Update offers the same file again above OPEN, which stays there for another file
@@ -108,7 +110,11 @@ MouseUpdatePage::MouseUpdatePage(MouseModelDlg& owner) : QWidget(&owner), m_owne
     });
 }
 
-MouseUpdatePage::~MouseUpdatePage() = default;
+// A window closed on an update leaves the note only where the mouse waits in its boot loader.
+MouseUpdatePage::~MouseUpdatePage() {
+    if (m_inProgress)
+        endFirmwareUpdateNote(m_updateKind);
+}
 
 CGdipButton* MouseUpdatePage::AddButton(UINT id, UINT face, UINT checkedFace, QRect where) {
     return makeSkinnedButton(this, QStringLiteral("cmd%1").arg(id), face, checkedFace, where);
@@ -264,6 +270,9 @@ void MouseUpdatePage::StartPrepare() {
     InvalidateVersionArea();
     m_popup->SetMessage(platform::loadUiString(261), false);
     m_popup->ShowCentered(true);
+    // Noted before the mouse may be handed to its boot loader: a program ended from here on
+    // leaves the next start to name the mouse that waits there.
+    noteFirmwareUpdate(m_updateKind);
     const DeviceId mouse = m_owner.ApplicationId();
     const std::optional<DeviceId> keptOwner = m_owner.KeptOwner();
     m_heldByUs = false;
@@ -380,6 +389,7 @@ void MouseUpdatePage::Completed() {
     m_inProgress = false;
     m_lastSucceeded = true;
     ++m_updatesEnded;
+    clearFirmwareUpdateNote();
     InvalidateVersionArea();
     ForgetFile();
     ShowRetry(false);
@@ -398,6 +408,7 @@ void MouseUpdatePage::EndUpdate(const QString& message) {
     m_inProgress = false;
     m_lastSucceeded = false;
     ++m_updatesEnded;
+    endFirmwareUpdateNote(m_updateKind);
     m_progress->SetPos(0);
     m_popup->SetMessage(message, true);
     m_popup->ShowCentered(true);

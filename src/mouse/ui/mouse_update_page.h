@@ -121,6 +121,7 @@ private:
     QRect ProgressPictureRect() const;
 
     MouseModelDlg& m_owner;
+    const int m_updateKind;
     CGdipButton* m_update = nullptr;
     CGdipButton* m_open = nullptr;
     CGdipButton* m_download = nullptr;

@@ -1,4 +1,6 @@
 #include "controls/ui/text_progress_ctrl.h"
+#include "device/firmware_update_note.h"
+#include "device/firmware_update_target.h"
 #include "e2e/mouse_firmware/mouse_firmware_fixture.h"
 #include "mouse/kept_profile_table.h"
 #include "mouse/mouse_firmware_update.h"
@@ -172,6 +174,8 @@ TEST_F(MouseFirmwareTest, AMouseWithoutAnOwnerIsNotHandedToItsBootLoader) {
     EXPECT_EQ(count(sentCodes(), HIDCMD_RESET), 0);
     EXPECT_EQ(count(sentCodes(), HIDCMD_ERASE), 0);
     EXPECT_EQ(mouse.mode(), Mode::Application);
+    // Nothing waits in a boot loader: the next start has nothing to tell.
+    EXPECT_FALSE(notedFirmwareUpdate());
 }
 
 // A boot loader that turns out not to be this mouse's after the update restarted the mouse
@@ -238,6 +242,9 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     EXPECT_FALSE(page().IsUpdateInProgress());
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_OPEN)->isEnabled());
     EXPECT_EQ(mouse.mode(), Mode::BootLoader);
+    // Were the program ended now, its next start would name the mouse that waits on the bus.
+    EXPECT_EQ(notedFirmwareUpdate(),
+              mouse.present() ? std::optional<int>(UPDKIND_HARVEX) : std::optional<int>());
     // The popup closes with its own face; the same file is offered again beside OPEN, which
     // takes another, and a click on either reaches it.
     EXPECT_EQ(popup().OkButton()->Look().imageId, CUpateInfo::kOkFace);
@@ -272,6 +279,7 @@ TEST_P(MouseWriteInterrupted, EndsWithItsMessageAndASecondAttemptCompletes) {
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
     EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), body());
     EXPECT_EQ(mouse.mode(), Mode::Application);
+    EXPECT_FALSE(notedFirmwareUpdate());
 }
 
 INSTANTIATE_TEST_SUITE_P(
