@@ -170,6 +170,7 @@ bool CSplitKeyboardWare::OnInitDialog() {
 }
 
 void CSplitKeyboardWare::PrepareFirstFrame(bool pageFirst) {
+    m_bPageFirst = pageFirst;
     if (pageFirst) {
         // The page opened in the hub's place measures its texts while it is set up: the fonts
         // are read meanwhile, while the hub makes way for it.
@@ -281,6 +282,10 @@ void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
 
     if (pageSlot(pageIndex) == nullptr) {
         platform::CommandDialog* page = NewPage(pageIndex, this);
+        // The page shown in the hub's place has its pictures decoded while it is set up.
+        if (auto* devicePage = qobject_cast<DevicePage*>(page); devicePage != nullptr && m_bPageFirst)
+            devicePage->PrefetchFirstFrame();
+        m_bPageFirst = false;
         setPageSlot(pageIndex, page);
         page->Create(PageTemplate(pageIndex), this);
         AfterFirstCreate(pageIndex);

@@ -102,7 +102,7 @@ private:
     void StartDeferredCheck();
     void AddTrayIcon();
     // Readies what the first window's first frame needs while the window is set up: the
-    // hub's pictures, or the fonts of the page shown in its place (pageFirst).
+    // hub's pictures, or the fonts and pictures of the page shown in its place (pageFirst).
     void PrepareFirstFrame(bool pageFirst);
 
     QString m_commandLine;
@@ -135,4 +135,6 @@ private:
     std::function<void()> m_checkProgramUpdate;
     std::unique_ptr<SkinFacePrefetch> m_prefetch;
     std::unique_ptr<FontDatabaseWarmUp> m_fontWarmUp;
+    // The first page opened is the window shown in the hub's place.
+    bool m_bPageFirst = false;
 };

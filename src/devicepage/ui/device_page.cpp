@@ -45,9 +45,12 @@ DevicePage::~DevicePage() {
     StopWorkers();
 }
 
-bool DevicePage::OnInitDialog() {
+void DevicePage::PrefetchFirstFrame() {
     if (const std::vector<UINT> pictures = FirstFramePictures(); !pictures.empty())
         m_prefetch = std::make_unique<SkinFacePrefetch>(pictures);
+}
+
+bool DevicePage::OnInitDialog() {
     m_tracker.emplace(m_applicationId, m_bootLoaderIds, OwnInterfaces());
     DeviceWatcher& watcher = DeviceWatcher::Instance();
     watcher.Watch(

@@ -183,10 +183,12 @@ public:
     // ID_TRAY_SWINFO.
     void PostToHub(UINT id);
 
-    // The pictures of the page's first frame, the largest first. The base has them decoded on
-    // other threads while the page sets its window up, and lets go of what it holds once the
-    // page was painted or hidden. The default: none.
+    // The pictures of the page's first frame, the largest first. The default: none.
     virtual std::vector<UINT> FirstFramePictures() const { return {}; }
+    // For the page that is the program's first window: decodes FirstFramePictures on other
+    // threads while the page sets its window up; what is held goes once the page was painted
+    // or hidden. Called before the window is made.
+    void PrefetchFirstFrame();
 
 protected:
     // ---- The page's contract.
