@@ -189,6 +189,8 @@ public:
     // threads while the page sets its window up; what is held goes once the page was painted
     // or hidden. Called before the window is made.
     void PrefetchFirstFrame();
+    // Pictures decoded ahead are held for the page's first paint.
+    bool HoldsFirstFramePictures() const { return m_prefetch != nullptr; }
 
 protected:
     // ---- The page's contract.

@@ -73,12 +73,16 @@ public:
 
     bool painted = false;
     std::map<QString, QString> shownAtFirstPaint;
+    // The page's pictures were decoded ahead, for this paint to take.
+    bool decodedAhead = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         QWidget* page = pageSlot(m_pageIndex);
         if (event->type() == QEvent::Paint && !painted && page != nullptr && watched == page) {
             painted = true;
             shownAtFirstPaint = shownWidgets(*page);
+            if (auto* devicePage = qobject_cast<DevicePage*>(page))
+                decodedAhead = devicePage->HoldsFirstFramePictures();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -109,8 +113,11 @@ TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceIsPaintedWholeWithItsPicturesDec
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(hub().size(), QSize(1, 1));
     ASSERT_TRUE(QTest::qWaitFor([&watch] { return watch.painted; }, 5000));
+    EXPECT_TRUE(watch.decodedAhead);
     settle();
     EXPECT_EQ(watch.shownAtFirstPaint, shownWidgets(*page));
+    // Once painted, the buttons hold what they show and nothing else is kept.
+    EXPECT_FALSE(page->HoldsFirstFramePictures());
 
     const std::vector<UINT> listed = page->FirstFramePictures();
     ASSERT_FALSE(listed.empty());
