@@ -7,6 +7,7 @@
 #include "app/led_switches.h"
 #include "app/page_factory.h"
 #include "app/program_update.h"
+#include "controls/draw_text.h"
 #include "controls/skin_faces.h"
 #include "controls/ui/gdip_button.h"
 #include "device/hid_transport.h"
@@ -25,16 +26,6 @@
 
 CSplitKeyboardWare::CSplitKeyboardWare(QString commandLine, QWidget* parent)
     : CommandDialog(parent), m_commandLine(std::move(commandLine)) {
-    // A hub that is going to be shown has its pictures decoded while it is being set up.
-    if (m_commandLine.isEmpty()) {
-        std::vector<UINT> pictures{kHubBackgroundPng};
-        for (const TileLayout& layout : kTileLayout) {
-            if (layout.shown)
-                pictures.push_back(layout.pngId);
-        }
-        m_prefetch = std::make_unique<SkinFacePrefetch>(pictures);
-    }
-
     setObjectName(QStringLiteral("TolvarnControlCenter"));
     setWindowTitle(QStringLiteral("TolvarnControlCenter"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -160,8 +151,9 @@ bool CSplitKeyboardWare::OnInitDialog() {
     platform::runAfterFirstPaint(
         this, [] { tellDeviceWaitingInBootLoader(); }, kTrayIconLatest);
 
+    bool pageFirst = false;
     if (m_commandLine != QLatin1String(kHideSwitch) || m_bStartedHidden) {
-        OnShow();
+        pageFirst = ShowPage();
     } else {
         // Started for the tray: the hub goes away right after it is first shown. Without a
         // notification area a hidden hub could not be reached again, so it is minimised.
@@ -169,14 +161,33 @@ bool CSplitKeyboardWare::OnInitDialog() {
         m_bStartedHidden = true;
     }
 
+    if (m_commandLine.isEmpty())
+        PrepareFirstFrame(pageFirst);
+
     if (m_nDeviceCount == 1) {
         // The page's tile is already posted; the hub itself is not to be seen.
-        m_prefetch.reset();
         setGeometry(-1, -1, 1, 1);
         return true;
     }
     LayOutTiles();
     return true;
+}
+
+void CSplitKeyboardWare::PrepareFirstFrame(bool pageFirst) {
+    m_bPageFirst = pageFirst;
+    if (pageFirst) {
+        // The page opened in the hub's place measures its texts while it is set up: the fonts
+        // are read meanwhile, while the hub makes way for it.
+        m_fontWarmUp = std::make_unique<FontDatabaseWarmUp>();
+        return;
+    }
+    // The hub's pictures are decoded while it is being set up.
+    std::vector<UINT> pictures{kHubBackgroundPng};
+    for (const TileLayout& layout : kTileLayout) {
+        if (layout.shown)
+            pictures.push_back(layout.pngId);
+    }
+    m_prefetch = std::make_unique<SkinFacePrefetch>(pictures);
 }
 
 void CSplitKeyboardWare::AddTrayIcon() {
@@ -275,6 +286,10 @@ void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
 
     if (pageSlot(pageIndex) == nullptr) {
         platform::CommandDialog* page = NewPage(pageIndex, this);
+        // The page shown in the hub's place has its pictures decoded while it is set up.
+        if (auto* devicePage = qobject_cast<DevicePage*>(page); devicePage != nullptr && m_bPageFirst)
+            devicePage->PrefetchFirstFrame();
+        m_bPageFirst = false;
         setPageSlot(pageIndex, page);
         page->Create(PageTemplate(pageIndex), this);
         AfterFirstCreate(pageIndex);

@@ -15,6 +15,7 @@
 #include <QString>
 
 class CGdipButton;
+class FontDatabaseWarmUp;
 class SkinFacePrefetch;
 
 // The hub: the program's borderless main window with one tile per model. It finds the
@@ -100,6 +101,9 @@ private:
     bool PostTile(int pageIndex);
     void StartDeferredCheck();
     void AddTrayIcon();
+    // Readies what the first window's first frame needs while the window is set up: the
+    // hub's pictures, or the fonts and pictures of the page shown in its place (pageFirst).
+    void PrepareFirstFrame(bool pageFirst);
 
     QString m_commandLine;
     DWORD m_nSwVersion = kSwVersion;
@@ -130,4 +134,7 @@ private:
     QPointer<QObject> m_trayIconWait;
     std::function<void()> m_checkProgramUpdate;
     std::unique_ptr<SkinFacePrefetch> m_prefetch;
+    std::unique_ptr<FontDatabaseWarmUp> m_fontWarmUp;
+    // The first page opened is the window shown in the hub's place.
+    bool m_bPageFirst = false;
 };

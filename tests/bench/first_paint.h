@@ -45,7 +45,8 @@ inline void tell(const char* key, double value) {
 
 // Notes the end of the first outermost event in which a watched window was painted: by then
 // the window and all its children are drawn and handed to the window system. Writes
-// "first-paint-ms <milliseconds since main>" then.
+// "first-paint-ms <milliseconds since main>", "first-paint-cpu-ms <the main thread's CPU
+// time>" and "first-paint-size <width>x<height>" of that window then.
 class FirstPaintApplication : public QApplication {
 public:
     FirstPaintApplication(int& argc, char** argv, const QElapsedTimer& sinceMain)
@@ -70,6 +71,8 @@ public:
             m_painted = m_paintedWindow;
             tell("first-paint-ms", static_cast<double>(m_sinceMain.nsecsElapsed()) / 1e6);
             tell("first-paint-cpu-ms", threadCpuMs());
+            std::printf("first-paint-size %dx%d\n", m_painted->width(), m_painted->height());
+            std::fflush(stdout);
             if (m_then)
                 m_then(m_painted);
         }

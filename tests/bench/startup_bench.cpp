@@ -1,18 +1,25 @@
 // The program against a truly bare Qt Widgets window (tolvarn-bare-window, built with the same
-// flags and linking Qt Widgets alone), each in a fresh process, in one run:
-// - start-up as a person sees it: from the exec to the window mapped, as another client of an
-//   X server of the run's own (Xvfb) is told it, in pairs with the bare window; and from the
-//   exec to the first window painted, on the offscreen platform;
+// flags and linking Qt Widgets alone, made the size of the program's first window), each in a
+// fresh process, in one run:
+// - start-up as a person sees it, for each first window the program can show: the hub (no
+//   device), and the page it opens in the hub's place when one device is on the bus (Zephyk,
+//   Harvex, NumPad): from the exec to the window mapped, as another client of an X server of
+//   the run's own (Xvfb) is told it; and from the exec to the first window painted, on the
+//   offscreen platform; both in pairs with the bare window, over rounds of pairs, with the
+//   machine's load;
 // - memory: resident once idle (the hub shown, sent to the tray, started into the tray), and,
 //   on X where Xvfb is installed, with every page opened once against simulated devices and
-//   sent to the tray, then over further rounds of opening and hiding them;
+//   sent to the tray (a notification area, trayer, on that X server where it is installed, as
+//   a desktop has one), then over further rounds of opening and hiding them;
 // - threads: how many threads the process makes while a mouse window shows its Status tab,
 //   which reads the mouse once a second.
-// Targets: mapped within 1.5 x the bare window's time (MapOnX x_bare); under 40 MiB in the
-// tray after every page was opened (tray_MiB) and no growth over the rounds (growth_MiB); no
-// thread made per read (threads_made).
+// Targets: the hub mapped within 1.5 x the bare window's time and a page within 1.3 x
+// (MapOnX x_bare); under 40 MiB in the tray after every page was opened (tray_MiB) and no
+// growth over the rounds (growth_MiB); no thread made per read (threads_made).
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -42,6 +49,17 @@ constexpr int kMapRounds = 8;
 constexpr int kMapPairs = 12;
 // How long the mouse window stays on its Status tab, at the program's own pace.
 constexpr int kStatusSeconds = 60;
+// The program's first windows: the hub with no device, and the page it opens in the hub's
+// place with one device on the bus; the probe's mode for each.
+struct FirstWindow {
+    const char* device; // nothing: no device, the hub
+    const char* probeMode;
+};
+constexpr FirstWindow kHubFirst{nullptr, "hub"};
+constexpr const char* kHubTitle = "TolvarnControlCenter";
+constexpr FirstWindow kZephykFirst{"zephyk", "page"};
+constexpr FirstWindow kHarvexFirst{"harvex", "page"};
+constexpr FirstWindow kNumPadFirst{"numpad", "page"};
 constexpr const char* kAllDevices[] = {"split",   "numpad", "blenumpad", "marrowin",  "zephyk",
                                        "jostrel", "harvex", "harvexpro", "harvex3389"};
 
@@ -136,9 +154,32 @@ public:
 
     // Reads until the output ends, or until wanted appears in it (then returns true).
     bool ReadUntil(const std::string& wanted, std::chrono::steady_clock::duration limit) {
+        if (wanted.empty()) {
+            ReadUntilDone([] { return false; }, limit);
+            return false;
+        }
+        return ReadUntilDone([&] { return output.find(wanted) != std::string::npos; }, limit);
+    }
+
+    // Reads until a whole line that starts with key came.
+    bool ReadLineOf(const std::string& key, std::chrono::steady_clock::duration limit) {
+        return ReadUntilDone(
+            [&] {
+                const std::size_t at = output.find(key + " ");
+                return at != std::string::npos && output.find('\n', at) != std::string::npos;
+            },
+            limit);
+    }
+
+    std::chrono::steady_clock::time_point start;
+    std::string output;
+
+private:
+    template <class Done>
+    bool ReadUntilDone(Done done, std::chrono::steady_clock::duration limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (m_output >= 0) {
-            if (!wanted.empty() && output.find(wanted) != std::string::npos)
+            if (done())
                 return true;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
@@ -156,13 +197,9 @@ public:
             }
             output.append(buffer, static_cast<std::size_t>(got));
         }
-        return !wanted.empty() && output.find(wanted) != std::string::npos;
+        return done();
     }
 
-    std::chrono::steady_clock::time_point start;
-    std::string output;
-
-private:
     pid_t m_pid = 0;
     int m_output = -1;
 };
@@ -306,9 +343,16 @@ public:
             std::free(event);
     }
 
-    // When the first managed (not override-redirect) window of process pid was mapped.
-    std::optional<std::chrono::steady_clock::time_point>
-    WaitForWindowOf(pid_t pid, std::chrono::steady_clock::duration limit) {
+    struct Mapped {
+        std::chrono::steady_clock::time_point at;
+        std::string size; // "<width>x<height>"
+    };
+
+    // When the first managed (not override-redirect) window of process pid larger than one
+    // pixel was mapped, and its size. A hub that makes way for the one device's page is mapped
+    // one pixel large, out of sight. passOver: a window title whose windows do not count.
+    std::optional<Mapped> WaitForWindowOf(pid_t pid, std::chrono::steady_clock::duration limit,
+                                          const std::string& passOver = {}) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         auto arrived = std::chrono::steady_clock::now();
         while (true) {
@@ -327,10 +371,14 @@ public:
             }
             const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-            const bool ours = mapped && map->override_redirect == 0 && PidOf(map->window) == pid;
+            const xcb_window_t window = map->window;
+            const bool ours = mapped && map->override_redirect == 0 && PidOf(window) == pid;
             std::free(event);
-            if (ours)
-                return arrived;
+            if (!ours)
+                continue;
+            const std::optional<std::string> size = SizeOf(window);
+            if (size && (passOver.empty() || NameOf(window) != passOver))
+                return Mapped{arrived, *size};
         }
     }
 
@@ -349,6 +397,30 @@ private:
         return pid;
     }
 
+    std::string NameOf(xcb_window_t window) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        std::string name;
+        if (reply != nullptr && reply->format == 8)
+            name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                        static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return name;
+    }
+
+    // Nothing for a window of one pixel or none.
+    std::optional<std::string> SizeOf(xcb_window_t window) {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        std::optional<std::string> size;
+        if (geometry != nullptr && (geometry->width > 1 || geometry->height > 1))
+            size = std::to_string(geometry->width) + "x" + std::to_string(geometry->height);
+        std::free(geometry);
+        return size;
+    }
+
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
     xcb_atom_t m_pidAtom = 0;
@@ -360,6 +432,14 @@ std::optional<double> valueAfter(const std::string& output, const std::string& k
     if (at == std::string::npos)
         return std::nullopt;
     return std::strtod(output.c_str() + at + key.size() + 1, nullptr);
+}
+
+std::optional<std::string> textAfter(const std::string& output, const std::string& key) {
+    const auto at = output.find(key + " ");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto from = at + key.size() + 1;
+    return output.substr(from, output.find('\n', from) - from);
 }
 
 std::vector<double> valuesAfter(const std::string& output, const std::string& key) {
@@ -379,8 +459,9 @@ struct ProbeResult {
     std::string output;
 };
 
+// paintOnly: the process is ended once it told its first paint.
 ProbeResult runProbe(const std::string& program, const std::vector<std::string>& arguments,
-                     const Environment& environment) {
+                     const Environment& environment, bool paintOnly = false) {
     Child child(program, arguments, environment);
     ProbeResult result;
     if (!child.Started())
@@ -388,7 +469,10 @@ ProbeResult runProbe(const std::string& program, const std::vector<std::string>&
     if (child.ReadUntil("first-paint-ms", kProbeDeadline))
         result.firstPaintMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - child.start).count();
-    child.ReadUntil({}, kProbeDeadline);
+    if (paintOnly)
+        child.ReadLineOf("first-paint-size", kProbeDeadline);
+    else
+        child.ReadUntil({}, kProbeDeadline);
     result.output = child.output;
     result.firstPaintFromMainMs = valueAfter(child.output, "first-paint-ms");
     result.firstPaintCpuMs = valueAfter(child.output, "first-paint-cpu-ms");
@@ -397,15 +481,20 @@ ProbeResult runProbe(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
-ProbeResult runBare(const ProbeHome& home, const std::string& display) {
-    return runProbe(TOLVARN_BARE_WINDOW, {}, home.Variables(display));
+// size: "<width>x<height>"; empty: the bare window's own.
+ProbeResult runBare(const ProbeHome& home, const std::string& display, const std::string& size = {},
+                    bool paintOnly = false) {
+    std::vector<std::string> arguments;
+    if (!size.empty())
+        arguments = {"--size", size};
+    return runProbe(TOLVARN_BARE_WINDOW, arguments, home.Variables(display), paintOnly);
 }
 
 ProbeResult runProgram(const ProbeHome& home, const std::string& display, const std::string& mode,
-                       const std::vector<std::string>& more = {}) {
+                       const std::vector<std::string>& more = {}, bool paintOnly = false) {
     std::vector<std::string> arguments{mode};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    return runProbe(TOLVARN_STARTUP_PROBE, arguments, home.Variables(display));
+    return runProbe(TOLVARN_STARTUP_PROBE, arguments, home.Variables(display), paintOnly);
 }
 
 double median(std::vector<double> values) {
@@ -416,134 +505,11 @@ double median(std::vector<double> values) {
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Exec to the first painted window on the offscreen platform, the program against the bare
-// window, taken in turns.
-void StartUp(benchmark::State& state) {
-    const std::string display; // offscreen
-    ProbeHome home;
-    // The first start of each warms the file cache.
-    runBare(home, display);
-    runProgram(home, display, "hub");
-    std::vector<double> bare, hub, bareMain, hubMain, bareCpu, hubCpu;
-    for (auto _ : state) {
-        const ProbeResult bareRun = runBare(home, display);
-        const ProbeResult hubRun = runProgram(home, display, "hub");
-        if (!bareRun.firstPaintMs || !hubRun.firstPaintMs || !bareRun.firstPaintFromMainMs ||
-            !hubRun.firstPaintFromMainMs || !bareRun.firstPaintCpuMs || !hubRun.firstPaintCpuMs) {
-            state.SkipWithError(
-                "a probe told nothing: are tolvarn-startup-probe and tolvarn-bare-window built?");
-            return;
-        }
-        bare.push_back(*bareRun.firstPaintMs);
-        hub.push_back(*hubRun.firstPaintMs);
-        bareMain.push_back(*bareRun.firstPaintFromMainMs);
-        hubMain.push_back(*hubRun.firstPaintFromMainMs);
-        bareCpu.push_back(*bareRun.firstPaintCpuMs);
-        hubCpu.push_back(*hubRun.firstPaintCpuMs);
-    }
-    state.counters["bare_ms"] = median(bare);
-    state.counters["hub_ms"] = median(hub);
-    state.counters["x_bare"] = median(bare) > 0 ? median(hub) / median(bare) : 0;
-    // Without what every process pays before main(): loading and linking the libraries.
-    state.counters["bare_main_ms"] = median(bareMain);
-    state.counters["hub_main_ms"] = median(hubMain);
-    // The main thread's CPU time from the exec to the first paint: the work itself, which a
-    // loaded machine stretches less than the time.
-    state.counters["bare_cpu_ms"] = median(bareCpu);
-    state.counters["hub_cpu_ms"] = median(hubCpu);
-    state.counters["cpu_x_bare"] = median(bareCpu) > 0 ? median(hubCpu) / median(bareCpu) : 0;
+// The machine's load over the last minute: the other work that stretches both of a pair.
+double loadNow() {
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : 0;
 }
-BENCHMARK(StartUp)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Milliseconds from the exec to the first window of the process mapped; nothing when none
-// came in time.
-std::optional<double> mapMs(MapWatch& watch, const std::string& program, const Environment& environment) {
-    watch.Forget();
-    Child child(program, {}, environment);
-    if (!child.Started())
-        return std::nullopt;
-    const auto mapped = watch.WaitForWindowOf(child.Pid(), kProbeDeadline);
-    if (!mapped)
-        return std::nullopt;
-    return std::chrono::duration<double, std::milli>(*mapped - child.start).count();
-}
-
-// The program itself, started as a person starts it, against the bare window: exec to the
-// window mapped on X, in pairs taken in turns (each pair's order swapped from the last), over
-// rounds of pairs. x_bare is the median of the pairs' ratios.
-void MapOnX(benchmark::State& state) {
-    XServer server;
-    if (server.Display().empty()) {
-        state.SkipWithError("no Xvfb (Debian package xvfb): nothing measured on X");
-        return;
-    }
-    MapWatch watch(server.Display());
-    if (!watch.Ready()) {
-        state.SkipWithError("the X server cannot be watched");
-        return;
-    }
-    ProbeHome home;
-    const Environment environment = home.Variables(server.Display());
-    // The first start of each warms the file cache.
-    mapMs(watch, TOLVARN_BARE_WINDOW, environment);
-    mapMs(watch, TOLVARN_PROGRAM, environment);
-    std::vector<double> bare, hub, ratios, roundRatios;
-    for (auto _ : state) {
-        std::vector<double> round;
-        for (int pair = 0; pair < kMapPairs; ++pair) {
-            std::optional<double> bareMs, hubMs;
-            if (pair % 2 == 0) {
-                bareMs = mapMs(watch, TOLVARN_BARE_WINDOW, environment);
-                hubMs = mapMs(watch, TOLVARN_PROGRAM, environment);
-            } else {
-                hubMs = mapMs(watch, TOLVARN_PROGRAM, environment);
-                bareMs = mapMs(watch, TOLVARN_BARE_WINDOW, environment);
-            }
-            if (!bareMs || !hubMs || *bareMs <= 0) {
-                state.SkipWithError("a window was not mapped: are tolvarn-control-center and "
-                                    "tolvarn-bare-window built?");
-                return;
-            }
-            bare.push_back(*bareMs);
-            hub.push_back(*hubMs);
-            round.push_back(*hubMs / *bareMs);
-        }
-        roundRatios.push_back(median(round));
-        ratios.insert(ratios.end(), round.begin(), round.end());
-    }
-    state.counters["bare_ms"] = median(bare);
-    state.counters["hub_ms"] = median(hub);
-    state.counters["x_bare"] = median(ratios);
-    state.counters["round_x_lo"] = *std::min_element(roundRatios.begin(), roundRatios.end());
-    state.counters["round_x_hi"] = *std::max_element(roundRatios.begin(), roundRatios.end());
-}
-BENCHMARK(MapOnX)->Iterations(kMapRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Resident memory once idle with no device: the hub shown, sent to the tray after it was
-// shown, and started into the tray.
-void IdleMemory(benchmark::State& state) {
-    ProbeHome home;
-    std::vector<double> bare, hub, tray, hidden;
-    for (auto _ : state) {
-        const ProbeResult bareRun = runBare(home, {});
-        const ProbeResult hubRun = runProgram(home, {}, "hub");
-        const ProbeResult trayRun = runProgram(home, {}, "tray");
-        const ProbeResult hiddenRun = runProgram(home, {}, "hidden");
-        if (!bareRun.residentMib || !hubRun.residentMib || !trayRun.residentMib || !hiddenRun.residentMib) {
-            state.SkipWithError("a probe told nothing");
-            return;
-        }
-        bare.push_back(*bareRun.residentMib);
-        hub.push_back(*hubRun.residentMib);
-        tray.push_back(*trayRun.residentMib);
-        hidden.push_back(*hiddenRun.residentMib);
-    }
-    state.counters["bare_MiB"] = median(bare);
-    state.counters["hub_MiB"] = median(hub);
-    state.counters["tray_MiB"] = median(tray);
-    state.counters["hidden_MiB"] = median(hidden);
-}
-BENCHMARK(IdleMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The simulator in a process of its own, serving devices on the home's bus; ready once every
 // device has its socket.
@@ -572,13 +538,277 @@ private:
     Child m_child;
 };
 
+// The device of a first window on the bus of the home, where it has one.
+void plugFor(std::optional<Simulator>& simulator, const ProbeHome& home, const FirstWindow& first) {
+    if (first.device != nullptr)
+        simulator.emplace(home, std::vector<std::string>{first.device});
+}
+
+// What the pairs of a start gave: the program's and the bare window's times, the ratio of
+// each pair, the median ratio of each round, the load at each round's end.
+struct Pairs {
+    std::vector<double> bare, program, ratios, roundRatios, loads;
+    // A second measure of each (the CPU time, the time from main), where there is one.
+    std::vector<double> bareOther, programOther, otherRatios;
+    std::vector<double> bareThird, programThird;
+
+    void Tell(benchmark::State& state) const {
+        state.counters["bare_ms"] = median(bare);
+        state.counters["start_ms"] = median(program);
+        state.counters["x_bare"] = median(ratios);
+        state.counters["round_x_lo"] = *std::min_element(roundRatios.begin(), roundRatios.end());
+        state.counters["round_x_hi"] = *std::max_element(roundRatios.begin(), roundRatios.end());
+        state.counters["load"] = median(loads);
+        state.counters["load_hi"] = *std::max_element(loads.begin(), loads.end());
+    }
+};
+
+// Rounds of pairs, each pair's order swapped from the last. run(program) gives one start's
+// measures (time, and optionally two more), nothing when it failed.
+template <class Run>
+bool runPairs(benchmark::State& state, Pairs& pairs, Run run) {
+    for (auto _ : state) {
+        std::vector<double> round;
+        for (int pair = 0; pair < kMapPairs; ++pair) {
+            std::optional<std::array<double, 3>> bare, program;
+            if (pair % 2 == 0) {
+                bare = run(false);
+                program = run(true);
+            } else {
+                program = run(true);
+                bare = run(false);
+            }
+            if (!bare || !program || (*bare)[0] <= 0)
+                return false;
+            pairs.bare.push_back((*bare)[0]);
+            pairs.program.push_back((*program)[0]);
+            round.push_back((*program)[0] / (*bare)[0]);
+            pairs.bareOther.push_back((*bare)[1]);
+            pairs.programOther.push_back((*program)[1]);
+            if ((*bare)[1] > 0)
+                pairs.otherRatios.push_back((*program)[1] / (*bare)[1]);
+            pairs.bareThird.push_back((*bare)[2]);
+            pairs.programThird.push_back((*program)[2]);
+        }
+        pairs.roundRatios.push_back(median(round));
+        pairs.ratios.insert(pairs.ratios.end(), round.begin(), round.end());
+        pairs.loads.push_back(loadNow());
+    }
+    return true;
+}
+
+// Exec to the first painted window on the offscreen platform, the program against the bare
+// window of that window's size, in pairs over rounds as MapOnX takes them; the main thread's
+// CPU time to that paint as well.
+void StartUp(benchmark::State& state, FirstWindow first) {
+    const std::string display; // offscreen
+    ProbeHome home;
+    std::optional<Simulator> simulator;
+    plugFor(simulator, home, first);
+    // The first start of each warms the file cache; the program's tells its window's size.
+    const ProbeResult warm = runProgram(home, display, first.probeMode, {}, true);
+    const std::optional<std::string> size = textAfter(warm.output, "first-paint-size");
+    if (!warm.firstPaintMs || !size) {
+        state.SkipWithError("the program's window was not painted: is tolvarn-startup-probe built?");
+        return;
+    }
+    state.SetLabel(*size);
+    runBare(home, display, *size, true);
+    Pairs pairs;
+    const bool ran = runPairs(state, pairs, [&](bool program) -> std::optional<std::array<double, 3>> {
+        const ProbeResult run = program ? runProgram(home, display, first.probeMode, {}, true)
+                                        : runBare(home, display, *size, true);
+        if (!run.firstPaintMs || !run.firstPaintCpuMs || !run.firstPaintFromMainMs)
+            return std::nullopt;
+        return std::array<double, 3>{*run.firstPaintMs, *run.firstPaintCpuMs, *run.firstPaintFromMainMs};
+    });
+    if (!ran) {
+        state.SkipWithError("a probe told nothing: are tolvarn-startup-probe and tolvarn-bare-window built?");
+        return;
+    }
+    pairs.Tell(state);
+    // The main thread's CPU time from the exec to the first paint: the work itself, which a
+    // loaded machine stretches less than the time.
+    state.counters["bare_cpu_ms"] = median(pairs.bareOther);
+    state.counters["start_cpu_ms"] = median(pairs.programOther);
+    state.counters["cpu_x_bare"] = median(pairs.otherRatios);
+    // Without what every process pays before main(): loading and linking the libraries.
+    state.counters["bare_main_ms"] = median(pairs.bareThird);
+    state.counters["start_main_ms"] = median(pairs.programThird);
+}
+BENCHMARK_CAPTURE(StartUp, hub, kHubFirst)
+    ->Iterations(kMapRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StartUp, zephyk, kZephykFirst)
+    ->Iterations(kMapRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StartUp, harvex, kHarvexFirst)
+    ->Iterations(kMapRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StartUp, numpad, kNumPadFirst)
+    ->Iterations(kMapRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Milliseconds from the exec to the first window of the process mapped, and its size;
+// nothing when none came in time.
+std::optional<std::pair<double, std::string>> mapMs(MapWatch& watch, const std::string& program,
+                                                    const std::vector<std::string>& arguments,
+                                                    const Environment& environment,
+                                                    const std::string& passOver = {}) {
+    watch.Forget();
+    Child child(program, arguments, environment);
+    if (!child.Started())
+        return std::nullopt;
+    const auto mapped = watch.WaitForWindowOf(child.Pid(), kProbeDeadline, passOver);
+    if (!mapped)
+        return std::nullopt;
+    return std::make_pair(std::chrono::duration<double, std::milli>(mapped->at - child.start).count(),
+                          mapped->size);
+}
+
+// The program itself, started as a person starts it (with no device, or with the one device
+// whose page it shows first), against the bare window of its first window's size: exec to the
+// window mapped on X, in pairs taken in turns (each pair's order swapped from the last), over
+// rounds of pairs. x_bare is the median of the pairs' ratios.
+void MapOnX(benchmark::State& state, FirstWindow first) {
+    XServer server;
+    if (server.Display().empty()) {
+        state.SkipWithError("no Xvfb (Debian package xvfb): nothing measured on X");
+        return;
+    }
+    MapWatch watch(server.Display());
+    if (!watch.Ready()) {
+        state.SkipWithError("the X server cannot be watched");
+        return;
+    }
+    ProbeHome home;
+    std::optional<Simulator> simulator;
+    plugFor(simulator, home, first);
+    const Environment environment = home.Variables(server.Display());
+    // A page comes up in the hub's place: the hub does not count, even where it is mapped.
+    const std::string passOver = first.device != nullptr ? kHubTitle : "";
+    // The first start of each warms the file cache; the program's tells its window's size.
+    const auto warm = mapMs(watch, TOLVARN_PROGRAM, {}, environment, passOver);
+    if (!warm) {
+        state.SkipWithError("the program's window was not mapped: is tolvarn-control-center built?");
+        return;
+    }
+    const std::vector<std::string> bareArguments{"--size", warm->second};
+    state.SetLabel(warm->second);
+    mapMs(watch, TOLVARN_BARE_WINDOW, bareArguments, environment);
+    Pairs pairs;
+    const bool ran = runPairs(state, pairs, [&](bool program) -> std::optional<std::array<double, 3>> {
+        const auto mapped = program ? mapMs(watch, TOLVARN_PROGRAM, {}, environment, passOver)
+                                    : mapMs(watch, TOLVARN_BARE_WINDOW, bareArguments, environment);
+        if (!mapped)
+            return std::nullopt;
+        return std::array<double, 3>{mapped->first, 0, 0};
+    });
+    if (!ran) {
+        state.SkipWithError(
+            "a window was not mapped: are tolvarn-control-center and tolvarn-bare-window built?");
+        return;
+    }
+    pairs.Tell(state);
+}
+BENCHMARK_CAPTURE(MapOnX, hub, kHubFirst)
+    ->Iterations(kMapRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(MapOnX, zephyk, kZephykFirst)
+    ->Iterations(kMapRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(MapOnX, harvex, kHarvexFirst)
+    ->Iterations(kMapRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(MapOnX, numpad, kNumPadFirst)
+    ->Iterations(kMapRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Resident memory once idle with no device: the hub shown, sent to the tray after it was
+// shown, and started into the tray.
+void IdleMemory(benchmark::State& state) {
+    ProbeHome home;
+    std::vector<double> bare, hub, tray, hidden;
+    for (auto _ : state) {
+        const ProbeResult bareRun = runBare(home, {});
+        const ProbeResult hubRun = runProgram(home, {}, "hub");
+        const ProbeResult trayRun = runProgram(home, {}, "tray");
+        const ProbeResult hiddenRun = runProgram(home, {}, "hidden");
+        if (!bareRun.residentMib || !hubRun.residentMib || !trayRun.residentMib || !hiddenRun.residentMib) {
+            state.SkipWithError("a probe told nothing");
+            return;
+        }
+        bare.push_back(*bareRun.residentMib);
+        hub.push_back(*hubRun.residentMib);
+        tray.push_back(*trayRun.residentMib);
+        hidden.push_back(*hiddenRun.residentMib);
+    }
+    state.counters["bare_MiB"] = median(bare);
+    state.counters["hub_MiB"] = median(hub);
+    state.counters["tray_MiB"] = median(tray);
+    state.counters["hidden_MiB"] = median(hidden);
+}
+BENCHMARK(IdleMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A notification area on the X server, as a desktop has one: trayer, where it is installed,
+// running until it owns the tray's selection. The program's icon then lives in it.
+class TrayHost {
+public:
+    explicit TrayHost(const std::string& display) {
+        const std::optional<std::string> trayer = findInPath("trayer");
+        if (!trayer)
+            return;
+        Environment environment = currentEnvironment();
+        environment["DISPLAY"] = display;
+        environment.erase("WAYLAND_DISPLAY");
+        m_child.emplace(*trayer, std::vector<std::string>{"--edge", "bottom", "--align", "right"},
+                        environment);
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(connection) == 0) {
+            constexpr char kSelection[] = "_NET_SYSTEM_TRAY_S0";
+            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, sizeof kSelection - 1, kSelection), nullptr);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (atom != nullptr && !m_running && std::chrono::steady_clock::now() < deadline) {
+                xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+                    connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+                m_running = owner != nullptr && owner->owner != XCB_NONE;
+                std::free(owner);
+                if (!m_running)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            std::free(atom);
+        }
+        xcb_disconnect(connection);
+    }
+
+    bool Running() const { return m_running; }
+
+private:
+    std::optional<Child> m_child;
+    bool m_running = false;
+};
+
 // Every page opened once against its simulated device, the macro manager opened and closed,
 // everything sent to the tray; then kPageRounds more rounds of the same. On X where Xvfb is
 // installed, as the program lives on a desktop; else offscreen.
 void PagesInTray(benchmark::State& state) {
     XServer server;
     const std::string& display = server.Display();
-    state.SetLabel(display.empty() ? "offscreen (no Xvfb)" : "X");
+    std::optional<TrayHost> trayHost;
+    if (!display.empty())
+        trayHost.emplace(display);
+    state.SetLabel(display.empty()                   ? "offscreen (no Xvfb)"
+                   : trayHost && trayHost->Running() ? "X, trayer"
+                                                     : "X, no notification area (no trayer)");
     for (auto _ : state) {
         ProbeHome home;
         const Simulator simulator(home, {std::begin(kAllDevices), std::end(kAllDevices)});

@@ -1,5 +1,6 @@
 #include "devicepage/ui/device_page.h"
 
+#include "controls/skin_faces.h"
 #include "device/hid_transport.h"
 #include "device/ui/update_dialog.h"
 #include "platform/command_ids.h"
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include <QEvent>
 #include <QLoggingCategory>
 
 namespace {
@@ -64,6 +66,11 @@ DevicePage::~DevicePage() {
     StopWorkers();
 }
 
+void DevicePage::PrefetchFirstFrame() {
+    if (const std::vector<UINT> pictures = FirstFramePictures(); !pictures.empty())
+        m_prefetch = std::make_unique<SkinFacePrefetch>(pictures);
+}
+
 bool DevicePage::OnInitDialog() {
     m_tracker.emplace(m_applicationId, m_bootLoaderIds, OwnInterfaces());
     DeviceWatcher& watcher = DeviceWatcher::Instance();
@@ -77,8 +84,17 @@ bool DevicePage::OnInitDialog() {
 }
 
 void DevicePage::OnDestroy() {
+    m_prefetch.reset();
     StopFollowing();
     StopWorkers();
+}
+
+bool DevicePage::event(QEvent* event) {
+    // The buttons take their faces as they paint, right after the page; a page hidden before
+    // it was painted decodes them again when it is shown.
+    if (m_prefetch && (event->type() == QEvent::Paint || event->type() == QEvent::Hide))
+        platform::PostCall(this, [this] { m_prefetch.reset(); });
+    return CommandDialog::event(event);
 }
 
 void DevicePage::StopFollowing() {

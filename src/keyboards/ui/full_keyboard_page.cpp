@@ -25,6 +25,8 @@
 #include "platform/string_table.h"
 #include "platform/web_site.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -171,12 +173,14 @@ bool FullKeyboardPage::OnInitDialog() {
 
 // The picture and the key places of the layout: the keyboard's layout code, or the
 // interface language.
-void FullKeyboardPage::ShowLayout() {
+KeyPictureLayout FullKeyboardPage::LayoutToShow() const {
     if (m_settings.layoutFromDevice)
-        m_layout = m_layoutCode == kLayoutIso ? KeyPictureLayout::Iso : KeyPictureLayout::Ansi;
-    else
-        m_layout =
-            GetUiLangId() == platform::LANGID_ENGLISH_US ? KeyPictureLayout::Ansi : KeyPictureLayout::Iso;
+        return m_layoutCode == kLayoutIso ? KeyPictureLayout::Iso : KeyPictureLayout::Ansi;
+    return GetUiLangId() == platform::LANGID_ENGLISH_US ? KeyPictureLayout::Ansi : KeyPictureLayout::Iso;
+}
+
+void FullKeyboardPage::ShowLayout() {
+    m_layout = LayoutToShow();
 
     // Decoded when the page is painted and let go of while it is hidden; its size is known
     // before.
@@ -263,6 +267,23 @@ void FullKeyboardPage::SetUpCommandButtons() {
     m_btnOk->hide();
     m_btnFwUpdate->hide();
     SetFirmwareUpdateButton(m_btnFwUpdate);
+}
+
+std::vector<UINT> FullKeyboardPage::FirstFramePictures() const {
+    const KeyPictureLayout layout = LayoutToShow();
+    std::vector<UINT> pictures{FullPagePicturePng(layout)};
+    const auto add = [&pictures](UINT face) {
+        if (std::find(pictures.begin(), pictures.end(), face) == pictures.end())
+            pictures.push_back(face);
+    };
+    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i) {
+        if (i != FN_KEY_INDEX && FullPageKeyShown(layout, i))
+            add(FullPageKeyFace(m_settings.model, layout, i));
+    }
+    // The command buttons shown at first (SetUpCommandButtons).
+    for (const UINT face : {150U, 177U, 213U, 366U, 365U, 344U})
+        add(face);
+    return pictures;
 }
 
 // The keyboard waits in its boot loader: when the id block names this page's keyboard the

@@ -77,6 +77,7 @@ struct FullPageArrays {
 class FullKeyboardPage : public KeyMapPage, public rawinput::KeyBytesTarget {
     Q_OBJECT
 public:
+    std::vector<UINT> FirstFramePictures() const override;
     static constexpr DWORD kSwVersion = PROGRAM_VERSION;
     static constexpr UINT IDT_POST_LOAD = 101;
     static constexpr UINT IDT_DEVICE_POLL = 102;
@@ -138,6 +139,8 @@ protected:
 
 private:
     void BuildControls();
+    // The layout the page shows: the keyboard's layout code, or the interface language.
+    KeyPictureLayout LayoutToShow() const;
     void ShowLayout();
     void PlaceKeys();
     void SetUpCommandButtons();

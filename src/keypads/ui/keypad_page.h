@@ -29,6 +29,7 @@ struct PickedKeys;
 class KeypadPage : public KeyMapPage, public rawinput::MouseButtonTarget {
     Q_OBJECT
 public:
+    std::vector<UINT> FirstFramePictures() const override;
     // Page buttons and hidden commands.
     static constexpr UINT IDC_MIN = 3;
     static constexpr UINT IDC_OPEN = 1095;

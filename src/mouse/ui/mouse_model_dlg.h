@@ -38,6 +38,7 @@ struct MouseWriteFault;
 class MouseModelDlg : public DevicePage {
     Q_OBJECT
 public:
+    std::vector<UINT> FirstFramePictures() const override;
     // Window timers.
     static constexpr UINT IDT_READDATA_RETRY = 106;
     static constexpr UINT IDT_REDETECT = 110;

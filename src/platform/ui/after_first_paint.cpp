@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 namespace platform {
 namespace {
@@ -20,7 +21,7 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_painted) {
+        if (event->type() == QEvent::Paint && !m_painted && !IsOutOfSight(watched)) {
             m_painted = true;
             QCoreApplication::instance()->removeEventFilter(this);
             QMetaObject::invokeMethod(
@@ -30,6 +31,14 @@ public:
     }
 
 private:
+    // A window of one pixel (the hub making way for the one device's page) is not seen.
+    static bool IsOutOfSight(QObject* watched) {
+        if (!watched->isWidgetType())
+            return false;
+        const QSize size = static_cast<QWidget*>(watched)->window()->size();
+        return size.width() <= 1 && size.height() <= 1;
+    }
+
     void Run() {
         if (!m_call)
             return;

@@ -2,6 +2,8 @@
 // painted and how much memory the process holds once it is idle.
 //
 //   tolvarn-startup-probe hub        the program itself, showing its hub
+//   tolvarn-startup-probe page       the program against the one device on the bus: the
+//                                    device's page is the first window it shows
 //   tolvarn-startup-probe tray       the program showing its hub, then sent to the tray
 //   tolvarn-startup-probe hidden     the program started with /hide
 //   tolvarn-startup-probe pages N    the program against the devices on the bus: every page
@@ -11,7 +13,8 @@
 //                                    opened on its Status tab and left there for S seconds
 //                                    of the program's clock
 //
-// Lines written: "first-paint-ms <milliseconds since main>" (not for hidden), "rss-kib
+// Lines written: "first-paint-ms <milliseconds since main>" (not for hidden; for page, of the
+// page) and the window's "first-paint-size <width>x<height>", "rss-kib
 // <VmRSS>" once idle; for pages "tray-rss-kib <VmRSS>" after the first round and
 // "cycle-rss-kib <VmRSS>" after each further one; for poll "poll-threads-made <threads>" and
 // "poll-reads <reports written to the mouse>" over those seconds. The process ends by itself
@@ -73,8 +76,9 @@ constexpr int kPageLoadMs = 600;
 // How long the macro manager stays open.
 constexpr int kMacroManagerMs = 400;
 
-// With TOLVARN_PROBE_SMAPS set, a copy of the process's memory map goes to that file (one
-// per key), to see where the memory lies.
+// With TOLVARN_PROBE_END_AT_PAINT set, the process ends once it told its first paint (a
+// profiler then sees the start alone). With TOLVARN_PROBE_SMAPS set, a copy of the process's memory map goes
+// to that file (one per key), to see where the memory lies.
 void keepMemoryMap(const char* key) {
     const QByteArray folder = qgetenv("TOLVARN_PROBE_SMAPS");
     if (folder.isEmpty())
@@ -98,6 +102,12 @@ void tellMemoryLater() {
 
 bool isHub(const QWidget* window) {
     return window->objectName() == QLatin1String("TolvarnControlCenter");
+}
+
+// The window a person sees first: the hub, or the page shown in its place (the hub is then
+// one pixel large).
+bool isPage(const QWidget* window) {
+    return !isHub(window);
 }
 
 // Steps run one after another from the event loop, each after the pause it asks for, so that
@@ -187,8 +197,10 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode != "hub" && mode != "tray" && mode != "hidden" && mode != "pages" && mode != "poll") {
-        std::fprintf(stderr, "usage: tolvarn-startup-probe hub|tray|hidden|pages [rounds]|poll [seconds]\n");
+    if (mode != "hub" && mode != "page" && mode != "tray" && mode != "hidden" && mode != "pages" &&
+        mode != "poll") {
+        std::fprintf(stderr,
+                     "usage: tolvarn-startup-probe hub|page|tray|hidden|pages [rounds]|poll [seconds]\n");
         return 2;
     }
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 0;
@@ -210,23 +222,32 @@ int main(int argc, char* argv[]) {
     if (mode == "hidden") {
         tellMemoryLater();
     } else {
-        application.WatchFirstPaint(isHub, [mode, rounds, &script, counter](QWidget* hub) {
-            if (mode == "poll") {
-                watchStatusTab(hub, rounds, *counter);
-                return;
-            }
-            if (mode == "pages") {
-                addRound(script, hub, "tray-rss-kib");
-                for (int round = 0; round < rounds; ++round)
-                    addRound(script, hub, "cycle-rss-kib");
-                script.Then(0, [] { std::_Exit(0); });
-                script.Run();
-                return;
-            }
-            if (mode == "tray")
-                platform::PostCommand(hub, IDC_HUB_TO_TRAY);
-            tellMemoryLater();
-        });
+        application.WatchFirstPaint(mode == "page" ? isPage : isHub,
+                                    [mode, rounds, &script, counter](QWidget* window) {
+                                        // For a profile of the start alone.
+                                        if (qEnvironmentVariableIsSet("TOLVARN_PROBE_END_AT_PAINT"))
+                                            std::_Exit(0);
+                                        if (mode == "page") {
+                                            tellMemoryLater();
+                                            return;
+                                        }
+                                        QWidget* hub = window;
+                                        if (mode == "poll") {
+                                            watchStatusTab(hub, rounds, *counter);
+                                            return;
+                                        }
+                                        if (mode == "pages") {
+                                            addRound(script, hub, "tray-rss-kib");
+                                            for (int round = 0; round < rounds; ++round)
+                                                addRound(script, hub, "cycle-rss-kib");
+                                            script.Then(0, [] { std::_Exit(0); });
+                                            script.Run();
+                                            return;
+                                        }
+                                        if (mode == "tray")
+                                            platform::PostCommand(hub, IDC_HUB_TO_TRAY);
+                                        tellMemoryLater();
+                                    });
     }
     platform::setPrompts(std::make_shared<platform::QtPrompts>());
     CDorlaniteApp theApp;

@@ -1,0 +1,160 @@
+// With one device at start the hub makes way for its page: the page is the first window a
+// person sees. Its first frame is whole, its pictures were decoded ahead of it, and it starts
+// reading its device as it always did.
+#include "controls/skin_faces.h"
+#include "controls/ui/gdip_button.h"
+#include "device/hid_protocol.h"
+#include "devicepage/ui/device_page.h"
+#include "hub_fixture.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+
+#include <QTest>
+
+namespace hubtest {
+namespace {
+
+using devsim::Product;
+
+struct FirstPage {
+    Product product;
+    int pageIndex;
+    const char* name;
+};
+
+std::ostream& operator<<(std::ostream& out, const FirstPage& page) {
+    return out << page.name;
+}
+
+const FirstPage kFirstPages[] = {
+    {Product::Zephyk, PAGE_INDEX_ZEPHYK, "Zephyk"},
+    {Product::Harvex, PAGE_INDEX_HARVEX, "Harvex"},
+    {Product::NumPad, PAGE_INDEX_NUMPAD, "NumPad"},
+};
+
+// What a page shows: each widget on screen with its place, and the face and texts of each
+// skinned button.
+std::map<QString, QString> shownWidgets(const QWidget& page) {
+    std::map<QString, QString> shown;
+    int unnamed = 0;
+    for (const QWidget* widget : page.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&page))
+            continue;
+        const QString name =
+            widget->objectName().isEmpty()
+                ? QStringLiteral("%1#%2").arg(widget->metaObject()->className()).arg(unnamed++)
+                : widget->objectName();
+        QString state = QStringLiteral("%1,%2 %3x%4")
+                            .arg(widget->x())
+                            .arg(widget->y())
+                            .arg(widget->width())
+                            .arg(widget->height());
+        if (const auto* button = qobject_cast<const CGdipButton*>(widget)) {
+            const ButtonLook& look = button->Look();
+            state += QStringLiteral(" face %1 '%2' '%3' '%4' '%5'")
+                         .arg(look.imageId)
+                         .arg(look.caption, look.fontCaption, look.upperText, look.lowerText);
+        }
+        shown[name] = state;
+    }
+    return shown;
+}
+
+// The first paint of the page, as it happens.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(int pageIndex) : m_pageIndex(pageIndex) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FirstPaintWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool painted = false;
+    std::map<QString, QString> shownAtFirstPaint;
+    // The page's pictures were decoded ahead, for this paint to take.
+    bool decodedAhead = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* page = pageSlot(m_pageIndex);
+        if (event->type() == QEvent::Paint && !painted && page != nullptr && watched == page) {
+            painted = true;
+            shownAtFirstPaint = shownWidgets(*page);
+            if (auto* devicePage = qobject_cast<DevicePage*>(page))
+                decodedAhead = devicePage->HoldsFirstFramePictures();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_pageIndex;
+};
+
+class FirstPageTest : public HubTest, public testing::WithParamInterface<FirstPage> {};
+
+std::string pageName(const testing::TestParamInfo<FirstPage>& page) {
+    return page.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneDevice, FirstPageTest, testing::ValuesIn(kFirstPages), pageName);
+
+// The page's first frame has everything it shows once it is set up, each picture of it was
+// decoded ahead by the page's own list, and nothing of it is held once the page was painted
+// but by the buttons that show it.
+TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceIsPaintedWholeWithItsPicturesDecodedAhead) {
+    // At the program's own pace: the page's polls do not come while it is looked at.
+    platform::Clock::setScaleForTesting(1.0);
+    plug(GetParam().product);
+    const FirstPaintWatch watch(GetParam().pageIndex);
+    startHub();
+    auto* page = pageSlotAs<DevicePage>(GetParam().pageIndex);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(hub().size(), QSize(1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&watch] { return watch.painted; }, 5000));
+    EXPECT_TRUE(watch.decodedAhead);
+    settle();
+    EXPECT_EQ(watch.shownAtFirstPaint, shownWidgets(*page));
+    // Once painted, the buttons hold what they show and nothing else is kept.
+    EXPECT_FALSE(page->HoldsFirstFramePictures());
+
+    const std::vector<UINT> listed = page->FirstFramePictures();
+    ASSERT_FALSE(listed.empty());
+    const auto isListed = [&listed](UINT id) {
+        return std::find(listed.begin(), listed.end(), id) != listed.end();
+    };
+    for (const CGdipButton* button : page->findChildren<CGdipButton*>()) {
+        const ButtonLook& look = button->Look();
+        if (!button->isVisibleTo(page) || look.imageId == 0)
+            continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(isSkinFaceHeld(look.imageId)) << look.imageId;
+        EXPECT_TRUE(isListed(look.imageId)) << look.imageId;
+        if (look.hasCheckedImage && isSkinFaceHeld(look.checkedImageId)) {
+            EXPECT_TRUE(isListed(look.checkedImageId)) << look.checkedImageId;
+        }
+    }
+    // The window's own picture comes first: it takes longest.
+    EXPECT_TRUE(isSkinFaceHeld(listed.front()));
+}
+
+// The page reads its device as it did when it was not the first window: its version and its
+// data, from the moment it was made.
+TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceReadsItsDevice) {
+    plug(GetParam().product);
+    startHub();
+    auto* page = pageSlotAs<DevicePage>(GetParam().pageIndex);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsConnected());
+    const auto asked = [this](BYTE command) {
+        const auto transcript = bus.simulator().transcript();
+        return std::any_of(transcript.begin(), transcript.end(), [command](const auto& entry) {
+            return entry.toDevice && entry.report[1] == command;
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked(HIDCMD_GET_VERSION) && asked(HIDCMD_READ); }, 10000));
+}
+
+} // namespace
+} // namespace hubtest
