@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include <QString>
 #include <hidapi/hidapi.h>
 
 namespace platform {
@@ -70,6 +71,8 @@ std::vector<HidInterfaceInfo> HidapiBackend::enumerate(std::uint16_t vendorId, s
         info.usagePage = entry->usage_page;
         info.usage = entry->usage;
         info.stamp = hidNodeStamp(info.path);
+        if (entry->serial_number != nullptr)
+            info.serialNumber = QString::fromWCharArray(entry->serial_number).toStdString();
         found.push_back(std::move(info));
     }
     hid_free_enumeration(list);
