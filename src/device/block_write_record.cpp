@@ -331,9 +331,8 @@ void BlockWriteRecord::finished() {
                 return true;
             });
         }
-        if (!m_unit.serialNumber.isEmpty())
-            paths.push_back(unitRecordPath(m_unit, block));
-        else if (block.beforeKnown) {
+        paths.push_back(unitRecordPath(m_unit, block));
+        if (m_unit.serialNumber.isEmpty() && block.beforeKnown) {
             // A unit without a serial number: the records of its earlier cut writes of the
             // block go when what it held before this write was what one of them left.
             for (const QString& path : unnamedUnitRecordPaths(m_unit.device, block.place)) {

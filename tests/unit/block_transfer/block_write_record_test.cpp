@@ -244,6 +244,18 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutSerialNumbers, TwoUnitsTest, testing::Boo
                              return each.param ? "SerialNumbers" : "NoSerialNumbers";
                          });
 
+// A whole write leaves no record behind, also one that wrote what the block held already.
+TEST_F(BlockWriteRecordTest, AWholeWriteOfTheBytesTheBlockHeldLeavesNoRecord) {
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
+    const auto data = pattern(kKeyMapSize, 8);
+    device.writeFlash(kKeyMap.region, kKeyMap.address, data);
+    std::vector<BYTE> block(kKeyMapSize);
+    ASSERT_TRUE(ReadBlock(kZephyk, kKeyMap.region, kKeyMap.address, block));
+    ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, data));
+    EXPECT_TRUE(
+        QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}).isEmpty());
+}
+
 // A record from before units were told apart stands for every unit of its model, until a
 // whole write of the block.
 TEST_F(BlockWriteRecordTest, ARecordWithoutItsUnitStandsForEveryUnitOfTheModel) {
