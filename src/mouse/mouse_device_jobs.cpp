@@ -37,7 +37,7 @@ BlockOptions optionsWith(const CancelCheck& cancelled) {
 // cutNote, where given, receives the note of the cut write of this unit that the table read
 // shows (block_write_record.h), nothing when it shows none.
 Result<ProfileTable> readTable(CDeviceUpdate& device, const CancelCheck& cancelled,
-                               std::optional<QString>* cutNote = nullptr) {
+                               std::optional<QString>* cutNote = nullptr, QString* serialNumber = nullptr) {
     ProfileTableImage image{};
     const BlockResult result =
         ReadBlock(device.Target(), REGION_DATAFLASH, PROFILE_TABLE_ADDR, image, optionsWith(cancelled));
@@ -45,6 +45,8 @@ Result<ProfileTable> readTable(CDeviceUpdate& device, const CancelCheck& cancell
         return Result<ProfileTable>::failed(result.message);
     if (cutNote != nullptr)
         *cutNote = CutBlockWriteNote({device.Target(), result.serialNumber}, kTablePlace, image);
+    if (serialNumber != nullptr)
+        *serialNumber = result.serialNumber;
     return ProfileTable::decode(image);
 }
 
@@ -130,7 +132,7 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
         read.profileRegister = *profile;
 
     std::optional<QString> cutNote;
-    read.table = readTable(device, cancelled, &cutNote);
+    read.table = readTable(device, cancelled, &cutNote, &read.serialNumber);
     read.tableWriteCut = cutNote.has_value();
     read.profileOfCutWrite = profileOfNote(cutNote);
     if (withMacros) {

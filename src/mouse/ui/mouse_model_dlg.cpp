@@ -480,6 +480,13 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
         MarkProfileButtons();
     }
     if (read.table) {
+        // Another mouse of the model with a serial number has a kept table of its own.
+        if (const QString path = unitFilePath(keptProfileTablePath(DataFolder(), HID_VID, m_params.productId),
+                                              read.serialNumber);
+            path != m_keptTablePath) {
+            m_keptTablePath = path;
+            m_table = loadKeptProfileTable(path);
+        }
         const WriteBase base = writeBaseFor(read.table.value(), m_table, read.tableWriteCut);
         const MouseSettings slot = slotSettingsOrDefault(base.table, 0, Tag(), m_loaded);
         m_loaded = slot;
