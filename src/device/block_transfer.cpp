@@ -408,8 +408,10 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
 
     const auto stopped = [&](BlockFault fault, int attempts) {
         // What the device holds now is not known.
-        if (anythingSent)
+        if (anythingSent) {
             knownFlash().forget(m_target);
+            record.stopped();
+        }
         result.fault = fault;
         result.attempts = attempts;
         const QString device = devicePhrase(m_target);

@@ -317,6 +317,16 @@ void BlockWriteRecord::started() {
         TellUnsavedSafetyNet(unsaved);
 }
 
+void BlockWriteRecord::stopped() {
+    RunningWrites& writes = runningWrites();
+    const std::lock_guard lock(writes.mutex);
+    for (const RecordedBlock& block : m_blocks) {
+        const QString path = unitRecordPath(m_unit, block);
+        std::erase_if(writes.standing,
+                      [&](const RunningWrites::Standing& standing) { return standing.path == path; });
+    }
+}
+
 void BlockWriteRecord::finished() {
     for (const RecordedBlock& block : m_blocks) {
         removeRecord(modelRecordPath(m_unit.device, block.place));

@@ -117,6 +117,9 @@ public:
     // After the finishing command was accepted: the records go, with those this unit's
     // earlier cut writes of the blocks left.
     void finished();
+    // The write stopped: its records stay for whoever reads the blocks, and no later plan
+    // ends them.
+    void stopped();
 
 private:
     DeviceUnit m_unit;

@@ -685,6 +685,11 @@ std::optional<DeviceId> MouseModelDlg::KeptOwner() const {
 void MouseModelDlg::KeepTable(const ProfileTable& table) {
     if (m_table == table)
         return;
+    // The model's kept table stays the last whole one of a mouse without a serial number whose
+    // cut write waits for its repair.
+    if (m_keptTablePath == keptProfileTablePath(DataFolder(), HID_VID, m_params.productId) &&
+        CutWriteAwaitsRepair(ApplicationId(), blockPlaceOf(PROFILE_TABLE_SEQUENCE)))
+        return;
     m_table = table;
     // Without the file only a restart after a cut write loses the copy: logged, nothing to ask.
     saveKeptProfileTable(m_keptTablePath, table);
