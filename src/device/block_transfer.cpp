@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -74,6 +75,83 @@ WritesInProgress& writesInProgress() {
     return writes;
 }
 
+// What this program last read from or wrote to each device's flash, for as long as the same
+// device stays connected under its node: the bytes a block held before a write, which the
+// record of a unit without a serial number keeps.
+class KnownFlash {
+public:
+    struct Life {
+        std::string path;
+        platform::HidNodeStamp stamp;
+        friend bool operator==(const Life&, const Life&) = default;
+    };
+
+    void note(DeviceId device, const Life& life, BYTE region, DWORD address, std::span<const BYTE> bytes) {
+        const std::lock_guard lock(m_mutex);
+        Known& known = current(device, life);
+        const DWORD end = address + static_cast<DWORD>(bytes.size());
+        // An older extent that the new one covers whole says nothing any more.
+        std::erase_if(known.extents, [&](const Extent& extent) {
+            return extent.region == region && extent.address >= address &&
+                   extent.address + extent.bytes.size() <= end;
+        });
+        known.extents.push_back({region, address, std::vector<BYTE>(bytes.begin(), bytes.end())});
+    }
+
+    void forget(DeviceId device) {
+        const std::lock_guard lock(m_mutex);
+        m_devices.erase(device);
+    }
+
+    // The bytes at [address, address + length) known from the newest notes, as far as they
+    // are known without a gap from address on.
+    std::vector<BYTE> known(DeviceId device, const Life& life, BYTE region, DWORD address,
+                            std::size_t length) {
+        const std::lock_guard lock(m_mutex);
+        const Known& known = current(device, life);
+        std::vector<BYTE> bytes;
+        bytes.reserve(length);
+        while (bytes.size() < length) {
+            const DWORD at = address + static_cast<DWORD>(bytes.size());
+            const auto newest =
+                std::find_if(known.extents.rbegin(), known.extents.rend(), [&](const Extent& extent) {
+                    return extent.region == region && extent.address <= at &&
+                           at < extent.address + extent.bytes.size();
+                });
+            if (newest == known.extents.rend())
+                break;
+            bytes.push_back(newest->bytes[at - newest->address]);
+        }
+        return bytes;
+    }
+
+private:
+    struct Extent {
+        BYTE region = 0;
+        DWORD address = 0;
+        std::vector<BYTE> bytes;
+    };
+    struct Known {
+        Life life;
+        std::vector<Extent> extents;
+    };
+
+    Known& current(DeviceId device, const Life& life) {
+        Known& known = m_devices[device];
+        if (known.life != life)
+            known = Known{life, {}};
+        return known;
+    }
+
+    std::mutex m_mutex;
+    std::map<DeviceId, Known> m_devices;
+};
+
+KnownFlash& knownFlash() {
+    static KnownFlash known;
+    return known;
+}
+
 } // namespace
 
 BlockWriteInProgress::~BlockWriteInProgress() {
@@ -116,7 +194,7 @@ void BlockWritePlan::append(const BlockWriteSequence& sequence, std::span<const 
     else
         steps.emplace_back(BlockPieces{sequence.region, sequence.writeAddress, data});
     finish = BlockFinish{sequence.finishCode, sequence.pauseAfterFinishMs};
-    addBlock(blockPlaceOf(sequence));
+    addBlock(blockPlaceOf(sequence), std::vector<BYTE>(data.begin(), data.end()));
 }
 
 BlockWritePlan BlockWritePlan::of(const BlockWriteSequence& sequence, std::span<const BYTE> data,
@@ -130,12 +208,22 @@ void BlockWritePlan::appendHeadLast(BYTE region, DWORD address, std::span<const 
                                     std::span<const BYTE> body) {
     steps.emplace_back(BlockPieces{region, static_cast<DWORD>(address + head.size()), body});
     steps.emplace_back(BlockPieces{region, address, head});
-    addBlock({region, address});
+    std::vector<BYTE> bytes(head.begin(), head.end());
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    addBlock({region, address}, std::move(bytes));
 }
 
-void BlockWritePlan::addBlock(BlockPlace place) {
-    if (std::find(blocks.begin(), blocks.end(), place) == blocks.end())
+void BlockWritePlan::addBlock(BlockPlace place, std::vector<BYTE> bytes) {
+    written.resize(blocks.size());
+    const auto it = std::find(blocks.begin(), blocks.end(), place);
+    if (it == blocks.end()) {
         blocks.push_back(place);
+        written.push_back(std::move(bytes));
+        return;
+    }
+    std::vector<BYTE>& known = written[static_cast<std::size_t>(it - blocks.begin())];
+    if (known.empty())
+        known = std::move(bytes);
 }
 
 std::size_t BlockWritePlan::pieceCount() const {
@@ -271,7 +359,9 @@ BlockResult BlockTransfer::Read(BYTE region, DWORD address, std::span<BYTE> out)
         reportProgress(i + 1, pieces.size());
     }
     std::copy(bytes.begin(), bytes.end(), out.begin());
+    knownFlash().note(m_target, {m_command.m_Io.Path(), m_command.m_Io.NodeStamp()}, region, address, bytes);
     result.stage = BlockStage::Piece;
+    result.serialNumber = m_command.m_Io.SerialNumber();
     return result;
 }
 
@@ -289,10 +379,27 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
 
     BlockResult result;
     result.pieceCount = plan.pieceCount();
+    result.serialNumber = m_command.m_Io.SerialNumber();
     DWORD eraseLength = 0;
     bool anythingSent = false;
     BlockWriteInProgress inProgress;
-    BlockWriteRecord record(m_target, plan.blocks, plan.recordNote);
+    const KnownFlash::Life life{m_command.m_Io.Path(), m_command.m_Io.NodeStamp()};
+    std::vector<RecordedBlock> recorded;
+    for (std::size_t i = 0; i < plan.blocks.size(); ++i) {
+        RecordedBlock block;
+        block.place = plan.blocks[i];
+        block.wholeEndsIt = !plan.finishedLater;
+        if (i < plan.written.size())
+            block.written = plan.written[i];
+        // A unit with a serial number is known by it: its record needs not what was before.
+        if (result.serialNumber.isEmpty() && !block.written.empty()) {
+            block.before = knownFlash().known(m_target, life, block.place.region, block.place.address,
+                                              block.written.size());
+            block.beforeKnown = !block.before.empty();
+        }
+        recorded.push_back(std::move(block));
+    }
+    BlockWriteRecord record(unit(), std::move(recorded), plan.recordNote);
     // Once the device was touched the write goes on to its end: a cancel then would leave
     // the block cut short.
     const auto stopHere = [&] { return !anythingSent && cancelRequested(); };
@@ -300,6 +407,11 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
     bool progressStarted = false;
 
     const auto stopped = [&](BlockFault fault, int attempts) {
+        // What the device holds now is not known.
+        if (anythingSent) {
+            knownFlash().forget(m_target);
+            record.stopped();
+        }
         result.fault = fault;
         result.attempts = attempts;
         const QString device = devicePhrase(m_target);
@@ -361,6 +473,8 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
                      Check::Status);
             if (outcome.fault != BlockFault::None)
                 return stopped(outcome.fault, outcome.attempts);
+            knownFlash().note(m_target, life, run.region, result.address,
+                              run.data.subspan(piece.offset, piece.length));
             reportProgress(++done, result.pieceCount);
         }
     }

@@ -40,6 +40,7 @@ struct BlockResult {
     int attempts = 0;           // how often the packet was sent
     int errorCode = 0;          // of the last failed transfer (errno values), for messages
     QString message;            // what happened and what the user can do; empty on success
+    QString serialNumber;       // of the unit the transfer reached (empty: it has none)
 
     bool ok() const { return fault == BlockFault::None; }
     explicit operator bool() const { return ok(); }
@@ -88,10 +89,15 @@ enum class PieceOrder { InOrder, HeadLast };
 // from the plan's first erase or piece until the plan ended well (its finishing command, or
 // its last piece when it has none), or, with finishedLater, until a later plan naming the
 // same blocks had its finishing command accepted (the mouse commits its table that way).
+//
+// A block's bytes as the plan writes them (written, one entry per block, empty where not
+// known) go with its record for a unit without a serial number, with what the block held
+// before as far as this program read or wrote it in the unit's present connection.
 struct BlockWritePlan {
     std::vector<std::variant<BlockErase, BlockPieces>> steps;
     std::optional<BlockFinish> finish;
     std::vector<BlockPlace> blocks;
+    std::vector<std::vector<BYTE>> written;
     bool finishedLater = false;
     // Kept with the records, for whoever finds the write cut (CutBlockWriteNote).
     QString recordNote;
@@ -104,8 +110,9 @@ struct BlockWritePlan {
                              PieceOrder order = PieceOrder::InOrder);
     // The body at address + head.size(), then the head at address.
     void appendHeadLast(BYTE region, DWORD address, std::span<const BYTE> head, std::span<const BYTE> body);
-    // Names a block the plan writes; append and appendHeadLast name theirs.
-    void addBlock(BlockPlace place);
+    // Names a block the plan writes, with the bytes written to it where they are known;
+    // append and appendHeadLast name theirs.
+    void addBlock(BlockPlace place, std::vector<BYTE> bytes = {});
 
     std::size_t pieceCount() const;
 };
@@ -131,6 +138,8 @@ public:
 
     DeviceId target() const { return m_target; }
     bool connected() const { return m_command.m_Io.IsOpen(); }
+    // The unit the transfer reached.
+    DeviceUnit unit() const { return {m_target, m_command.m_Io.SerialNumber()}; }
 
     // Reads out.size() bytes from address of region in pieces. All or nothing: out is
     // written only when every piece arrived; on any failure it keeps its contents.

@@ -2,12 +2,16 @@
 
 #include "platform/data_folder.h"
 #include "platform/hex_text.h"
+#include "platform/prompts.h"
 #include "platform/safe_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -16,11 +20,98 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBlockRecord, "tolvarn.device.blockrecord", QtWarningMsg)
 
-constexpr qint64 kRecordSizeMax = 4096;
+// A record of a unit without a serial number holds two images of the block (a macro store
+// is the largest, 60 KB) in base64.
+constexpr qint64 kRecordSizeMax = 256 * 1024;
+constexpr BYTE kErased = 0xFF;
+const QByteArray kBeforeField = QByteArrayLiteral("before ");
+const QByteArray kWrittenField = QByteArrayLiteral("written ");
+const QByteArray kUnfinishedField = QByteArrayLiteral("unfinished");
 
-QString recordPath(DeviceId device, BlockPlace place) {
-    return QStringLiteral("%1/BlockWrite_%2.rec")
-        .arg(platform::documentsDataFolder(), blockFileKey(device, place));
+QString hashTag(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16))
+        .toUpper();
+}
+
+QByteArray bytesOf(std::span<const BYTE> bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+std::vector<BYTE> vectorOf(const QByteArray& bytes) {
+    return std::vector<BYTE>(reinterpret_cast<const BYTE*>(bytes.constData()),
+                             reinterpret_cast<const BYTE*>(bytes.constData()) + bytes.size());
+}
+
+QString recordFolder() {
+    return platform::documentsDataFolder();
+}
+
+// The record of the model's block as programs before the units' records left it: it
+// stands for every unit of the model.
+QString modelRecordPath(DeviceId device, BlockPlace place) {
+    return QStringLiteral("%1/BlockWrite_%2.rec").arg(recordFolder(), blockFileKey(device, place));
+}
+
+// A unit without a serial number is told by its write's bytes: one record per write.
+QString unitRecordPath(const DeviceUnit& unit, const RecordedBlock& block) {
+    QString tag = unitFileTag(unit.serialNumber);
+    if (tag.isEmpty()) {
+        QByteArray named = bytesOf(block.written);
+        named.append(block.beforeKnown ? '+' : '?');
+        named.append(block.wholeEndsIt ? '+' : '?');
+        named.append(bytesOf(block.before));
+        tag = QStringLiteral("_N") + hashTag(named);
+    }
+    return QStringLiteral("%1/BlockWrite_%2%3.rec")
+        .arg(recordFolder(), blockFileKey(unit.device, block.place), tag);
+}
+
+// The records of the model's block left by units without a serial number.
+QStringList unnamedUnitRecordPaths(DeviceId device, BlockPlace place) {
+    const QDir folder(recordFolder());
+    const QStringList names = folder.entryList(
+        {QStringLiteral("BlockWrite_%1_N*.rec").arg(blockFileKey(device, place))}, QDir::Files, QDir::Name);
+    QStringList paths;
+    for (const QString& name : names)
+        paths.push_back(folder.filePath(name));
+    return paths;
+}
+
+struct ParsedRecord {
+    QString note;
+    RecordedBlock block;
+};
+
+QByteArray recordBytes(const QString& note, const RecordedBlock& block) {
+    QByteArray bytes = note.toUtf8();
+    bytes.replace('\n', ' ');
+    bytes.append('\n');
+    if (block.beforeKnown)
+        bytes.append(kBeforeField + bytesOf(block.before).toBase64() + '\n');
+    if (!block.written.empty())
+        bytes.append(kWrittenField + bytesOf(block.written).toBase64() + '\n');
+    if (!block.wholeEndsIt)
+        bytes.append(kUnfinishedField + '\n');
+    return bytes;
+}
+
+// The note on the first line, then the images; a record without them stands for any bytes.
+ParsedRecord parseUnitRecord(const QByteArray& bytes) {
+    ParsedRecord record;
+    const QList<QByteArray> lines = bytes.split('\n');
+    record.note = lines.isEmpty() ? QString() : QString::fromUtf8(lines.front());
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.startsWith(kBeforeField)) {
+            record.block.before = vectorOf(QByteArray::fromBase64(line.mid(kBeforeField.size())));
+            record.block.beforeKnown = true;
+        } else if (line.startsWith(kWrittenField)) {
+            record.block.written = vectorOf(QByteArray::fromBase64(line.mid(kWrittenField.size())));
+        } else if (line == kUnfinishedField) {
+            record.block.wholeEndsIt = false;
+        }
+    }
+    return record;
 }
 
 struct Running {
@@ -30,9 +121,17 @@ struct Running {
 };
 
 // Blocks whose write runs in this process: their records stand, but they are not cut.
+// Records of writes that a later plan ends, by unit and block: that plan (the mouse's commit)
+// removes what the unit's table write left.
 struct RunningWrites {
     std::mutex mutex;
     std::vector<Running> blocks;
+    struct Standing {
+        DeviceUnit unit;
+        BlockPlace place;
+        QString path;
+    };
+    std::vector<Standing> standing;
 };
 
 RunningWrites& runningWrites() {
@@ -47,6 +146,24 @@ bool isRunning(DeviceId device, BlockPlace place) {
            writes.blocks.end();
 }
 
+std::optional<QByteArray> readRecord(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    // A record that cannot be read still says a write did not end.
+    const platform::FileRead read = platform::readRegularFile(path, kRecordSizeMax);
+    return read.ok() ? read.bytes : QByteArray();
+}
+
+std::atomic<bool>& unsavedSafetyNetTold() {
+    static std::atomic<bool> told{false};
+    return told;
+}
+
+void removeRecord(const QString& path) {
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        qCWarning(lcBlockRecord) << "the record of the finished write" << path << "could not be removed";
+}
+
 } // namespace
 
 QString blockFileKey(DeviceId device, BlockPlace place) {
@@ -55,34 +172,121 @@ QString blockFileKey(DeviceId device, BlockPlace place) {
              platform::upperHex(place.region, 2), platform::upperHex(place.address, 8));
 }
 
-bool BlockWriteWasCut(DeviceId device, BlockPlace place) {
-    return CutBlockWriteNote(device, place).has_value();
+QString unitFileTag(const QString& serialNumber) {
+    if (serialNumber.isEmpty())
+        return {};
+    return QStringLiteral("_S") + hashTag(serialNumber.toUtf8());
 }
 
-std::optional<QString> CutBlockWriteNote(DeviceId device, BlockPlace place) {
-    if (isRunning(device, place))
-        return std::nullopt;
-    const QString path = recordPath(device, place);
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    // A record that cannot be read still says the write did not end.
-    const platform::FileRead read = platform::readRegularFile(path, kRecordSizeMax);
-    return read.ok() ? QString::fromUtf8(read.bytes) : QString();
+QString unitFilePath(const QString& modelPath, const QString& serialNumber) {
+    const QString tag = unitFileTag(serialNumber);
+    if (tag.isEmpty())
+        return modelPath;
+    const qsizetype dot = modelPath.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = modelPath.lastIndexOf(QLatin1Char('/'));
+    if (dot <= slash + 1)
+        return modelPath + tag;
+    return modelPath.left(dot) + tag + modelPath.mid(dot);
 }
 
-BlockWriteRecord::BlockWriteRecord(DeviceId device, std::vector<BlockPlace> places, QString note)
-    : m_device(device), m_places(std::move(places)), m_note(std::move(note)) {
+bool BytesOfCutWrite(std::span<const BYTE> block, std::span<const BYTE> before, bool beforeKnown,
+                     std::span<const BYTE> written, bool writtenKnown) {
+    if (block.empty())
+        return false;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const BYTE byte = block[i];
+        const bool fromBefore = !beforeKnown || i >= before.size() || byte == before[i];
+        const bool fromWritten = i < written.size() && byte == written[i];
+        if (!(byte == kErased || fromBefore || fromWritten))
+            return false;
+    }
+    if (!writtenKnown || written.empty())
+        return true;
+    const std::size_t common = std::min(block.size(), written.size());
+    return !std::equal(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(common), written.begin());
+}
+
+bool BlockWriteWasCut(const DeviceUnit& unit, BlockPlace place, std::span<const BYTE> block) {
+    return CutBlockWriteNote(unit, place, block).has_value();
+}
+
+namespace {
+
+std::optional<ParsedRecord> cutRecord(const DeviceUnit& unit, BlockPlace place, std::span<const BYTE> block) {
+    if (isRunning(unit.device, place))
+        return std::nullopt;
+    // A record from before units were told apart stands for all of them.
+    if (const std::optional<QByteArray> model = readRecord(modelRecordPath(unit.device, place)))
+        return ParsedRecord{QString::fromUtf8(*model), {}};
+    if (!unit.serialNumber.isEmpty()) {
+        RecordedBlock named;
+        named.place = place;
+        const std::optional<QByteArray> own = readRecord(unitRecordPath(unit, named));
+        if (!own)
+            return std::nullopt;
+        return parseUnitRecord(*own);
+    }
+    for (const QString& path : unnamedUnitRecordPaths(unit.device, place)) {
+        const std::optional<QByteArray> bytes = readRecord(path);
+        if (!bytes)
+            continue;
+        ParsedRecord record = parseUnitRecord(*bytes);
+        if (BytesOfCutWrite(block, record.block.before, record.block.beforeKnown, record.block.written,
+                            record.block.wholeEndsIt))
+            return record;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> CutBlockWriteNote(const DeviceUnit& unit, BlockPlace place,
+                                         std::span<const BYTE> block) {
+    const std::optional<ParsedRecord> record = cutRecord(unit, place, block);
+    if (!record)
+        return std::nullopt;
+    return record->note;
+}
+
+bool CutWriteAwaitsRepair(DeviceId device, BlockPlace place) {
+    return QFileInfo(modelRecordPath(device, place)).isFile() ||
+           !unnamedUnitRecordPaths(device, place).isEmpty();
+}
+
+QString UnsavedSafetyNetText(const QString& why) {
+    return QStringLiteral("Writes to your devices go on without their safety copy: the program could not "
+                          "save it in its data folder (%1). If a write is cut short now (the device "
+                          "unplugged or the program ended during it), what it was writing cannot be "
+                          "restored. Make the data folder %2 writable to have it kept again.")
+        .arg(why, QDir::toNativeSeparators(recordFolder()));
+}
+
+void TellUnsavedSafetyNet(const QString& why) {
+    qCWarning(lcBlockRecord).noquote() << "no safety copy:" << why;
+    if (unsavedSafetyNetTold().exchange(true))
+        return;
+    platform::prompts().message(UnsavedSafetyNetText(why), platform::PromptButtons::Ok,
+                                platform::PromptIcon::Warning);
+}
+
+void ResetUnsavedSafetyNetNoticeForTesting() {
+    unsavedSafetyNetTold() = false;
+}
+
+BlockWriteRecord::BlockWriteRecord(DeviceUnit unit, std::vector<RecordedBlock> blocks, QString note)
+    : m_unit(std::move(unit)), m_blocks(std::move(blocks)), m_note(std::move(note)) {
     RunningWrites& writes = runningWrites();
     const std::lock_guard lock(writes.mutex);
-    for (const BlockPlace& place : m_places)
-        writes.blocks.push_back({m_device, place});
+    for (const RecordedBlock& block : m_blocks)
+        writes.blocks.push_back({m_unit.device, block.place});
 }
 
 BlockWriteRecord::~BlockWriteRecord() {
     RunningWrites& writes = runningWrites();
     const std::lock_guard lock(writes.mutex);
-    for (const BlockPlace& place : m_places) {
-        const auto it = std::find(writes.blocks.begin(), writes.blocks.end(), Running{m_device, place});
+    for (const RecordedBlock& block : m_blocks) {
+        const auto it =
+            std::find(writes.blocks.begin(), writes.blocks.end(), Running{m_unit.device, block.place});
         if (it != writes.blocks.end())
             writes.blocks.erase(it);
     }
@@ -92,19 +296,66 @@ void BlockWriteRecord::started() {
     if (m_started)
         return;
     m_started = true;
-    for (const BlockPlace& place : m_places) {
-        const QString path = recordPath(m_device, place);
-        const QString failed = platform::saveFileWhole(path, m_note.toUtf8());
-        if (!failed.isEmpty())
-            qCWarning(lcBlockRecord) << "the write of" << blockFileKey(m_device, place)
+    QString unsaved;
+    for (const RecordedBlock& block : m_blocks) {
+        const QString path = unitRecordPath(m_unit, block);
+        const QByteArray bytes = recordBytes(m_note, block);
+        const QString failed = platform::saveFileWhole(path, bytes);
+        if (!failed.isEmpty()) {
+            qCWarning(lcBlockRecord) << "the write of" << blockFileKey(m_unit.device, block.place)
                                      << "could not be recorded:" << failed;
+            unsaved = failed;
+            continue;
+        }
+        if (block.wholeEndsIt)
+            continue;
+        RunningWrites& writes = runningWrites();
+        const std::lock_guard lock(writes.mutex);
+        writes.standing.push_back({m_unit, block.place, path});
+    }
+    if (!unsaved.isEmpty())
+        TellUnsavedSafetyNet(unsaved);
+}
+
+void BlockWriteRecord::stopped() {
+    RunningWrites& writes = runningWrites();
+    const std::lock_guard lock(writes.mutex);
+    for (const RecordedBlock& block : m_blocks) {
+        const QString path = unitRecordPath(m_unit, block);
+        std::erase_if(writes.standing,
+                      [&](const RunningWrites::Standing& standing) { return standing.path == path; });
     }
 }
 
 void BlockWriteRecord::finished() {
-    for (const BlockPlace& place : m_places) {
-        const QString path = recordPath(m_device, place);
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            qCWarning(lcBlockRecord) << "the record of the finished write" << path << "could not be removed";
+    for (const RecordedBlock& block : m_blocks) {
+        removeRecord(modelRecordPath(m_unit.device, block.place));
+        std::vector<QString> paths;
+        {
+            RunningWrites& writes = runningWrites();
+            const std::lock_guard lock(writes.mutex);
+            std::erase_if(writes.standing, [&](const RunningWrites::Standing& standing) {
+                if (standing.unit != m_unit || standing.place != block.place)
+                    return false;
+                paths.push_back(standing.path);
+                return true;
+            });
+        }
+        paths.push_back(unitRecordPath(m_unit, block));
+        if (m_unit.serialNumber.isEmpty() && block.beforeKnown) {
+            // A unit without a serial number: the records of its earlier cut writes of the
+            // block go when what it held before this write was what one of them left.
+            for (const QString& path : unnamedUnitRecordPaths(m_unit.device, block.place)) {
+                const std::optional<QByteArray> bytes = readRecord(path);
+                if (!bytes)
+                    continue;
+                const ParsedRecord record = parseUnitRecord(*bytes);
+                if (BytesOfCutWrite(block.before, record.block.before, record.block.beforeKnown,
+                                    record.block.written, record.block.wholeEndsIt))
+                    paths.push_back(path);
+            }
+        }
+        for (const QString& path : paths)
+            removeRecord(path);
     }
 }

@@ -99,8 +99,10 @@ public:
     // Partial); a failed read (Failed) is told apart from a store without a table (Empty)
     // and from one that a cut write left (Damaged).
     KramRead ReadKramTable(UINT nBytes, const BlockOptions& options = {});
-    // The same into out instead of theDeviceMacros, for a worker that hands the list over.
-    KramRead ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out, const BlockOptions& options = {});
+    // The same into out instead of theDeviceMacros, for a worker that hands the list over;
+    // serialNumber, where given, receives the serial number of the unit read.
+    KramRead ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out, const BlockOptions& options = {},
+                           QString* serialNumber = nullptr);
     // Body first, magic last, no erase and no finish. BadRequest for an empty list or one
     // that cannot be stored; the magic is never written after a failed piece.
     BlockResult WriteKramTable(const BlockOptions& options = {});

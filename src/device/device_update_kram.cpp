@@ -41,8 +41,8 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, const BlockOptions& options) 
     return ReadKramTable(nBytes, theDeviceMacros, options);
 }
 
-KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out,
-                                      const BlockOptions& options) {
+KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out, const BlockOptions& options,
+                                      QString* serialNumber) {
     const std::size_t capacity = std::min(nBytes, KRAM_BUFFER_SIZE);
     BlockTransfer transfer(Target(), options);
 
@@ -50,16 +50,21 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
     std::vector<BYTE> table(KRAM_READ_HEAD_SIZE, 0);
     if (const BlockResult head = transfer.Read(REGION_DATAFLASH, KRAM_TABLE_ADDR, table); !head)
         return KramRead::failed(head.message, {}, KramReadFault::Failed);
-    // A write this program began and never finished: its bytes cannot be trusted, whatever
-    // the device's storage kept of the old table.
-    if (BlockWriteWasCut(Target(), KRAM_TABLE_PLACE))
-        return KramRead::failed(cutStoreText(), {}, KramReadFault::Damaged);
+    const DeviceUnit unit = transfer.unit();
+    if (serialNumber != nullptr)
+        *serialNumber = unit.serialNumber;
+    // A write this program began on this unit and never finished: its bytes cannot be
+    // trusted, whatever the device's storage kept of the old table. Judged on all the bytes
+    // read, as a unit without a serial number is told by them.
+    const auto writeCut = [&] { return BlockWriteWasCut(unit, KRAM_TABLE_PLACE, table); };
     if (platform::getU32(table, 0) != KRAM_MAGIC) {
-        if (IsCutKramTable(table))
+        if (writeCut() || IsCutKramTable(table))
             return KramRead::failed(cutStoreText(), {}, KramReadFault::Damaged);
         return KramReadFound{.table = KramTableFound::None, .note = {}};
     }
     const DWORD count = platform::getU32(table, 4);
+    if (count > KRAM_MAX_MACROS && writeCut())
+        return KramRead::failed(cutStoreText(), {}, KramReadFault::Damaged);
     if (count > KRAM_MAX_MACROS)
         return KramRead::failed(
             QStringLiteral("The device's macro store is damaged (it counts %1 macros); a write to it may "
@@ -80,7 +85,7 @@ KramRead CDeviceUpdate::ReadKramTable(UINT nBytes, std::vector<DeviceMacro>& out
             return KramRead::failed(rest.message, {}, KramReadFault::Failed);
     }
 
-    if (IsCutKramTable(table))
+    if (writeCut() || IsCutKramTable(table))
         return KramRead::failed(cutStoreText(), {}, KramReadFault::Damaged);
     std::vector<DeviceMacro> macros;
     const KramParseStatus status = parseKramTable(table, macros);

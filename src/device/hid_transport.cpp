@@ -23,7 +23,13 @@ std::chrono::milliseconds transferTimeout() {
 // after a reset, another device plugged in), and a command must never reach that one.
 class AnsweringPaths {
 public:
-    std::string find(DeviceId id) {
+    struct Answering {
+        std::string path;
+        QString serialNumber;
+        platform::HidNodeStamp stamp;
+    };
+
+    Answering find(DeviceId id) {
         std::lock_guard lock(m_mutex);
         const auto it = m_paths.find(id);
         if (it == m_paths.end())
@@ -32,11 +38,11 @@ public:
             m_paths.erase(it);
             return {};
         }
-        return it->second.path;
+        return it->second.answering;
     }
-    void remember(DeviceId id, const std::string& path) {
+    void remember(DeviceId id, Answering answering) {
         std::lock_guard lock(m_mutex);
-        m_paths[id] = {path, std::chrono::steady_clock::now()};
+        m_paths[id] = {std::move(answering), std::chrono::steady_clock::now()};
     }
     void forget(DeviceId id) {
         std::lock_guard lock(m_mutex);
@@ -45,7 +51,7 @@ public:
 
 private:
     struct Entry {
-        std::string path;
+        Answering answering;
         std::chrono::steady_clock::time_point confirmed;
     };
     static std::chrono::milliseconds trustPeriod() {
@@ -112,6 +118,8 @@ CHidIO::~CHidIO() {
 bool CHidIO::Open(WORD vendorId, WORD productId) {
     Close();
     m_openError.clear();
+    m_serialNumber.clear();
+    m_stamp = {};
     const DeviceId id = makeDeviceId(vendorId, productId);
     m_deviceLock = platform::lockDevice(vendorId, productId);
     platform::HidBackend& backend = platform::hidBackend();
@@ -119,11 +127,13 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
     m_vendorId = vendorId;
     m_productId = productId;
 
-    const std::string remembered = answeringPaths().find(id);
-    if (!remembered.empty()) {
-        m_connection = platform::connectionOf(backend.open(remembered));
+    const AnsweringPaths::Answering remembered = answeringPaths().find(id);
+    if (!remembered.path.empty()) {
+        m_connection = platform::connectionOf(backend.open(remembered.path));
         if (m_connection) {
-            m_path = remembered;
+            m_path = remembered.path;
+            m_serialNumber = remembered.serialNumber;
+            m_stamp = remembered.stamp;
             openRefusals().forget(id);
             return true;
         }
@@ -144,7 +154,9 @@ bool CHidIO::Open(WORD vendorId, WORD productId) {
         if (opened) {
             m_connection = std::move(opened).value();
             m_path = info.path;
-            answeringPaths().remember(id, info.path);
+            m_serialNumber = QString::fromStdString(info.serialNumber);
+            m_stamp = info.stamp;
+            answeringPaths().remember(id, {m_path, m_serialNumber, m_stamp});
             openRefusals().forget(id);
         } else if (*opened.detail() == platform::HidOpenFault::Refused) {
             m_openError = opened.message();

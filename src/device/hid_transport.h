@@ -32,6 +32,11 @@ public:
     bool Reconnect();
 
     bool IsOpen() const { return m_connection != nullptr; }
+    // The serial number of the unit opened last (empty: it has none), and the life of its
+    // node, which tells a unit plugged in again, or another one, from the one opened before.
+    const QString& SerialNumber() const { return m_serialNumber; }
+    const platform::HidNodeStamp& NodeStamp() const { return m_stamp; }
+    const std::string& Path() const { return m_path; }
     const QString& OpenError() const { return m_openError; }
     platform::HidConnection* Connection() const { return m_connection.get(); }
 
@@ -39,6 +44,8 @@ private:
     std::unique_lock<std::mutex> m_deviceLock;
     std::unique_ptr<platform::HidConnection> m_connection;
     std::string m_path;
+    QString m_serialNumber;
+    platform::HidNodeStamp m_stamp;
     WORD m_vendorId = 0;
     WORD m_productId = 0;
     QString m_openError;

@@ -6,8 +6,9 @@
 
 #include <QByteArray>
 
-QString keptBlockPath(const QString& dataFolder, DeviceId device, BlockPlace place) {
-    return QStringLiteral("%1/KeptBlock_%2.bin").arg(dataFolder, blockFileKey(device, place));
+QString keptBlockPath(const QString& dataFolder, const DeviceUnit& unit, BlockPlace place) {
+    return QStringLiteral("%1/KeptBlock_%2%3.bin")
+        .arg(dataFolder, blockFileKey(unit.device, place), unitFileTag(unit.serialNumber));
 }
 
 std::optional<std::vector<BYTE>> loadKeptBlock(const QString& path, std::size_t size) {

@@ -13,8 +13,9 @@
 // in the data folder, so that a block a cut write left damaged can be rebuilt also after a
 // replug or a restart.
 
-// "<folder>/KeptBlock_1C6C_0402_01_0000C000.bin".
-QString keptBlockPath(const QString& dataFolder, DeviceId device, BlockPlace place);
+// "<folder>/KeptBlock_1C6C_0402_01_0000C000.bin", with the unit's tag for a unit with a
+// serial number (unitFileTag).
+QString keptBlockPath(const QString& dataFolder, const DeviceUnit& unit, BlockPlace place);
 
 // Only a regular file of exactly size bytes is taken; anything else is no kept block.
 std::optional<std::vector<BYTE>> loadKeptBlock(const QString& path, std::size_t size);

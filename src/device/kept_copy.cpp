@@ -1,5 +1,6 @@
 #include "device/kept_copy.h"
 
+#include "device/block_write_record.h"
 #include "platform/hex_text.h"
 #include "platform/safe_file.h"
 
@@ -33,5 +34,6 @@ bool keepCopy(const QString& path, std::span<const BYTE> bytes) {
     if (failed.isEmpty())
         return true;
     qCWarning(lcKeptCopy) << "a device block could not be kept in" << path << ":" << failed;
+    TellUnsavedSafetyNet(failed);
     return false;
 }

@@ -15,6 +15,15 @@ std::vector<BYTE> storeBytes(std::span<const DeviceMacro> macros) {
     return bytes;
 }
 
+// The unit's kept store; the model's stays the last whole store of a unit whose cut write
+// waits for its repair (CutWriteAwaitsRepair).
+void keepUnitStore(DeviceId device, const QString& keptPath, const QString& serialNumber,
+                   std::span<const DeviceMacro> macros) {
+    if (keptPath.isEmpty() || (serialNumber.isEmpty() && CutWriteAwaitsRepair(device, KRAM_TABLE_PLACE)))
+        return;
+    keepMacroStore(unitFilePath(keptPath, serialNumber), macros);
+}
+
 } // namespace
 
 QString keptMacroStorePath(const QString& dataFolder, DeviceId device) {
@@ -43,21 +52,21 @@ bool keepMacroStore(const QString& path, std::span<const DeviceMacro> macros) {
 MacroStoreRead ReadMacroStore(CDeviceUpdate& device, UINT limit, const QString& keptPath,
                               const BlockOptions& options) {
     MacroStoreRead result;
-    result.read = device.ReadKramTable(limit, result.macros, options);
+    result.read = device.ReadKramTable(limit, result.macros, options, &result.serialNumber);
     if (!result.read || result.read->table == KramTableFound::None) {
         result.macros.clear();
         return result;
     }
-    if (result.read->table == KramTableFound::Whole && !keptPath.isEmpty())
-        keepMacroStore(keptPath, result.macros);
+    if (result.read->table == KramTableFound::Whole)
+        keepUnitStore(device.Target(), keptPath, result.serialNumber, result.macros);
     return result;
 }
 
 BlockResult WriteMacroStore(CDeviceUpdate& device, std::span<const DeviceMacro> macros, UINT capacity,
                             const QString& keptPath, const BlockOptions& options) {
     const BlockResult written = device.RewriteKramTable(macros, capacity, options);
-    if (written && !keptPath.isEmpty())
-        keepMacroStore(keptPath, macros);
+    if (written)
+        keepUnitStore(device.Target(), keptPath, written.serialNumber, macros);
     return written;
 }
 

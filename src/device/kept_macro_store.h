@@ -16,7 +16,8 @@
 // can be written back, also after a restart. Every read and write of a store that a window
 // makes goes through ReadMacroStore and WriteMacroStore, which keep it.
 
-// "<folder>/MacroStore_1C6C_xxxx.bin".
+// "<folder>/MacroStore_1C6C_xxxx.bin": the model's path; a unit with a serial number keeps
+// its own store beside it (unitFilePath), which ReadMacroStore and WriteMacroStore choose.
 QString keptMacroStorePath(const QString& dataFolder, DeviceId device);
 
 // The kept macros (an empty list for a store kept empty); nothing when there is no kept
@@ -28,17 +29,21 @@ struct MacroStoreRead {
     KramRead read = KramRead::failed({});
     // What the store holds; empty when it holds no table, is damaged or could not be read.
     std::vector<DeviceMacro> macros;
+    // Of the unit read (empty: it has none, or the read did not reach it).
+    QString serialNumber;
 
     bool damaged() const { return kramReadStatus(read) == KramReadStatus::Damaged; }
 };
 
 // Reads the store of the device's target, at most limit bytes. A whole table is kept at
-// keptPath (empty: nowhere); any other answer leaves the kept store as it was.
+// the unit's path of keptPath (empty: nowhere); any other answer leaves the kept store as it
+// was.
 MacroStoreRead ReadMacroStore(CDeviceUpdate& device, UINT limit, const QString& keptPath,
                               const BlockOptions& options = {});
 
 // Rewrites the store of the device's target with macros (CDeviceUpdate::RewriteKramTable,
-// with the device's erase step); once they are written whole they are kept at keptPath.
+// with the device's erase step); once they are written whole they are kept at the unit's
+// path of keptPath.
 BlockResult WriteMacroStore(CDeviceUpdate& device, std::span<const DeviceMacro> macros, UINT capacity,
                             const QString& keptPath, const BlockOptions& options = {});
 

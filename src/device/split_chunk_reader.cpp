@@ -31,7 +31,8 @@ SplitLayerRead ReadSplitLayer(DeviceId target, int layerIndex, const BlockOption
     if (!read)
         return readFailed(read);
     layer.pieceCount = read.pieceCount;
-    layer.writeCut = BlockWriteWasCut(target, splitLayerPlace(layerIndex));
+    layer.serialNumber = read.serialNumber;
+    layer.writeCut = BlockWriteWasCut({target, read.serialNumber}, splitLayerPlace(layerIndex), layer.image);
     return layer;
 }
 

@@ -21,9 +21,11 @@ using SplitLayerImage = std::array<BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>;
 struct SplitLayer {
     SplitLayerImage image{};
     std::size_t pieceCount = 0;
-    // A write of the layer that this program began did not end: the layer is damaged
-    // whatever its bytes say (block_write_record.h).
+    // A write of the layer that this program began on this unit did not end: the layer is
+    // damaged whatever its bytes say (block_write_record.h).
     bool writeCut = false;
+    // Of the unit read (empty: it has none).
+    QString serialNumber;
 };
 // A failure's message is SPLIT_READ_FAIL_TEXT and why; its detail the transfer's result.
 using SplitLayerRead = Result<SplitLayer, BlockResult>;

@@ -13,8 +13,8 @@
 struct KeyMapLoad {
     BlockResult read;
     FullReprogramImage image{};
-    // A write of the map that this program began did not end: the map is damaged whatever
-    // its bytes say (block_write_record.h).
+    // A write of the map that this program began on this unit did not end: the map is
+    // damaged whatever its bytes say (block_write_record.h).
     bool writeCut = false;
     // The keyboard's device macros, for theDeviceMacros: not read until the key map arrived
     // whole.

@@ -9,6 +9,10 @@
 DeviceMacroStore::DeviceMacroStore(CDeviceUpdate& device, int deviceKind, QString keptPath)
     : m_device(device), m_deviceKind(deviceKind), m_keptPath(std::move(keptPath)) {}
 
+QString DeviceMacroStore::KeptPath() const {
+    return unitFilePath(m_keptPath, m_serialNumber);
+}
+
 UINT DeviceMacroStore::Limit() const {
     return MacroStoreLimit(m_deviceKind);
 }
@@ -16,6 +20,7 @@ UINT DeviceMacroStore::Limit() const {
 KramRead DeviceMacroStore::Read(const BlockOptions& options) {
     theDeviceMacros.clear();
     MacroStoreRead read = ReadMacroStore(m_device, Limit(), m_keptPath, options);
+    m_serialNumber = read.serialNumber;
     const KramReadStatus status = kramReadStatus(read.read);
     m_read = status != KramReadStatus::Failed;
     m_damaged = status == KramReadStatus::Damaged;

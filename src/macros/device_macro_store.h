@@ -24,7 +24,8 @@ public:
 
     int DeviceKind() const { return m_deviceKind; }
     UINT Limit() const; // MacroStoreLimit of the kind
-    const QString& KeptPath() const { return m_keptPath; }
+    // The kept store of the unit read last.
+    QString KeptPath() const;
 
     // Empties theDeviceMacros and reads the store into it, at most Limit() bytes. Read and
     // Partial fill the list; Empty and Damaged leave it empty; Failed leaves it empty and
@@ -49,6 +50,7 @@ private:
     CDeviceUpdate& m_device;
     int m_deviceKind;
     QString m_keptPath;
+    QString m_serialNumber;
     bool m_read = false;
     bool m_holdsMacros = false;
     bool m_damaged = false;

@@ -34,12 +34,19 @@ BlockOptions optionsWith(const CancelCheck& cancelled) {
     return options;
 }
 
-Result<ProfileTable> readTable(CDeviceUpdate& device, const CancelCheck& cancelled) {
+// cutNote, where given, receives the note of the cut write of this unit that the table read
+// shows (block_write_record.h), nothing when it shows none.
+Result<ProfileTable> readTable(CDeviceUpdate& device, const CancelCheck& cancelled,
+                               std::optional<QString>* cutNote = nullptr, QString* serialNumber = nullptr) {
     ProfileTableImage image{};
     const BlockResult result =
         ReadBlock(device.Target(), REGION_DATAFLASH, PROFILE_TABLE_ADDR, image, optionsWith(cancelled));
     if (!result)
         return Result<ProfileTable>::failed(result.message);
+    if (cutNote != nullptr)
+        *cutNote = CutBlockWriteNote({device.Target(), result.serialNumber}, kTablePlace, image);
+    if (serialNumber != nullptr)
+        *serialNumber = result.serialNumber;
     return ProfileTable::decode(image);
 }
 
@@ -95,10 +102,11 @@ MouseWriteOutcome notRead(const Result<WriteBase>& read) {
 // lost its slots (writeBaseFor).
 Result<WriteBase> readWriteBase(CDeviceUpdate& device, const std::optional<ProfileTable>& kept,
                                 const CancelCheck& cancelled) {
-    const Result<ProfileTable> read = readTable(device, cancelled);
+    std::optional<QString> cutNote;
+    const Result<ProfileTable> read = readTable(device, cancelled, &cutNote);
     if (!read)
         return read.failure();
-    return writeBaseFor(read.value(), kept, BlockWriteWasCut(device.Target(), kTablePlace));
+    return writeBaseFor(read.value(), kept, cutNote.has_value());
 }
 
 // The mouse takes the written table at the commit. Unanswered, the write did not end: its
@@ -133,8 +141,8 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
     if (const std::optional<DWORD> profile = readRegisterValue(device, MOUSEREG_PROFILE))
         read.profileRegister = *profile;
 
-    read.table = readTable(device, cancelled);
-    const std::optional<QString> cutNote = CutBlockWriteNote(device.Target(), kTablePlace);
+    std::optional<QString> cutNote;
+    read.table = readTable(device, cancelled, &cutNote, &read.serialNumber);
     read.tableWriteCut = cutNote.has_value();
     read.profileOfCutWrite = profileOfNote(cutNote);
     if (withMacros) {

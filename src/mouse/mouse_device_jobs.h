@@ -38,6 +38,8 @@ struct MouseRead {
     // The profile that the cut write was to select at its end: the write set the active
     // profile register to 0 first, so the register no longer says.
     std::optional<int> profileOfCutWrite;
+    // Of the mouse read (empty: it has none): its kept table is its own.
+    QString serialNumber;
 };
 
 // Version, active profile, the whole table, withMacros the device macros (a whole store kept at

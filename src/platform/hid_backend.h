@@ -39,6 +39,8 @@ struct HidInterfaceInfo {
     // once per collection).
     std::string interfaceKey;
     HidNodeStamp stamp;
+    // The unit's serial number as the device reports it (UTF-8); empty where it has none.
+    std::string serialNumber;
 };
 
 // One transfer: the bytes moved (report id included), or the failure with the system's words

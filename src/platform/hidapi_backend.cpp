@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QString>
 #include <hidapi/hidapi.h>
 
 namespace platform {
@@ -74,6 +75,8 @@ std::vector<HidInterfaceInfo> HidapiBackend::enumerate(std::uint16_t vendorId, s
         info.usagePage = entry->usage_page;
         info.usage = entry->usage;
         info.stamp = hidNodeStamp(info.path);
+        if (entry->serial_number != nullptr)
+            info.serialNumber = QString::fromWCharArray(entry->serial_number).toStdString();
         found.push_back(std::move(info));
     }
     hid_free_enumeration(list);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,9 +21,11 @@
 namespace platform {
 namespace {
 
-// VVVV_PPPP_II_UUUU_SSSS.sock, and its tail from the usage page on.
+// VVVV_PPPP_II_UUUU_SSSS.sock, its part up to the interface number, and the serial's limit.
 constexpr std::size_t kSocketNameSize = 27;
-constexpr std::size_t kSocketNameUsageSize = 15;
+constexpr std::size_t kSocketNameInterfaceSize = 12;
+constexpr std::size_t kSerialNumberSizeMax = 32;
+constexpr std::string_view kSocketSuffix = ".sock";
 
 bool parseHex(const std::string& text, std::size_t offset, std::size_t digits, unsigned& value) {
     if (offset + digits > text.size())
@@ -96,17 +99,36 @@ private:
 
 } // namespace
 
+bool isVirtualHidSerialNumber(const std::string& serialNumber) {
+    return !serialNumber.empty() && serialNumber.size() <= kSerialNumberSizeMax &&
+           std::all_of(serialNumber.begin(), serialNumber.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
+}
+
 std::string virtualHidSocketName(const HidInterfaceInfo& info) {
     char name[64];
-    std::snprintf(name, sizeof name, "%04x_%04x_%02x_%04x_%04x.sock", info.vendorId, info.productId,
+    std::snprintf(name, sizeof name, "%04x_%04x_%02x_%04x_%04x", info.vendorId, info.productId,
                   static_cast<unsigned>(info.interfaceNumber) & 0xFFu, info.usagePage, info.usage);
-    return name;
+    std::string text = name;
+    if (isVirtualHidSerialNumber(info.serialNumber))
+        text += "_" + info.serialNumber;
+    return text + std::string(kSocketSuffix);
 }
 
 std::optional<HidInterfaceInfo> parseVirtualHidSocketName(const std::string& fileName) {
-    // VVVV_PPPP_II_UUUU_SSSS.sock
-    if (fileName.size() != kSocketNameSize || fileName.compare(22, 5, ".sock") != 0)
+    // VVVV_PPPP_II_UUUU_SSSS.sock or VVVV_PPPP_II_UUUU_SSSS_<serial>.sock
+    if (fileName.size() < kSocketNameSize ||
+        fileName.compare(fileName.size() - kSocketSuffix.size(), kSocketSuffix.size(), kSocketSuffix) != 0)
         return std::nullopt;
+    std::string serialNumber;
+    if (fileName.size() > kSocketNameSize) {
+        serialNumber = fileName.substr(23, fileName.size() - kSocketNameSize - 1);
+        if (fileName[22] != '_' || !isVirtualHidSerialNumber(serialNumber))
+            return std::nullopt;
+    } else if (fileName.compare(22, 5, kSocketSuffix) != 0) {
+        return std::nullopt;
+    }
     if (fileName[4] != '_' || fileName[9] != '_' || fileName[12] != '_' || fileName[17] != '_')
         return std::nullopt;
     unsigned vendor = 0, product = 0, interfaceNumber = 0, usagePage = 0, usage = 0;
@@ -120,6 +142,7 @@ std::optional<HidInterfaceInfo> parseVirtualHidSocketName(const std::string& fil
     info.interfaceNumber = static_cast<int>(interfaceNumber);
     info.usagePage = static_cast<std::uint16_t>(usagePage);
     info.usage = static_cast<std::uint16_t>(usage);
+    info.serialNumber = std::move(serialNumber);
     return info;
 }
 
@@ -138,9 +161,10 @@ std::vector<HidInterfaceInfo> VirtualHidBus::enumerate(std::uint16_t vendorId, s
         if ((vendorId != 0 || productId != 0) && (info->vendorId != vendorId || info->productId != productId))
             continue;
         info->path = m_folder + "/" + entry->d_name;
-        // Each collection has a socket of its own; the name up to the interface number
-        // names the interface.
-        info->interfaceKey = info->path.substr(0, info->path.size() - kSocketNameUsageSize);
+        // Each collection has a socket of its own; the name up to the interface number, with
+        // the unit's serial number, names the interface.
+        info->interfaceKey = m_folder + "/" + std::string(entry->d_name).substr(0, kSocketNameInterfaceSize) +
+                             "_" + info->serialNumber;
         info->stamp = hidNodeStamp(info->path);
         found.push_back(std::move(*info));
     }

@@ -9,9 +9,11 @@
 namespace platform {
 
 // Each interface on the virtual bus is a SOCK_SEQPACKET socket named
-// VVVV_PPPP_II_UUUU_SSSS.sock (lower-case hexadecimal) in the bus folder; every
-// message is one 65-byte report.
+// VVVV_PPPP_II_UUUU_SSSS.sock (lower-case hexadecimal) in the bus folder, or, for a unit with
+// a serial number, VVVV_PPPP_II_UUUU_SSSS_<serial>.sock; every message is one 65-byte report.
 std::string virtualHidSocketName(const HidInterfaceInfo& info);
+// What a serial number on the bus may be: 1 to 32 letters and digits.
+bool isVirtualHidSerialNumber(const std::string& serialNumber);
 std::optional<HidInterfaceInfo> parseVirtualHidSocketName(const std::string& fileName);
 
 class VirtualHidBus final : public HidBackend {

@@ -3,10 +3,11 @@
 // works out what the program must have concluded: a read is whole and carries the bytes of
 // the accepted replies, or changes nothing; a write reports success only when every packet
 // was accepted, and sends nothing after a packet that was not. Writes go out in the order of
-// their plan, key maps and the macro store with their head last; the flash the exchanges leave
-// behind, cut at any packet, is judged as the damaged-block rules promise: a cut key map is
-// found cut, a cut macro store has no magic, and a cut mouse table is rebuilt from its kept
-// copy without a record half old and half new.
+// their plan, key maps and the macro store with their head last or in address order; the flash
+// the exchanges leave behind, cut at any packet, is judged as the damaged-block rules promise:
+// a key map cut with its head last is found cut, one cut in address order is found cut where a
+// counted record is erased under its written head, a cut macro store has no magic, and a cut
+// mouse table is rebuilt from its kept copy without a record half old and half new.
 #include "app/led_switches.h"
 #include "device/block_transfer.h"
 #include "device/device_update.h"
@@ -405,12 +406,29 @@ struct KeyMapBlock {
     std::vector<BYTE> image;
 };
 
+// Whether a record counted by image's head is erased whole in block.
+bool countedRecordErased(std::span<const BYTE> block, std::span<const BYTE> image,
+                         const KeyMapBlockLayout& layout) {
+    const std::size_t count =
+        std::min<std::size_t>(platform::getU16(image, layout.countOffset), layout.recordCountMax);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t offset = layout.recordsOffset + i * layout.recordSize;
+        if (offset + layout.recordSize <= block.size() && allErased(block.subspan(offset, layout.recordSize)))
+            return true;
+    }
+    return false;
+}
+
 // A key-map write as the pages make it: one block, or the NumPad's two layers in one plan,
-// each with its head last. Whatever packet the write stops at, every block is the old one,
-// the new one, erased, or found cut; and a write reported whole left the new one.
+// each with its head last, or in address order as a device whose storage keeps its own order
+// may take it. Whatever packet the write stops at, every block is the old one, the new one,
+// erased, or found cut: with its head last always, in address order where a record its new
+// head counts is still erased (a block whose counted records all arrived is whole by its
+// content); and a write reported whole left the new one.
 void fuzzKeyMapWrite(FuzzInput& input, const std::shared_ptr<ScriptedHidBackend>& backend) {
     BlockOptions options;
     options.resendLimit = static_cast<int>(input.byte() % 4);
+    const PieceOrder order = input.byte() % 4 == 0 ? PieceOrder::InOrder : PieceOrder::HeadLast;
     std::vector<KeyMapBlock> blocks;
     const auto add = [&](BlockWriteSequence sequence, const KeyMapBlockLayout& layout, std::size_t size) {
         // The pauses only wait for the device.
@@ -443,14 +461,15 @@ void fuzzKeyMapWrite(FuzzInput& input, const std::shared_ptr<ScriptedHidBackend>
     }
     BlockWritePlan plan;
     for (const KeyMapBlock& block : blocks)
-        plan.append(block.sequence, block.image, PieceOrder::HeadLast);
+        plan.append(block.sequence, block.image, order);
     const BlockResult result = WriteBlock(kTarget, plan, options);
 
     std::vector<HID_CMD_PACKET> expected;
     for (const KeyMapBlock& block : blocks) {
         const BlockWriteSequence& sequence = block.sequence;
         expected.push_back(erasePacket(sequence.region, sequence.eraseLength, sequence.eraseAddress));
-        addPieces(expected, sequence.region, sequence.writeAddress, block.image, true);
+        addPieces(expected, sequence.region, sequence.writeAddress, block.image,
+                  order == PieceOrder::HeadLast);
     }
     expected.push_back(commandPacket(blocks.back().sequence.finishCode));
     checkWrite(backend->exchanges(), expected, true, options.resendLimit, result);
@@ -465,7 +484,10 @@ void fuzzKeyMapWrite(FuzzInput& input, const std::shared_ptr<ScriptedHidBackend>
             replay(flash, backend->exchanges(), std::span(&erase, 1), acceptedOnly);
             const bool settled =
                 flash.bytes == block.before || flash.bytes == block.image || allErased(flash.bytes);
-            FUZZ_CHECK(IsCutKeyMapBlock(flash.bytes, block.layout) == !settled);
+            const bool cut = order == PieceOrder::HeadLast
+                                 ? !settled
+                                 : !settled && countedRecordErased(flash.bytes, block.image, block.layout);
+            FUZZ_CHECK(IsCutKeyMapBlock(flash.bytes, block.layout) == cut);
             if (result.ok())
                 FUZZ_CHECK(flash.bytes == block.image);
         }

@@ -224,6 +224,9 @@ bool Core::openListener(Device& device, const InterfaceLayout& layout) {
     info.interfaceNumber = layout.interfaceNumber;
     info.usagePage = layout.usagePage;
     info.usage = layout.usage;
+    // A boot loader shows no serial number.
+    if (device.m_state.mode == Mode::Application)
+        info.serialNumber = device.m_serialNumber;
     Listener listener;
     listener.device = &device;
     listener.layout = layout;

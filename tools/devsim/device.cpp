@@ -2,6 +2,7 @@
 
 #include "device/hid_protocol.h"
 #include "devsim/core.h"
+#include "platform/virtual_hid_bus.h"
 
 #include <stdexcept>
 
@@ -169,6 +170,18 @@ void Device::setFaults(const Faults& faults) {
 Faults Device::faults() const {
     auto guard = m_core.lock();
     return m_state.faults;
+}
+
+void Device::setSerialNumber(std::string serialNumber) {
+    if (!serialNumber.empty() && !platform::isVirtualHidSerialNumber(serialNumber))
+        throw std::invalid_argument("a serial number is 1 to 32 letters and digits: " + serialNumber);
+    auto guard = m_core.lock();
+    m_serialNumber = std::move(serialNumber);
+}
+
+std::string Device::serialNumber() const {
+    auto guard = m_core.lock();
+    return m_serialNumber;
 }
 
 void Device::setResetDelay(std::chrono::milliseconds delay) {

@@ -77,6 +77,12 @@ public:
     void setFaults(const Faults& faults);
     Faults faults() const;
 
+    // The serial number the unit shows in application mode (letters and digits, at most 32;
+    // throws std::invalid_argument otherwise); empty: none, as a new device. Shown from the
+    // unit's next appearance on: set it while the unit is unplugged.
+    void setSerialNumber(std::string serialNumber);
+    std::string serialNumber() const;
+
     // How long the device is away when it restarts into its other mode (default 50 ms).
     void setResetDelay(std::chrono::milliseconds delay);
     std::chrono::milliseconds resetDelay() const;
@@ -115,6 +121,7 @@ private:
     const std::string m_stateFolderName;
     DeviceState m_state;
     std::chrono::milliseconds m_resetDelay{50};
+    std::string m_serialNumber;
     bool m_present = false;
     std::uint64_t m_generation = 0; // changes whenever the device goes away
     std::vector<std::uint64_t> m_listeners;

@@ -177,7 +177,8 @@ void DevicePage::TakeMacroStoreRead(MacroStoreRead read, MacroStoreShape shape) 
         return;
     m_macroStoreTold = true;
     const QString keptPath = KeptMacroStorePath();
-    const std::optional<std::vector<DeviceMacro>> kept = loadKeptMacroStore(keptPath);
+    const std::optional<std::vector<DeviceMacro>> kept =
+        loadKeptMacroStore(unitFilePath(keptPath, read.serialNumber));
     qCWarning(lcDevicePage) << "damaged macro store:" << kramReadWords(read.read);
     if (!kept || kept->empty()) {
         platform::prompts().message(

@@ -123,14 +123,17 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
     const bool reachedDevice = result.fault != BlockFault::NotConnected &&
                                result.fault != BlockFault::Cancelled &&
                                result.fault != BlockFault::BadRequest;
-    for (const KeyMapImage& image : images) {
+    for (KeyMapImage image : images) {
         if (!result && !reachedDevice)
             continue;
-        std::erase_if(m_unwritten, [&image](const KeyMapImage& held) { return held.place == image.place; });
+        image.serialNumber = result.serialNumber;
+        std::erase_if(m_unwritten, [&image](const KeyMapImage& held) {
+            return held.place == image.place && held.serialNumber == image.serialNumber;
+        });
         if (result)
-            KeepKeyMap(image.place, image.bytes);
+            KeepKeyMap(image.place, image.bytes, image.serialNumber);
         else
-            m_unwritten.push_back(image);
+            m_unwritten.push_back(std::move(image));
     }
     if (result && taken)
         taken();
@@ -150,21 +153,25 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
         action();
 }
 
-QString KeyMapPage::KeptKeyMapPath(BlockPlace place) const {
-    return keptBlockPath(DataFolder(), ApplicationId(), place);
+QString KeyMapPage::KeptKeyMapPath(BlockPlace place, const QString& serialNumber) const {
+    return keptBlockPath(DataFolder(), {ApplicationId(), serialNumber}, place);
 }
 
-void KeyMapPage::KeepKeyMap(BlockPlace place, std::span<const BYTE> image) {
-    // Without the file only a restart after a cut write loses the copy: logged, nothing to ask.
-    saveKeptBlock(KeptKeyMapPath(place), image);
+void KeyMapPage::KeepKeyMap(BlockPlace place, std::span<const BYTE> image, const QString& serialNumber) {
+    // The model's copy stays the last whole map of a unit whose cut write waits for its repair.
+    if (serialNumber.isEmpty() && CutWriteAwaitsRepair(ApplicationId(), place))
+        return;
+    // A copy that cannot be saved is told once (saveKeptBlock); nothing to ask.
+    saveKeptBlock(KeptKeyMapPath(place, serialNumber), image);
 }
 
-std::optional<std::vector<BYTE>> KeyMapPage::KeyMapToRestore(BlockPlace place, std::size_t size) const {
+std::optional<std::vector<BYTE>> KeyMapPage::KeyMapToRestore(BlockPlace place, std::size_t size,
+                                                             const QString& serialNumber) const {
     for (const KeyMapImage& held : m_unwritten) {
-        if (held.place == place && held.bytes.size() == size)
+        if (held.place == place && held.serialNumber == serialNumber && held.bytes.size() == size)
             return held.bytes;
     }
-    return loadKeptBlock(KeptKeyMapPath(place), size);
+    return loadKeptBlock(KeptKeyMapPath(place, serialNumber), size);
 }
 
 bool KeyMapPage::StartVersionRead(std::function<void(DWORD version)> then) {

@@ -21,6 +21,8 @@
 struct KeyMapImage {
     BlockPlace place;
     std::vector<BYTE> bytes;
+    // Of the unit written; set when the write ended.
+    QString serialNumber;
 };
 
 // What one APPLY writes, made on the user-interface thread from what the page holds at the
@@ -152,13 +154,17 @@ protected:
         AfterKeyMapRead([edit = std::move(edit), chosen = std::move(*chosen)] { edit(chosen); });
     }
 
-    // ---- Damaged maps. A map read whole is kept (in the data folder, per device and
-    // block) with KeepKeyMap; a map written whole is kept by the APPLY rule.
-    void KeepKeyMap(BlockPlace place, std::span<const BYTE> image);
-    // What a damaged block of size bytes is rebuilt from: the map the page was writing to it
-    // when that write failed, else its kept copy; nothing without either (the page then
-    // takes the empty map).
-    std::optional<std::vector<BYTE>> KeyMapToRestore(BlockPlace place, std::size_t size) const;
+    // ---- Damaged maps. A map read whole is kept (in the data folder, per unit and block)
+    // with KeepKeyMap; a map written whole is kept by the APPLY rule. serialNumber is the
+    // unit's, as the read or write reports it (BlockResult::serialNumber).
+    void KeepKeyMap(BlockPlace place, std::span<const BYTE> image, const QString& serialNumber);
+    // What a damaged block of size bytes of the unit is rebuilt from: the map the page was
+    // writing to it when that write failed, else its kept copy; nothing without either (the
+    // page then takes the empty map). For a unit without a serial number either may be
+    // another unit's: the page asks before it writes it (RestoreMayBeAnotherUnits).
+    std::optional<std::vector<BYTE>> KeyMapToRestore(BlockPlace place, std::size_t size,
+                                                     const QString& serialNumber) const;
+    static bool RestoreMayBeAnotherUnits(const QString& serialNumber) { return serialNumber.isEmpty(); }
 
     // ---- Device jobs: then runs on the user-interface thread with the result. False when
     // the job of that kind runs already (or the page is going).
@@ -193,7 +199,7 @@ private:
     void KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken,
                           const std::vector<KeyMapImage>& images);
     void KeyMapReadEnded(bool taken);
-    QString KeptKeyMapPath(BlockPlace place) const;
+    QString KeptKeyMapPath(BlockPlace place, const QString& serialNumber) const;
 
     KeyMapApplyQueue m_apply;
     std::vector<std::function<void()>> m_afterWritten;

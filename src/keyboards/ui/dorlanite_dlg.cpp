@@ -371,12 +371,12 @@ void CDorlaniteDlg::OnRead() {
             } else if (KeyMapWritesStarted() != writesBefore) {
                 taken = true;
             } else if (read->writeCut || IsCutKeyMapBlock(read->image, SPLIT_KEYMAP_LAYOUT)) {
-                OfferOwnKeyMap(SplitReprogramBlock::decode(read->image));
+                OfferOwnKeyMap(read.value());
             } else {
                 const SplitReprogramBlock block = SplitReprogramBlock::decode(read->image);
                 TakeLoadedBlock(block, true);
                 if (HasReprogramMagic(block))
-                    KeepKeyMap(splitLayerPlace(layer), read->image);
+                    KeepKeyMap(splitLayerPlace(layer), read->image, read->serialNumber);
                 taken = true;
             }
             ++m_nReadsDone;
@@ -399,7 +399,7 @@ KeyMapWrite CDorlaniteDlg::PrepareKeyMapWrite(int) {
                 return WriteSplitLayer(target, layer, image, options);
             },
             [this, written] { m_blocks.device = written; },
-            {{splitLayerPlace(m_nLayerIndex), std::vector<BYTE>(image.begin(), image.end())}}};
+            {{splitLayerPlace(m_nLayerIndex), std::vector<BYTE>(image.begin(), image.end()), {}}}};
 }
 
 void CDorlaniteDlg::OnKeyMapWriteEnded(const BlockResult&) {
@@ -414,15 +414,16 @@ void CDorlaniteDlg::ShowFileFailure(const QString& message) {
     showMessage(message);
 }
 
-void CDorlaniteDlg::OfferOwnKeyMap(const SplitReprogramBlock& cut) {
+void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
     ++m_nCutKeyMapsFound;
     // The page shows the map the cut write was writing, or the layer's last whole one, or
     // else its own (reset) map; what the layer holds counts as the device's, so the page
     // sees a difference until it is written.
-    if (const auto restored = KeyMapToRestore(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE))
+    if (const auto restored =
+            KeyMapToRestore(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE, cut.serialNumber))
         TakeLoadedBlock(
             SplitReprogramBlock::decode(std::span<const BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>(*restored)), false);
-    m_blocks.device = cut;
+    m_blocks.device = SplitReprogramBlock::decode(cut.image);
     const QString text = CutKeyMapText(QStringLiteral("keyboard"));
     qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;
     if (platform::prompts().message(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ui/shown_picture.h"
+#include "device/split_chunk_reader.h"
 #include "devicepage/ui/key_map_page.h"
 #include "keyboards/split_key_captions.h"
 #include "keyboards/split_reprogram_block.h"
@@ -136,7 +137,7 @@ private:
     void ResetRemap(bool allKeys);
     void TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock);
     // Says that the layer holds a cut key map and offers to write the page's own.
-    void OfferOwnKeyMap(const SplitReprogramBlock& cut);
+    void OfferOwnKeyMap(const SplitLayer& cut);
     KeyButtonArray& Keys();
     SplitKeyLabels& Labels();
 

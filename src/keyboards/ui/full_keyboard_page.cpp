@@ -715,12 +715,12 @@ void FullKeyboardPage::OnLoad() {
                 m_blocks.working = m_blocks.device;
                 m_recordCount = AcceptedRecordCount(m_blocks.device);
                 RefreshKeys(m_blocks.device, false);
-                KeepKeyMap(kKeyMapPlace, result.image);
+                KeepKeyMap(kKeyMapPlace, result.image, result.read.serialNumber);
             }
             m_loaded = true;
             platform::PostCommand(this, m_settings.idFwInfo);
             if (m_foundCutKeyMap)
-                OfferOwnKeyMap();
+                OfferOwnKeyMap(result);
             return !m_foundCutKeyMap;
         });
 }
@@ -749,7 +749,7 @@ KeyMapWrite FullKeyboardPage::PrepareKeyMapWrite(int) {
                 return WriteBlock(target, FULL_REPROGRAM_SEQUENCE, image, options, PieceOrder::HeadLast);
             },
             [this, written] { m_blocks.device = written; },
-            {{kKeyMapPlace, std::vector<BYTE>(image.begin(), image.end())}}};
+            {{kKeyMapPlace, std::vector<BYTE>(image.begin(), image.end()), {}}}};
 }
 
 void FullKeyboardPage::ShowKeyMapWriteFailure(const BlockResult& result) {
@@ -757,13 +757,14 @@ void FullKeyboardPage::ShowKeyMapWriteFailure(const BlockResult& result) {
                                 platform::PromptButtons::Ok, platform::PromptIcon::Error);
 }
 
-void FullKeyboardPage::OfferOwnKeyMap() {
+void FullKeyboardPage::OfferOwnKeyMap(const KeyMapLoad& cut) {
     const QString text = CutKeyMapText(QStringLiteral("keyboard"));
     qCWarning(lcKeyboardPage) << text;
     // The page shows the map the cut write was writing, or the last whole one; without
     // either the keys show their own faces. What the keyboard holds stays the device's
     // block, so the page sees a difference until it is written.
-    if (const auto restored = KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE)) {
+    if (const auto restored =
+            KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, cut.read.serialNumber)) {
         m_blocks.working =
             FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(*restored));
         m_recordCount = AcceptedRecordCount(m_blocks.working);

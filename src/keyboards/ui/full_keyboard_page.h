@@ -4,6 +4,7 @@
 #include "devicepage/ui/key_map_page.h"
 #include "keyboards/full_page_layout.h"
 #include "keyboards/full_reprogram_block.h"
+#include "keyboards/keymap_load.h"
 #include "keyboards/pressed_keys.h"
 #include "keyboards/qxk_file.h"
 #include "keyboards/remap_caption.h"
@@ -169,7 +170,7 @@ private:
     void OnLoad();
     void OnApply();
     // Says that the keyboard holds a cut key map and offers to write the page's own.
-    void OfferOwnKeyMap();
+    void OfferOwnKeyMap(const KeyMapLoad& cut);
     void OnMacro();
     void OnReset();
     void OnMin();

@@ -422,8 +422,8 @@ void KeypadPage::OnLoad() {
                 if (!result.read)
                     return result;
                 result.layers[layer] = KeypadReprogramBlock::decode(image);
-                result.layerWriteCut[layer] =
-                    BlockWriteWasCut(model.applicationId, keypadLayerPlace(kind, layer));
+                result.layerWriteCut[layer] = BlockWriteWasCut(
+                    {model.applicationId, result.read.serialNumber}, keypadLayerPlace(kind, layer), image);
             }
             // The list goes to the user-interface thread, which makes it the program's.
             result.macros = ReadDeviceMacroList(device, model.applicationId, model.loadMacroStoreLimit,
@@ -456,6 +456,8 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     }
     m_foundCutKeyMap = false;
     m_restoreWanted = false;
+    m_restoreAsked = false;
+    const QString& serialNumber = result.read.serialNumber;
     bool shownCut = false;
     for (std::size_t each = 0; each < model.layerCount; ++each) {
         const KeypadBlockImage image = result.layers[each].encode();
@@ -463,14 +465,14 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
         if (!result.layerWriteCut[each] && !IsCutKeyMapBlock(image, keypadKeyMapLayout(m_kind))) {
             m_layerBlocks[each] = validOrEmptyKeyMap(result.layers[each], m_kind);
             if (isValidKeyMap(result.layers[each], m_kind))
-                KeepKeyMap(place, image);
+                KeepKeyMap(place, image, serialNumber);
             continue;
         }
         m_foundCutKeyMap = true;
         shownCut = shownCut || each == layer;
         // A cut layer is rebuilt from what the page was writing or from its last whole map;
         // only a layer never written whole gets the empty map.
-        const auto restored = KeyMapToRestore(place, KEYPAD_REPROGRAM_BLOCK_SIZE);
+        const auto restored = KeyMapToRestore(place, KEYPAD_REPROGRAM_BLOCK_SIZE, serialNumber);
         m_layerBlocks[each] =
             restored
                 ? KeypadReprogramBlock::decode(std::span<const BYTE, KEYPAD_REPROGRAM_BLOCK_SIZE>(*restored))
@@ -480,14 +482,22 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     if (m_foundCutKeyMap) {
         const QString text = CutKeyMapText(QStringLiteral("keypad"));
         qCWarning(lcKeypadPage) << text;
-        const QString repair =
-            m_restoreWanted ? QStringLiteral("The key map shown here is written to the keypad in its place.")
-                            : QStringLiteral("The keypad gets an empty key map in its place.");
-        // Told once the load is through: the repair goes out while the message is shown.
-        platform::PostCall(this, [text, repair] {
-            platform::prompts().message(text + QStringLiteral("\n\n") + repair, platform::PromptButtons::Ok,
-                                        platform::PromptIcon::Warning);
-        });
+        // A keypad without a serial number is told from another of its model only by its
+        // bytes: what the page restores may be another keypad's, and waits for the user.
+        m_restoreAsked = m_restoreWanted && RestoreMayBeAnotherUnits(serialNumber);
+        if (m_restoreAsked) {
+            platform::PostCall(this, [this, text] { AskToRestore(text); });
+        } else {
+            const QString repair =
+                m_restoreWanted
+                    ? QStringLiteral("The key map shown here is written to the keypad in its place.")
+                    : QStringLiteral("The keypad gets an empty key map in its place.");
+            // Told once the load is through: the repair goes out while the message is shown.
+            platform::PostCall(this, [text, repair] {
+                platform::prompts().message(text + QStringLiteral("\n\n") + repair,
+                                            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+            });
+        }
     }
     m_blocks.device = result.layers[layer];
     m_blocks.working = shownCut && m_restoreWanted ? m_layerBlocks[layer] : m_blocks.device;
@@ -503,8 +513,31 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     return !m_foundCutKeyMap && !m_loadFailed;
 }
 
+void KeypadPage::AskToRestore(const QString& text) {
+    const bool yes =
+        platform::prompts().message(text + QStringLiteral("\n\nThe key map shown here is the last one this "
+                                                          "program knew whole for a keypad of this model, "
+                                                          "which may be another keypad. Write it to this "
+                                                          "keypad in its place?"),
+                                    platform::PromptButtons::YesNo,
+                                    platform::PromptIcon::Warning) == platform::PromptAnswer::Yes;
+    if (!m_restoreAsked)
+        return;
+    m_restoreAsked = false;
+    if (!yes) {
+        // Nothing is written: the keypad keeps what it holds.
+        m_restoreWanted = false;
+        m_loadFailed = false;
+        return;
+    }
+    OnApplyDone();
+}
+
 void KeypadPage::OnApplyDone() {
     SetBusySign(IsBusy());
+    // The restore waits for the user's answer.
+    if (m_restoreAsked)
+        return;
     if (m_restoreWanted) {
         // The rebuilt layers go out whole, with what the page shows.
         m_restoreWanted = false;
@@ -573,7 +606,8 @@ KeyMapWrite KeypadPage::PrepareKeyMapWrite(int scope) {
     }
     std::vector<KeyMapImage> images;
     for (const auto& [layer, image] : layers)
-        images.push_back({keypadLayerPlace(m_kind, layer), std::vector<BYTE>(image.begin(), image.end())});
+        images.push_back(
+            {keypadLayerPlace(m_kind, layer), std::vector<BYTE>(image.begin(), image.end()), {}});
     return {[kind = m_kind, layers](const BlockOptions& options) {
                 BlockWritePlan plan;
                 for (const auto& [layer, image] : layers)

@@ -128,6 +128,7 @@ private:
     bool ApplyLoad(const LoadResult& result);
     void CheckBootLoader();
     void OnApplyDone();
+    void AskToRestore(const QString& text);
 
     void OnApply();
     void OnApply2();
@@ -173,6 +174,8 @@ private:
     bool m_foundCutKeyMap = false;
     // A cut layer was rebuilt from a map the page holds: it is written after the load.
     bool m_restoreWanted = false;
+    // The restore of a keypad without a serial number waits for the user's answer.
+    bool m_restoreAsked = false;
     // The connected keypad's map was read (since it arrived or switched layers): until then
     // an edit would write a map made from nothing over the keypad's own.
     bool m_keyMapRead = false;

@@ -506,6 +506,13 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
         MarkProfileButtons();
     }
     if (read.table) {
+        // Another mouse of the model with a serial number has a kept table of its own.
+        if (const QString path = unitFilePath(keptProfileTablePath(DataFolder(), HID_VID, m_params.productId),
+                                              read.serialNumber);
+            path != m_keptTablePath) {
+            m_keptTablePath = path;
+            m_table = loadKeptProfileTable(path);
+        }
         const WriteBase base = writeBaseFor(read.table.value(), m_table, read.tableWriteCut);
         const MouseSettings slot = slotSettingsOrDefault(base.table, 0, Tag(), m_loaded);
         m_loaded = slot;
@@ -714,6 +721,11 @@ std::optional<DeviceId> MouseModelDlg::KeptOwner() const {
 
 void MouseModelDlg::KeepTable(const ProfileTable& table) {
     if (m_table == table)
+        return;
+    // The model's kept table stays the last whole one of a mouse without a serial number whose
+    // cut write waits for its repair.
+    if (m_keptTablePath == keptProfileTablePath(DataFolder(), HID_VID, m_params.productId) &&
+        CutWriteAwaitsRepair(ApplicationId(), blockPlaceOf(PROFILE_TABLE_SEQUENCE)))
         return;
     m_table = table;
     // Without the file only a restart after a cut write loses the copy: logged, nothing to ask.

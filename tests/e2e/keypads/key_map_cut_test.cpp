@@ -35,6 +35,8 @@ TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndTheMapItWasWritingIsWri
     const std::vector<BYTE> cut = flash(device, address);
     EXPECT_TRUE(IsCutKeyMapBlock(cut, keypadKeyMapLayout(kind)));
 
+    // A keypad without a serial number may be another one of its model: the page asks first.
+    prompts->answerWhenever(QStringLiteral("may be another keypad"), platform::PromptAnswer::Yes);
     device.setFaults({});
     device.plugIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keypad.FoundCutKeyMap(); }, kPatienceMs));

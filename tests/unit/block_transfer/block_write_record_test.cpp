@@ -1,6 +1,8 @@
 #include "device/block_transfer.h"
+#include "device/block_write_record.h"
 #include "device/kept_block.h"
 #include "platform/data_folder.h"
+#include "platform/safe_file.h"
 #include "transfer_bench.h"
 
 #include <QDir>
@@ -17,6 +19,22 @@ using blocktest::TransferBench;
 const DeviceId kZephyk = idOf(devsim::Product::Zephyk);
 constexpr BlockPlace kKeyMap = blockPlaceOf(FULL_REPROGRAM_SEQUENCE);
 constexpr BlockPlace kTable = blockPlaceOf(PROFILE_TABLE_SEQUENCE);
+constexpr std::size_t kKeyMapSize = 4193;
+
+// What the block's bytes in the unit's flash say about the block's write record.
+std::optional<QString> cutNoteOf(const devsim::Device& device, BlockPlace place,
+                                 std::size_t size = kKeyMapSize) {
+    const devsim::UsbIds ids = device.applicationIds();
+    const std::vector<std::uint8_t> block =
+        device.readFlash(place.region, place.address, static_cast<std::uint32_t>(size));
+    return CutBlockWriteNote(
+        {makeDeviceId(ids.vendorId, ids.productId), QString::fromStdString(device.serialNumber())}, place,
+        block);
+}
+
+bool cut(const devsim::Device& device, BlockPlace place = kKeyMap) {
+    return cutNoteOf(device, place).has_value();
+}
 
 class BlockWriteRecordTest : public testing::Test {
 protected:
@@ -39,91 +57,243 @@ protected:
 
 TEST_F(BlockWriteRecordTest, AWriteCutOnItsWayStaysRecordedUntilAWholeWriteOfTheBlock) {
     devsim::Device& device = cutAfter(40);
-    const auto data = pattern(4193, 1);
+    const auto data = pattern(kKeyMapSize, 1);
     EXPECT_EQ(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, data, {}, PieceOrder::HeadLast).fault,
               BlockFault::DeviceGone);
-    EXPECT_TRUE(BlockWriteWasCut(kZephyk, kKeyMap));
+    EXPECT_TRUE(cut(device));
     // Only that block of that device.
-    EXPECT_FALSE(BlockWriteWasCut(kZephyk, kTable));
-    EXPECT_FALSE(BlockWriteWasCut(idOf(devsim::Product::NumPad), kKeyMap));
+    EXPECT_FALSE(cut(device, kTable));
+    EXPECT_FALSE(BlockWriteWasCut({idOf(devsim::Product::NumPad), {}}, kKeyMap,
+                                  device.readFlash(1, kKeyMap.address, 64)));
 
     device.setFaults({});
     device.plugIn();
     ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, data, {}, PieceOrder::HeadLast));
-    EXPECT_FALSE(BlockWriteWasCut(kZephyk, kKeyMap));
+    EXPECT_FALSE(cut(device));
 }
 
-TEST_F(BlockWriteRecordTest, AWriteCutAtItsFinishingCommandStaysRecorded) {
-    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
-    devsim::Faults faults;
-    faults.noReply = true;
-    faults.noReplyCode = HIDCMD_APPLY;
-    device.setFaults(faults);
-    BlockOptions options;
-    options.resendLimit = 0;
-    EXPECT_FALSE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(4193, 2), options));
-    EXPECT_TRUE(BlockWriteWasCut(kZephyk, kKeyMap));
+// A unit known by its serial number is cut by its record whatever its bytes; one without
+// is told by them, and its block, written whole, is whole.
+TEST_F(BlockWriteRecordTest, AWriteCutAtItsFinishingCommandStaysRecordedForAUnitWithASerialNumber) {
+    for (const std::string serial : {"A1", ""}) {
+        SCOPED_TRACE(serial);
+        devsim::Device& device = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+        device.setSerialNumber(serial);
+        device.plugIn();
+        devsim::Faults faults;
+        faults.noReply = true;
+        faults.noReplyCode = HIDCMD_APPLY;
+        device.setFaults(faults);
+        BlockOptions options;
+        options.resendLimit = 0;
+        EXPECT_FALSE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 2), options));
+        EXPECT_EQ(cut(device), !serial.empty());
+        device.unplug();
+    }
 }
 
 TEST_F(BlockWriteRecordTest, AWriteThatSentNothingLeavesNoRecord) {
     // No device at all.
-    EXPECT_EQ(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(4193, 3)).fault, BlockFault::NotConnected);
-    EXPECT_FALSE(BlockWriteWasCut(kZephyk, kKeyMap));
-    bench.simulator().addDevice(devsim::Product::Zephyk);
+    EXPECT_EQ(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 3)).fault,
+              BlockFault::NotConnected);
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
+    EXPECT_FALSE(cut(device));
     BlockOptions cancelled;
     cancelled.cancelled = [] { return true; };
-    EXPECT_EQ(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(4193, 3), cancelled).fault,
+    EXPECT_EQ(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 3), cancelled).fault,
               BlockFault::Cancelled);
-    EXPECT_FALSE(BlockWriteWasCut(kZephyk, kKeyMap));
+    EXPECT_FALSE(cut(device));
 }
 
 TEST_F(BlockWriteRecordTest, AWriteThatRunsIsNotCut) {
-    bench.simulator().addDevice(devsim::Product::Zephyk);
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
     bool cutSeenDuring = true;
     bool recordedDuring = false;
     BlockOptions options;
     options.progress = [&](std::size_t done, std::size_t) {
         if (done != 3)
             return;
-        cutSeenDuring = BlockWriteWasCut(kZephyk, kKeyMap);
+        cutSeenDuring = BlockWriteWasCut({kZephyk, {}}, kKeyMap, std::vector<BYTE>(kKeyMapSize, 0xFF));
         recordedDuring =
-            QFile::exists(QStringLiteral("%1/BlockWrite_%2.rec")
-                              .arg(platform::documentsDataFolder(), blockFileKey(kZephyk, kKeyMap)));
+            !QDir(platform::documentsDataFolder())
+                 .entryList({QStringLiteral("BlockWrite_%1_N*.rec").arg(blockFileKey(kZephyk, kKeyMap))})
+                 .isEmpty();
     };
-    ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(4193, 4), options));
+    ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 4), options));
     EXPECT_FALSE(cutSeenDuring);
     EXPECT_TRUE(recordedDuring);
-    EXPECT_FALSE(BlockWriteWasCut(kZephyk, kKeyMap));
+    EXPECT_FALSE(cut(device));
 }
 
 // As the mouse writes its table: without a finishing command, committed by a plan of its
 // own (SAVE: without any).
 TEST_F(BlockWriteRecordTest, APlanFinishedLaterStaysRecordedUntilTheFinishNamingItsBlock) {
-    bench.simulator().addDevice(devsim::Product::Zephyk);
-    const auto table = pattern(4193, 5);
-    BlockWritePlan pieces = BlockWritePlan::of(FULL_REPROGRAM_SEQUENCE, table);
-    pieces.finish.reset();
-    pieces.finishedLater = true;
-    pieces.recordNote = QStringLiteral("activeProfile=2");
-    ASSERT_TRUE(WriteBlock(kZephyk, pieces));
-    EXPECT_TRUE(BlockWriteWasCut(kZephyk, kKeyMap));
-    EXPECT_EQ(CutBlockWriteNote(kZephyk, kKeyMap), QStringLiteral("activeProfile=2"));
+    for (const std::string serial : {"M1", ""}) {
+        SCOPED_TRACE(serial);
+        devsim::Device& device = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+        device.setSerialNumber(serial);
+        device.plugIn();
+        const auto table = pattern(kKeyMapSize, 5);
+        BlockWritePlan pieces = BlockWritePlan::of(FULL_REPROGRAM_SEQUENCE, table);
+        pieces.finish.reset();
+        pieces.finishedLater = true;
+        pieces.recordNote = QStringLiteral("activeProfile=2");
+        ASSERT_TRUE(WriteBlock(kZephyk, pieces));
+        // Whole, and still not taken by the device.
+        EXPECT_EQ(cutNoteOf(device, kKeyMap), QStringLiteral("activeProfile=2"));
 
-    BlockWritePlan commit;
-    commit.addBlock(kKeyMap);
-    commit.finish = BlockFinish{HIDCMD_APPLY, 0};
-    ASSERT_TRUE(WriteBlock(kZephyk, commit));
-    EXPECT_FALSE(BlockWriteWasCut(kZephyk, kKeyMap));
-    EXPECT_EQ(CutBlockWriteNote(kZephyk, kKeyMap), std::nullopt);
+        BlockWritePlan commit;
+        commit.addBlock(kKeyMap);
+        commit.finish = BlockFinish{HIDCMD_APPLY, 0};
+        ASSERT_TRUE(WriteBlock(kZephyk, commit));
+        EXPECT_EQ(cutNoteOf(device, kKeyMap), std::nullopt);
 
-    pieces.finishedLater = false;
-    ASSERT_TRUE(WriteBlock(kZephyk, pieces));
-    EXPECT_FALSE(BlockWriteWasCut(kZephyk, kKeyMap));
+        pieces.finishedLater = false;
+        ASSERT_TRUE(WriteBlock(kZephyk, pieces));
+        EXPECT_FALSE(cut(device));
+        device.unplug();
+    }
+}
+
+// A cut leaves, byte by byte, what was there, what was being written, or erased flash.
+TEST(BytesOfCutWrite, OnlyBytesFromBeforeWrittenAndErasedAreACutOfTheWrite) {
+    const std::vector<BYTE> before{1, 2, 3, 4};
+    const std::vector<BYTE> written{5, 6, 7, 8};
+    struct Case {
+        const char* what;
+        std::vector<BYTE> block;
+        bool beforeKnown;
+        bool wholeEndsIt;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"new head over old records", {5, 6, 3, 4}, true, true, true},
+        {"old head over new records", {1, 2, 7, 8}, true, true, true},
+        {"erased after the head", {5, 0xFF, 0xFF, 0xFF}, true, true, true},
+        {"erased whole", {0xFF, 0xFF, 0xFF, 0xFF}, true, true, true},
+        {"the old block whole", {1, 2, 3, 4}, true, true, true},
+        {"the new block whole", {5, 6, 7, 8}, true, true, false},
+        {"the new block whole, its write ended later", {5, 6, 7, 8}, true, false, true},
+        {"another unit's block", {5, 6, 7, 9}, true, true, false},
+        {"a byte neither old nor new", {1, 2, 9, 8}, true, true, false},
+        {"unknown before: anything but the new block", {9, 9, 9, 9}, false, true, true},
+        {"unknown before, the new block whole", {5, 6, 7, 8}, false, true, false},
+        {"nothing read", {}, true, true, false},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(BytesOfCutWrite(each.block, before, each.beforeKnown, written, each.wholeEndsIt), each.cut)
+            << each.what;
+    // Beyond what was known before, any byte may have been there.
+    EXPECT_TRUE(
+        BytesOfCutWrite(std::vector<BYTE>{1, 2, 9, 9}, std::span(before).first(2), true, written, true));
+}
+
+// Two units of one model, A cut and B plugged in its place: B's whole block is B's, A's
+// record stays for A until A is written whole.
+class TwoUnitsTest : public BlockWriteRecordTest, public testing::WithParamInterface<bool> {
+protected:
+    devsim::Device& unit(const std::string& serial, unsigned seed) {
+        devsim::Device& device = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+        device.setSerialNumber(GetParam() ? serial : std::string());
+        device.writeFlash(kKeyMap.region, kKeyMap.address, pattern(kKeyMapSize, seed));
+        return device;
+    }
+    // The program reads a unit's block before it writes it, as the pages do.
+    static void readBlock() {
+        std::vector<BYTE> block(kKeyMapSize);
+        ASSERT_TRUE(ReadBlock(kZephyk, kKeyMap.region, kKeyMap.address, block));
+    }
+};
+
+TEST_P(TwoUnitsTest, AWholeBlockOfAnotherUnitIsNotCutAndTheRecordStaysForItsUnit) {
+    devsim::Device& a = unit("A1", 10);
+    devsim::Device& b = unit("B2", 20);
+    a.plugIn();
+    readBlock();
+    devsim::Faults faults;
+    faults.disconnectAfterReports = 40;
+    a.setFaults(faults);
+    const auto written = pattern(kKeyMapSize, 11);
+    EXPECT_EQ(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, written, {}, PieceOrder::HeadLast).fault,
+              BlockFault::DeviceGone);
+    ASSERT_TRUE(cut(a));
+
+    b.plugIn();
+    EXPECT_FALSE(cut(b));
+    readBlock();
+    // B written whole leaves A's record standing.
+    ASSERT_TRUE(
+        WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 21), {}, PieceOrder::HeadLast));
+    EXPECT_FALSE(cut(b));
+    EXPECT_TRUE(cut(a));
+    b.unplug();
+
+    // A back, read and written whole: repaired, its record gone.
+    a.setFaults({});
+    a.plugIn();
+    EXPECT_TRUE(cut(a));
+    readBlock();
+    ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, written, {}, PieceOrder::HeadLast));
+    EXPECT_FALSE(cut(a));
+    EXPECT_TRUE(
+        QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutSerialNumbers, TwoUnitsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& each) {
+                             return each.param ? "SerialNumbers" : "NoSerialNumbers";
+                         });
+
+// A whole write leaves no record behind, also one that wrote what the block held already.
+TEST_F(BlockWriteRecordTest, AWholeWriteOfTheBytesTheBlockHeldLeavesNoRecord) {
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
+    const auto data = pattern(kKeyMapSize, 8);
+    device.writeFlash(kKeyMap.region, kKeyMap.address, data);
+    std::vector<BYTE> block(kKeyMapSize);
+    ASSERT_TRUE(ReadBlock(kZephyk, kKeyMap.region, kKeyMap.address, block));
+    ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, data));
+    EXPECT_TRUE(
+        QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}).isEmpty());
+}
+
+// A record from before units were told apart stands for every unit of its model, until a
+// whole write of the block.
+TEST_F(BlockWriteRecordTest, ARecordWithoutItsUnitStandsForEveryUnitOfTheModel) {
+    const QString path = QStringLiteral("%1/BlockWrite_%2.rec")
+                             .arg(platform::documentsDataFolder(), blockFileKey(kZephyk, kKeyMap));
+    ASSERT_TRUE(platform::saveFileWhole(path, QByteArrayLiteral("activeProfile=3")).isEmpty());
+    devsim::Device& device = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+    device.setSerialNumber("S9");
+    device.plugIn();
+    EXPECT_EQ(cutNoteOf(device, kKeyMap), QStringLiteral("activeProfile=3"));
+    EXPECT_TRUE(BlockWriteWasCut({kZephyk, {}}, kKeyMap, pattern(kKeyMapSize, 1)));
+    ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 2)));
+    EXPECT_FALSE(cut(device));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// Where the record cannot be saved the write goes on, after the user was told once.
+TEST_F(BlockWriteRecordTest, ARecordThatCannotBeSavedIsToldOnceAndTheWriteGoesOn) {
+    const QString folder = platform::documentsDataFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(platform::saveFileWhole(folder, QByteArrayLiteral("not a folder")).isEmpty());
+    ResetUnsavedSafetyNetNoticeForTesting();
+    testsupport::ScopedScriptedPrompts prompts;
+    prompts->expectMessage(QStringLiteral("cannot be restored"));
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
+    const auto data = pattern(kKeyMapSize, 7);
+    EXPECT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, data));
+    EXPECT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, data));
+    EXPECT_EQ(device.readFlash(kKeyMap.region, kKeyMap.address, kKeyMapSize), data);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(prompts->texts().size(), 1);
+    QFile::remove(folder);
+    ResetUnsavedSafetyNetNoticeForTesting();
 }
 
 TEST(KeptBlock, OnlyARegularFileOfTheBlocksSizeIsTaken) {
     QTemporaryDir folder;
-    const QString path = keptBlockPath(folder.path(), kZephyk, kKeyMap);
+    const QString path = keptBlockPath(folder.path(), {kZephyk, {}}, kKeyMap);
     EXPECT_TRUE(path.endsWith(QStringLiteral("KeptBlock_1C6C_") + blockFileKey(kZephyk, kKeyMap).mid(5) +
                               QStringLiteral(".bin")));
     EXPECT_EQ(loadKeptBlock(path, 16), std::nullopt);

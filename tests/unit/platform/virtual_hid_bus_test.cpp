@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -165,6 +167,55 @@ TEST(HidapiBackend, ANodeTheUserMayNotOpenIsRefusedWithTheNodeAndTheRule) {
             EXPECT_EQ(opened.message().toStdString(), platform::hidPermissionMessage(c.path));
         }
     }
+}
+
+// A unit with a serial number shows it after its usage; the serial is letters and digits only,
+// so that a name is never more than a file name.
+TEST(VirtualHidBus, ASocketNameCarriesTheUnitsSerialNumber) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> serial; // nothing: the name does not parse
+    };
+    const Case cases[] = {
+        {"1c6c_e002_01_ff00_0000.sock", std::string()},
+        {"1c6c_e002_01_ff00_0000_A1b2.sock", std::string("A1b2")},
+        {"1c6c_e002_01_ff00_0000_.sock", std::nullopt},
+        {"1c6c_e002_01_ff00_0000-A1.sock", std::nullopt},
+        {"1c6c_e002_01_ff00_0000_A-1.sock", std::nullopt},
+        {"1c6c_e002_01_ff00_0000_A.1.sock", std::nullopt},
+        {"1c6c_e002_01_ff00_0000_01234567890123456789012345678901.sock",
+         std::string("01234567890123456789012345678901")},
+        {"1c6c_e002_01_ff00_0000_012345678901234567890123456789012.sock", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = platform::parseVirtualHidSocketName(c.name);
+        ASSERT_EQ(parsed.has_value(), c.serial.has_value());
+        if (!parsed)
+            continue;
+        EXPECT_EQ(parsed->serialNumber, *c.serial);
+        EXPECT_EQ(parsed->productId, 0xE002);
+        EXPECT_EQ(platform::virtualHidSocketName(*parsed), c.name);
+    }
+    platform::HidInterfaceInfo unsafe;
+    unsafe.serialNumber = "../x";
+    EXPECT_EQ(platform::virtualHidSocketName(unsafe), "0000_0000_ff_0000_0000.sock");
+}
+
+// Two units of one model are both listed, each with its serial number, as two interfaces.
+TEST(VirtualHidBus, TwoUnitsOfOneModelAreListedApart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"1c6c_e002_01_ff00_0000_A1.sock", "1c6c_e002_01_ff00_0000_B2.sock"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    platform::VirtualHidBus bus(folder.path().toStdString());
+    const auto listed = bus.enumerate(0x1C6C, 0xE002);
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[0].serialNumber, "A1");
+    EXPECT_EQ(listed[1].serialNumber, "B2");
+    EXPECT_NE(listed[0].interfaceKey, listed[1].interfaceKey);
 }
 
 } // namespace
