@@ -341,8 +341,20 @@ void BlockWriteRecord::finished() {
                 return true;
             });
         }
+        // What the block held before this write: known to this plan, or to the write that
+        // this plan's finishing command ends (a commit after the table's pieces).
+        std::vector<std::vector<BYTE>> befores;
+        if (block.beforeKnown)
+            befores.push_back(block.before);
+        for (const QString& path : paths) {
+            if (const std::optional<QByteArray> bytes = readRecord(path)) {
+                const ParsedRecord ended = parseUnitRecord(*bytes);
+                if (ended.block.beforeKnown)
+                    befores.push_back(ended.block.before);
+            }
+        }
         paths.push_back(unitRecordPath(m_unit, block));
-        if (m_unit.serialNumber.isEmpty() && block.beforeKnown) {
+        if (m_unit.serialNumber.isEmpty()) {
             // A unit without a serial number: the records of its earlier cut writes of the
             // block go when what it held before this write was what one of them left.
             for (const QString& path : unnamedUnitRecordPaths(m_unit.device, block.place)) {
@@ -350,8 +362,11 @@ void BlockWriteRecord::finished() {
                 if (!bytes)
                     continue;
                 const ParsedRecord record = parseUnitRecord(*bytes);
-                if (BytesOfCutWrite(block.before, record.block.before, record.block.beforeKnown,
-                                    record.block.written, record.block.wholeEndsIt))
+                const bool leftByIt = std::any_of(befores.begin(), befores.end(), [&](const auto& before) {
+                    return BytesOfCutWrite(before, record.block.before, record.block.beforeKnown,
+                                           record.block.written, record.block.wholeEndsIt);
+                });
+                if (leftByIt)
                     paths.push_back(path);
             }
         }

@@ -241,12 +241,14 @@ MouseCommitOutcome commitMouse(CDeviceUpdate& device, const std::optional<Profil
     wholeWrite.start();
     std::optional<MouseWritten> rewritten;
     // A commit would end a write whose table is known to be cut: the table is written first.
-    if (BlockWriteWasCut(device.Target(), kTablePlace)) {
-        const Result<WriteBase> read = readWriteBase(device, kept, cancelled);
-        if (!read)
-            return MouseCommitOutcome::failed(notReadMessage(read.message()));
+    std::optional<QString> cutNote;
+    const Result<ProfileTable> table = readTable(device, cancelled, &cutNote);
+    if (!table)
+        return MouseCommitOutcome::failed(notReadMessage(table.message()));
+    if (cutNote) {
+        const WriteBase base = writeBaseFor(table.value(), kept, true);
         setRegister(device, MOUSEREG_PROFILE, 0);
-        MouseWriteOutcome outcome = writeTable(device, read->table, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled,
+        MouseWriteOutcome outcome = writeTable(device, base.table, MOUSE_TABLE_ERASE_PAUSE_MS, cancelled,
                                                TableWriteEnd{true, std::nullopt});
         if (!outcome)
             return MouseCommitOutcome::failed(outcome.message(), {}, *outcome.detail());

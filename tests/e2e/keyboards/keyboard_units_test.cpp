@@ -156,18 +156,22 @@ TEST_P(KeyboardUnitsTest, TheMacroStoreOfAnotherKeyboardIsLeftAsItIsAndTheCutOne
         manager.MacroList().setCurrentRow(0);
         manager.Button(CMacroDlg::IDC_MACRO_TO_DEVICE)->click();
         clickOkWithTheWriteCutAtPiece8(manager, a, prompts);
+        // The cut is told at the close as well; left as it is there.
+        prompts->expectMessage(QStringLiteral("Write back the macro it held"), platform::PromptAnswer::No);
         if (manager.isVisible())
             manager.Button(IDCANCEL)->click();
     });
     page().CommandButton(page().Settings().idMacro)->click();
     ASSERT_TRUE(ran);
+    EXPECT_TRUE(prompts->scriptDone());
+    const int toldBeforeB = toldWith(QStringLiteral("cut short"));
     ASSERT_NE(store(a, alpha), storeImage(alpha));
     a.setFaults({});
     unplug(a);
 
     plugInAndRead(b);
     ASSERT_TRUE(QTest::qWaitFor([&] { return theDeviceMacros == gamma; }, kPatienceMs));
-    EXPECT_EQ(toldWith(QStringLiteral("cut short")), 0) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(toldWith(QStringLiteral("cut short")), toldBeforeB) << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(b, gamma), storeImage(gamma));
     EXPECT_EQ(b.finishCount(), 0u);
 
@@ -176,7 +180,7 @@ TEST_P(KeyboardUnitsTest, TheMacroStoreOfAnotherKeyboardIsLeftAsItIsAndTheCutOne
     prompts->answerWhenever(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
     plugInAndRead(a);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page().MacroStoreRestoresEnded() == 1; }, kPatienceMs));
-    EXPECT_EQ(toldWith(QStringLiteral("Write back the macro it held")), 1)
+    EXPECT_EQ(toldWith(QStringLiteral("Write back the macro it held")), 2)
         << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(a, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);

@@ -40,7 +40,8 @@ ProfileTable distinctProfiles(ProfileTable table) {
 class MouseCommit : public MouseTest {
 protected:
     bool tableWriteRecordStands(const MouseRow& row) {
-        return BlockWriteWasCut(mouseModelParams(row.model).deviceId(), blockPlaceOf(PROFILE_TABLE_SEQUENCE));
+        return CutWriteAwaitsRepair(mouseModelParams(row.model).deviceId(),
+                                    blockPlaceOf(PROFILE_TABLE_SEQUENCE));
     }
     // Time for whatever the window would set off by itself: the Status tab's poll ticks a
     // few times and the mouse's worker is free.
