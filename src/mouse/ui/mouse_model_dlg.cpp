@@ -505,7 +505,16 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
                               : activeProfileFromRegister(read.profileRegister);
         MarkProfileButtons();
     }
+    bool anotherMouse = false;
     if (read.table) {
+        // An edit waiting for the mouse read before is that mouse's: another mouse of the model
+        // (another serial number; without one, a whole table that is not the one the mouse read
+        // before was known to hold) is shown as it is.
+        const bool whole = !read.tableWriteCut && read.table.value().ownerId() != PROFILE_TABLE_ERASED_WORD;
+        anotherMouse = m_readsDone > 0 &&
+                       (read.serialNumber != m_unitSerialNumber ||
+                        (read.serialNumber.isEmpty() && whole && m_table && read.table.value() != *m_table));
+        m_unitSerialNumber = read.serialNumber;
         // Another mouse of the model with a serial number has a kept table of its own.
         if (const QString path = unitFilePath(keptProfileTablePath(DataFolder(), HID_VID, m_params.productId),
                                               read.serialNumber);
@@ -540,6 +549,8 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     }
     m_current = platform::desktopMouseSettings().values();
     ++m_readsDone;
+    if (anotherMouse)
+        m_editsSince = m_edited;
     ShowBrought(m_loaded);
     // The highlighted stage is the mouse's own from the start, not from the first poll on.
     if (RefreshReadsDpiStage(m_pageIndex))

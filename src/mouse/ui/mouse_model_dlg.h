@@ -204,6 +204,8 @@ private:
     int m_userChangesAtJob = 0;
     std::optional<ProfileTable> m_table;
     QString m_keptTablePath;
+    // The serial number of the mouse read last (empty: it has none).
+    QString m_unitSerialNumber;
     int m_damagedReads = 0;
     platform::DesktopMouseValues m_current;
     platform::DesktopMouseValues m_wanted;

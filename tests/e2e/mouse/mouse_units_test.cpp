@@ -64,6 +64,11 @@ TEST_P(MouseUnitsTest, AnotherMouseOfTheModelIsLeftAsItIsAndTheCutOneIsStillRepa
         },
         kPatienceMs));
     EXPECT_EQ(window.DamagedReads(), 0);
+    // The lift-off change waiting for A is A's: B is shown and kept as it is.
+    hubtest::settle();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(tableOf(b), tableB);
+    EXPECT_EQ(b.finishCount(), 0u);
     const auto expectProfilesOf = [](const ProfileTable& table, const ProfileTable& own) {
         EXPECT_EQ(table.ownerId(), own.ownerId());
         for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
