@@ -17,26 +17,6 @@ constexpr MouseRow kHarvex{Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX, 
 constexpr MouseRow kHarvexPro{Product::HarvexPro, MouseModel::HarvexPro, IDC_HUB_HARVEXPRO,
                               PAGE_INDEX_HARVEXPRO};
 
-const MouseCommandIds& ids(const MouseRow& row) {
-    return mouseModelParams(row.model).commands;
-}
-
-devsim::Faults strictFlash() {
-    devsim::Faults faults;
-    faults.refuseUnerasedWrites = true;
-    return faults;
-}
-
-// Profiles that differ from each other and from the working slot.
-ProfileTable distinctProfiles(ProfileTable table) {
-    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot) {
-        table.slotRecords[slot].settings.DpiX[2] = static_cast<DWORD>(2000 + 100 * slot);
-        table.slotRecords[slot].settings.PollingRateIndex = static_cast<DWORD>(slot + 4);
-        table.slotRecords[slot].tail[7] = static_cast<BYTE>(0xA0 + slot);
-    }
-    return table;
-}
-
 class MouseCommit : public MouseTest {
 protected:
     bool tableWriteRecordStands(const MouseRow& row) {

@@ -22,10 +22,6 @@ constexpr MouseRow kHarvexPro{Product::HarvexPro, MouseModel::HarvexPro, IDC_HUB
 constexpr MouseRow kHarvex3389{Product::Harvex3389, MouseModel::Harvex3389, IDC_HUB_HARVEX3389,
                                PAGE_INDEX_HARVEX3389};
 
-const MouseCommandIds& ids(const MouseRow& row) {
-    return mouseModelParams(row.model).commands;
-}
-
 DWORD tagOf(const MouseRow& row) {
     return ProfileTag(HID_VID, mouseModelParams(row.model).productId);
 }

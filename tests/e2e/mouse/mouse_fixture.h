@@ -34,6 +34,28 @@ struct MouseRow {
     int pageIndex;
 };
 
+inline const MouseCommandIds& ids(const MouseRow& row) {
+    return mouseModelParams(row.model).commands;
+}
+
+// Flash that refuses a write over bytes not erased, as the mice's does.
+inline devsim::Faults strictFlash() {
+    devsim::Faults faults;
+    faults.refuseUnerasedWrites = true;
+    return faults;
+}
+
+// Profiles that differ from each other and from the working slot, so that a slot taken
+// from the wrong place shows.
+inline ProfileTable distinctProfiles(ProfileTable table) {
+    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot) {
+        table.slotRecords[slot].settings.DpiX[2] = static_cast<DWORD>(2000 + 100 * slot);
+        table.slotRecords[slot].settings.PollingRateIndex = static_cast<DWORD>(slot + 4);
+        table.slotRecords[slot].tail[7] = static_cast<BYTE>(0xA0 + slot);
+    }
+    return table;
+}
+
 class MouseTest : public hubtest::HubTest {
 protected:
     MouseTest()

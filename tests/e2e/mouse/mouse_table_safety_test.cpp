@@ -16,27 +16,6 @@ using devsim::Product;
 constexpr MouseRow kHarvex{Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX};
 constexpr MouseRow kJostrel{Product::Jostrel, MouseModel::Jostrel, IDC_HUB_JOSTREL, PAGE_INDEX_JOSTREL};
 
-const MouseCommandIds& ids(const MouseRow& row) {
-    return mouseModelParams(row.model).commands;
-}
-
-devsim::Faults strictFlash() {
-    devsim::Faults faults;
-    faults.refuseUnerasedWrites = true;
-    return faults;
-}
-
-// Profiles that differ from each other and from the working slot, so that a slot taken
-// from the wrong place shows.
-ProfileTable distinctProfiles(ProfileTable table) {
-    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot) {
-        table.slotRecords[slot].settings.DpiX[2] = static_cast<DWORD>(2000 + 100 * slot);
-        table.slotRecords[slot].settings.PollingRateIndex = static_cast<DWORD>(slot + 4);
-        table.slotRecords[slot].tail[7] = static_cast<BYTE>(0xA0 + slot);
-    }
-    return table;
-}
-
 bool unerasedWriteNoted(const std::vector<devsim::TranscriptEntry>& transcript) {
     return std::any_of(transcript.begin(), transcript.end(),
                        [](const devsim::TranscriptEntry& entry) { return entry.isNote(); });
