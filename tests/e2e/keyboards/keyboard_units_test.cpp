@@ -7,6 +7,7 @@
 #include "macros/ui/macro_dlg.h"
 #include "manager_fixture.h"
 #include "platform/data_folder.h"
+#include "support/units_cases.h"
 #include "support/when_shown.h"
 
 namespace kbtest {
@@ -20,20 +21,8 @@ using macrotest::typing;
 constexpr int kA = 64;
 constexpr UINT kPickerC = 1049;
 
-struct UnitsCase {
-    const char* name;
-    bool serialNumbers;
-    bool restart; // the program ends after the cut and after B, and starts again over its data
-};
-
-const UnitsCase kUnitsCases[] = {{"Serials", true, false},
-                                 {"Serials_Restart", true, true},
-                                 {"NoSerials", false, false},
-                                 {"NoSerials_Restart", false, true}};
-
-std::ostream& operator<<(std::ostream& out, const UnitsCase& each) {
-    return out << each.name;
-}
+using testsupport::kUnitsCases;
+using testsupport::UnitsCase;
 
 FullReprogramBlock recordsSending(int count, int byte, BYTE mask) {
     FullReprogramBlock block = EmptyReprogramBlock();

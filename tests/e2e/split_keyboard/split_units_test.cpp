@@ -1,24 +1,13 @@
 // Two split keyboards, A's layer write cut short and B plugged in its place: B's layer is read
 // as it is, and A is still repaired afterwards.
 #include "split_fixture.h"
+#include "support/units_cases.h"
 
 namespace splittest {
 namespace {
 
-struct UnitsCase {
-    const char* name;
-    bool serialNumbers;
-    bool restart; // the program ends after the cut and after B, and starts again over its data
-};
-
-const UnitsCase kUnitsCases[] = {{"Serials", true, false},
-                                 {"Serials_Restart", true, true},
-                                 {"NoSerials", false, false},
-                                 {"NoSerials_Restart", false, true}};
-
-std::ostream& operator<<(std::ostream& out, const UnitsCase& each) {
-    return out << each.name;
-}
+using testsupport::kUnitsCases;
+using testsupport::UnitsCase;
 
 SplitReprogramBlock recordsSending(std::size_t first, std::size_t last, std::size_t target) {
     std::vector<LayerRecord> records;
