@@ -18,8 +18,11 @@
 #include "platform/prompts.h"
 #include "platform/resource_images.h"
 #include "platform/string_table.h"
+#include "platform/ui/after_first_paint.h"
 #include "platform/ui/page_slots.h"
 #include "platform/web_site.h"
+
+#include <chrono>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +39,8 @@ constexpr int kDpiStatePollMs = 3000;
 constexpr int kDpiStatePollEveryMs = 1000;
 constexpr QPoint kPageOrigin{36, 150};
 constexpr QSize kPageSize{728, 413};
+// The hidden pages are made by then also when the window is never painted.
+constexpr std::chrono::milliseconds kHiddenPagesLatest{1000};
 constexpr QSize kWindowSize{800, 700};
 // The banner's dialog-unit rectangle (7, 40, 86 x 25) in the template's 8-point face.
 constexpr QRect kBannerPlace{10, 65, 129, 41};
@@ -170,32 +175,85 @@ CGdipButton* MouseModelDlg::CommandButton(UINT id) const {
     return findChild<CGdipButton*>(QStringLiteral("cmd%1").arg(id));
 }
 
-QWidget* MouseModelDlg::Page(int pageIndex) const {
-    return pageIndex >= 0 && pageIndex < static_cast<int>(m_pages.size()) ? m_pages[pageIndex] : nullptr;
+QWidget* MouseModelDlg::Page(int pageIndex) {
+    if (pageIndex < 0 || pageIndex >= static_cast<int>(m_pages.size()))
+        return nullptr;
+    QWidget*& page = m_pages[static_cast<std::size_t>(pageIndex)];
+    if (page != nullptr)
+        return page;
+    switch (pageIndex) {
+    case MOUSE_PAGE_STATUS:
+        page = m_status = new MouseStatusPage(*this);
+        break;
+    case MOUSE_PAGE_SUPERSPEED:
+        page = m_superspeed = new MouseSuperspeedPage(*this);
+        break;
+    case MOUSE_PAGE_ADVANCED:
+        page = m_advanced = new MouseAdvancedPage(*this);
+        break;
+    case MOUSE_PAGE_COLOR:
+        page = m_color = new MouseColorPage(*this);
+        break;
+    case MOUSE_PAGE_BUTTON:
+        page = m_button = new MouseButtonPage(*this);
+        break;
+    default:
+        page = m_updatePage = new MouseUpdatePage(*this);
+        break;
+    }
+    page->setParent(this);
+    page->setGeometry(QRect(kPageOrigin, kPageSize));
+    page->hide();
+    // Pages lie beneath the window's buttons, whenever they are made.
+    if (m_status != nullptr && page != m_status)
+        page->stackUnder(m_status);
+    return page;
+}
+
+MouseStatusPage* MouseModelDlg::StatusPage() {
+    Page(MOUSE_PAGE_STATUS);
+    return m_status;
+}
+
+MouseSuperspeedPage* MouseModelDlg::SuperspeedPage() {
+    Page(MOUSE_PAGE_SUPERSPEED);
+    return m_superspeed;
+}
+
+MouseAdvancedPage* MouseModelDlg::AdvancedPage() {
+    Page(MOUSE_PAGE_ADVANCED);
+    return m_advanced;
+}
+
+MouseColorPage* MouseModelDlg::ColorPage() {
+    Page(MOUSE_PAGE_COLOR);
+    return m_color;
+}
+
+MouseButtonPage* MouseModelDlg::ButtonPage() {
+    Page(MOUSE_PAGE_BUTTON);
+    return m_button;
+}
+
+MouseUpdatePage* MouseModelDlg::UpdatePage() {
+    Page(MOUSE_PAGE_UPDATE);
+    return m_updatePage;
 }
 
 void MouseModelDlg::BuildPages() {
     // In the middle of the work area wherever the hub is, also when the hub never showed
     // because the mouse was the only device at start.
     move(CentredOnWorkArea(kWindowSize).topLeft());
-    m_status = new MouseStatusPage(*this);
-    m_superspeed = new MouseSuperspeedPage(*this);
-    m_advanced = new MouseAdvancedPage(*this);
-    m_pages[MOUSE_PAGE_STATUS] = m_status;
-    m_pages[MOUSE_PAGE_SUPERSPEED] = m_superspeed;
-    m_pages[MOUSE_PAGE_ADVANCED] = m_advanced;
-    m_color = new MouseColorPage(*this);
-    m_button = new MouseButtonPage(*this);
-    m_pages[MOUSE_PAGE_COLOR] = m_color;
-    m_pages[MOUSE_PAGE_BUTTON] = m_button;
-    m_updatePage = new MouseUpdatePage(*this);
-    m_pages[MOUSE_PAGE_UPDATE] = m_updatePage;
-    for (QWidget* page : m_pages) {
-        page->setParent(this);
-        page->setGeometry(QRect(kPageOrigin, kPageSize));
-        page->hide();
-    }
-    m_status->show();
+    // The first frame shows the Status page only: the other pages cost more to make than the
+    // rest of the window and wait until it is on screen.
+    StatusPage()->show();
+    platform::runAfterFirstPaint(
+        this,
+        [this] {
+            for (int i = 0; i < static_cast<int>(m_pages.size()); ++i)
+                Page(i);
+        },
+        kHiddenPagesLatest);
 
     const MouseCommandIds& ids = m_params.commands;
     const std::array<std::pair<UINT, int>, 6> tabs{{{ids.tabStatus, 35},
@@ -252,7 +310,9 @@ void MouseModelDlg::BuildPages() {
         [this](bool reachable) {
             m_serverReachable = reachable;
             m_bannerProbed = true;
-            m_updatePage->update();
+            // A page not made yet shows the answer once it is.
+            if (m_updatePage != nullptr)
+                UpdatePage()->update();
         });
 }
 
@@ -308,9 +368,11 @@ void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
     } else {
         EnableDeviceControls(false);
     }
-    m_updatePage->OnLinkChanged(change);
+    // A page not made yet has no update of its own under way.
+    if (m_updatePage != nullptr)
+        UpdatePage()->OnLinkChanged(change);
     // The Status page shows its readings only while the mouse is there.
-    m_status->update();
+    StatusPage()->update();
     update();
 }
 
@@ -329,11 +391,11 @@ void MouseModelDlg::OnFirmwareInfo(const FirmwareInfoOffer& offer) {
     target.bUpdateAvailable = offer.newer;
     target.dwAvailableVersion = offer.newer ? offer.line.version : 0;
     if (offer.newer)
-        m_updatePage->ShowDownloadButton();
+        UpdatePage()->ShowDownloadButton();
 }
 
 void MouseModelDlg::OnFirmwareUpdateEnded(int result) {
-    m_updatePage->OnFirmwareDialogEnded(result);
+    UpdatePage()->OnFirmwareDialogEnded(result);
     if (result == IDOK && IsConnected())
         platform::PostCommand(this, m_params.commands.readData);
     update(QRect(QPoint(54, 626), QPoint(224, 654)));
@@ -345,8 +407,10 @@ void MouseModelDlg::OnTab(int pageIndex) {
     if (pageIndex == MOUSE_PAGE_ADVANCED || pageIndex == MOUSE_PAGE_UPDATE)
         KillTimer(IDT_DPI_STATE);
     m_pageIndex = pageIndex;
+    Page(pageIndex);
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
-        m_pages[i]->setVisible(static_cast<int>(i) == pageIndex);
+        if (m_pages[i] != nullptr)
+            m_pages[i]->setVisible(static_cast<int>(i) == pageIndex);
         m_tabs[i]->SetCheckedLook(static_cast<int>(i) == pageIndex);
     }
     const bool update = pageIndex == MOUSE_PAGE_UPDATE;
@@ -359,7 +423,7 @@ void MouseModelDlg::OnTab(int pageIndex) {
         // Once: the Update command for the mouse found waiting in its boot loader.
         if (m_updateOnTab) {
             m_updateOnTab = false;
-            m_updatePage->OnBnClickedUpdate();
+            UpdatePage()->OnBnClickedUpdate();
         } else {
             StartFirmwareInfoCheck();
         }
@@ -447,9 +511,9 @@ void MouseModelDlg::ShowLiveDpiStage(std::optional<DWORD> stage) {
         return;
     const bool changed = m_loaded.DpiStage != *stage;
     m_loaded.DpiStage = *stage;
-    m_status->update();
-    m_superspeed->ShowCurrentStage(*stage);
-    m_color->ShowCurrentStage(*stage);
+    StatusPage()->update();
+    SuperspeedPage()->ShowCurrentStage(*stage);
+    ColorPage()->ShowCurrentStage(*stage);
     if (changed)
         LookForChanges();
 }
@@ -559,8 +623,9 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
 }
 
 void MouseModelDlg::OnDeviceMacrosChanged() {
-    if (m_button != nullptr)
-        m_button->ShowMacroNames();
+    // Nothing to show before the window has its pages.
+    if (m_status != nullptr)
+        ButtonPage()->ShowMacroNames();
 }
 
 MouseSettings MouseModelDlg::WithEditsKept(const MouseSettings& brought) const {
@@ -579,18 +644,18 @@ void MouseModelDlg::RefreshPages(bool lookForChanges) {
     KillTimer(IDT_DPI_STATE);
     switch (m_pageIndex) {
     case MOUSE_PAGE_SUPERSPEED:
-        m_superspeed->RefreshFromSettings();
-        m_superspeed->StartDpiStatePoll();
+        SuperspeedPage()->RefreshFromSettings();
+        SuperspeedPage()->StartDpiStatePoll();
         SetTimer(IDT_DPI_STATE, kDpiStatePollMs);
         break;
     case MOUSE_PAGE_ADVANCED:
-        m_advanced->RefreshFromSettings();
+        AdvancedPage()->RefreshFromSettings();
         break;
     case MOUSE_PAGE_BUTTON:
-        m_button->RefreshFromSettings();
+        ButtonPage()->RefreshFromSettings();
         break;
     case MOUSE_PAGE_COLOR:
-        m_color->RefreshFromSettings();
+        ColorPage()->RefreshFromSettings();
         SetTimer(IDT_DPI_STATE, kDpiStatePollMs);
         break;
     case MOUSE_PAGE_UPDATE:
@@ -598,12 +663,12 @@ void MouseModelDlg::RefreshPages(bool lookForChanges) {
         break;
     default:
         if (m_profileLoading) {
-            m_superspeed->RefreshFromSettings();
-            m_button->RefreshFromSettings();
-            m_color->RefreshFromSettings();
-            m_advanced->RefreshFromSettings();
+            SuperspeedPage()->RefreshFromSettings();
+            ButtonPage()->RefreshFromSettings();
+            ColorPage()->RefreshFromSettings();
+            AdvancedPage()->RefreshFromSettings();
         }
-        m_status->update();
+        StatusPage()->update();
         if (lookForChanges)
             LookForChanges();
         if (m_pageIndex == MOUSE_PAGE_STATUS)
@@ -674,7 +739,7 @@ void MouseModelDlg::RunDeferred() {
 }
 
 void MouseModelDlg::CommitDpiEdits() {
-    m_superspeed->CommitDpiEdits();
+    SuperspeedPage()->CommitDpiEdits();
 }
 
 void MouseModelDlg::ApplyDesktopValues() {

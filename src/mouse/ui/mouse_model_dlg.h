@@ -101,13 +101,15 @@ public:
     // The commit of the DPI edits that Apply and SAVE make first.
     void CommitDpiEdits();
 
-    QWidget* Page(int pageIndex) const;
-    MouseStatusPage* StatusPage() const { return m_status; }
-    MouseSuperspeedPage* SuperspeedPage() const { return m_superspeed; }
-    MouseAdvancedPage* AdvancedPage() const { return m_advanced; }
-    MouseColorPage* ColorPage() const { return m_color; }
-    MouseButtonPage* ButtonPage() const { return m_button; }
-    MouseUpdatePage* UpdatePage() const { return m_updatePage; }
+    // A page is made when first needed: only the one shown first is made with the window, the
+    // others after its first paint, unless something needs them sooner.
+    QWidget* Page(int pageIndex);
+    MouseStatusPage* StatusPage();
+    MouseSuperspeedPage* SuperspeedPage();
+    MouseAdvancedPage* AdvancedPage();
+    MouseColorPage* ColorPage();
+    MouseButtonPage* ButtonPage();
+    MouseUpdatePage* UpdatePage();
     // The banner probe's answer: the maker's web server could be reached.
     bool IsServerReachable() const { return m_serverReachable; }
     bool IsBannerProbed() const { return m_bannerProbed; }
