@@ -6,11 +6,21 @@
 #include "device/hid_protocol.h"
 #include "devicepage/ui/device_page.h"
 #include "hub_fixture.h"
+#include "mouse/settings_by_page.h"
+#include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_button_page.h"
+#include "mouse/ui/mouse_color_page.h"
+#include "mouse/ui/mouse_model_dlg.h"
+#include "mouse/ui/mouse_superspeed_page.h"
+#include "mouse/ui/mouse_update_page.h"
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <ostream>
+#include <type_traits>
+#include <utility>
 
 #include <QTest>
 
@@ -75,6 +85,8 @@ public:
     std::map<QString, QString> shownAtFirstPaint;
     // The page's pictures were decoded ahead, for this paint to take.
     bool decodedAhead = false;
+    // Called at that paint, with the page.
+    std::function<void(QWidget&)> atPaint;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         QWidget* page = pageSlot(m_pageIndex);
@@ -83,6 +95,8 @@ public:
             shownAtFirstPaint = shownWidgets(*page);
             if (auto* devicePage = qobject_cast<DevicePage*>(page))
                 decodedAhead = devicePage->HoldsFirstFramePictures();
+            if (atPaint)
+                atPaint(*page);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -154,6 +168,46 @@ TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceReadsItsDevice) {
         });
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return asked(HIDCMD_GET_VERSION) && asked(HIDCMD_READ); }, 10000));
+}
+
+// The mouse window's pages made so far, but for the one shown first.
+int hiddenMousePages(const QWidget& window) {
+    const auto made = [&window](auto* typed) {
+        using Page = std::remove_pointer_t<decltype(typed)>;
+        return window.findChild<Page*>(QString(), Qt::FindDirectChildrenOnly) != nullptr ? 1 : 0;
+    };
+    return made(static_cast<MouseSuperspeedPage*>(nullptr)) + made(static_cast<MouseAdvancedPage*>(nullptr)) +
+           made(static_cast<MouseColorPage*>(nullptr)) + made(static_cast<MouseButtonPage*>(nullptr)) +
+           made(static_cast<MouseUpdatePage*>(nullptr));
+}
+
+// The mouse window's first frame waits for none of the pages it does not show; they are all
+// made soon after, and a tab shows its page.
+TEST_F(HubTest, TheMouseWindowMakesItsHiddenPagesAfterItsFirstFrame) {
+    plug(Product::Harvex);
+    int madeAtFirstPaint = -1;
+    FirstPaintWatch watch(PAGE_INDEX_HARVEX);
+    watch.atPaint = [&madeAtFirstPaint](QWidget& window) { madeAtFirstPaint = hiddenMousePages(window); };
+    startHub();
+    auto* window = pageSlotAs<MouseModelDlg>(PAGE_INDEX_HARVEX);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&watch] { return watch.painted; }, 5000));
+    EXPECT_EQ(madeAtFirstPaint, 0);
+    EXPECT_TRUE(QTest::qWaitFor([window] { return hiddenMousePages(*window) == 5; }, 5000));
+    const MouseCommandIds& ids = window->Params().commands;
+    const std::pair<UINT, int> tabs[] = {{ids.tabSuperspeed, MOUSE_PAGE_SUPERSPEED},
+                                         {ids.tabAdvanced, MOUSE_PAGE_ADVANCED},
+                                         {ids.tabColor, MOUSE_PAGE_COLOR},
+                                         {ids.tabButton, MOUSE_PAGE_BUTTON},
+                                         {ids.tabStatus, MOUSE_PAGE_STATUS}};
+    for (const auto& [tab, index] : tabs) {
+        SCOPED_TRACE(index);
+        // The tabs take clicks once the mouse was read.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->CommandButton(tab)->isEnabled(); }, 10000));
+        QTest::mouseClick(window->CommandButton(tab), Qt::LeftButton);
+        EXPECT_TRUE(
+            QTest::qWaitFor([window, index = index] { return window->Page(index)->isVisible(); }, 5000));
+    }
 }
 
 } // namespace
