@@ -472,14 +472,18 @@ QImage swatchFrame(const SkinEntry& entry, bool selected) {
     return image;
 }
 
+// The dark rounded well behind the window buttons and the values shown in one.
+void darkWell(QPainter& painter, const SkinEntry& entry) {
+    painter.setPen(QPen(kCardEdge, 1));
+    painter.setBrush(QColor(0x0C, 0x10, 0x16));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+}
+
 QImage closeButton(const SkinEntry& entry) {
     QImage image = blank(entry);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(kCardEdge, 1));
-    painter.setBrush(QColor(0x0C, 0x10, 0x16));
-    painter.drawRoundedRect(area, 3, 3);
+    darkWell(painter, entry);
     painter.setPen(QPen(kText, 1.6, Qt::SolidLine, Qt::RoundCap));
     const qreal inset = entry.size.width() * 0.3;
     painter.drawLine(QPointF(inset, inset), QPointF(entry.size.width() - inset, entry.size.height() - inset));
@@ -655,10 +659,7 @@ QImage minimiseButton(const SkinEntry& entry) {
     QImage image = blank(entry);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(kCardEdge, 1));
-    painter.setBrush(QColor(0x0C, 0x10, 0x16));
-    painter.drawRoundedRect(area, 3, 3);
+    darkWell(painter, entry);
     painter.setPen(QPen(kText, 1.6, Qt::SolidLine, Qt::RoundCap));
     const qreal inset = entry.size.width() * 0.3;
     const qreal y = entry.size.height() - inset;
@@ -762,10 +763,7 @@ QImage valueWell(const SkinEntry& entry) {
     QImage image = blank(entry);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF well = QRectF(QPointF(0, 0), QSizeF(entry.size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(kCardEdge, 1));
-    painter.setBrush(QColor(0x0C, 0x10, 0x16));
-    painter.drawRoundedRect(well, 3, 3);
+    darkWell(painter, entry);
     painter.setPen(kText);
     painter.setFont(font(std::max(8, entry.size.height() - 6), true));
     painter.drawText(QRect(QPoint(0, 0), entry.size), Qt::AlignCenter, entry.text);
