@@ -175,12 +175,9 @@ bool CSplitKeyboardWare::OnInitDialog() {
 
 void CSplitKeyboardWare::PrepareFirstFrame(bool pageFirst) {
     m_bPageFirst = pageFirst;
-    if (pageFirst) {
-        // The page opened in the hub's place measures its texts while it is set up: the fonts
-        // are read meanwhile, while the hub makes way for it.
-        m_fontWarmUp = std::make_unique<FontDatabaseWarmUp>();
+    // A page opened in the hub's place finds its fonts read by the program's start.
+    if (pageFirst)
         return;
-    }
     // The hub's pictures are decoded while it is being set up.
     std::vector<UINT> pictures{kHubBackgroundPng};
     for (const TileLayout& layout : kTileLayout) {

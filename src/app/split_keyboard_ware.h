@@ -15,7 +15,6 @@
 #include <QString>
 
 class CGdipButton;
-class FontDatabaseWarmUp;
 class SkinFacePrefetch;
 
 // The hub: the program's borderless main window with one tile per model. It finds the
@@ -102,7 +101,7 @@ private:
     void StartDeferredCheck();
     void AddTrayIcon();
     // Readies what the first window's first frame needs while the window is set up: the
-    // hub's pictures, or the fonts and pictures of the page shown in its place (pageFirst).
+    // hub's pictures, or the pictures of the page shown in its place (pageFirst).
     void PrepareFirstFrame(bool pageFirst);
 
     QString m_commandLine;
@@ -134,7 +133,6 @@ private:
     QPointer<QObject> m_trayIconWait;
     std::function<void()> m_checkProgramUpdate;
     std::unique_ptr<SkinFacePrefetch> m_prefetch;
-    std::unique_ptr<FontDatabaseWarmUp> m_fontWarmUp;
     // The first page opened is the window shown in the hub's place.
     bool m_bPageFirst = false;
 };

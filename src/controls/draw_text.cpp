@@ -6,7 +6,6 @@
 #include <mutex>
 #include <tuple>
 
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -146,26 +145,6 @@ QFont fontFittingWidth(QFont font, const QString& text, int width) {
     while (pixels > smallest && needed(font) > width)
         font.setPixelSize(--pixels);
     return font;
-}
-
-FontDatabaseWarmUp::FontDatabaseWarmUp() {
-    installFontSubstitutes();
-    // Qt's font database may be read from any thread. The list of families fills it while
-    // holding it, so a window that measures a text meanwhile waits for it rather than reading
-    // the system's font configuration a second time.
-    m_thread = std::thread([face = uiFontFace()] {
-        QFontDatabase::families();
-        // The sizes of the cells most texts are drawn in are measured once for the process
-        // (makeFont keeps them): the skinned buttons' captions and the windows' status lines.
-        for (const int cell : {12, 16, 20}) {
-            makeFont(cell, 700, QStringLiteral("Arial"));
-            makeFont(cell, 700, face);
-        }
-    });
-}
-
-FontDatabaseWarmUp::~FontDatabaseWarmUp() {
-    m_thread.join();
 }
 
 QString uiFontFace() {

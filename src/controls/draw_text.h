@@ -3,7 +3,6 @@
 #include "platform/win_types.h"
 
 #include <functional>
-#include <thread>
 
 #include <QColor>
 #include <QFont>
@@ -64,20 +63,6 @@ QFont fontFittingWidth(QFont font, const QString& text, int width);
 // Liberation Sans, which has Arial's metrics, and a Korean face for Hangul. Runs once; the
 // font helpers call it, and the program at start.
 void installFontSubstitutes();
-
-// Reads the system's fonts into Qt's font database on a thread of its own, so that a window
-// that measures its texts while it is set up finds them read (or waits only for the rest);
-// for a start whose first window shows text. Joined when it goes.
-class FontDatabaseWarmUp {
-public:
-    FontDatabaseWarmUp();
-    ~FontDatabaseWarmUp();
-    FontDatabaseWarmUp(const FontDatabaseWarmUp&) = delete;
-    FontDatabaseWarmUp& operator=(const FontDatabaseWarmUp&) = delete;
-
-private:
-    std::thread m_thread;
-};
 
 // The face of text drawn by the hub and the shared controls: "Visitor TT2 BRK" for a
 // Korean user interface, else "Arial".

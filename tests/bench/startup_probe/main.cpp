@@ -22,6 +22,7 @@
 #include "app/dorlanite_app.h"
 #include "app/hub_tables.h"
 #include "app/split_keyboard_ware.h"
+#include "controls/font_warm_up.h"
 #include "controls/skin_faces.h"
 #include "first_paint.h"
 #include "keyboards/ui/full_keyboard_page.h"
@@ -42,6 +43,7 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 
 #include <QFile>
@@ -213,7 +215,13 @@ int main(int argc, char* argv[]) {
     int programArgc = mode == "hidden" ? 2 : 1;
     char hide[] = "/hide";
     char* programArgv[] = {argv[0], hide, nullptr};
+    // As the program's own main does.
+    std::optional<FontWarmUp> fonts;
+    if (programArgc == 1)
+        fonts.emplace();
     benchprobe::FirstPaintApplication application(programArgc, programArgv, sinceMain);
+    if (fonts)
+        fonts->ApplicationReady();
 
     // The offscreen platform has no notification area: one is assumed, so that the hub goes
     // to the tray as it does on a desktop.
@@ -251,5 +259,8 @@ int main(int argc, char* argv[]) {
     }
     platform::setPrompts(std::make_shared<platform::QtPrompts>());
     CDorlaniteApp theApp;
-    return theApp.Run();
+    const int result = theApp.Run();
+    // Ended while the application still stands, whose font database it may be reading.
+    fonts.reset();
+    return result;
 }
