@@ -163,6 +163,10 @@ bool CSplitKeyboardWare::OnInitDialog() {
 
     if (m_commandLine.isEmpty())
         PrepareFirstFrame(pageFirst);
+    // The page takes the hub's place before the hub could be seen: the hub's window is not put
+    // on screen for that moment, which would cost the page a window system round of its own.
+    if (pageFirst)
+        setAttribute(Qt::WA_DontShowOnScreen);
 
     if (m_nDeviceCount == 1) {
         // The page's tile is already posted; the hub itself is not to be seen.
@@ -258,9 +262,21 @@ void CSplitKeyboardWare::ShowHub() {
     qCInfo(lcHub) << "show the hub";
     if (!m_bTilesLaidOut)
         LayOutTiles(); // shrunk to one pixel at start for the one device's page
+    ShowOnScreen();
     showNormal();
     raise();
     activateWindow();
+}
+
+void CSplitKeyboardWare::ShowOnScreen() {
+    if (!testAttribute(Qt::WA_DontShowOnScreen))
+        return;
+    // Put on screen from its next show: hidden first, so that Qt maps it then.
+    const bool shown = isVisible();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    if (shown)
+        show();
 }
 
 bool CSplitKeyboardWare::PostTile(int pageIndex) {
@@ -280,6 +296,7 @@ void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
             pageSlot(other)->hide();
     }
     hide();
+    ShowOnScreen();
 
     if (pageSlot(pageIndex) == nullptr) {
         platform::CommandDialog* page = NewPage(pageIndex, this);

@@ -93,6 +93,8 @@ private:
     // False when no page tile was posted.
     bool ShowPage();
     void ShowHub();
+    // Ends the start's keeping of the hub off the screen.
+    void ShowOnScreen();
     std::array<CGdipButton*, 9> Tiles() const;
     // Every tile takes the hub's picture under it as its background.
     void DrawTiles(const QImage& picture);

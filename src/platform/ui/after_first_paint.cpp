@@ -31,11 +31,15 @@ public:
     }
 
 private:
-    // A window of one pixel (the hub making way for the one device's page) is not seen.
+    // A window of one pixel, or kept off the screen (the hub making way for the one device's
+    // page), is not seen.
     static bool IsOutOfSight(QObject* watched) {
         if (!watched->isWidgetType())
             return false;
-        const QSize size = static_cast<QWidget*>(watched)->window()->size();
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window->testAttribute(Qt::WA_DontShowOnScreen))
+            return true;
+        const QSize size = window->size();
         return size.width() <= 1 && size.height() <= 1;
     }
 
