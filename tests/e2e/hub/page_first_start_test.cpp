@@ -88,7 +88,13 @@ public:
     // Called at that paint, with the page.
     std::function<void(QWidget&)> atPaint;
 
+    // The hub's window was handed to the window system to be shown.
+    bool hubOnScreen = false;
+
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWindowType() &&
+            watched->objectName() == QLatin1String("TolvarnControlCenterWindow"))
+            hubOnScreen = true;
         QWidget* page = pageSlot(m_pageIndex);
         if (event->type() == QEvent::Paint && !painted && page != nullptr && watched == page) {
             painted = true;
@@ -115,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(OneDevice, FirstPageTest, testing::ValuesIn(kFirstPages
 
 // The page's first frame has everything it shows once it is set up, each picture of it was
 // decoded ahead by the page's own list, and nothing of it is held once the page was painted
-// but by the buttons that show it.
+// but by the buttons that show it. The hub it replaces never comes on screen meanwhile.
 TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceIsPaintedWholeWithItsPicturesDecodedAhead) {
     // At the program's own pace: the page's polls do not come while it is looked at.
     platform::Clock::setScaleForTesting(1.0);
@@ -151,6 +157,12 @@ TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceIsPaintedWholeWithItsPicturesDec
     }
     // The window's own picture comes first: it takes longest.
     EXPECT_TRUE(isSkinFaceHeld(listed.front()));
+
+    // The hub was never on screen on the way; shown later, it is.
+    EXPECT_FALSE(watch.hubOnScreen);
+    hub().show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&hub()));
+    EXPECT_TRUE(watch.hubOnScreen);
 }
 
 // The page reads its device as it did when it was not the first window: its version and its
