@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 namespace platform {
@@ -30,13 +31,26 @@ Q_LOGGING_CATEGORY(lcSettingsFile, "tolvarn.settings")
 // Files set aside beside a settings file at most; then it is left where it is.
 constexpr int kMostSetAside = 100;
 
+// Where the private copies lie: in memory where the system offers room for files there, as
+// every read of the settings makes one and a disk may wait for each one it deletes.
+QString privateCopyPlace() {
+    static const QString place = [] {
+        constexpr qint64 kRoomNeeded = 16 << 20;
+        const QFileInfo memory(QStringLiteral("/dev/shm"));
+        const bool usable = memory.isDir() && memory.isWritable() &&
+                            QStorageInfo(memory.filePath()).bytesAvailable() >= kRoomNeeded;
+        return usable ? memory.filePath() : QDir::tempPath();
+    }();
+    return place;
+}
+
 // QSettings reads and writes the INI text, on a private copy: it opens the file it is given
 // as it finds it (a pipe there hangs the program) and writes it in place (a full disk left it
 // empty), so it never sees the file itself. The copy lies in a folder of its own that only
 // this user can enter, and goes with it.
 class PrivateCopy {
 public:
-    PrivateCopy() : m_folder(QDir::tempPath() + QStringLiteral("/tolvarn-settings-XXXXXX")) {}
+    PrivateCopy() : m_folder(privateCopyPlace() + QStringLiteral("/tolvarn-settings-XXXXXX")) {}
     bool valid() const { return m_folder.isValid(); }
     QString path() const { return m_folder.filePath(QStringLiteral("settings.ini")); }
     QString error() const { return m_folder.errorString(); }
