@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QString>
 
 FontWarmUp::FontWarmUp() {
@@ -23,7 +24,10 @@ FontWarmUp::FontWarmUp() {
         // them): the skinned buttons' captions and the windows' status lines.
         const QString face = uiFontFace();
         for (const int cell : {12, 16, 20}) {
-            makeFont(cell, 700, QStringLiteral("Arial"));
+            // The arrows of the arrow keys are drawn from another face: the faces Qt falls
+            // back on are looked up once for the process as well.
+            QFontMetrics(makeFont(cell, 700, QStringLiteral("Arial")))
+                .horizontalAdvance(QStringLiteral("Ab1 \u25B2\u25C0"));
             makeFont(cell, 700, face);
         }
     });
