@@ -183,61 +183,55 @@ QWidget* MouseModelDlg::Page(int pageIndex) {
         return page;
     switch (pageIndex) {
     case MOUSE_PAGE_STATUS:
-        page = m_status = new MouseStatusPage(*this);
+        page = new MouseStatusPage(*this);
         break;
     case MOUSE_PAGE_SUPERSPEED:
-        page = m_superspeed = new MouseSuperspeedPage(*this);
+        page = new MouseSuperspeedPage(*this);
         break;
     case MOUSE_PAGE_ADVANCED:
-        page = m_advanced = new MouseAdvancedPage(*this);
+        page = new MouseAdvancedPage(*this);
         break;
     case MOUSE_PAGE_COLOR:
-        page = m_color = new MouseColorPage(*this);
+        page = new MouseColorPage(*this);
         break;
     case MOUSE_PAGE_BUTTON:
-        page = m_button = new MouseButtonPage(*this);
+        page = new MouseButtonPage(*this);
         break;
     default:
-        page = m_updatePage = new MouseUpdatePage(*this);
+        page = new MouseUpdatePage(*this);
         break;
     }
     page->setParent(this);
     page->setGeometry(QRect(kPageOrigin, kPageSize));
     page->hide();
     // Pages lie beneath the window's buttons, whenever they are made.
-    if (m_status != nullptr && page != m_status)
-        page->stackUnder(m_status);
+    if (QWidget* status = m_pages[MOUSE_PAGE_STATUS]; status != nullptr && page != status)
+        page->stackUnder(status);
     return page;
 }
 
 MouseStatusPage* MouseModelDlg::StatusPage() {
-    Page(MOUSE_PAGE_STATUS);
-    return m_status;
+    return static_cast<MouseStatusPage*>(Page(MOUSE_PAGE_STATUS));
 }
 
 MouseSuperspeedPage* MouseModelDlg::SuperspeedPage() {
-    Page(MOUSE_PAGE_SUPERSPEED);
-    return m_superspeed;
+    return static_cast<MouseSuperspeedPage*>(Page(MOUSE_PAGE_SUPERSPEED));
 }
 
 MouseAdvancedPage* MouseModelDlg::AdvancedPage() {
-    Page(MOUSE_PAGE_ADVANCED);
-    return m_advanced;
+    return static_cast<MouseAdvancedPage*>(Page(MOUSE_PAGE_ADVANCED));
 }
 
 MouseColorPage* MouseModelDlg::ColorPage() {
-    Page(MOUSE_PAGE_COLOR);
-    return m_color;
+    return static_cast<MouseColorPage*>(Page(MOUSE_PAGE_COLOR));
 }
 
 MouseButtonPage* MouseModelDlg::ButtonPage() {
-    Page(MOUSE_PAGE_BUTTON);
-    return m_button;
+    return static_cast<MouseButtonPage*>(Page(MOUSE_PAGE_BUTTON));
 }
 
 MouseUpdatePage* MouseModelDlg::UpdatePage() {
-    Page(MOUSE_PAGE_UPDATE);
-    return m_updatePage;
+    return static_cast<MouseUpdatePage*>(Page(MOUSE_PAGE_UPDATE));
 }
 
 void MouseModelDlg::BuildPages() {
@@ -311,7 +305,7 @@ void MouseModelDlg::BuildPages() {
             m_serverReachable = reachable;
             m_bannerProbed = true;
             // A page not made yet shows the answer once it is.
-            if (m_updatePage != nullptr)
+            if (m_pages[MOUSE_PAGE_UPDATE] != nullptr)
                 UpdatePage()->update();
         });
 }
@@ -369,7 +363,7 @@ void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
         EnableDeviceControls(false);
     }
     // A page not made yet has no update of its own under way.
-    if (m_updatePage != nullptr)
+    if (m_pages[MOUSE_PAGE_UPDATE] != nullptr)
         UpdatePage()->OnLinkChanged(change);
     // The Status page shows its readings only while the mouse is there.
     StatusPage()->update();
@@ -624,7 +618,7 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
 
 void MouseModelDlg::OnDeviceMacrosChanged() {
     // Nothing to show before the window has its pages.
-    if (m_status != nullptr)
+    if (m_pages[MOUSE_PAGE_STATUS] != nullptr)
         ButtonPage()->ShowMacroNames();
 }
 

@@ -229,16 +229,11 @@ private:
     ShownPicture m_background{this};
     ShownPicture m_profileStrip{this, kProfileStripPicture};
 
-    MouseStatusPage* m_status = nullptr;
-    MouseSuperspeedPage* m_superspeed = nullptr;
-    MouseAdvancedPage* m_advanced = nullptr;
-    MouseColorPage* m_color = nullptr;
-    MouseButtonPage* m_button = nullptr;
-    MouseUpdatePage* m_updatePage = nullptr;
     bool m_serverReachable = false;
     bool m_bannerProbed = false;
     bool m_updateOnTab = false;
     std::shared_ptr<std::atomic<bool>> m_bannerCancel = std::make_shared<std::atomic<bool>>(false);
+    // By page index; a page not made yet is null.
     std::array<QWidget*, 6> m_pages{};
     std::array<CGdipButton*, 6> m_tabs{};
     std::array<CGdipButton*, 3> m_profiles{};
