@@ -128,8 +128,7 @@ TEST_F(MouseCommit, AnUnansweredCommitIsToldAndItsRecordStaysUntilOneRestore) {
     EXPECT_EQ(window.WritesDone(), 1);
     EXPECT_FALSE(tableWriteRecordStands(kHarvex));
     const ProfileTable after = tableOf(mouse);
-    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
-        EXPECT_EQ(after.slotRecords[slot], before.slotRecords[slot]) << slot;
+    expectProfileSlotsOf(after, before);
     EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[1]);
 }
 
@@ -193,8 +192,7 @@ TEST_F(MouseCommit, DefaultOnTheUpdateTabRewritesACutTableBeforeItsCommit) {
     EXPECT_FALSE(tableWriteRecordStands(kHarvex));
     const ProfileTable after = tableOf(mouse);
     EXPECT_EQ(after.ownerId(), before.ownerId());
-    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
-        EXPECT_EQ(after.slotRecords[slot], before.slotRecords[slot]) << slot;
+    expectProfileSlotsOf(after, before);
     EXPECT_TRUE(mouse.protocolErrors().empty());
 }
 
@@ -211,10 +209,7 @@ TEST_P(StageAfterRefresh, TheRefreshShowsTheMousesOwnStage) {
     setTable(mouse, table);
     MouseModelDlg& window = open(kHarvexPro);
     QWidget other;
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(activateAnotherWindow(other));
     ASSERT_FALSE(window.isActiveWindow());
     showTab(ids(kHarvexPro).tabSuperspeed);
     // The poll's timer ticks on and asks nothing: no poll is under way from here on.

@@ -163,8 +163,7 @@ TEST_F(MouseTest, LoadingAnEqualProfileWritesNothingAndADifferentOneIsApplied) {
         kPatienceMs));
     const ProfileTable after = tableOf(mouse);
     EXPECT_EQ(after.slotRecords[0].settings, table.slotRecords[2].settings);
-    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
-        EXPECT_EQ(after.slotRecords[slot], table.slotRecords[slot]) << slot;
+    expectProfileSlotsOf(after, table);
     EXPECT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 2u);
     // The shown stage is the mouse's current one, which the Status page polls.
     MouseSettings shown = window.LoadedSettings();

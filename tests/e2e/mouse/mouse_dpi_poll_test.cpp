@@ -29,10 +29,7 @@ TEST_F(DpiStagePoll, AsksNothingWhileAnotherWindowIsActive) {
     MouseModelDlg& window = open(kHarvexPro);
 
     QWidget other;
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(activateAnotherWindow(other));
     ASSERT_FALSE(window.isActiveWindow());
 
     // The page's own read shows the mouse's stage at once: no poll could have run.

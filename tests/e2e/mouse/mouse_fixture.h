@@ -56,6 +56,20 @@ inline ProfileTable distinctProfiles(ProfileTable table) {
     return table;
 }
 
+// The profile slots of a table, all but the working one (slot 0), are those of another.
+inline void expectProfileSlotsOf(const ProfileTable& table, const ProfileTable& own) {
+    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
+        EXPECT_EQ(table.slotRecords[slot], own.slotRecords[slot]) << slot;
+}
+
+// Another window of the program's takes the focus from the mouse window.
+inline bool activateAnotherWindow(QWidget& other) {
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    return QTest::qWaitForWindowActive(&other);
+}
+
 class MouseTest : public hubtest::HubTest {
 protected:
     MouseTest()
@@ -111,6 +125,15 @@ protected:
     bool waitForWrites(int count) {
         return QTest::qWaitFor([&] { return dialog().WritesDone() >= count && !dialog().IsBusy(); },
                                kPatienceMs);
+    }
+    // Waits for the write that a mouse's return sets off, once it has been told.
+    bool waitForWriteBack(int writesBefore) {
+        return QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return dialog().WritesDone() > writesBefore && !dialog().IsBusy() && prompts->scriptDone();
+            },
+            kPatienceMs);
     }
     bool waitIdle() {
         hubtest::settle();

@@ -56,8 +56,7 @@ TEST_F(CutApply, AnApplyAfterOneCutAtPiece20RestoresTheProfilesAndTheOwner) {
     applyLiftOff(2);
     ASSERT_TRUE(waitForWrites(writes + 1));
     const ProfileTable after = tableOf(mouse);
-    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
-        EXPECT_EQ(after.slotRecords[slot], before.slotRecords[slot]) << slot;
+    expectProfileSlotsOf(after, before);
     EXPECT_EQ(after.ownerId(), before.ownerId());
     EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[2]);
     EXPECT_EQ(after.slotRecords[0].tail, before.slotRecords[0].tail);
@@ -93,19 +92,13 @@ TEST_F(CutApply, TheActiveProfileSurvivesAnApplyCutByAnUnplug) {
     prompts->expectMessage(QStringLiteral("written again now"));
     const int writes = window.WritesDone();
     mouse.plugIn();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return window.WritesDone() > writes && !window.IsBusy() && prompts->scriptDone();
-        },
-        kPatienceMs));
+    ASSERT_TRUE(waitForWriteBack(writes));
     EXPECT_EQ(window.DamagedReads(), 1);
     EXPECT_EQ(window.ActiveProfile(), 2);
     EXPECT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 2u);
     const ProfileTable after = tableOf(mouse);
     EXPECT_EQ(after.ownerId(), before.ownerId());
-    for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
-        EXPECT_EQ(after.slotRecords[slot], before.slotRecords[slot]) << slot;
+    expectProfileSlotsOf(after, before);
     EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[1]);
 }
 

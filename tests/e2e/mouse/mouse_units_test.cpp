@@ -71,8 +71,7 @@ TEST_P(MouseUnitsTest, AnotherMouseOfTheModelIsLeftAsItIsAndTheCutOneIsStillRepa
     EXPECT_EQ(b.finishCount(), 0u);
     const auto expectProfilesOf = [](const ProfileTable& table, const ProfileTable& own) {
         EXPECT_EQ(table.ownerId(), own.ownerId());
-        for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
-            EXPECT_EQ(table.slotRecords[slot], own.slotRecords[slot]) << slot;
+        expectProfileSlotsOf(table, own);
     };
     expectProfilesOf(tableOf(b), tableB);
 
@@ -82,12 +81,7 @@ TEST_P(MouseUnitsTest, AnotherMouseOfTheModelIsLeftAsItIsAndTheCutOneIsStillRepa
     prompts->expectMessage(QStringLiteral("written again now"));
     const int writes = window.WritesDone();
     plugIn(a);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return window.WritesDone() > writes && !window.IsBusy() && prompts->scriptDone();
-        },
-        kPatienceMs));
+    ASSERT_TRUE(waitForWriteBack(writes));
     EXPECT_EQ(window.DamagedReads(), 1);
     expectProfilesOf(tableOf(a), tableA);
     expectProfilesOf(tableOf(b), tableB);

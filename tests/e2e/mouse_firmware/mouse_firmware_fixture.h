@@ -73,6 +73,16 @@ protected:
         page().Button(MouseUpdatePage::IDC_UPD_OPEN)->click();
         return waitEnded(before);
     }
+    // The Harvex waiting in its boot loader is given the file at path, whose write it refuses
+    // midway (a piece at every resend); afterwards it takes writes again.
+    bool openWithARefusedWrite(devsim::Device& mouse, const QString& path) {
+        if (!openFromBootLoader(mouse, kHarvex))
+            return false;
+        mouse.setFaults({.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX});
+        const bool ended = openAndWait(path);
+        mouse.setFaults({});
+        return ended;
+    }
     bool waitEnded(int before) {
         return QTest::qWaitFor(
             [&] {

@@ -305,13 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
 // After a failed write OPEN stays beside the retry: another file chosen there is written.
 TEST_F(MouseFirmwareTest, AfterAFailedWriteOpenTakesAnotherFile) {
     devsim::Device& mouse = plug(kHarvex.product);
-    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
-    mouse.setFaults({.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX});
-    ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("first.suf"), sufFor(body(), PID_HARVEX))));
+    ASSERT_TRUE(
+        openWithARefusedWrite(mouse, writeSuf(QStringLiteral("first.suf"), sufFor(body(), PID_HARVEX))));
     EXPECT_FALSE(page().LastUpdateSucceeded());
     EXPECT_TRUE(page().IsFileAccepted());
 
-    mouse.setFaults({});
     const std::vector<BYTE> other = firmwaretest::pattern(kBodySize, 7);
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("second.suf"), sufFor(other, PID_HARVEX))));
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
@@ -331,12 +329,9 @@ class MouseRetryAfterOpen : public MouseFirmwareTest, public ::testing::WithPara
 // chosen before: Update reads it again from the disk and writes what it holds now.
 TEST_P(MouseRetryAfterOpen, UpdateWritesTheFileChosenBefore) {
     devsim::Device& mouse = plug(kHarvex.product);
-    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
-    mouse.setFaults({.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX});
     const QString chosen = writeSuf(QStringLiteral("chosen.suf"), sufFor(body(), PID_HARVEX));
-    ASSERT_TRUE(openAndWait(chosen));
+    ASSERT_TRUE(openWithARefusedWrite(mouse, chosen));
     EXPECT_FALSE(page().LastUpdateSucceeded());
-    mouse.setFaults({});
     popup().hide();
 
     if (GetParam().refusedAtOpen) {
@@ -377,12 +372,9 @@ INSTANTIATE_TEST_SUITE_P(Open, MouseRetryAfterOpen,
 // told, and nothing is sent to the mouse waiting in its boot loader.
 TEST_F(MouseFirmwareTest, AChosenFileThatNoLongerFitsIsToldAtTheRetry) {
     devsim::Device& mouse = plug(kHarvex.product);
-    ASSERT_TRUE(openFromBootLoader(mouse, kHarvex));
-    mouse.setFaults({.refuseWritePiece = 20, .refuseWritePieceCount = FLASH_PIECE_ATTEMPTS_MAX});
     const QString chosen = writeSuf(QStringLiteral("chosen.suf"), sufFor(body(), PID_HARVEX));
-    ASSERT_TRUE(openAndWait(chosen));
+    ASSERT_TRUE(openWithARefusedWrite(mouse, chosen));
     EXPECT_FALSE(page().LastUpdateSucceeded());
-    mouse.setFaults({});
     popup().hide();
     const std::vector<BYTE> flashed = mouse.readFlash(REGION_APROM, 0, kBodySize);
 

@@ -324,6 +324,27 @@ private:
     std::thread m_thread;
 };
 
+// A download of url into destination (within fileTimeLimit) or into memory, cut off by the
+// test after 20 s at the latest: what it gave, how long it took and the memory's contents,
+// which held "kept" before.
+struct TimedDownload {
+    platform::DownloadResult result;
+    std::chrono::steady_clock::duration took;
+    QByteArray text;
+};
+
+TimedDownload downloadTimed(const QString& url, const QString& destination, bool toFile,
+                            std::chrono::milliseconds fileTimeLimit) {
+    const CancelAfter bound(20s);
+    const auto started = std::chrono::steady_clock::now();
+    platform::CCallback callback;
+    QByteArray text("kept");
+    platform::DownloadResult result = toFile ? platform::downloadToFile(url, destination, kFileCap, callback,
+                                                                        {}, bound.flag(), fileTimeLimit)
+                                             : platform::downloadToMemory(url, text, callback, bound.flag());
+    return {std::move(result), std::chrono::steady_clock::now() - started, text};
+}
+
 // A server that sends a byte every few milliseconds moves every deadline; fewer than 1 KiB in
 // a minute (600 ms here) still ends the download, as stalled, into a file or into memory, and
 // leaves nothing.
@@ -332,21 +353,13 @@ TEST_F(Download, ATrickleEndsAtTheLowSpeedLimitAndLeavesNothing) {
     m_server.trickle("/trickle.suf", 1, 5ms);
     for (const bool toFile : {true, false}) {
         SCOPED_TRACE(toFile ? "into a file" : "into memory");
-        const CancelAfter bound(20s);
-        const auto started = std::chrono::steady_clock::now();
-        platform::CCallback callback;
-        QByteArray text("kept");
-        const platform::DownloadResult result =
-            toFile
-                ? platform::downloadToFile(m_server.base() + "/trickle.suf", destination(), kFileCap,
-                                           callback, {}, bound.flag())
-                : platform::downloadToMemory(m_server.base() + "/trickle.suf", text, callback, bound.flag());
-        const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.message().contains("stalled")) << result.message().toStdString();
-        EXPECT_GE(took, 600ms);
-        EXPECT_LT(took, 10s);
-        EXPECT_EQ(text, "kept");
+        const TimedDownload timed = downloadTimed(m_server.base() + "/trickle.suf", destination(), toFile,
+                                                  platform::kFileDownloadTimeLimit);
+        EXPECT_FALSE(timed.result.ok());
+        EXPECT_TRUE(timed.result.message().contains("stalled")) << timed.result.message().toStdString();
+        EXPECT_GE(timed.took, 600ms);
+        EXPECT_LT(timed.took, 10s);
+        EXPECT_EQ(timed.text, "kept");
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
     }
 }
@@ -358,22 +371,14 @@ TEST_F(Download, ASlowButMovingDownloadEndsAtItsKindsTimeLimit) {
     m_server.trickle("/slow.txt", 100, 5ms);
     for (const bool toFile : {true, false}) {
         SCOPED_TRACE(toFile ? "into a file" : "into memory");
-        const CancelAfter bound(20s);
-        const auto started = std::chrono::steady_clock::now();
-        platform::CCallback callback;
-        QByteArray text("kept");
-        const platform::DownloadResult result =
-            toFile
-                ? platform::downloadToFile(m_server.base() + "/slow.txt", destination(), kFileCap, callback,
-                                           {}, bound.flag(), platform::kInformationDownloadTimeLimit)
-                : platform::downloadToMemory(m_server.base() + "/slow.txt", text, callback, bound.flag());
-        const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.message().contains("took longer than 5 minutes"))
-            << result.message().toStdString();
-        EXPECT_GE(took, 3s);
-        EXPECT_LT(took, 15s);
-        EXPECT_EQ(text, "kept");
+        const TimedDownload timed = downloadTimed(m_server.base() + "/slow.txt", destination(), toFile,
+                                                  platform::kInformationDownloadTimeLimit);
+        EXPECT_FALSE(timed.result.ok());
+        EXPECT_TRUE(timed.result.message().contains("took longer than 5 minutes"))
+            << timed.result.message().toStdString();
+        EXPECT_GE(timed.took, 3s);
+        EXPECT_LT(timed.took, 15s);
+        EXPECT_EQ(timed.text, "kept");
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
     }
 }
