@@ -9,10 +9,15 @@
 #include <QThread>
 #include <QWidget>
 
-KeyButtonArray::KeyButtonArray(std::vector<UINT> controlIds) {
-    m_keys.reserve(controlIds.size());
-    for (const UINT id : controlIds)
-        m_keys.push_back({id, {}, {}});
+KeyButtonArray::KeyButtonArray(std::vector<UINT> controlIds) : m_controlIds(std::move(controlIds)) {}
+
+std::vector<KeyButtonArray::Key>& KeyButtonArray::Keys() const {
+    std::call_once(m_keysMade, [this] {
+        m_keys.reserve(m_controlIds.size());
+        for (const UINT id : m_controlIds)
+            m_keys.push_back({id, {}, {}});
+    });
+    return m_keys;
 }
 
 KeyButtonArray::~KeyButtonArray() {
@@ -27,23 +32,25 @@ bool KeyButtonArray::Bind(QWidget* dialog) {
     std::map<UINT, CGdipButton*> byId;
     for (CGdipButton* button : dialog->findChildren<CGdipButton*>())
         byId.emplace(button->GetDlgCtrlID(), button);
+    std::vector<Key>& keys = Keys();
     std::vector<CGdipButton*> found;
-    found.reserve(m_keys.size());
-    for (const Key& key : m_keys) {
+    found.reserve(keys.size());
+    for (const Key& key : keys) {
         const auto at = byId.find(key.controlId);
         if (at == byId.end())
             return false;
         found.push_back(at->second);
     }
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        Key& key = m_keys[i];
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        Key& key = keys[i];
         key.button = found[i];
         Apply(key.state, *found[i]);
         found[i]->installEventFilter(this);
         connect(found[i], &CGdipButton::clicked, this, [this, i] {
             // The button has flipped its check before this runs.
-            if (CGdipButton* button = m_keys[i].button)
-                m_keys[i].state.checked = button->GetCheck() != 0;
+            Key& clicked = Keys()[i];
+            if (CGdipButton* button = clicked.button)
+                clicked.state.checked = button->GetCheck() != 0;
         });
     }
     m_bound = true;
@@ -51,7 +58,7 @@ bool KeyButtonArray::Bind(QWidget* dialog) {
 }
 
 void KeyButtonArray::CaptureAll() {
-    for (Key& key : m_keys) {
+    for (Key& key : Keys()) {
         if (key.button)
             Capture(*key.button, key.state);
     }
@@ -61,7 +68,7 @@ void KeyButtonArray::Release() {
     if (!m_bound)
         return;
     CaptureAll();
-    for (Key& key : m_keys) {
+    for (Key& key : Keys()) {
         if (key.button) {
             key.button->removeEventFilter(this);
             disconnect(key.button, nullptr, this, nullptr);
@@ -73,7 +80,7 @@ void KeyButtonArray::Release() {
 
 bool KeyButtonArray::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Hide) {
-        for (Key& key : m_keys) {
+        for (Key& key : Keys()) {
             if (key.button == watched)
                 Capture(*key.button, key.state);
         }
@@ -82,7 +89,7 @@ bool KeyButtonArray::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void KeyButtonArray::Change(std::size_t index, std::function<void(KeyButtonState&)> change) {
-    if (index >= m_keys.size() || !change)
+    if (index >= size() || !change)
         return;
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
@@ -90,7 +97,7 @@ void KeyButtonArray::Change(std::size_t index, std::function<void(KeyButtonState
             Qt::QueuedConnection);
         return;
     }
-    Key& key = m_keys[index];
+    Key& key = Keys()[index];
     // What the window did to the button itself is kept too.
     if (key.button)
         Capture(*key.button, key.state);

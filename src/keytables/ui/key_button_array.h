@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include <QObject>
@@ -26,11 +27,11 @@ public:
     explicit KeyButtonArray(std::vector<UINT> controlIds);
     ~KeyButtonArray() override;
 
-    std::size_t size() const { return m_keys.size(); }
-    UINT ControlId(std::size_t index) const { return m_keys.at(index).controlId; }
-    const KeyButtonState& State(std::size_t index) const { return m_keys.at(index).state; }
+    std::size_t size() const { return m_controlIds.size(); }
+    UINT ControlId(std::size_t index) const { return m_controlIds.at(index); }
+    const KeyButtonState& State(std::size_t index) const { return Keys().at(index).state; }
     // The bound button of a position, or nullptr while no window of the kind exists.
-    CGdipButton* Button(std::size_t index) const { return m_keys.at(index).button; }
+    CGdipButton* Button(std::size_t index) const { return Keys().at(index).button; }
     bool IsBound() const { return m_bound; }
 
     // Binds every position to the dialog's button with its control id and gives it the kept
@@ -70,6 +71,12 @@ private:
         KeyButtonState state;
         QPointer<CGdipButton> button;
     };
-    std::vector<Key> m_keys;
+    // Made when first asked for: the program keeps an array for every kind of window from its
+    // start, and a start that shows none of them need not make their hundreds of states.
+    std::vector<Key>& Keys() const;
+
+    std::vector<UINT> m_controlIds;
+    mutable std::once_flag m_keysMade;
+    mutable std::vector<Key> m_keys;
     bool m_bound = false;
 };
