@@ -1,7 +1,7 @@
 // Wires the program's libraries together; everything it does lives in tolvarn_app.
 #include "app/dorlanite_app.h"
+#include "app/start_up_warm_up.h"
 #include "controls/draw_text.h"
-#include "controls/font_warm_up.h"
 #include "platform/ui/qt_prompts.h"
 
 #include <memory>
@@ -10,19 +10,19 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    // A start with no argument shows a window, whose texts need the fonts; the other starts
-    // may end before any text is drawn.
-    std::optional<FontWarmUp> fonts;
+    // A start with no argument shows a window, which waits for what is read ahead; the other
+    // starts may end before any of it is needed.
+    std::optional<StartUpWarmUp> warmUp;
     if (argc == 1)
-        fonts.emplace();
+        warmUp.emplace(argv[0]);
     QApplication application(argc, argv);
-    if (fonts)
-        fonts->ApplicationReady();
+    if (warmUp)
+        warmUp->ApplicationReady();
     installFontSubstitutes();
     platform::setPrompts(std::make_shared<platform::QtPrompts>());
     CDorlaniteApp theApp;
     const int result = theApp.Run();
     // Ended while the application still stands, whose font database it may be reading.
-    fonts.reset();
+    warmUp.reset();
     return result;
 }

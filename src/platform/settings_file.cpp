@@ -2,6 +2,7 @@
 
 #include "platform/prompts.h"
 #include "platform/safe_file.h"
+#include "platform/settings_read_ahead.h"
 #include "platform/system_error.h"
 
 #include <algorithm>
@@ -78,34 +79,6 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes, QString& why
     return written;
 }
 
-// The values of INI text by full key, as QSettings reads them. whole: no format error.
-std::optional<std::map<QString, QVariant>> decodeIni(const QByteArray& bytes, bool& whole, QString& why) {
-    std::map<QString, QVariant> values;
-    whole = true;
-    if (bytes.isEmpty())
-        return values;
-    const PrivateCopy copy;
-    if (!copy.valid()) {
-        why = QStringLiteral("no private temporary folder: %1").arg(copy.error());
-        return std::nullopt;
-    }
-    if (!writePrivateFile(copy.path(), bytes, why))
-        return std::nullopt;
-    const QSettings settings(copy.path(), QSettings::IniFormat);
-    for (const QString& key : settings.allKeys()) {
-        // QSettings lists a key ending in "/" as it stands, but finds its value only under
-        // the key without it; what it cannot give (@Invalid()) holds no setting.
-        const QString normal = normalizedKey(key);
-        if (normal.isEmpty())
-            continue; // "=" alone, or slashes: no key to find a value by
-        const QVariant value = settings.value(key);
-        if (value.isValid())
-            values[normal] = value;
-    }
-    whole = settings.status() == QSettings::NoError;
-    return values;
-}
-
 // INI text for values, as QSettings writes it; nullopt with why when it cannot be had.
 std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, QString& why) {
     if (values.empty())
@@ -138,7 +111,7 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
     // size limit): the words count only when they give back every value.
     bool whole = true;
     QString unread;
-    const std::optional<std::map<QString, QVariant>> back = decodeIni(written.bytes, whole, unread);
+    const std::optional<std::map<QString, QVariant>> back = decodeSettingsText(written.bytes, whole, unread);
     const auto same = [](const std::pair<const QString, QVariant>& a,
                          const std::pair<const QString, QVariant>& b) {
         // A number that is no number (NaN) is still the same.
@@ -263,6 +236,34 @@ void tellUnusable(const QString& path, const QString& text) {
 
 } // namespace
 
+std::optional<std::map<QString, QVariant>> decodeSettingsText(const QByteArray& bytes, bool& whole,
+                                                              QString& why) {
+    std::map<QString, QVariant> values;
+    whole = true;
+    if (bytes.isEmpty())
+        return values;
+    const PrivateCopy copy;
+    if (!copy.valid()) {
+        why = QStringLiteral("no private temporary folder: %1").arg(copy.error());
+        return std::nullopt;
+    }
+    if (!writePrivateFile(copy.path(), bytes, why))
+        return std::nullopt;
+    const QSettings settings(copy.path(), QSettings::IniFormat);
+    for (const QString& key : settings.allKeys()) {
+        // QSettings lists a key ending in "/" as it stands, but finds its value only under
+        // the key without it; what it cannot give (@Invalid()) holds no setting.
+        const QString normal = normalizedKey(key);
+        if (normal.isEmpty())
+            continue; // "=" alone, or slashes: no key to find a value by
+        const QVariant value = settings.value(key);
+        if (value.isValid())
+            values[normal] = value;
+    }
+    whole = settings.status() == QSettings::NoError;
+    return values;
+}
+
 QString settingsFilePath(const QString& organization, const QString& application) {
     // QSettings reads a file when it is made: made for names that have no file, it reads
     // nothing and still says where the folder is.
@@ -318,16 +319,21 @@ void SettingsFile::read() {
         tellUnusable(m_path, unusableText(m_problem));
         return;
     }
-    QString why;
-    std::optional<std::map<QString, QVariant>> values = decodeIni(file.bytes, m_readWhole, why);
-    if (!values) {
-        m_usable = false;
-        m_problem =
-            QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2").arg(shown, why);
-        qCWarning(lcSettingsFile).noquote() << "The program uses its default settings:" << m_problem;
-        return;
+    if (std::optional<DecodedSettings> ahead = takeSettingsReadAhead(m_path, file.bytes)) {
+        m_values = std::move(ahead->values);
+        m_readWhole = ahead->whole;
+    } else {
+        QString why;
+        std::optional<std::map<QString, QVariant>> values = decodeSettingsText(file.bytes, m_readWhole, why);
+        if (!values) {
+            m_usable = false;
+            m_problem =
+                QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2").arg(shown, why);
+            qCWarning(lcSettingsFile).noquote() << "The program uses its default settings:" << m_problem;
+            return;
+        }
+        m_values = std::move(*values);
     }
-    m_values = std::move(*values);
     if (!m_readWhole)
         m_problem = QStringLiteral("the settings file \"%1\" holds lines that are no setting").arg(shown);
 }

@@ -116,4 +116,9 @@ QString loadUiString(UINT id) {
     return loadString(id, GetUiLangId());
 }
 
+void readUiStringTables() {
+    for (const LANGID language : stringTableSearchOrder(GetUiLangId()))
+        tableFor(language);
+}
+
 } // namespace platform

@@ -22,7 +22,7 @@
 #include "app/dorlanite_app.h"
 #include "app/hub_tables.h"
 #include "app/split_keyboard_ware.h"
-#include "controls/font_warm_up.h"
+#include "app/start_up_warm_up.h"
 #include "controls/skin_faces.h"
 #include "first_paint.h"
 #include "keyboards/ui/full_keyboard_page.h"
@@ -216,12 +216,12 @@ int main(int argc, char* argv[]) {
     char hide[] = "/hide";
     char* programArgv[] = {argv[0], hide, nullptr};
     // As the program's own main does.
-    std::optional<FontWarmUp> fonts;
+    std::optional<StartUpWarmUp> warmUp;
     if (programArgc == 1)
-        fonts.emplace();
+        warmUp.emplace(argv[0]);
     benchprobe::FirstPaintApplication application(programArgc, programArgv, sinceMain);
-    if (fonts)
-        fonts->ApplicationReady();
+    if (warmUp)
+        warmUp->ApplicationReady();
 
     // The offscreen platform has no notification area: one is assumed, so that the hub goes
     // to the tray as it does on a desktop.
@@ -261,6 +261,6 @@ int main(int argc, char* argv[]) {
     CDorlaniteApp theApp;
     const int result = theApp.Run();
     // Ended while the application still stands, whose font database it may be reading.
-    fonts.reset();
+    warmUp.reset();
     return result;
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// Decoding a settings file costs a private copy and QSettings' parse, about a millisecond on
+// the way to the first window. A start decodes the files it is about to read on a thread of
+// its own while Qt connects to the window system, and the reads take what it decoded.
+namespace platform {
+
+class SettingsReadAhead {
+public:
+    // The user's settings files of these organizations and applications, as
+    // settingsFilePath names them.
+    explicit SettingsReadAhead(std::vector<std::pair<QString, QString>> files);
+    // Joined; what no read took is forgotten.
+    ~SettingsReadAhead();
+    SettingsReadAhead(const SettingsReadAhead&) = delete;
+    SettingsReadAhead& operator=(const SettingsReadAhead&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+struct DecodedSettings {
+    std::map<QString, QVariant> values;
+    bool whole = true;
+};
+
+// What a read ahead decoded of the file at path, when it decoded these very bytes; taken
+// once. Waits for a read ahead of that file still under way.
+std::optional<DecodedSettings> takeSettingsReadAhead(const QString& path, const QByteArray& bytes);
+
+} // namespace platform
