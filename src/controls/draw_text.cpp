@@ -2,8 +2,10 @@
 
 #include "platform/language.h"
 
+#include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 #include <QFontInfo>
@@ -118,15 +120,25 @@ QFont makeFont(int height, int weight, const QString& face) {
         // The character height: the em, which is what Qt calls the pixel size.
         font.setPixelSize(-height);
     } else if (height > 0) {
-        // The cell height: measured once per face, weight and height.
+        // The cell height: measured once per face, weight and height. A cell another thread
+        // is measuring is waited for; the others are measured meanwhile.
         static std::mutex lock;
-        static std::map<std::tuple<QString, int, int>, int> pixelSizes;
-        const std::scoped_lock guard(lock);
+        static std::map<std::tuple<QString, int, int>, std::shared_future<int>> pixelSizes;
         const auto key = std::make_tuple(face, static_cast<int>(font.weight()), height);
-        auto found = pixelSizes.find(key);
-        if (found == pixelSizes.end())
-            found = pixelSizes.emplace(key, pixelSizeForCell(font, height)).first;
-        font.setPixelSize(found->second);
+        std::optional<std::promise<int>> measuring;
+        std::shared_future<int> pixels;
+        {
+            const std::scoped_lock guard(lock);
+            auto found = pixelSizes.find(key);
+            if (found == pixelSizes.end()) {
+                measuring.emplace();
+                found = pixelSizes.emplace(key, measuring->get_future().share()).first;
+            }
+            pixels = found->second;
+        }
+        if (measuring)
+            measuring->set_value(pixelSizeForCell(font, height));
+        font.setPixelSize(pixels.get());
     }
     return font;
 }

@@ -21,15 +21,18 @@ FontWarmUp::FontWarmUp() {
         installFontSubstitutes();
         QFontDatabase::families();
         // The cells most texts are drawn in are measured once for the process (makeFont keeps
-        // them): the skinned buttons' captions and the windows' status lines.
+        // them): the skinned buttons' captions and the windows' status lines, smallest first,
+        // as the first window's set-up asks for them.
         const QString face = uiFontFace();
         for (const int cell : {12, 16, 20}) {
-            // The arrows of the arrow keys are drawn from another face: the faces Qt falls
-            // back on are looked up once for the process as well.
-            QFontMetrics(makeFont(cell, 700, QStringLiteral("Arial")))
-                .horizontalAdvance(QStringLiteral("Ab1 \u25B2\u25C0"));
             makeFont(cell, 700, face);
+            makeFont(cell, 700, QStringLiteral("Arial"));
         }
+        // The arrows of the arrow keys are drawn from another face: the faces Qt falls back on
+        // are looked up once for the process as well (the engines of each size are each
+        // thread's own).
+        QFontMetrics(makeFont(12, 700, QStringLiteral("Arial")))
+            .horizontalAdvance(QStringLiteral("Ab1 \u25B2\u25C0"));
     });
 }
 
