@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QWidget>
 
 namespace benchprobe {
@@ -58,6 +59,10 @@ public:
     }
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Other threads' event loops (Qt's D-Bus connections) come through here as well, at
+        // the same time: only the interface thread paints, and only its events are counted.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (m_painted == nullptr && m_isWatched && event->type() == QEvent::Paint &&
             receiver->isWidgetType()) {
             QWidget* window = static_cast<QWidget*>(receiver)->window();
