@@ -109,15 +109,15 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
     }
     // QSettings says nothing of a write that failed half-way (a full temporary folder, a file
     // size limit): the words count only when they give back every value.
-    bool whole = true;
     QString unread;
-    const std::optional<std::map<QString, QVariant>> back = decodeSettingsText(written.bytes, whole, unread);
+    const std::optional<DecodedSettings> back = decodeSettingsText(written.bytes, unread);
     const auto same = [](const std::pair<const QString, QVariant>& a,
                          const std::pair<const QString, QVariant>& b) {
         // A number that is no number (NaN) is still the same.
         return a.first == b.first && (a.second == b.second || a.second.toString() == b.second.toString());
     };
-    if (!back || !whole || !std::equal(values.begin(), values.end(), back->begin(), back->end(), same)) {
+    if (!back || !back->whole ||
+        !std::equal(values.begin(), values.end(), back->values.begin(), back->values.end(), same)) {
         why = QStringLiteral("the settings could not be written whole to a temporary file");
         return std::nullopt;
     }
@@ -236,12 +236,10 @@ void tellUnusable(const QString& path, const QString& text) {
 
 } // namespace
 
-std::optional<std::map<QString, QVariant>> decodeSettingsText(const QByteArray& bytes, bool& whole,
-                                                              QString& why) {
-    std::map<QString, QVariant> values;
-    whole = true;
+std::optional<DecodedSettings> decodeSettingsText(const QByteArray& bytes, QString& why) {
+    DecodedSettings decoded;
     if (bytes.isEmpty())
-        return values;
+        return decoded;
     const PrivateCopy copy;
     if (!copy.valid()) {
         why = QStringLiteral("no private temporary folder: %1").arg(copy.error());
@@ -258,10 +256,10 @@ std::optional<std::map<QString, QVariant>> decodeSettingsText(const QByteArray& 
             continue; // "=" alone, or slashes: no key to find a value by
         const QVariant value = settings.value(key);
         if (value.isValid())
-            values[normal] = value;
+            decoded.values[normal] = value;
     }
-    whole = settings.status() == QSettings::NoError;
-    return values;
+    decoded.whole = settings.status() == QSettings::NoError;
+    return decoded;
 }
 
 QString settingsFilePath(const QString& organization, const QString& application) {
@@ -319,21 +317,19 @@ void SettingsFile::read() {
         tellUnusable(m_path, unusableText(m_problem));
         return;
     }
-    if (std::optional<DecodedSettings> ahead = takeSettingsReadAhead(m_path, file.bytes)) {
-        m_values = std::move(ahead->values);
-        m_readWhole = ahead->whole;
-    } else {
-        QString why;
-        std::optional<std::map<QString, QVariant>> values = decodeSettingsText(file.bytes, m_readWhole, why);
-        if (!values) {
-            m_usable = false;
-            m_problem =
-                QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2").arg(shown, why);
-            qCWarning(lcSettingsFile).noquote() << "The program uses its default settings:" << m_problem;
-            return;
-        }
-        m_values = std::move(*values);
+    QString why;
+    std::optional<DecodedSettings> decoded = takeSettingsReadAhead(m_path, file.bytes);
+    if (!decoded)
+        decoded = decodeSettingsText(file.bytes, why);
+    if (!decoded) {
+        m_usable = false;
+        m_problem =
+            QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2").arg(shown, why);
+        qCWarning(lcSettingsFile).noquote() << "The program uses its default settings:" << m_problem;
+        return;
     }
+    m_values = std::move(decoded->values);
+    m_readWhole = decoded->whole;
     if (!m_readWhole)
         m_problem = QStringLiteral("the settings file \"%1\" holds lines that are no setting").arg(shown);
 }

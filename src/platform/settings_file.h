@@ -23,10 +23,13 @@ inline constexpr qint64 kSettingsFileCap = 1024 * 1024;
 // (QSettings::setPath moves it).
 QString settingsFilePath(const QString& organization, const QString& application);
 
-// The values of INI text by full key, as QSettings reads them; nullopt with why when no
-// private copy could be made for QSettings. whole: no format error.
-std::optional<std::map<QString, QVariant>> decodeSettingsText(const QByteArray& bytes, bool& whole,
-                                                              QString& why);
+// The values of INI text by full key, as QSettings reads them.
+struct DecodedSettings {
+    std::map<QString, QVariant> values;
+    bool whole = true; // no format error
+};
+// Nullopt with why when no private copy could be made for QSettings.
+std::optional<DecodedSettings> decodeSettingsText(const QByteArray& bytes, QString& why);
 
 // The values of one settings file, by key ("Section/Name"), as read when it was made. A file
 // that is too large is moved aside to "<name>.too-large" (or ".too-large.2" and on, beside

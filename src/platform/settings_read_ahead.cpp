@@ -1,7 +1,6 @@
 #include "platform/settings_read_ahead.h"
 
 #include "platform/safe_file.h"
-#include "platform/settings_file.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -37,14 +36,10 @@ void decodeAhead(const std::vector<std::pair<QString, QString>>& files) {
         Ahead ahead;
         const FileRead file = readRegularFile(path, kSettingsFileCap);
         if (file.ok()) {
-            DecodedSettings decoded;
             QString why;
-            if (std::optional<std::map<QString, QVariant>> values =
-                    decodeSettingsText(file.bytes, decoded.whole, why)) {
-                decoded.values = std::move(*values);
-                ahead.decoded = std::move(decoded);
+            ahead.decoded = decodeSettingsText(file.bytes, why);
+            if (ahead.decoded)
                 ahead.bytes = file.bytes;
-            }
         }
         ahead.done = true;
         {

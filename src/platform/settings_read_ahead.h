@@ -1,6 +1,7 @@
 #pragma once
 
-#include <map>
+#include "platform/settings_file.h"
+
 #include <optional>
 #include <thread>
 #include <utility>
@@ -8,7 +9,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QVariant>
 
 // Decoding a settings file costs a private copy and QSettings' parse, about a millisecond on
 // the way to the first window. A start decodes the files it is about to read on a thread of
@@ -27,11 +27,6 @@ public:
 
 private:
     std::thread m_thread;
-};
-
-struct DecodedSettings {
-    std::map<QString, QVariant> values;
-    bool whole = true;
 };
 
 // What a read ahead decoded of the file at path, when it decoded these very bytes; taken
