@@ -15,23 +15,22 @@ QString formatHtmlToolTip(QStringView htmlTemplate, const QString& text) {
     const QString filling = escaped(text);
     QString result;
     result.reserve(htmlTemplate.size() + filling.size());
-    for (qsizetype i = 0; i < htmlTemplate.size(); ++i) {
-        const QChar character = htmlTemplate[i];
-        if (character == QLatin1Char('%') && i + 1 < htmlTemplate.size()) {
-            const QChar next = htmlTemplate[i + 1];
-            if (next == QLatin1Char('s')) {
-                result += filling;
-                ++i;
-                continue;
-            }
-            if (next == QLatin1Char('%')) {
-                result += QLatin1Char('%');
-                ++i;
-                continue;
-            }
-        }
-        result += character;
+    // Copied a run at a time: every key of a keyboard page gets one of these as it is set up.
+    qsizetype runStart = 0;
+    for (qsizetype percent = htmlTemplate.indexOf(u'%'); percent >= 0 && percent + 1 < htmlTemplate.size();
+         percent = htmlTemplate.indexOf(u'%', percent + 1)) {
+        const QChar next = htmlTemplate[percent + 1];
+        if (next != QLatin1Char('s') && next != QLatin1Char('%'))
+            continue;
+        result += htmlTemplate.sliced(runStart, percent - runStart);
+        if (next == QLatin1Char('s'))
+            result += filling;
+        else
+            result += QLatin1Char('%');
+        runStart = percent + 2;
+        percent = runStart - 1;
     }
+    result += htmlTemplate.sliced(runStart);
     return result;
 }
 
