@@ -33,15 +33,21 @@ void settleSplitKeyboard() {
 }
 
 constexpr std::array<PageRow, 9> kPageRows{{
-    {PAGE_INDEX_DORLANITE, make<CDorlaniteDlg>, CDorlaniteDlg::IDD, "Split Keyboard", settleSplitKeyboard},
-    {PAGE_INDEX_NUMPAD, make<CNumPad>, CNumPad::IDD, "NumPad", nullptr},
-    {PAGE_INDEX_QUILLET, make<CQuillet>, CQuillet::IDD, "BLE NumPad", nullptr},
-    {PAGE_INDEX_AMBREL_FULL, make<CAmbrelFull>, CAmbrelFull::IDD, "Marrowin", nullptr},
-    {PAGE_INDEX_ZEPHYK, make<CZephykDlg>, CZephykDlg::IDD, "Zephyk", nullptr},
-    {PAGE_INDEX_JOSTREL, make<CJostrelDlg>, CJostrelDlg::IDD, "Jostrel", probe<CJostrelDlg>},
-    {PAGE_INDEX_HARVEX, make<CHarvexDlg>, CHarvexDlg::IDD, "Harvex", probe<CHarvexDlg>},
-    {PAGE_INDEX_HARVEXPRO, make<CHarvexProDlg>, CHarvexProDlg::IDD, "HarvexPro", probe<CHarvexProDlg>},
-    {PAGE_INDEX_HARVEX3389, make<CHarvex3389Dlg>, CHarvex3389Dlg::IDD, "Harvex3389", probe<CHarvex3389Dlg>},
+    {PAGE_INDEX_DORLANITE, make<CDorlaniteDlg>, CDorlaniteDlg::IDD, "Split Keyboard", settleSplitKeyboard,
+     CDorlaniteDlg::kFirstFrameFont},
+    {PAGE_INDEX_NUMPAD, make<CNumPad>, CNumPad::IDD, "NumPad", nullptr, CNumPad::kFirstFrameFont},
+    {PAGE_INDEX_QUILLET, make<CQuillet>, CQuillet::IDD, "BLE NumPad", nullptr, CQuillet::kFirstFrameFont},
+    {PAGE_INDEX_AMBREL_FULL, make<CAmbrelFull>, CAmbrelFull::IDD, "Marrowin", nullptr,
+     CAmbrelFull::kFirstFrameFont},
+    {PAGE_INDEX_ZEPHYK, make<CZephykDlg>, CZephykDlg::IDD, "Zephyk", nullptr, CZephykDlg::kFirstFrameFont},
+    {PAGE_INDEX_JOSTREL, make<CJostrelDlg>, CJostrelDlg::IDD, "Jostrel", probe<CJostrelDlg>,
+     CJostrelDlg::kFirstFrameFont},
+    {PAGE_INDEX_HARVEX, make<CHarvexDlg>, CHarvexDlg::IDD, "Harvex", probe<CHarvexDlg>,
+     CHarvexDlg::kFirstFrameFont},
+    {PAGE_INDEX_HARVEXPRO, make<CHarvexProDlg>, CHarvexProDlg::IDD, "HarvexPro", probe<CHarvexProDlg>,
+     CHarvexProDlg::kFirstFrameFont},
+    {PAGE_INDEX_HARVEX3389, make<CHarvex3389Dlg>, CHarvex3389Dlg::IDD, "Harvex3389", probe<CHarvex3389Dlg>,
+     CHarvex3389Dlg::kFirstFrameFont},
 }};
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/draw_text.h"
 #include "platform/ui/command_dialog.h"
 
 // One row per model page: how the hub builds it and what it does once its window exists.
@@ -11,6 +12,8 @@ struct PageRow {
     const char* modelName;
     // What runs once after the page's window is first made; may be null.
     void (*afterFirstCreate)();
+    // The font its first frame's captions are drawn in.
+    FontCell firstFrameFont;
 };
 
 // The row of a PageIndex (1 to 9); null for any other index.

@@ -8,6 +8,7 @@
 #include "app/page_factory.h"
 #include "app/program_update.h"
 #include "controls/draw_text.h"
+#include "controls/font_warm_up.h"
 #include "controls/skin_faces.h"
 #include "controls/ui/gdip_button.h"
 #include "device/hid_transport.h"
@@ -32,8 +33,8 @@ CSplitKeyboardWare::CSplitKeyboardWare(QString commandLine, QWidget* parent)
     SetDragMoves(true);
     // The background covers the whole window.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_hTrayIcon = platform::loadIconResource(kTrayIconId);
-    setWindowIcon(m_hTrayIcon);
+    // The icon is decoded on another thread while the start goes on; it is taken when a window
+    // or the tray first shows it (EnsureProgramIcon).
 
     m_strDataFolder = platform::documentsDataFolder();
     // An updater downloaded by an earlier run is not kept.
@@ -179,9 +180,13 @@ bool CSplitKeyboardWare::OnInitDialog() {
 
 void CSplitKeyboardWare::PrepareFirstFrame(bool pageFirst) {
     m_bPageFirst = pageFirst;
-    // A page opened in the hub's place finds its fonts read by the program's start.
-    if (pageFirst)
+    // A page opened in the hub's place finds its fonts read by the program's start, its
+    // captions' size first.
+    if (pageFirst) {
+        if (const PageRow* row = pageRow(m_nPostedPage))
+            measureFontCellSoon(row->firstFrameFont);
         return;
+    }
     // The hub's pictures are decoded while it is being set up.
     std::vector<UINT> pictures{kHubBackgroundPng};
     for (const TileLayout& layout : kTileLayout) {
@@ -191,7 +196,16 @@ void CSplitKeyboardWare::PrepareFirstFrame(bool pageFirst) {
     m_prefetch = std::make_unique<SkinFacePrefetch>(pictures);
 }
 
+void CSplitKeyboardWare::EnsureProgramIcon() {
+    if (!m_hTrayIcon.isNull())
+        return;
+    m_hTrayIcon = platform::loadIconResource(kTrayIconId);
+    // The pages, the hub's children, show it as well.
+    setWindowIcon(m_hTrayIcon);
+}
+
 void CSplitKeyboardWare::AddTrayIcon() {
+    EnsureProgramIcon();
     m_trayIcon.Add(m_hTrayIcon, QString::fromLatin1(CTrayIcon::kTip));
 }
 
@@ -224,6 +238,8 @@ void CSplitKeyboardWare::setVisible(bool visible) {
     // session bus (or for libdbus to find that there is none). A tile shown with the hub is
     // shown before the hub's window goes on screen, so the tiles follow the window; they are
     // in its first frame all the same, which is painted from the event loop.
+    if (visible)
+        EnsureProgramIcon();
     CommandDialog::setVisible(visible);
     if (visible && m_bTilesPlaced)
         ShowTiles();
@@ -283,6 +299,7 @@ bool CSplitKeyboardWare::PostTile(int pageIndex) {
     const UINT tile = tileOfPage(pageIndex);
     if (tile == 0)
         return false;
+    m_nPostedPage = pageIndex;
     platform::PostCommand(this, tile);
     return true;
 }
@@ -299,6 +316,7 @@ void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
     ShowOnScreen();
 
     if (pageSlot(pageIndex) == nullptr) {
+        EnsureProgramIcon();
         platform::CommandDialog* page = NewPage(pageIndex, this);
         // The page shown in the hub's place has its pictures decoded while it is set up.
         if (auto* devicePage = qobject_cast<DevicePage*>(page); devicePage != nullptr && m_bPageFirst)

@@ -102,6 +102,8 @@ private:
     bool PostTile(int pageIndex);
     void StartDeferredCheck();
     void AddTrayIcon();
+    // Takes the program's icon, read ahead at start, and gives it to the hub's windows.
+    void EnsureProgramIcon();
     // Readies what the first window's first frame needs while the window is set up: the
     // hub's pictures, or the pictures of the page shown in its place (pageFirst).
     void PrepareFirstFrame(bool pageFirst);
@@ -128,6 +130,8 @@ private:
     bool m_bTilesLaidOut = false;
     int m_nDeviceCount = 0;
     int m_nLastFound = 0;
+    // The page whose tile was posted last.
+    int m_nPostedPage = 0;
     int m_nLastPage = 0;
     QString m_strDataFolder;
     CTrayIcon m_trayIcon;

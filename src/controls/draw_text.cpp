@@ -2,6 +2,7 @@
 
 #include "platform/language.h"
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <mutex>
@@ -98,15 +99,72 @@ QFont::Weight fontWeight(int weight) {
     return weight >= 700 ? QFont::Bold : weight >= 600 ? QFont::DemiBold : QFont::Normal;
 }
 
-// The largest pixel size at which a line of the font (ascent and descent) fits the cell.
-int pixelSizeForCell(QFont font, int cellHeight) {
-    int pixels = cellHeight;
-    for (; pixels > 1; --pixels) {
-        font.setPixelSize(pixels);
-        if (QFontMetrics(font).height() <= cellHeight)
-            break;
+// Line heights measured so far, by face, weight and pixel size: each takes a font engine, whose
+// set-up asks the font configuration for its rendering options, and every cell of a face is
+// searched near the sizes of the cells measured before it.
+class LineHeights {
+public:
+    int At(const QFont& font, const QString& face, int pixels) {
+        const auto key = std::make_tuple(face, static_cast<int>(font.weight()), pixels);
+        {
+            const std::scoped_lock guard(m_lock);
+            if (const auto found = m_heights.find(key); found != m_heights.end())
+                return found->second;
+        }
+        QFont sized(font);
+        sized.setPixelSize(pixels);
+        const int height = QFontMetrics(sized).height();
+        const std::scoped_lock guard(m_lock);
+        m_heights.emplace(key, height);
+        return height;
     }
-    return pixels;
+
+    // The size the heights measured for the face and weight point to for cell; cell itself
+    // when none was measured.
+    int Guess(const QFont& font, const QString& face, int cell) {
+        const int weight = static_cast<int>(font.weight());
+        int guess = 0;
+        const std::scoped_lock guard(m_lock);
+        for (auto it = m_heights.lower_bound(std::make_tuple(face, weight, 0));
+             it != m_heights.end() && std::get<0>(it->first) == face && std::get<1>(it->first) == weight;
+             ++it) {
+            if (it->second > 0)
+                guess = std::max(guess, cell * std::get<2>(it->first) / it->second);
+        }
+        return guess > 0 ? std::min(guess, cell) : cell;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<std::tuple<QString, int, int>, int> m_heights;
+};
+
+LineHeights& lineHeights() {
+    static LineHeights heights;
+    return heights;
+}
+
+// The largest pixel size at which a line of the font (ascent and descent) fits the cell.
+int pixelSizeForCell(const QFont& font, const QString& face, int cellHeight) {
+    LineHeights& heights = lineHeights();
+    return largestPixelSizeForCell(cellHeight, heights.Guess(font, face, cellHeight),
+                                   [&](int pixels) { return heights.At(font, face, pixels); });
+}
+
+} // namespace
+
+namespace {
+
+using CellKey = std::tuple<QString, int, int>;
+
+struct CellSizes {
+    std::mutex lock;
+    std::map<CellKey, std::shared_future<int>> pixels;
+};
+
+CellSizes& cellSizes() {
+    static CellSizes sizes;
+    return sizes;
 }
 
 } // namespace
@@ -122,25 +180,48 @@ QFont makeFont(int height, int weight, const QString& face) {
     } else if (height > 0) {
         // The cell height: measured once per face, weight and height. A cell another thread
         // is measuring is waited for; the others are measured meanwhile.
-        static std::mutex lock;
-        static std::map<std::tuple<QString, int, int>, std::shared_future<int>> pixelSizes;
-        const auto key = std::make_tuple(face, static_cast<int>(font.weight()), height);
+        CellSizes& sizes = cellSizes();
+        const CellKey key = std::make_tuple(face, static_cast<int>(font.weight()), height);
         std::optional<std::promise<int>> measuring;
         std::shared_future<int> pixels;
         {
-            const std::scoped_lock guard(lock);
-            auto found = pixelSizes.find(key);
-            if (found == pixelSizes.end()) {
+            const std::scoped_lock guard(sizes.lock);
+            auto found = sizes.pixels.find(key);
+            if (found == sizes.pixels.end()) {
                 measuring.emplace();
-                found = pixelSizes.emplace(key, measuring->get_future().share()).first;
+                found = sizes.pixels.emplace(key, measuring->get_future().share()).first;
             }
             pixels = found->second;
         }
         if (measuring)
-            measuring->set_value(pixelSizeForCell(font, height));
+            measuring->set_value(pixelSizeForCell(font, face, height));
         font.setPixelSize(pixels.get());
     }
     return font;
+}
+
+bool fontCellKnown(const FontCell& cell) {
+    CellSizes& sizes = cellSizes();
+    const CellKey key = std::make_tuple(QString::fromLatin1(cell.face),
+                                        static_cast<int>(fontWeight(cell.weight)), cell.height);
+    const std::scoped_lock guard(sizes.lock);
+    return sizes.pixels.count(key) != 0;
+}
+
+QFont makeFont(const FontCell& cell) {
+    return makeFont(cell.height, cell.weight, QString::fromLatin1(cell.face));
+}
+
+int largestPixelSizeForCell(int cell, int guess, const std::function<int(int pixels)>& lineHeightAt) {
+    int pixels = std::clamp(guess, 1, std::max(cell, 1));
+    if (lineHeightAt(pixels) <= cell) {
+        while (pixels < cell && lineHeightAt(pixels + 1) <= cell)
+            ++pixels;
+        return pixels;
+    }
+    while (pixels > 1 && lineHeightAt(pixels) > cell)
+        --pixels;
+    return pixels;
 }
 
 QFont fontFittingWidth(QFont font, const QString& text, int width) {

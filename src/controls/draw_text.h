@@ -54,6 +54,23 @@ void setDrawnTextObserver(std::function<void(const DrawnText&)> observer);
 // the cell without its internal leading. 0 is the default size.
 QFont makeFont(int height, int weight, const QString& face);
 
+// One font of a window's font record, for a font named once and used in several places; the
+// face is a text that lasts as long as the program.
+struct FontCell {
+    int height;
+    int weight;
+    const char* face;
+};
+QFont makeFont(const FontCell& cell);
+// Whether makeFont holds the size of the cell already, or is measuring it.
+bool fontCellKnown(const FontCell& cell);
+
+// The largest pixel size from 1 to cell whose line height fits the cell, given the line
+// height at each size (which grows with the size): searched from guess, a size the line
+// heights measured before point to, measuring only the sizes next to the answer. 1 when no
+// larger size fits.
+int largestPixelSizeForCell(int cell, int guess, const std::function<int(int pixels)>& lineHeightAt);
+
 // The font, set smaller one pixel at a time (down to 6 pixels) until text needs no more than
 // width: for a text placed by a point next to a control, which has no box of its own to
 // wrap in.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/draw_text.h"
+
 #include <future>
 #include <thread>
 
@@ -19,8 +21,16 @@ public:
     void ApplicationReady();
 
 private:
+    void MeasureCells();
+
     // True once the application stands; false when it never will.
     std::promise<bool> m_application;
     bool m_told = false;
     std::thread m_thread;
 };
+
+// Asks the warm-up under way, where there is one, to measure this cell next, before the cells
+// it has not begun: the cells of the first window are known once the devices are found, a
+// moment before the window is made. Otherwise nothing: makeFont measures a cell when asked.
+// Any thread.
+void measureFontCellSoon(const FontCell& cell);

@@ -605,7 +605,7 @@ void CDorlaniteDlg::ApplyFace(const SplitKeyFace& face) {
     if (face.upper)
         keys.SetUpperText(face.keyIndex, face.text, keyFont(10), kTextFormat, kWhite);
     else
-        keys.SetLowerText(face.keyIndex, face.text, keyFont(12), kTextFormat, kWhite);
+        keys.SetLowerText(face.keyIndex, face.text, makeFont(kFirstFrameFont), kTextFormat, kWhite);
     const QString toolTip = face.ToolTipHtml();
     if (face.image == 0 && toolTip.isEmpty())
         return;

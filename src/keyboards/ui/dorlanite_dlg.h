@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/draw_text.h"
 #include "controls/ui/shown_picture.h"
 #include "device/split_chunk_reader.h"
 #include "devicepage/ui/key_map_page.h"
@@ -33,6 +34,9 @@ struct SplitDeviceState;
 class CDorlaniteDlg : public KeyMapPage {
     Q_OBJECT
 public:
+    // The font of the captions its first frame shows, measured ahead of the page where the
+    // page is the program's first window.
+    static constexpr FontCell kFirstFrameFont{12, 700, "Arial"};
     static constexpr UINT IDD = 102;
 
     static constexpr UINT IDC_MIN = 3;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/draw_text.h"
 #include "controls/ui/shown_picture.h"
 #include "devicepage/ui/key_map_page.h"
 #include "keyboards/full_page_layout.h"
@@ -78,6 +79,9 @@ struct FullPageArrays {
 class FullKeyboardPage : public KeyMapPage, public rawinput::KeyBytesTarget {
     Q_OBJECT
 public:
+    // The font of the captions its first frame shows, measured ahead of the page where the
+    // page is the program's first window.
+    static constexpr FontCell kFirstFrameFont{12, 700, "Arial"};
     std::vector<UINT> FirstFramePictures() const override;
     static constexpr DWORD kSwVersion = PROGRAM_VERSION;
     static constexpr UINT IDT_POST_LOAD = 101;

@@ -913,8 +913,7 @@ void KeypadPage::StorePicked(std::size_t keyIndex, const PickedKeys& picked) {
 
 void KeypadPage::SetKeyCaption(std::size_t keyIndex, const QString& text, bool isDefault) {
     CGdipButton* button = m_keyButtons.at(keyIndex);
-    const QFont font =
-        makeFont(KEYPAD_CAPTION_FONT_HEIGHT, KEYPAD_CAPTION_FONT_WEIGHT, QStringLiteral("Arial"));
+    const QFont font = makeFont(kFirstFrameFont);
     button->SetLowerText(text, font, keyCaptionFormat(text), keyCaptionColour(isDefault));
     const QString toolTip = keyToolTipHtml(text, isDefault);
     if (!toolTip.isEmpty())

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "controls/draw_text.h"
 #include "controls/ui/menu_xp.h"
 #include "controls/ui/shown_picture.h"
 #include "devicepage/ui/key_map_page.h"
+#include "keypads/keypad_captions.h"
 #include "keypads/keypad_key_table.h"
 #include "keypads/keypad_model.h"
 #include "keypads/keypad_pressed_keys.h"
@@ -29,6 +31,10 @@ struct PickedKeys;
 class KeypadPage : public KeyMapPage, public rawinput::MouseButtonTarget {
     Q_OBJECT
 public:
+    // The font of the captions its first frame shows, measured ahead of the page where the
+    // page is the program's first window.
+    static constexpr FontCell kFirstFrameFont{KEYPAD_CAPTION_FONT_HEIGHT, KEYPAD_CAPTION_FONT_WEIGHT,
+                                              "Arial"};
     std::vector<UINT> FirstFramePictures() const override;
     // Page buttons and hidden commands.
     static constexpr UINT IDC_MIN = 3;

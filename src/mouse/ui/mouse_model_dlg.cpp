@@ -70,7 +70,7 @@ QString versionText(DWORD version) {
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 QFont captionFont() {
-    return makeFont(16, 700, QStringLiteral("Arial"));
+    return makeFont(MouseModelDlg::kFirstFrameFont);
 }
 
 } // namespace

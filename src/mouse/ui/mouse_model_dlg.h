@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/draw_text.h"
 #include "controls/ui/shown_picture.h"
 #include "devicepage/ui/device_page.h"
 #include "mouse/mouse_model_params.h"
@@ -38,6 +39,9 @@ struct MouseWriteFault;
 class MouseModelDlg : public DevicePage {
     Q_OBJECT
 public:
+    // The font of the captions its first frame shows, measured ahead of the page where the
+    // page is the program's first window.
+    static constexpr FontCell kFirstFrameFont{16, 700, "Arial"};
     std::vector<UINT> FirstFramePictures() const override;
     // Window timers.
     static constexpr UINT IDT_READDATA_RETRY = 106;

@@ -1,5 +1,8 @@
 #include "controls/draw_text.h"
 
+#include <cmath>
+#include <set>
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QTextLayout>
@@ -56,6 +59,42 @@ TEST_P(CharacterHeight, IsThePixelSize) {
 INSTANTIATE_TEST_SUITE_P(Table, CharacterHeight,
                          testing::Values(FontRecord{-12, 700, "Arial"}, FontRecord{-16, 400, "Arial"},
                                          FontRecord{-20, 700, "Visitor TT2 BRK"}));
+
+// The search for a cell's size starts where the cells measured before point and measures only
+// the sizes around the answer, whichever side of it the guess lies.
+struct SizeSearch {
+    int cell;
+    int guess;
+    int answer;
+    int mostMeasured;
+};
+
+void PrintTo(const SizeSearch& search, std::ostream* out) {
+    *out << "cell " << search.cell << " from " << search.guess;
+}
+
+class CellSizeSearch : public testing::TestWithParam<SizeSearch> {};
+
+TEST_P(CellSizeSearch, FindsTheLargestFittingSizeMeasuringOnlyNearIt) {
+    const SizeSearch& search = GetParam();
+    std::set<int> measured;
+    // Liberation Sans's line: ascent 0.905 and descent 0.212 of the size, each rounded.
+    const auto lineHeightAt = [&measured](int pixels) {
+        measured.insert(pixels);
+        return static_cast<int>(std::lround(0.905 * pixels) + std::lround(0.212 * pixels));
+    };
+    EXPECT_EQ(largestPixelSizeForCell(search.cell, search.guess, lineHeightAt), search.answer);
+    EXPECT_LE(static_cast<int>(measured.size()), search.mostMeasured);
+    for (const int pixels : measured)
+        EXPECT_TRUE(pixels >= 1 && pixels <= search.cell) << pixels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CellSizeSearch,
+                         testing::Values(SizeSearch{12, 12, 11, 2}, SizeSearch{16, 14, 14, 2},
+                                         SizeSearch{20, 18, 18, 2}, SizeSearch{20, 15, 18, 5},
+                                         SizeSearch{16, 16, 14, 3}, SizeSearch{20, 40, 18, 3},
+                                         SizeSearch{40, 0, 35, 36}, SizeSearch{1, 1, 1, 1},
+                                         SizeSearch{2, 2, 2, 1}));
 
 TEST(FontHeight, ZeroKeepsTheDefaultSizeAndAskingTwiceGivesTheSameFont) {
     EXPECT_EQ(makeFont(0, 400, QStringLiteral("Arial")).pixelSize(),

@@ -32,4 +32,23 @@ TEST(FontWarmUp, TextsMeasuredMeanwhileGetTheSizesTheyGetAlone) {
     EXPECT_EQ(meanwhile, after);
 }
 
+// The first window's cells, known once the devices are found, are measured by the warm-up
+// under way; with none under way, asking does nothing and makeFont measures when asked.
+TEST(FontWarmUp, MeasuresTheCellsAskedForSoon) {
+    constexpr FontCell kAskedDuringWarmUp{33, 700, "Arial"};
+    constexpr FontCell kAskedWithoutWarmUp{35, 700, "Arial"};
+    ASSERT_FALSE(fontCellKnown(kAskedDuringWarmUp));
+    {
+        FontWarmUp fonts;
+        measureFontCellSoon(kAskedDuringWarmUp);
+        fonts.ApplicationReady();
+    }
+    EXPECT_TRUE(fontCellKnown(kAskedDuringWarmUp));
+    EXPECT_EQ(makeFont(kAskedDuringWarmUp).pixelSize(),
+              makeFont(33, 700, QStringLiteral("Arial")).pixelSize());
+
+    measureFontCellSoon(kAskedWithoutWarmUp);
+    EXPECT_FALSE(fontCellKnown(kAskedWithoutWarmUp));
+}
+
 } // namespace
