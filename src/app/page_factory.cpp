@@ -34,20 +34,20 @@ void settleSplitKeyboard() {
 
 constexpr std::array<PageRow, 9> kPageRows{{
     {PAGE_INDEX_DORLANITE, make<CDorlaniteDlg>, CDorlaniteDlg::IDD, "Split Keyboard", settleSplitKeyboard,
-     CDorlaniteDlg::kFirstFrameFont},
-    {PAGE_INDEX_NUMPAD, make<CNumPad>, CNumPad::IDD, "NumPad", nullptr, CNumPad::kFirstFrameFont},
-    {PAGE_INDEX_QUILLET, make<CQuillet>, CQuillet::IDD, "BLE NumPad", nullptr, CQuillet::kFirstFrameFont},
+     CDorlaniteDlg::kFirstFrameFonts},
+    {PAGE_INDEX_NUMPAD, make<CNumPad>, CNumPad::IDD, "NumPad", nullptr, CNumPad::kFirstFrameFonts},
+    {PAGE_INDEX_QUILLET, make<CQuillet>, CQuillet::IDD, "BLE NumPad", nullptr, CQuillet::kFirstFrameFonts},
     {PAGE_INDEX_AMBREL_FULL, make<CAmbrelFull>, CAmbrelFull::IDD, "Marrowin", nullptr,
-     CAmbrelFull::kFirstFrameFont},
-    {PAGE_INDEX_ZEPHYK, make<CZephykDlg>, CZephykDlg::IDD, "Zephyk", nullptr, CZephykDlg::kFirstFrameFont},
+     CAmbrelFull::kFirstFrameFonts},
+    {PAGE_INDEX_ZEPHYK, make<CZephykDlg>, CZephykDlg::IDD, "Zephyk", nullptr, CZephykDlg::kFirstFrameFonts},
     {PAGE_INDEX_JOSTREL, make<CJostrelDlg>, CJostrelDlg::IDD, "Jostrel", probe<CJostrelDlg>,
-     CJostrelDlg::kFirstFrameFont},
+     CJostrelDlg::kFirstFrameFonts},
     {PAGE_INDEX_HARVEX, make<CHarvexDlg>, CHarvexDlg::IDD, "Harvex", probe<CHarvexDlg>,
-     CHarvexDlg::kFirstFrameFont},
+     CHarvexDlg::kFirstFrameFonts},
     {PAGE_INDEX_HARVEXPRO, make<CHarvexProDlg>, CHarvexProDlg::IDD, "HarvexPro", probe<CHarvexProDlg>,
-     CHarvexProDlg::kFirstFrameFont},
+     CHarvexProDlg::kFirstFrameFonts},
     {PAGE_INDEX_HARVEX3389, make<CHarvex3389Dlg>, CHarvex3389Dlg::IDD, "Harvex3389", probe<CHarvex3389Dlg>,
-     CHarvex3389Dlg::kFirstFrameFont},
+     CHarvex3389Dlg::kFirstFrameFonts},
 }};
 
 } // namespace

@@ -182,11 +182,10 @@ void CSplitKeyboardWare::PrepareFirstFrame(bool pageFirst) {
     m_bPageFirst = pageFirst;
     // A page opened in the hub's place finds its fonts read by the program's start, its
     // captions' size first.
-    if (pageFirst) {
-        if (const PageRow* row = pageRow(m_nPostedPage))
-            measureFontCellSoon(row->firstFrameFont);
+    const PageRow* row = pageFirst ? pageRow(m_nPostedPage) : nullptr;
+    firstWindowFontCellsKnown(row != nullptr ? row->firstFrameFonts : std::span<const FontCell>());
+    if (pageFirst)
         return;
-    }
     // The hub's pictures are decoded while it is being set up.
     std::vector<UINT> pictures{kHubBackgroundPng};
     for (const TileLayout& layout : kTileLayout) {

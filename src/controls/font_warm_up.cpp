@@ -1,9 +1,9 @@
 #include "controls/font_warm_up.h"
 
-#include <deque>
+#include <chrono>
+#include <condition_variable>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include <QFontDatabase>
@@ -12,52 +12,62 @@
 
 namespace {
 
-// The cells asked for by measureFontCellSoon, while a warm-up measures cells.
-struct SoonCells {
+// How long the warm-up waits, once the fonts are read, to hear of the first window before it
+// measures the cells most texts are drawn in.
+constexpr auto kFirstWindowWait = std::chrono::milliseconds(50);
+
+// What the warm-up under way has heard of the first window.
+struct FirstWindowFonts {
     std::mutex lock;
-    bool measuring = false;
-    std::deque<FontCell> cells;
+    std::condition_variable told;
+    bool warming = false;
+    bool known = false;
+    std::vector<FontCell> cells;
 };
 
-SoonCells& soonCells() {
-    static SoonCells soon;
-    return soon;
+FirstWindowFonts& firstWindowFonts() {
+    static FirstWindowFonts fonts;
+    return fonts;
 }
 
-std::optional<FontCell> takeSoonCell() {
-    SoonCells& soon = soonCells();
-    const std::scoped_lock guard(soon.lock);
-    if (soon.cells.empty())
-        return std::nullopt;
-    const FontCell cell = soon.cells.front();
-    soon.cells.pop_front();
-    return cell;
+void setWarming(bool warming) {
+    FirstWindowFonts& fonts = firstWindowFonts();
+    const std::scoped_lock guard(fonts.lock);
+    fonts.warming = warming;
+    fonts.known = false;
+    fonts.cells.clear();
 }
 
-void setMeasuring(bool measuring) {
-    SoonCells& soon = soonCells();
-    const std::scoped_lock guard(soon.lock);
-    soon.measuring = measuring;
-    soon.cells.clear();
+// The first window's own cells, once they are known or the wait is over.
+std::vector<FontCell> waitForFirstWindowCells() {
+    FirstWindowFonts& fonts = firstWindowFonts();
+    std::unique_lock guard(fonts.lock);
+    fonts.told.wait_for(guard, kFirstWindowWait, [&fonts] { return fonts.known; });
+    return fonts.cells;
 }
 
 } // namespace
 
-void measureFontCellSoon(const FontCell& cell) {
-    SoonCells& soon = soonCells();
-    const std::scoped_lock guard(soon.lock);
-    if (soon.measuring)
-        soon.cells.push_back(cell);
+void firstWindowFontCellsKnown(std::span<const FontCell> cells) {
+    FirstWindowFonts& fonts = firstWindowFonts();
+    {
+        const std::scoped_lock guard(fonts.lock);
+        if (!fonts.warming || fonts.known)
+            return;
+        fonts.known = true;
+        fonts.cells.assign(cells.begin(), cells.end());
+    }
+    fonts.told.notify_all();
 }
 
 FontWarmUp::FontWarmUp() {
-    setMeasuring(true);
+    setWarming(true);
     m_thread = std::thread([this, application = m_application.get_future()]() mutable {
         // Shared by the process: Qt's font database finds it loaded. A failure is Qt's to
         // meet again, and to tell, when it reads the fonts.
         FcInit();
         if (!application.get()) {
-            setMeasuring(false);
+            setWarming(false);
             return;
         }
         // Qt's font database may be read from any thread. The list of families fills it while
@@ -75,30 +85,25 @@ FontWarmUp::FontWarmUp() {
 }
 
 void FontWarmUp::MeasureCells() {
-    // The cells most texts are drawn in are measured once for the process (makeFont keeps
-    // them): the skinned buttons' captions and the windows' status lines, smallest first, and
-    // before them any the first window asked for.
-    const QByteArray face = uiFontFace().toLatin1();
-    std::vector<FontCell> planned;
-    for (const int height : {12, 16, 20}) {
-        planned.push_back({height, 700, face.constData()});
-        planned.push_back({height, 700, "Arial"});
+    // Each size measured takes a font engine, whose set-up asks the font configuration for
+    // its rendering options: the first window's own cell comes first, once the devices are
+    // found. Then the cells most texts are drawn in are measured once for the process
+    // (makeFont keeps them): the skinned buttons' captions and the windows' status lines.
+    for (const FontCell& cell : waitForFirstWindowCells())
+        makeFont(cell);
+    setWarming(false);
+    const QString face = uiFontFace();
+    for (const int cell : {12, 16, 20}) {
+        makeFont(cell, 700, face);
+        makeFont(cell, 700, QStringLiteral("Arial"));
     }
-    std::size_t next = 0;
-    for (;;) {
-        std::optional<FontCell> cell = takeSoonCell();
-        if (!cell && next < planned.size())
-            cell = planned[next++];
-        if (!cell)
-            break;
-        makeFont(*cell);
-    }
-    setMeasuring(false);
 }
 
 FontWarmUp::~FontWarmUp() {
     if (!m_told)
         m_application.set_value(false);
+    // Not waited for: a start that ends soon does not wait to hear of its first window.
+    firstWindowFontCellsKnown({});
     m_thread.join();
 }
 

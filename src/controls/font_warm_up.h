@@ -3,6 +3,7 @@
 #include "controls/draw_text.h"
 
 #include <future>
+#include <span>
 #include <thread>
 
 // Reads the system's fonts ahead of the first window, on a thread of its own: the font
@@ -29,8 +30,8 @@ private:
     std::thread m_thread;
 };
 
-// Asks the warm-up under way, where there is one, to measure this cell next, before the cells
-// it has not begun: the cells of the first window are known once the devices are found, a
-// moment before the window is made. Otherwise nothing: makeFont measures a cell when asked.
-// Any thread.
-void measureFontCellSoon(const FontCell& cell);
+// The first window is known, with the cells it asks for (none for a window with nothing of its
+// own): the warm-up under way measures them first, in that order, then the cells most texts are
+// drawn in. Told once; a warm-up not told goes on a moment after the fonts are read. Without a
+// warm-up under way, nothing: makeFont measures a cell when asked. Any thread.
+void firstWindowFontCellsKnown(std::span<const FontCell> cells);

@@ -64,10 +64,6 @@ QString versionText(DWORD version) {
         .arg(version & 0xFF);
 }
 
-QFont keyFont(int height) {
-    return makeFont(height, 700, QStringLiteral("Arial"));
-}
-
 void showMessage(const QString& text) {
     platform::prompts().message(text, platform::PromptButtons::Ok);
 }
@@ -597,15 +593,15 @@ void CDorlaniteDlg::OnFnKey() {
     m_bFnView = !m_bFnView;
     CGdipButton* fn = KeyButton(SPLIT_FN_KEY);
     fn->SetCheckedLook(m_bFnView);
-    Keys().SetLowerText(SPLIT_FN_KEY, QStringLiteral("FN"), keyFont(16), kTextFormat, kWhite);
+    Keys().SetLowerText(SPLIT_FN_KEY, QStringLiteral("FN"), makeFont(kFnCaptionFont), kTextFormat, kWhite);
 }
 
 void CDorlaniteDlg::ApplyFace(const SplitKeyFace& face) {
     KeyButtonArray& keys = Keys();
     if (face.upper)
-        keys.SetUpperText(face.keyIndex, face.text, keyFont(10), kTextFormat, kWhite);
+        keys.SetUpperText(face.keyIndex, face.text, makeFont(kUpperCaptionFont), kTextFormat, kWhite);
     else
-        keys.SetLowerText(face.keyIndex, face.text, makeFont(kFirstFrameFont), kTextFormat, kWhite);
+        keys.SetLowerText(face.keyIndex, face.text, makeFont(kLowerCaptionFont), kTextFormat, kWhite);
     const QString toolTip = face.ToolTipHtml();
     if (face.image == 0 && toolTip.isEmpty())
         return;
@@ -634,20 +630,20 @@ void CDorlaniteDlg::ResetRemap(bool allKeys) {
 
     KeyButtonArray& keys = Keys();
     for (const SplitFnLegend& legend : SplitFnLegends) {
-        keys.SetUpperText(legend.keyIndex, legend.Text(), keyFont(10), kTextFormat, kWhite);
+        keys.SetUpperText(legend.keyIndex, legend.Text(), makeFont(kUpperCaptionFont), kTextFormat, kWhite);
         if (legend.image != 0) {
             keys.Change(legend.keyIndex, [&](KeyButtonState& state) { state.iconId = legend.image; });
         }
     }
     const SplitKeyLabels& labels = Labels();
     for (std::size_t i = 1; i <= 4; ++i)
-        keys.SetLowerText(i, QStringLiteral("M%1").arg(i), keyFont(14), kTextFormat, kGrey);
+        keys.SetLowerText(i, QStringLiteral("M%1").arg(i), makeFont(kMacroCaptionFont), kTextFormat, kGrey);
     for (std::size_t i = 20; i <= 26; ++i)
-        keys.SetLowerText(i, labels[i], keyFont(14), kTextFormat, kGrey);
+        keys.SetLowerText(i, labels[i], makeFont(kMacroCaptionFont), kTextFormat, kGrey);
 
     m_bFnView = false;
     KeyButton(SPLIT_FN_KEY)->SetCheckedLook(false);
-    keys.SetLowerText(SPLIT_FN_KEY, QStringLiteral("FN"), keyFont(16), kTextFormat, kWhite);
+    keys.SetLowerText(SPLIT_FN_KEY, QStringLiteral("FN"), makeFont(kFnCaptionFont), kTextFormat, kWhite);
 }
 
 // ---- Painting.

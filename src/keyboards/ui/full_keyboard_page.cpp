@@ -400,7 +400,7 @@ void FullKeyboardPage::keyPressEvent(QKeyEvent* event) {
 void FullKeyboardPage::SetKeyLabel(int keyIndex, const QString& text, bool isDefault) {
     if (keyIndex < 0 || static_cast<std::size_t>(keyIndex) >= FULL_KEY_COUNT)
         return;
-    m_keys.SetLowerText(static_cast<std::size_t>(keyIndex), text, makeFont(kFirstFrameFont),
+    m_keys.SetLowerText(static_cast<std::size_t>(keyIndex), text, makeFont(kKeyCaptionFont),
                         text.size() <= 9 ? kCentred : kLeft, isDefault ? kWhite : kRemapLower);
     SetKeyToolTip(keyIndex, text, isDefault);
 }
@@ -408,7 +408,7 @@ void FullKeyboardPage::SetKeyLabel(int keyIndex, const QString& text, bool isDef
 void FullKeyboardPage::SetKeyUpperLabel(int keyIndex, const QString& text, bool isDefault) {
     if (keyIndex < 0 || static_cast<std::size_t>(keyIndex) >= FULL_KEY_COUNT)
         return;
-    m_keys.SetUpperText(static_cast<std::size_t>(keyIndex), text, makeFont(kFirstFrameFont),
+    m_keys.SetUpperText(static_cast<std::size_t>(keyIndex), text, makeFont(kKeyCaptionFont),
                         text.size() <= 9 ? kCentred : kLeft, isDefault ? kWhite : kRemapUpper);
     SetKeyToolTip(keyIndex, text, isDefault);
 }

@@ -79,9 +79,11 @@ struct FullPageArrays {
 class FullKeyboardPage : public KeyMapPage, public rawinput::KeyBytesTarget {
     Q_OBJECT
 public:
-    // The font of the captions its first frame shows, measured ahead of the page where the
-    // page is the program's first window.
-    static constexpr FontCell kFirstFrameFont{12, 700, "Arial"};
+    // The keys' captions.
+    static constexpr FontCell kKeyCaptionFont{12, 700, "Arial"};
+    // The fonts of the captions its first frame shows, in the order the page asks for them:
+    // measured ahead of the page where it is the program's first window.
+    static constexpr std::array<FontCell, 1> kFirstFrameFonts{kKeyCaptionFont};
     std::vector<UINT> FirstFramePictures() const override;
     static constexpr DWORD kSwVersion = PROGRAM_VERSION;
     static constexpr UINT IDT_POST_LOAD = 101;

@@ -199,7 +199,8 @@ CGdipButton* KeypadPage::MakePageButton(UINT id, UINT face, UINT checkedFace, QR
     button->setGeometry(geometry);
     if (!caption.isEmpty()) {
         // The 20-pixel choice buttons take a smaller face than the command buttons.
-        const QFont font = makeFont(geometry.height() < 24 ? -9 : 12, 700, QStringLiteral("Arial"));
+        const QFont font = geometry.height() < 24 ? makeFont(-9, 700, QStringLiteral("Arial"))
+                                                  : makeFont(kButtonCaptionFont);
         button->SetCaptionFont(caption, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kBlack);
     }
     button->SetBackgroundPicture(m_background.Id());
@@ -913,7 +914,7 @@ void KeypadPage::StorePicked(std::size_t keyIndex, const PickedKeys& picked) {
 
 void KeypadPage::SetKeyCaption(std::size_t keyIndex, const QString& text, bool isDefault) {
     CGdipButton* button = m_keyButtons.at(keyIndex);
-    const QFont font = makeFont(kFirstFrameFont);
+    const QFont font = makeFont(kKeyCaptionFont);
     button->SetLowerText(text, font, keyCaptionFormat(text), keyCaptionColour(isDefault));
     const QString toolTip = keyToolTipHtml(text, isDefault);
     if (!toolTip.isEmpty())

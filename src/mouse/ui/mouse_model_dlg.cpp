@@ -70,7 +70,7 @@ QString versionText(DWORD version) {
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 QFont captionFont() {
-    return makeFont(MouseModelDlg::kFirstFrameFont);
+    return makeFont(MouseModelDlg::kTabCaptionFont);
 }
 
 } // namespace

@@ -39,9 +39,11 @@ struct MouseWriteFault;
 class MouseModelDlg : public DevicePage {
     Q_OBJECT
 public:
-    // The font of the captions its first frame shows, measured ahead of the page where the
-    // page is the program's first window.
-    static constexpr FontCell kFirstFrameFont{16, 700, "Arial"};
+    // The tabs' captions.
+    static constexpr FontCell kTabCaptionFont{16, 700, "Arial"};
+    // The fonts of the captions its first frame shows, in the order the page asks for them:
+    // measured ahead of the page where it is the program's first window.
+    static constexpr std::array<FontCell, 1> kFirstFrameFonts{kTabCaptionFont};
     std::vector<UINT> FirstFramePictures() const override;
     // Window timers.
     static constexpr UINT IDT_READDATA_RETRY = 106;

@@ -1,6 +1,8 @@
 #include "controls/draw_text.h"
 #include "controls/font_warm_up.h"
 
+#include <array>
+
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
@@ -32,23 +34,27 @@ TEST(FontWarmUp, TextsMeasuredMeanwhileGetTheSizesTheyGetAlone) {
     EXPECT_EQ(meanwhile, after);
 }
 
-// The first window's cells, known once the devices are found, are measured by the warm-up
-// under way; with none under way, asking does nothing and makeFont measures when asked.
-TEST(FontWarmUp, MeasuresTheCellsAskedForSoon) {
-    constexpr FontCell kAskedDuringWarmUp{33, 700, "Arial"};
-    constexpr FontCell kAskedWithoutWarmUp{35, 700, "Arial"};
-    ASSERT_FALSE(fontCellKnown(kAskedDuringWarmUp));
+// The first window's cells, known once the devices are found, are measured by the warm-up under
+// way; told again, or with no warm-up under way, nothing is measured ahead.
+TEST(FontWarmUp, MeasuresTheFirstWindowsCells) {
+    constexpr std::array<FontCell, 2> kToldDuringWarmUp{FontCell{33, 700, "Arial"},
+                                                        FontCell{31, 400, "Arial"}};
+    constexpr std::array<FontCell, 1> kToldAgain{FontCell{37, 700, "Arial"}};
+    constexpr std::array<FontCell, 1> kToldWithoutWarmUp{FontCell{35, 700, "Arial"}};
     {
         FontWarmUp fonts;
-        measureFontCellSoon(kAskedDuringWarmUp);
+        firstWindowFontCellsKnown(kToldDuringWarmUp);
+        firstWindowFontCellsKnown(kToldAgain);
         fonts.ApplicationReady();
     }
-    EXPECT_TRUE(fontCellKnown(kAskedDuringWarmUp));
-    EXPECT_EQ(makeFont(kAskedDuringWarmUp).pixelSize(),
+    for (const FontCell& cell : kToldDuringWarmUp)
+        EXPECT_TRUE(fontCellKnown(cell)) << cell.height;
+    EXPECT_FALSE(fontCellKnown(kToldAgain[0]));
+    EXPECT_EQ(makeFont(kToldDuringWarmUp[0]).pixelSize(),
               makeFont(33, 700, QStringLiteral("Arial")).pixelSize());
 
-    measureFontCellSoon(kAskedWithoutWarmUp);
-    EXPECT_FALSE(fontCellKnown(kAskedWithoutWarmUp));
+    firstWindowFontCellsKnown(kToldWithoutWarmUp);
+    EXPECT_FALSE(fontCellKnown(kToldWithoutWarmUp[0]));
 }
 
 } // namespace
