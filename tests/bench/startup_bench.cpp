@@ -4,7 +4,8 @@
 // - start-up as a person sees it, for each first window the program can show: the hub (no
 //   device), and the page it opens in the hub's place when one device is on the bus (Zephyk,
 //   Harvex, NumPad): from the exec to the window mapped, as another client of an X server of
-//   the run's own (Xvfb) is told it; and from the exec to the first window painted, on the
+//   the run's own (Xvfb, with a session bus of its own, dbus-daemon, where it is installed, as
+//   a desktop session has one) is told it; and from the exec to the first window painted, on the
 //   offscreen platform; both in pairs with the bare window, over rounds of pairs, with the
 //   machine's load;
 // - memory: resident once idle (the hub shown, sent to the tray, started into the tray), and,
@@ -305,6 +306,27 @@ public:
 private:
     pid_t m_pid = 0;
     std::string m_display;
+};
+
+// A session bus of the run's own, where dbus-daemon is installed, as a desktop session has one:
+// without one, libdbus starts one (forking dbus-launch) for every X client whose first window
+// asks for the bus, as Qt's accessibility does, the bare window's as well.
+class SessionBus {
+public:
+    SessionBus()
+        : m_daemon(findInPath("dbus-daemon").value_or("dbus-daemon"),
+                   {"--session", "--nofork", "--nopidfile", "--print-address"}, currentEnvironment()) {
+        if (!m_daemon.Started() || !m_daemon.ReadUntil("\n", std::chrono::seconds(10)))
+            return;
+        m_address = m_daemon.output.substr(0, m_daemon.output.find('\n'));
+    }
+
+    // Empty where there is none.
+    const std::string& Address() const { return m_address; }
+
+private:
+    Child m_daemon;
+    std::string m_address;
 };
 
 // A client of the X server that is told of every window mapped on its screen, as a window
@@ -688,7 +710,12 @@ void MapOnX(benchmark::State& state, FirstWindow first) {
     ProbeHome home;
     std::optional<Simulator> simulator;
     plugFor(simulator, home, first);
-    const Environment environment = home.Variables(server.Display());
+    Environment environment = home.Variables(server.Display());
+    const SessionBus bus;
+    if (!bus.Address().empty())
+        environment["DBUS_SESSION_BUS_ADDRESS"] = bus.Address();
+    else
+        environment.erase("DBUS_SESSION_BUS_ADDRESS");
     // A page comes up in the hub's place: the hub does not count, even where it is mapped.
     const std::string passOver = first.device != nullptr ? kHubTitle : "";
     // The first start of each warms the file cache; the program's tells its window's size.
@@ -698,7 +725,7 @@ void MapOnX(benchmark::State& state, FirstWindow first) {
         return;
     }
     const std::vector<std::string> bareArguments{"--size", warm->second};
-    state.SetLabel(warm->second);
+    state.SetLabel(warm->second + (bus.Address().empty() ? ", no session bus" : ""));
     mapMs(watch, TOLVARN_BARE_WINDOW, bareArguments, environment);
     Pairs pairs;
     const bool ran = runPairs(state, pairs, [&](bool program) -> std::optional<std::array<double, 3>> {
