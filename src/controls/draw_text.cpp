@@ -9,9 +9,11 @@
 #include <optional>
 #include <tuple>
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QThread>
 
 int textFlags(UINT format) {
     int flags = 0;
@@ -160,6 +162,10 @@ using CellKey = std::tuple<QString, int, int>;
 struct CellSizes {
     std::mutex lock;
     std::map<CellKey, std::shared_future<int>> pixels;
+    // The fonts made on the interface thread, copied out: a keyboard page asks for one for each
+    // of its keys, and a font is made of several texts. Other threads' fonts are their own: a
+    // font and its copies keep the text engines of the thread that last drew with them.
+    std::map<CellKey, QFont> fonts;
 };
 
 CellSizes& cellSizes() {
@@ -170,6 +176,15 @@ CellSizes& cellSizes() {
 } // namespace
 
 QFont makeFont(int height, int weight, const QString& face) {
+    const CellKey madeKey = std::make_tuple(face, weight, height);
+    const QCoreApplication* application = QCoreApplication::instance();
+    const bool interfaceThread = application != nullptr && QThread::currentThread() == application->thread();
+    CellSizes& sizes = cellSizes();
+    if (interfaceThread) {
+        const std::scoped_lock guard(sizes.lock);
+        if (const auto made = sizes.fonts.find(madeKey); made != sizes.fonts.end())
+            return made->second;
+    }
     installFontSubstitutes();
     QFont font(face);
     font.setStyleHint(QFont::SansSerif);
@@ -180,7 +195,6 @@ QFont makeFont(int height, int weight, const QString& face) {
     } else if (height > 0) {
         // The cell height: measured once per face, weight and height. A cell another thread
         // is measuring is waited for; the others are measured meanwhile.
-        CellSizes& sizes = cellSizes();
         const CellKey key = std::make_tuple(face, static_cast<int>(font.weight()), height);
         std::optional<std::promise<int>> measuring;
         std::shared_future<int> pixels;
@@ -196,6 +210,10 @@ QFont makeFont(int height, int weight, const QString& face) {
         if (measuring)
             measuring->set_value(pixelSizeForCell(font, face, height));
         font.setPixelSize(pixels.get());
+    }
+    if (interfaceThread) {
+        const std::scoped_lock guard(sizes.lock);
+        sizes.fonts.emplace(madeKey, font);
     }
     return font;
 }
