@@ -45,7 +45,7 @@ void useDarkToolTips() {
 } // namespace
 
 CGdipButton::CGdipButton(QWidget* parent)
-    : QAbstractButton(parent), m_timers(new platform::WindowTimers(this, [this](UINT id) { OnTimer(id); })) {
+    : QAbstractButton(parent), m_timers(this, [this](UINT id) { OnTimer(id); }) {
     setAttribute(Qt::WA_Hover);
     // Connected first, so the button has flipped its check before the owner hears of it.
     connect(this, &QAbstractButton::clicked, this, &CGdipButton::OnClicked);
@@ -163,18 +163,18 @@ void CGdipButton::SetToolTipText(const QString& text, bool activate) {
     if (!m_bHot)
         return;
     if (!activate) {
-        m_timers->KillTimer(kToolTipTimer);
+        m_timers.KillTimer(kToolTipTimer);
         QToolTip::hideText();
     } else if (m_bToolTipShown) {
         // The tip on screen follows the new text at once.
         ShowToolTip();
-    } else if (!m_timers->IsRunning(kToolTipTimer)) {
-        m_timers->SetTimer(kToolTipTimer, kToolTipDelayMs);
+    } else if (!m_timers.IsRunning(kToolTipTimer)) {
+        m_timers.SetTimer(kToolTipTimer, kToolTipDelayMs);
     }
 }
 
 void CGdipButton::ShowToolTip() {
-    m_timers->KillTimer(kToolTipTimer);
+    m_timers.KillTimer(kToolTipTimer);
     if (m_look.toolTip.isEmpty())
         return;
     // The text is the owner's rich text; whatever came from outside in it is escaped already.
@@ -347,7 +347,7 @@ void CGdipButton::paintEvent(QPaintEvent*) {
 bool CGdipButton::event(QEvent* event) {
     // The button shows its own tooltip; Qt's delayed one would replace it with nothing.
     if (event->type() == QEvent::ToolTip) {
-        if (m_bHot && !m_timers->IsRunning(kToolTipTimer))
+        if (m_bHot && !m_timers.IsRunning(kToolTipTimer))
             ShowToolTip();
         return true;
     }
@@ -363,14 +363,14 @@ void CGdipButton::enterEvent(QEnterEvent* event) {
     update();
     m_bToolTipShown = false;
     if (!m_look.toolTip.isEmpty())
-        m_timers->SetTimer(kToolTipTimer, kToolTipDelayMs);
+        m_timers.SetTimer(kToolTipTimer, kToolTipDelayMs);
     QAbstractButton::enterEvent(event);
 }
 
 void CGdipButton::leaveEvent(QEvent* event) {
     m_bHot = false;
     m_bToolTipShown = false;
-    m_timers->KillTimer(kToolTipTimer);
+    m_timers.KillTimer(kToolTipTimer);
     update();
     QAbstractButton::leaveEvent(event);
 }
@@ -379,7 +379,7 @@ void CGdipButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_bHeld = true;
         if (m_look.autoRepeat)
-            m_timers->SetTimer(kRepeatTimer, kFirstRepeatMs);
+            m_timers.SetTimer(kRepeatTimer, kFirstRepeatMs);
     }
     QAbstractButton::mousePressEvent(event);
 }
@@ -389,7 +389,7 @@ void CGdipButton::mouseReleaseEvent(QMouseEvent* event) {
         m_bHeld = false;
         m_nRepeatTicks = 0;
         if (m_look.autoRepeat)
-            m_timers->KillTimer(kRepeatTimer);
+            m_timers.KillTimer(kRepeatTimer);
     }
     QAbstractButton::mouseReleaseEvent(event);
 }
@@ -407,7 +407,7 @@ void CGdipButton::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CGdipButton::hideEvent(QHideEvent* event) {
     StopHolding();
-    m_timers->KillTimer(kToolTipTimer);
+    m_timers.KillTimer(kToolTipTimer);
     // A hidden button holds no decoded image; it takes the same ones again when next painted.
     m_face.reset();
     m_checkedFace.reset();
@@ -429,7 +429,7 @@ void CGdipButton::changeEvent(QEvent* event) {
 void CGdipButton::StopHolding() {
     m_bHeld = false;
     m_nRepeatTicks = 0;
-    m_timers->KillTimer(kRepeatTimer);
+    m_timers.KillTimer(kRepeatTimer);
 }
 
 void CGdipButton::OnTimer(UINT id) {
@@ -437,17 +437,17 @@ void CGdipButton::OnTimer(UINT id) {
         if (m_bHot)
             ShowToolTip();
         else
-            m_timers->KillTimer(kToolTipTimer);
+            m_timers.KillTimer(kToolTipTimer);
         return;
     }
     if (id != kRepeatTimer)
         return;
     if (!m_bHeld) {
-        m_timers->KillTimer(kRepeatTimer);
+        m_timers.KillTimer(kRepeatTimer);
         return;
     }
     ++m_nRepeatTicks;
-    m_timers->SetTimer(kRepeatTimer, m_nRepeatTicks <= kSlowRepeats ? kRepeatMs : kFastRepeatMs);
+    m_timers.SetTimer(kRepeatTimer, m_nRepeatTicks <= kSlowRepeats ? kRepeatMs : kFastRepeatMs);
     // A repeat reaches the owner as a click does, without flipping the check.
     m_bRepeating = true;
     emit clicked(m_look.checked);

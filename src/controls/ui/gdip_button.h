@@ -2,6 +2,7 @@
 
 #include "controls/button_look.h"
 #include "platform/win_types.h"
+#include "platform/window_timers.h"
 
 #include <memory>
 
@@ -12,10 +13,6 @@
 
 class CMemCDC;
 class SkinFace;
-
-namespace platform {
-class WindowTimers;
-}
 
 // The program's button: a PNG face drawn in its state looks (normal, pressed, hover, grey,
 // and the same with a second "checked" face) over the parent's background, with up to two
@@ -88,7 +85,7 @@ public:
 
     // The repeat timer's handler.
     void OnTimer(UINT id);
-    const platform::WindowTimers& Timers() const { return *m_timers; }
+    const platform::WindowTimers& Timers() const { return m_timers; }
 
     // The mouse is over the button.
     bool IsHot() const { return m_bHot; }
@@ -143,7 +140,7 @@ private:
     void ShowToolTip();
 
     ButtonLook m_look;
-    platform::WindowTimers* m_timers;
+    platform::WindowTimers m_timers;
     UINT m_nCtrlId = 0;
     int m_nRepeatTicks = 0;
     bool m_bHeld = false;

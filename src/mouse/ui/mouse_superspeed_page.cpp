@@ -45,13 +45,12 @@ QString editStyle(const QColor& text) {
 } // namespace
 
 MouseSuperspeedPage::MouseSuperspeedPage(MouseModelDlg& owner)
-    : QWidget(&owner), m_owner(owner), m_maximum(owner.Params().dpiMaximum),
-      m_timers(new platform::WindowTimers(this, [this](UINT id) {
+    : QWidget(&owner), m_owner(owner), m_maximum(owner.Params().dpiMaximum), m_timers(this, [this](UINT id) {
           if (id != IDT_PAGE_COMMIT)
               return;
-          m_timers->KillTimer(id);
+          m_timers.KillTimer(id);
           Changed();
-      })) {
+      }) {
     setObjectName(QStringLiteral("SUPERSPEED"));
     const auto button = [this](const QString& name, UINT face, UINT checkedFace, QRect where) {
         return makeSkinnedButton(this, name, face, checkedFace, where);
@@ -137,7 +136,7 @@ void MouseSuperspeedPage::Changed() {
 
 void MouseSuperspeedPage::ArmCommit() {
     // A burst of steps reaches the mouse once, after its last step.
-    if (!m_timers->SetTimer(IDT_PAGE_COMMIT, kPageCommitMs))
+    if (!m_timers.SetTimer(IDT_PAGE_COMMIT, kPageCommitMs))
         platform::prompts().message(QStringLiteral("ERROR: Failed to set timer!"));
 }
 

@@ -4,6 +4,7 @@
 #include "mouse/mouse_settings.h"
 #include "mouse/superspeed_values.h"
 #include "platform/win_types.h"
+#include "platform/window_timers.h"
 
 #include <array>
 
@@ -13,10 +14,6 @@ class MouseModelDlg;
 class QLineEdit;
 class CGdipButton;
 class CMySliderControl;
-
-namespace platform {
-class WindowTimers;
-}
 
 // The Superspeed tab: DPI of the five stages (X and, with XY separation, Y), which stages
 // are on, the start stage, the polling rate and double-click protection. One class for every
@@ -79,7 +76,7 @@ private:
 
     MouseModelDlg& m_owner;
     const DWORD m_maximum;
-    platform::WindowTimers* m_timers;
+    platform::WindowTimers m_timers;
     bool m_refreshing = false;
     StageSwitches m_switches;
     DWORD m_shownStage = 0;

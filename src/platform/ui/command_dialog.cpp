@@ -15,13 +15,13 @@
 namespace platform {
 
 CommandDialog::CommandDialog(QWidget* parent)
-    : QDialog(parent), m_timers(new WindowTimers(this, [this](UINT id) { OnTimer(id); })) {
+    : QDialog(parent), m_timers(this, [this](UINT id) { OnTimer(id); }) {
     m_commands.on(IDOK, [this](UINT) { OnOK(); });
     m_commands.on(IDCANCEL, [this](UINT) { OnCancel(); });
 }
 
 CommandDialog::~CommandDialog() {
-    m_timers->KillAll();
+    m_timers.KillAll();
     if (m_loop != nullptr)
         m_loop->exit(m_result);
 }
@@ -77,7 +77,7 @@ void CommandDialog::DestroyWindow() {
     if (m_destroyed)
         return;
     m_destroyed = true;
-    m_timers->KillAll();
+    m_timers.KillAll();
     OnDestroy();
     hide();
 }

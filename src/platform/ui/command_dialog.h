@@ -41,9 +41,9 @@ public:
     // Ends the window's life: OnDestroy runs once, the window is hidden.
     void DestroyWindow();
 
-    bool SetTimer(UINT id, int periodMs) { return m_timers->SetTimer(id, periodMs); }
-    void KillTimer(UINT id) { m_timers->KillTimer(id); }
-    const WindowTimers& Timers() const { return *m_timers; }
+    bool SetTimer(UINT id, int periodMs) { return m_timers.SetTimer(id, periodMs); }
+    void KillTimer(UINT id) { m_timers.KillTimer(id); }
+    const WindowTimers& Timers() const { return m_timers; }
 
     // Clicking the button sends id to this dialog's table.
     void BindButton(QAbstractButton* button, UINT id);
@@ -76,7 +76,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    WindowTimers* m_timers;
+    WindowTimers m_timers;
     QEventLoop* m_loop = nullptr;
     UINT m_templateId = 0;
     int m_result = 0;

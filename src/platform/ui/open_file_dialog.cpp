@@ -16,7 +16,7 @@ constexpr int kStripHeight = 10;
 OpenFileDialog::OpenFileDialog(QWidget* parent, const QString& title, const QString& start,
                                const QString& filter)
     : QFileDialog(parent, title, start, filter), m_strip(new QProgressBar(this)),
-      m_timers(new WindowTimers(this, [this](UINT) { Step(); })) {
+      m_timers(this, [this](UINT) { Step(); }) {
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
@@ -42,13 +42,13 @@ void OpenFileDialog::showEvent(QShowEvent* event) {
     if (m_started)
         return;
     m_started = true;
-    m_timers->SetTimer(kStripTimerId, kStripPeriodMs);
+    m_timers.SetTimer(kStripTimerId, kStripPeriodMs);
 }
 
 void OpenFileDialog::Step() {
     m_strip->setValue(std::min(kStripFull, m_strip->value() + kStripStep));
     if (m_strip->value() >= kStripFull)
-        m_timers->KillTimer(kStripTimerId);
+        m_timers.KillTimer(kStripTimerId);
 }
 
 } // namespace platform

@@ -25,7 +25,7 @@ public:
     OpenFileDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter);
 
     const QProgressBar& ProgressStrip() const { return *m_strip; }
-    bool StripRunning() const { return m_timers->IsRunning(kStripTimerId); }
+    bool StripRunning() const { return m_timers.IsRunning(kStripTimerId); }
 
     // The chosen file after a run; empty when the dialog was cancelled.
     static QString Choose(QWidget* parent, const QString& title, const QString& start, const QString& filter);
@@ -37,7 +37,7 @@ private:
     void Step();
 
     QProgressBar* m_strip;
-    WindowTimers* m_timers;
+    WindowTimers m_timers;
     bool m_started = false;
 };
 
