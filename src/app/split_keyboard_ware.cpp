@@ -33,9 +33,6 @@ CSplitKeyboardWare::CSplitKeyboardWare(QString commandLine, QWidget* parent)
     SetDragMoves(true);
     // The background covers the whole window.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The icon is decoded on another thread while the start goes on; it is taken when a window
-    // or the tray first shows it (EnsureProgramIcon).
-
     m_strDataFolder = platform::documentsDataFolder();
     // An updater downloaded by an earlier run is not kept.
     QFile::remove(UpdaterLocalPath(m_strDataFolder));
@@ -152,9 +149,9 @@ bool CSplitKeyboardWare::OnInitDialog() {
     platform::runAfterFirstPaint(
         this, [] { tellDeviceWaitingInBootLoader(); }, kTrayIconLatest);
 
-    bool pageFirst = false;
+    int firstPage = PAGE_INDEX_NONE;
     if (m_commandLine != QLatin1String(kHideSwitch) || m_bStartedHidden) {
-        pageFirst = ShowPage();
+        firstPage = ShowPage();
     } else {
         // Started for the tray: the hub goes away right after it is first shown. Without a
         // notification area a hidden hub could not be reached again, so it is minimised.
@@ -163,10 +160,10 @@ bool CSplitKeyboardWare::OnInitDialog() {
     }
 
     if (m_commandLine.isEmpty())
-        PrepareFirstFrame(pageFirst);
+        PrepareFirstFrame(firstPage);
     // The page takes the hub's place before the hub could be seen: the hub's window is not put
     // on screen for that moment, which would cost the page a window system round of its own.
-    if (pageFirst)
+    if (firstPage != PAGE_INDEX_NONE)
         setAttribute(Qt::WA_DontShowOnScreen);
 
     if (m_nDeviceCount == 1) {
@@ -178,13 +175,13 @@ bool CSplitKeyboardWare::OnInitDialog() {
     return true;
 }
 
-void CSplitKeyboardWare::PrepareFirstFrame(bool pageFirst) {
-    m_bPageFirst = pageFirst;
+void CSplitKeyboardWare::PrepareFirstFrame(int firstPage) {
+    m_bPageFirst = firstPage != PAGE_INDEX_NONE;
     // A page opened in the hub's place finds its fonts read by the program's start, its
     // captions' size first.
-    const PageRow* row = pageFirst ? pageRow(m_nPostedPage) : nullptr;
+    const PageRow* row = pageRow(firstPage);
     firstWindowFontCellsKnown(row != nullptr ? row->firstFrameFonts : std::span<const FontCell>());
-    if (pageFirst)
+    if (m_bPageFirst)
         return;
     // The hub's pictures are decoded while it is being set up.
     std::vector<UINT> pictures{kHubBackgroundPng};
@@ -248,7 +245,7 @@ void CSplitKeyboardWare::OnShow() {
     ShowPage();
 }
 
-bool CSplitKeyboardWare::ShowPage() {
+int CSplitKeyboardWare::ShowPage() {
     qCInfo(lcHub) << "show, devices:" << m_nDeviceCount;
     if (m_nDeviceCount == 1) {
         for (const int pageIndex : kProbeOrder) {
@@ -262,14 +259,14 @@ bool CSplitKeyboardWare::ShowPage() {
         // The Zephyk does not count, yet it has a page: alone, it is the page to show.
         if (FindHidDevice(makeDeviceId(HID_VID, PID_ZEPHYK)))
             return PostTile(PAGE_INDEX_ZEPHYK);
-        return false;
+        return PAGE_INDEX_NONE;
     }
     return PostTile(m_nLastPage);
 }
 
 void CSplitKeyboardWare::OnShowRequest() {
     // A relaunch that shows nothing looks dead: where no page opens, the hub comes up.
-    if (!ShowPage())
+    if (ShowPage() == PAGE_INDEX_NONE)
         ShowHub();
 }
 
@@ -294,13 +291,12 @@ void CSplitKeyboardWare::ShowOnScreen() {
         show();
 }
 
-bool CSplitKeyboardWare::PostTile(int pageIndex) {
+int CSplitKeyboardWare::PostTile(int pageIndex) {
     const UINT tile = tileOfPage(pageIndex);
     if (tile == 0)
-        return false;
-    m_nPostedPage = pageIndex;
+        return PAGE_INDEX_NONE;
     platform::PostCommand(this, tile);
-    return true;
+    return pageIndex;
 }
 
 void CSplitKeyboardWare::OnOpenPage(int pageIndex) {

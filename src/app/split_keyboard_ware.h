@@ -90,8 +90,8 @@ private:
     // Those the layout shows, once the hub itself is shown.
     void ShowTiles();
     void LayOutTiles();
-    // False when no page tile was posted.
-    bool ShowPage();
+    // The page whose tile was posted; PAGE_INDEX_NONE when none was.
+    int ShowPage();
     void ShowHub();
     // Ends the start's keeping of the hub off the screen.
     void ShowOnScreen();
@@ -99,14 +99,18 @@ private:
     // Every tile takes the hub's picture under it as its background.
     void DrawTiles(const QImage& picture);
     void DrawBackground(QPainter* painter, const QRect& area);
-    bool PostTile(int pageIndex);
+    // The page posted, or PAGE_INDEX_NONE for an index without a tile.
+    int PostTile(int pageIndex);
     void StartDeferredCheck();
     void AddTrayIcon();
-    // Takes the program's icon, read ahead at start, and gives it to the hub's windows.
+    // Takes the program's icon, decoded on another thread from the start, and gives it to the
+    // hub's windows: called when a window or the tray first shows it, not in the constructor,
+    // which would wait for the decoding.
     void EnsureProgramIcon();
     // Readies what the first window's first frame needs while the window is set up: the
-    // hub's pictures, or the pictures of the page shown in its place (pageFirst).
-    void PrepareFirstFrame(bool pageFirst);
+    // hub's pictures, or the fonts and pictures of the page shown in its place (firstPage;
+    // PAGE_INDEX_NONE for the hub).
+    void PrepareFirstFrame(int firstPage);
 
     QString m_commandLine;
     DWORD m_nSwVersion = kSwVersion;
@@ -130,8 +134,6 @@ private:
     bool m_bTilesLaidOut = false;
     int m_nDeviceCount = 0;
     int m_nLastFound = 0;
-    // The page whose tile was posted last.
-    int m_nPostedPage = 0;
     int m_nLastPage = 0;
     QString m_strDataFolder;
     CTrayIcon m_trayIcon;

@@ -101,6 +101,9 @@ QFont::Weight fontWeight(int weight) {
     return weight >= 700 ? QFont::Bold : weight >= 600 ? QFont::DemiBold : QFont::Normal;
 }
 
+// Face, weight (QFont's) and a height in pixels.
+using CellKey = std::tuple<QString, int, int>;
+
 // Line heights measured so far, by face, weight and pixel size: each takes a font engine, whose
 // set-up asks the font configuration for its rendering options, and every cell of a face is
 // searched near the sizes of the cells measured before it.
@@ -138,7 +141,7 @@ public:
 
 private:
     std::mutex m_lock;
-    std::map<std::tuple<QString, int, int>, int> m_heights;
+    std::map<CellKey, int> m_heights;
 };
 
 LineHeights& lineHeights() {
@@ -152,12 +155,6 @@ int pixelSizeForCell(const QFont& font, const QString& face, int cellHeight) {
     return largestPixelSizeForCell(cellHeight, heights.Guess(font, face, cellHeight),
                                    [&](int pixels) { return heights.At(font, face, pixels); });
 }
-
-} // namespace
-
-namespace {
-
-using CellKey = std::tuple<QString, int, int>;
 
 struct CellSizes {
     std::mutex lock;
@@ -176,13 +173,13 @@ CellSizes& cellSizes() {
 } // namespace
 
 QFont makeFont(int height, int weight, const QString& face) {
-    const CellKey madeKey = std::make_tuple(face, weight, height);
+    const CellKey key = std::make_tuple(face, static_cast<int>(fontWeight(weight)), height);
     const QCoreApplication* application = QCoreApplication::instance();
     const bool interfaceThread = application != nullptr && QThread::currentThread() == application->thread();
     CellSizes& sizes = cellSizes();
     if (interfaceThread) {
         const std::scoped_lock guard(sizes.lock);
-        if (const auto made = sizes.fonts.find(madeKey); made != sizes.fonts.end())
+        if (const auto made = sizes.fonts.find(key); made != sizes.fonts.end())
             return made->second;
     }
     installFontSubstitutes();
@@ -195,7 +192,6 @@ QFont makeFont(int height, int weight, const QString& face) {
     } else if (height > 0) {
         // The cell height: measured once per face, weight and height. A cell another thread
         // is measuring is waited for; the others are measured meanwhile.
-        const CellKey key = std::make_tuple(face, static_cast<int>(font.weight()), height);
         std::optional<std::promise<int>> measuring;
         std::shared_future<int> pixels;
         {
@@ -213,7 +209,7 @@ QFont makeFont(int height, int weight, const QString& face) {
     }
     if (interfaceThread) {
         const std::scoped_lock guard(sizes.lock);
-        sizes.fonts.emplace(madeKey, font);
+        sizes.fonts.emplace(key, font);
     }
     return font;
 }

@@ -46,6 +46,21 @@ std::vector<FontCell> waitForFirstWindowCells() {
     return fonts.cells;
 }
 
+void measureCells() {
+    // Each size measured takes a font engine, whose set-up asks the font configuration for
+    // its rendering options: the first window's own cells come first, once the devices are
+    // found. Then the cells most texts are drawn in are measured once for the process
+    // (makeFont keeps them): the skinned buttons' captions and the windows' status lines.
+    for (const FontCell& cell : waitForFirstWindowCells())
+        makeFont(cell);
+    setWarming(false);
+    const QString face = uiFontFace();
+    for (const int cell : {12, 16, 20}) {
+        makeFont(cell, 700, face);
+        makeFont(cell, 700, QStringLiteral("Arial"));
+    }
+}
+
 } // namespace
 
 void firstWindowFontCellsKnown(std::span<const FontCell> cells) {
@@ -62,7 +77,7 @@ void firstWindowFontCellsKnown(std::span<const FontCell> cells) {
 
 FontWarmUp::FontWarmUp() {
     setWarming(true);
-    m_thread = std::thread([this, application = m_application.get_future()]() mutable {
+    m_thread = std::thread([application = m_application.get_future()]() mutable {
         // Shared by the process: Qt's font database finds it loaded. A failure is Qt's to
         // meet again, and to tell, when it reads the fonts.
         FcInit();
@@ -75,28 +90,13 @@ FontWarmUp::FontWarmUp() {
         // reading the fonts a second time.
         installFontSubstitutes();
         QFontDatabase::families();
-        MeasureCells();
+        measureCells();
         // The arrows of the arrow keys are drawn from another face: the faces Qt falls back on
         // are looked up once for the process as well (the engines of each size are each
         // thread's own).
         QFontMetrics(makeFont(12, 700, QStringLiteral("Arial")))
             .horizontalAdvance(QStringLiteral("Ab1 \u25B2\u25C0"));
     });
-}
-
-void FontWarmUp::MeasureCells() {
-    // Each size measured takes a font engine, whose set-up asks the font configuration for
-    // its rendering options: the first window's own cell comes first, once the devices are
-    // found. Then the cells most texts are drawn in are measured once for the process
-    // (makeFont keeps them): the skinned buttons' captions and the windows' status lines.
-    for (const FontCell& cell : waitForFirstWindowCells())
-        makeFont(cell);
-    setWarming(false);
-    const QString face = uiFontFace();
-    for (const int cell : {12, 16, 20}) {
-        makeFont(cell, 700, face);
-        makeFont(cell, 700, QStringLiteral("Arial"));
-    }
 }
 
 FontWarmUp::~FontWarmUp() {

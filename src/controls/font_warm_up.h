@@ -22,8 +22,6 @@ public:
     void ApplicationReady();
 
 private:
-    void MeasureCells();
-
     // True once the application stands; false when it never will.
     std::promise<bool> m_application;
     bool m_told = false;
