@@ -118,6 +118,9 @@ public:
         }
         QFont sized(font);
         sized.setPixelSize(pixels);
+        // A line's height is its own face's: the faces a text falls back on add nothing to it,
+        // and finding them (a sort of every font) is left to the first text drawn.
+        sized.setStyleStrategy(QFont::StyleStrategy(sized.styleStrategy() | QFont::NoFontMerging));
         const int height = QFontMetrics(sized).height();
         const std::scoped_lock guard(m_lock);
         m_heights.emplace(key, height);

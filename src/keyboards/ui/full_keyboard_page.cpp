@@ -202,7 +202,8 @@ void FullKeyboardPage::BuildControls() {
         auto* tile = new CGdipButton(this);
         const UINT id = FullKeyPositions[i].controlId;
         tile->SetDlgCtrlID(id);
-        tile->setObjectName(QStringLiteral("key%1").arg(id));
+        // Joined rather than formatted: a page names 111 keys as it opens.
+        tile->setObjectName(QStringLiteral("key") + QString::number(id));
         BindButton(tile, id);
         m_keyTiles[i] = tile;
     }

@@ -25,7 +25,8 @@ int lineHeight(QFont font, int pixelSize) {
     return QFontMetrics(font).height();
 }
 
-// A positive height is the cell: the largest font whose line (ascent and descent) fits it.
+// A positive height is the cell: the largest font whose line (ascent and descent) fits it, as
+// the font is drawn, with the faces it falls back on.
 class CellHeight : public testing::TestWithParam<FontRecord> {};
 
 TEST_P(CellHeight, GivesTheLargestFontWhoseLineFitsTheCell) {
@@ -40,10 +41,11 @@ TEST_P(CellHeight, GivesTheLargestFontWhoseLineFitsTheCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CellHeight,
-                         testing::Values(FontRecord{12, 700, "Arial"}, FontRecord{16, 700, "Arial"},
+                         testing::Values(FontRecord{10, 700, "Arial"}, FontRecord{12, 700, "Arial"},
+                                         FontRecord{14, 700, "Arial"}, FontRecord{16, 700, "Arial"},
                                          FontRecord{20, 400, "Arial"}, FontRecord{24, 700, "Arial"},
-                                         FontRecord{40, 400, "Arial"},
-                                         FontRecord{12, 700, "Visitor TT2 BRK"}));
+                                         FontRecord{40, 400, "Arial"}, FontRecord{12, 700, "Visitor TT2 BRK"},
+                                         FontRecord{20, 700, "Visitor TT2 BRK"}));
 
 // A negative height is the character height, the em: Qt's pixel size.
 class CharacterHeight : public testing::TestWithParam<FontRecord> {};
