@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
+#include <QAccessible>
 #include <QEnterEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -521,3 +524,104 @@ TEST_F(SkinnedButton, WithoutAutoRepeatHoldingSendsNothingUntilRelease) {
 }
 
 } // namespace
+
+// A skinned button tells a screen reader what Qt tells of any other button: a plain one of
+// Qt's own kind is the measure, in each state.
+class PlainButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+struct AccessibleCase {
+    const char* name;
+    std::function<void(QAbstractButton&)> set;
+};
+
+void PrintTo(const AccessibleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SkinnedButtonAccessible : public testing::TestWithParam<AccessibleCase> {};
+
+TEST_P(SkinnedButtonAccessible, TellsWhatQtTellsOfAPlainButton) {
+    QWidget parent;
+    auto* skinned = new CGdipButton(&parent);
+    auto* plain = new PlainButton(&parent);
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(skinned), static_cast<QAbstractButton*>(plain)}) {
+        button->resize(40, 20);
+        GetParam().set(*button);
+    }
+    parent.show();
+    QAccessibleInterface* mine = QAccessible::queryAccessibleInterface(skinned);
+    QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(plain);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(qts, nullptr);
+    EXPECT_EQ(mine->role(), qts->role());
+    EXPECT_EQ(mine->text(QAccessible::Name), qts->text(QAccessible::Name));
+    EXPECT_EQ(mine->text(QAccessible::Description), qts->text(QAccessible::Description));
+    const QAccessible::State a = mine->state();
+    const QAccessible::State b = qts->state();
+    EXPECT_EQ(a.disabled, b.disabled);
+    EXPECT_EQ(a.focusable, b.focusable);
+    EXPECT_EQ(a.checkable, b.checkable);
+    EXPECT_EQ(a.checked, b.checked);
+    EXPECT_EQ(a.pressed, b.pressed);
+    EXPECT_EQ(a.invisible, b.invisible);
+    QAccessibleActionInterface* myActions = mine->actionInterface();
+    QAccessibleActionInterface* qtsActions = qts->actionInterface();
+    ASSERT_NE(myActions, nullptr);
+    ASSERT_NE(qtsActions, nullptr);
+    EXPECT_EQ(myActions->actionNames(), qtsActions->actionNames());
+    for (const QString& action : qtsActions->actionNames())
+        EXPECT_EQ(myActions->keyBindingsForAction(action), qtsActions->keyBindingsForAction(action))
+            << action.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SkinnedButtonAccessible,
+    testing::Values(
+        AccessibleCase{"plain", [](QAbstractButton&) {}},
+        AccessibleCase{"named", [](QAbstractButton& b) { b.setAccessibleName(QStringLiteral("Apply")); }},
+        AccessibleCase{"with text", [](QAbstractButton& b) { b.setText(QStringLiteral("&Save && go")); }},
+        AccessibleCase{"described",
+                       [](QAbstractButton& b) { b.setAccessibleDescription(QStringLiteral("Saves")); }},
+        AccessibleCase{"disabled", [](QAbstractButton& b) { b.setEnabled(false); }},
+        AccessibleCase{"down", [](QAbstractButton& b) { b.setDown(true); }},
+        AccessibleCase{"checkable", [](QAbstractButton& b) { b.setCheckable(true); }},
+        AccessibleCase{"checked",
+                       [](QAbstractButton& b) {
+                           b.setCheckable(true);
+                           b.setChecked(true);
+                       }},
+        AccessibleCase{"exclusive",
+                       [](QAbstractButton& b) {
+                           b.setCheckable(true);
+                           b.setAutoExclusive(true);
+                       }},
+        AccessibleCase{"with a shortcut",
+                       [](QAbstractButton& b) { b.setShortcut(QKeySequence(QStringLiteral("Ctrl+S"))); }}),
+    [](const testing::TestParamInfo<AccessibleCase>& param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(SkinnedButtonAccessibleActions, PressClicksAndNothingIsDoneWhileDisabled) {
+    CGdipButton button;
+    button.resize(40, 20);
+    button.show();
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(&button)->actionInterface();
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(clicked.wait(5000));
+    // A press starts by holding the button down; a disabled one is not.
+    button.setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(button.isDown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicked.count(), 1);
+}
