@@ -318,7 +318,7 @@ void SettingsFile::read() {
         return;
     }
     QString why;
-    std::optional<DecodedSettings> decoded = takeSettingsReadAhead(m_path, file.bytes);
+    std::optional<DecodedSettings> decoded = settingsReadAhead(m_path, file.bytes);
     if (!decoded)
         decoded = decodeSettingsText(file.bytes, why);
     if (!decoded) {

@@ -66,7 +66,7 @@ SettingsReadAhead::~SettingsReadAhead() {
     g_ahead.clear();
 }
 
-std::optional<DecodedSettings> takeSettingsReadAhead(const QString& path, const QByteArray& bytes) {
+std::optional<DecodedSettings> settingsReadAhead(const QString& path, const QByteArray& bytes) {
     std::unique_lock lock(g_mutex);
     g_done.wait(lock, [&path] {
         if (g_naming > 0)
@@ -75,14 +75,10 @@ std::optional<DecodedSettings> takeSettingsReadAhead(const QString& path, const 
         return found == g_ahead.end() || found->second.done;
     });
     const auto found = g_ahead.find(path);
-    if (found == g_ahead.end())
-        return std::nullopt;
-    Ahead ahead = std::move(found->second);
-    g_ahead.erase(found);
     // Changed since (a save of the same start, another program): decoded again.
-    if (!ahead.decoded || ahead.bytes != bytes)
+    if (found == g_ahead.end() || !found->second.decoded || found->second.bytes != bytes)
         return std::nullopt;
-    return std::move(ahead.decoded);
+    return found->second.decoded;
 }
 
 } // namespace platform

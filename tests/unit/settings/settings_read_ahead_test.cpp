@@ -67,6 +67,23 @@ TEST_F(SettingsReadAheadTest, AReadGetsTheFileAsItIsWhenItIsRead) {
     }
 }
 
+// The hub and the first window read the same file several times; a save between two reads is
+// seen by the second.
+TEST_F(SettingsReadAheadTest, EveryReadGetsTheFileAsItIsWhenItIsRead) {
+    write(kFirst, QByteArray("[Keys]\nName=old\n"));
+    write(kSecond, QByteArray("[Keys]\nOther=1\n"));
+    const platform::SettingsReadAhead ahead = both();
+    const auto name = [] {
+        return platform::SettingsFile(kOrganization, kFirst).text(QStringLiteral("Keys/Name"));
+    };
+    EXPECT_EQ(name(), QStringLiteral("old"));
+    EXPECT_EQ(name(), QStringLiteral("old"));
+    write(kFirst, QByteArray("[Keys]\nName=new\n"));
+    EXPECT_EQ(name(), QStringLiteral("new"));
+    write(kFirst, QByteArray("[Keys]\nName=old\n"));
+    EXPECT_EQ(name(), QStringLiteral("old"));
+}
+
 TEST_F(SettingsReadAheadTest, LinesThatAreNoSettingAreToldAsWithoutIt) {
     const QByteArray bytes("[Keys]\nName=kept\nno setting here\n");
     write(kFirst, bytes);
