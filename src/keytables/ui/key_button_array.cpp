@@ -3,11 +3,21 @@
 #include "controls/ui/gdip_button.h"
 
 #include <map>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
 #include <QWidget>
+
+namespace {
+
+// What a look's faces are drawn from: a button whose faces change lets go of those it built.
+auto facesOf(const ButtonLook& look) {
+    return std::make_tuple(look.imageId, look.checkedImageId, look.hasCheckedImage);
+}
+
+} // namespace
 
 KeyButtonArray::KeyButtonArray(std::vector<UINT> controlIds) : m_controlIds(std::move(controlIds)) {}
 
@@ -98,12 +108,21 @@ void KeyButtonArray::Change(std::size_t index, std::function<void(KeyButtonState
         return;
     }
     Key& key = Keys()[index];
-    // What the window did to the button itself is kept too.
-    if (key.button)
-        Capture(*key.button, key.state);
-    change(key.state);
-    if (key.button)
-        Apply(key.state, *key.button);
+    CGdipButton* button = key.button;
+    if (button == nullptr) {
+        change(key.state);
+        return;
+    }
+    // Changed where it is shown, so what the window did to the button itself is kept too, and
+    // kept once: a keyboard page changes each of its keys several times as it opens.
+    ButtonLook& shown = button->Look();
+    const auto facesBefore = facesOf(shown);
+    change(shown);
+    key.state = shown;
+    if (facesOf(shown) != facesBefore)
+        button->ResetStateImages();
+    else
+        button->update();
 }
 
 void KeyButtonArray::SetLowerText(std::size_t index, const QString& text, const QFont& font, UINT format,
@@ -137,9 +156,7 @@ void KeyButtonArray::Capture(const CGdipButton& button, KeyButtonState& state) {
 }
 
 void KeyButtonArray::Apply(const KeyButtonState& state, CGdipButton& button) {
-    const ButtonLook& shown = button.Look();
-    const bool newFaces = state.imageId != shown.imageId || state.checkedImageId != shown.checkedImageId ||
-                          state.hasCheckedImage != shown.hasCheckedImage;
+    const bool newFaces = facesOf(state) != facesOf(button.Look());
     button.SetLook(state);
     if (newFaces)
         button.ResetStateImages();
