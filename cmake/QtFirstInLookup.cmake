@@ -1,7 +1,7 @@
 # The loader looks every symbol of the process up in the libraries in the order the program
 # names them, and Qt's own libraries make most of those lookups: named first, they are found
-# first (about half a millisecond of each start). The sanitizers' runtime must come first
-# itself, so their build keeps the linker's order.
+# first, which every start gains before main. The sanitizers' runtime must come first itself,
+# so their build keeps the linker's order.
 function(tolvarn_look_up_qt_first target)
   if(TOLVARN_SANITIZE)
     return()
