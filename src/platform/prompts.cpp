@@ -15,6 +15,7 @@ public:
         case PromptButtons::OkCancel:
             return PromptAnswer::Ok;
         case PromptButtons::YesNo:
+        case PromptButtons::YesNoDefaultNo:
             return PromptAnswer::No;
         case PromptButtons::YesNoCancel:
             return PromptAnswer::Cancel;

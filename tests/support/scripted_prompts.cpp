@@ -24,6 +24,11 @@ QStringList ScriptedPrompts::texts() const {
     return m_texts;
 }
 
+std::vector<platform::PromptButtons> ScriptedPrompts::buttons() const {
+    std::lock_guard lock(m_mutex);
+    return m_buttons;
+}
+
 std::vector<ScriptedPrompts::FileDialog> ScriptedPrompts::fileDialogs() const {
     std::lock_guard lock(m_mutex);
     return m_fileDialogs;
@@ -59,8 +64,12 @@ ScriptedPrompts::Step ScriptedPrompts::next(const QString& text) {
     return step;
 }
 
-platform::PromptAnswer ScriptedPrompts::message(const QString& text, platform::PromptButtons,
+platform::PromptAnswer ScriptedPrompts::message(const QString& text, platform::PromptButtons buttons,
                                                 platform::PromptIcon) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_buttons.push_back(buttons);
+    }
     return next(text).answer;
 }
 

@@ -39,6 +39,8 @@ public:
     void answerWhenever(const QString& textPart, platform::PromptAnswer answer);
 
     QStringList texts() const;
+    // The buttons each message (not file dialog) was shown with, in the order they came.
+    std::vector<platform::PromptButtons> buttons() const;
     std::vector<FileDialog> fileDialogs() const;
     bool scriptDone() const;
 
@@ -55,6 +57,7 @@ private:
     std::deque<Step> m_script;
     std::vector<Step> m_standing;
     QStringList m_texts;
+    std::vector<platform::PromptButtons> m_buttons;
     std::vector<FileDialog> m_fileDialogs;
     bool m_allowMessages = false;
 };

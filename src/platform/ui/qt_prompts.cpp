@@ -79,6 +79,7 @@ QMessageBox::StandardButtons standardButtons(PromptButtons buttons) {
     case PromptButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case PromptButtons::YesNo:
+    case PromptButtons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case PromptButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -121,6 +122,7 @@ PromptAnswer dismissed(PromptButtons buttons) {
     case PromptButtons::Ok:
         return PromptAnswer::Ok;
     case PromptButtons::YesNo:
+    case PromptButtons::YesNoDefaultNo:
         return PromptAnswer::No;
     case PromptButtons::OkCancel:
     case PromptButtons::YesNoCancel:
@@ -146,6 +148,8 @@ PromptAnswer QtPrompts::message(const QString& text, PromptButtons buttons, Prom
                             QApplication::activeWindow());
             // Texts may come from a device or a file: never read them as markup.
             box.setTextFormat(Qt::PlainText);
+            if (buttons == PromptButtons::YesNoDefaultNo)
+                box.setDefaultButton(QMessageBox::No);
             const int button = box.exec();
             return button == 0 ? dismissed(buttons) : answerOf(button);
         },
