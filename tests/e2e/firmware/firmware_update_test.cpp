@@ -637,7 +637,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UnwrittenBootLoader, IsNamedAndGetsNothing) {
     for (const bool handedOver : {false, true}) {
         SCOPED_TRACE(handedOver ? "handed over" : "waiting from the start");
-        Bench bench;
+        // The boot-loader wait (60 s) lasts 30 s here: far longer than a loaded machine takes
+        // to name the boot loader at once, so the bound below tells the two apart.
+        Bench bench(0.5);
         testsupport::ScopedScriptedPrompts prompts;
         devsim::Device& device = bench.simulator().addDevice(
             devsim::Product::Split, handedOver ? devsim::Mode::Application : devsim::Mode::AltBootLoader);
@@ -663,7 +665,7 @@ TEST(UnwrittenBootLoader, IsNamedAndGetsNothing) {
         ASSERT_FALSE(status.isEmpty());
         EXPECT_EQ(status.last(), unwrittenBootLoaderText()) << log;
         EXPECT_THAT(log, testing::HasSubstr("waits in a boot loader this program does not write"));
-        // Not after the wait for a boot loader of our own (60 s, 3 s here).
+        // Not after the wait for a boot loader of our own.
         EXPECT_LT(clock.elapsed(), platform::Clock::scaledMs(CUpdate::kBootWaitMs)) << log;
         EXPECT_TRUE(untouched(target));
         EXPECT_EQ(device.mode(), devsim::Mode::AltBootLoader);

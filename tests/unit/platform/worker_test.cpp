@@ -151,14 +151,22 @@ TEST(Worker, ASenderIsWokenByCancelAndByItsReceiverGoing) {
             QThread::msleep(1);
         if (receiverGoes) {
             receiver.reset();
-            QCoreApplication::processEvents(); // the call is dropped here
+            // The call is dropped whenever it is posted, before or after the receiver went.
+            while (worker.running()) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
         } else {
             worker.cancel();
         }
         worker.join();
         EXPECT_EQ(result.load(), 0);
         QCoreApplication::processEvents();
-        EXPECT_EQ(ran, !receiverGoes); // a receiver that lives may still take it
+        // A receiver that lives may still take a call posted before the cancel; a cancel that
+        // comes first posts none.
+        if (receiverGoes) {
+            EXPECT_FALSE(ran);
+        }
     }
 }
 
