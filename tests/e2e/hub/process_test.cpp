@@ -149,7 +149,7 @@ TEST_P(EndingSignal, EndsTheProgramAsItsExitDoes) {
 
     copy->signal(GetParam());
     ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
-    EXPECT_EQ(copy->exitCode(), 0);
+    EXPECT_EQ(copy->exitCode(), 0) << copy->log().toStdString();
     EXPECT_TRUE(copy->log().contains(QStringLiteral("tray icon removed"))) << copy->log().toStdString();
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Initialization"));
