@@ -113,7 +113,12 @@ QByteArray streamed(const QVariant& value) {
 
 // INI text for values, as QSettings writes it; nullopt with why when it cannot be had.
 std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, QString& why) {
-    if (values.empty())
+    // QSettings writes a list of none as a value that reads as none ("@Invalid()"), which
+    // the next save would drop: it is left out at once.
+    const auto empty = [](const auto& entry) {
+        return isList(entry.second) && entry.second.toList().isEmpty();
+    };
+    if (std::all_of(values.begin(), values.end(), empty))
         return QByteArray();
     const PrivateCopy copy;
     if (!copy.valid()) {
@@ -122,8 +127,10 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
     }
     {
         QSettings settings(copy.path(), QSettings::IniFormat);
-        for (const auto& [key, value] : values)
-            settings.setValue(key, value);
+        for (const auto& entry : values) {
+            if (!empty(entry))
+                settings.setValue(entry.first, entry.second);
+        }
         settings.sync();
         if (settings.status() != QSettings::NoError) {
             why = copy.failure(QStringLiteral("the settings could not be put into words"));
@@ -335,10 +342,10 @@ std::optional<DecodedSettings> decodeSettingsText(const QByteArray& bytes, QStri
         // them holds one). A save leaves it out; QSettings would write one that ends in a
         // slash as a line it cannot read. What it cannot give (@Invalid()) holds no setting.
         const QString normal = normalizedKey(key);
-        if (normal != key)
-            decoded.dropped.append(key);
         if (normal.isEmpty())
             continue; // "=" alone, or slashes: no key to find a value by
+        if (normal != key)
+            decoded.dropped.append(key);
         const QVariant value = settings.value(key);
         if (value.isValid())
             decoded.values[normal] = value;

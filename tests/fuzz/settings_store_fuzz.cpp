@@ -120,12 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             // QSettings finds a value under a key as listed or without its odd slashes.
             const QSettings plain(fileName, QSettings::IniFormat);
-            FUZZ_CHECK(first.readWhole() == (plain.status() == QSettings::NoError));
             for (const QString& key : plain.allKeys()) {
                 const QVariant value = plain.value(key);
-                if (value.isValid())
+                // A line with no name ("=" alone, or slashes) holds no setting.
+                if (value.isValid() && !key.split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty())
                     FUZZ_CHECK(sameReading(first.value(key), value));
             }
+            // Known once every section is read.
+            FUZZ_CHECK(first.readWhole() == (plain.status() == QSettings::NoError));
             for (const QString& key : first.keys())
                 FUZZ_CHECK(sameReading(first.value(key), plain.value(key)));
         }
