@@ -74,6 +74,11 @@ public:
             .arg(QDir::toNativeSeparators(m_place), why);
     }
     QString error() const { return failure(m_folder.errorString()); }
+    // What went wrong in the copy, naming its folder.
+    QString fault(const QString& what) const {
+        return QStringLiteral("%1 in a private copy in the temporary folder \"%2\"")
+            .arg(what, QDir::toNativeSeparators(m_place));
+    }
 
 private:
     QString m_place;
@@ -133,7 +138,7 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
         }
         settings.sync();
         if (settings.status() != QSettings::NoError) {
-            why = copy.failure(QStringLiteral("the settings could not be put into words"));
+            why = copy.fault(QStringLiteral("the settings could not be put into words"));
             return std::nullopt;
         }
     }
@@ -143,7 +148,7 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
         return std::nullopt;
     }
     if (!written.ok()) {
-        why = copy.failure(written.error);
+        why = copy.fault(QStringLiteral("the settings could not be read back (%1)").arg(written.error));
         return std::nullopt;
     }
     // QSettings says nothing of a write that failed half-way (a full temporary folder, a file
@@ -162,7 +167,7 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
                });
     };
     if (!whole()) {
-        why = copy.failure(QStringLiteral("the settings could not be written whole"));
+        why = copy.fault(QStringLiteral("the settings could not be written whole"));
         return std::nullopt;
     }
     return written.bytes;
