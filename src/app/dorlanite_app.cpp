@@ -10,6 +10,7 @@
 #include "platform/memory_release.h"
 #include "platform/profile_settings.h"
 #include "platform/prompts.h"
+#include "platform/settings_file.h"
 #include "platform/single_instance.h"
 
 #include <cstdio>
@@ -36,19 +37,31 @@ bool CDorlaniteApp::InitInstance() {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         platform::prompts().message(text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
     };
+    // Outlives everything below: a signal until the settings are saved still ends the
+    // program cleanly, and one while a start tells what is in its way ends that start with
+    // its failure.
+    ProgramEndRequests endRequests([] {
+        if (ProgramObjects* objects = ProgramObjects::Current())
+            objects->SaveSettings();
+    });
     platform::SingleInstance instance;
     if (!instance.tryBecomeFirst()) {
         if (!instance.blocker().isEmpty()) {
             tell(instance.blocker());
+            m_nExitCode = 1;
             return false;
         }
         qCInfo(lcHub) << "another copy runs";
-        CSplitKeyboardWare::ProcessCommandLine(commandLine, [&instance, &tell] {
-            if (!instance.sendShowRequest() && !instance.socketBlocker().isEmpty())
+        CSplitKeyboardWare::ProcessCommandLine(commandLine, [this, &instance, &tell] {
+            if (!instance.sendShowRequest() && !instance.socketBlocker().isEmpty()) {
                 tell(instance.socketBlocker());
+                m_nExitCode = 1;
+            }
         });
         return false;
     }
+    // What runs ended by force left; no other copy makes any while this one holds the lock.
+    platform::removeLeftoverPrivateCopies();
 
     // Written only when it changed: every save waits for the disk, and start-up need not.
     const QString section = QStringLiteral("TOLVARNCONTROLCENTER");
@@ -57,12 +70,6 @@ bool CDorlaniteApp::InitInstance() {
     if (platform::GetProfileString(section, entry) != programPath)
         platform::WriteProfileString(section, entry, programPath);
 
-    // Outlives everything below: a signal until the settings are saved still ends the
-    // program cleanly.
-    ProgramEndRequests endRequests([] {
-        if (ProgramObjects* objects = ProgramObjects::Current())
-            objects->SaveSettings();
-    });
     // Loads the settings; when it goes, after the hub, it saves them last.
     ProgramObjects programObjects;
     CSplitKeyboardWare hub(commandLine);

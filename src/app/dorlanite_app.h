@@ -9,11 +9,15 @@ class CDorlaniteApp {
 public:
     // Always false: the program's life is the hub's loop, which has ended on return.
     bool InitInstance();
-    int ExitInstance() { return 0; }
+    // 1 when a start could not reach the first copy for something in the way, else 0.
+    int ExitInstance() const { return m_nExitCode; }
 
     // InitInstance, then ExitInstance; the result is the process's exit code.
     int Run();
 
     // The running application's command line.
     static QString CommandLine();
+
+private:
+    int m_nExitCode = 0;
 };

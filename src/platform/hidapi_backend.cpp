@@ -2,11 +2,13 @@
 
 #include "platform/hid_change_monitor.h"
 #include "platform/hid_node_stamp.h"
+#include "platform/udev_rule.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QString>
 #include <hidapi/hidapi.h>
 
@@ -47,11 +49,10 @@ private:
 } // namespace
 
 std::string hidPermissionMessage(const std::string& deviceNode) {
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     return "No permission to open the device node " + deviceNode +
-           ", so nothing can be read from the device or written to it.\n\n"
-           "Install the program's udev rule once, from the program's source folder:\n\n"
-           "    sudo cp resources/linux/70-tolvarn-control-center.rules /etc/udev/rules.d/\n"
-           "    sudo udevadm control --reload && sudo udevadm trigger\n\n"
+           ", so nothing can be read from the device or written to it.\n\n" +
+           udevRuleSteps(installedUdevRule(program)).toStdString() +
            "then unplug the device and plug it in again.";
 }
 

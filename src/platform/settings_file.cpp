@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -16,10 +17,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -32,6 +35,9 @@ Q_LOGGING_CATEGORY(lcSettingsFile, "tolvarn.settings")
 // Files set aside beside a settings file at most; then it is left where it is.
 constexpr int kMostSetAside = 100;
 
+std::mutex g_placeMutex;
+QString g_placeForTesting;
+
 // Where the private copies lie: in memory where the system offers room for files there, as
 // every read of the settings makes one and a disk may wait for each one it deletes.
 QString privateCopyPlace() {
@@ -42,8 +48,13 @@ QString privateCopyPlace() {
                             QStorageInfo(memory.filePath()).bytesAvailable() >= kRoomNeeded;
         return usable ? memory.filePath() : QDir::tempPath();
     }();
-    return place;
+    const std::lock_guard lock(g_placeMutex);
+    return g_placeForTesting.isEmpty() ? place : g_placeForTesting;
 }
+
+// A private copy's folder names the process that made it, so that what a killed process left
+// can be told from what a running one still uses.
+const QString kPrivateCopyPrefix = QStringLiteral("tolvarn-settings-");
 
 // QSettings reads and writes the INI text, on a private copy: it opens the file it is given
 // as it finds it (a pipe there hangs the program) and writes it in place (a full disk left it
@@ -51,12 +62,26 @@ QString privateCopyPlace() {
 // this user can enter, and goes with it.
 class PrivateCopy {
 public:
-    PrivateCopy() : m_folder(privateCopyPlace() + QStringLiteral("/tolvarn-settings-XXXXXX")) {}
+    PrivateCopy()
+        : m_place(privateCopyPlace()),
+          m_folder(m_place + QLatin1Char('/') + kPrivateCopyPrefix +
+                   QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX")) {}
     bool valid() const { return m_folder.isValid(); }
     QString path() const { return m_folder.filePath(QStringLiteral("settings.ini")); }
-    QString error() const { return m_folder.errorString(); }
+    // Why there is no copy, naming the folder it was to be made in.
+    QString failure(const QString& why) const {
+        return QStringLiteral("no private copy could be made in the temporary folder \"%1\": %2")
+            .arg(QDir::toNativeSeparators(m_place), why);
+    }
+    QString error() const { return failure(m_folder.errorString()); }
+    // What went wrong in the copy, naming its folder.
+    QString fault(const QString& what) const {
+        return QStringLiteral("%1 in a private copy in the temporary folder \"%2\"")
+            .arg(what, QDir::toNativeSeparators(m_place));
+    }
 
 private:
+    QString m_place;
     QTemporaryDir m_folder;
 };
 
@@ -79,22 +104,41 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes, QString& why
     return written;
 }
 
+bool isList(const QVariant& value) {
+    return value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList;
+}
+
+// The value as QDataStream writes it; empty when it has no such form.
+QByteArray streamed(const QVariant& value) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    return stream.status() == QDataStream::Ok ? bytes : QByteArray();
+}
+
 // INI text for values, as QSettings writes it; nullopt with why when it cannot be had.
 std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, QString& why) {
-    if (values.empty())
+    // QSettings writes a list of none as a value that reads as none ("@Invalid()"), which
+    // the next save would drop: it is left out at once.
+    const auto empty = [](const auto& entry) {
+        return isList(entry.second) && entry.second.toList().isEmpty();
+    };
+    if (std::all_of(values.begin(), values.end(), empty))
         return QByteArray();
     const PrivateCopy copy;
     if (!copy.valid()) {
-        why = QStringLiteral("no private temporary folder: %1").arg(copy.error());
+        why = copy.error();
         return std::nullopt;
     }
     {
         QSettings settings(copy.path(), QSettings::IniFormat);
-        for (const auto& [key, value] : values)
-            settings.setValue(key, value);
+        for (const auto& entry : values) {
+            if (!empty(entry))
+                settings.setValue(entry.first, entry.second);
+        }
         settings.sync();
         if (settings.status() != QSettings::NoError) {
-            why = QStringLiteral("the settings could not be put into words");
+            why = copy.fault(QStringLiteral("the settings could not be put into words"));
             return std::nullopt;
         }
     }
@@ -104,21 +148,26 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
         return std::nullopt;
     }
     if (!written.ok()) {
-        why = written.error;
+        why = copy.fault(QStringLiteral("the settings could not be read back (%1)").arg(written.error));
         return std::nullopt;
     }
     // QSettings says nothing of a write that failed half-way (a full temporary folder, a file
-    // size limit): the words count only when they give back every value.
+    // size limit): the words count only when they give back every value, and nothing else.
     QString unread;
     const std::optional<DecodedSettings> back = decodeSettingsText(written.bytes, unread);
-    const auto same = [](const std::pair<const QString, QVariant>& a,
-                         const std::pair<const QString, QVariant>& b) {
-        // A number that is no number (NaN) is still the same.
-        return a.first == b.first && (a.second == b.second || a.second.toString() == b.second.toString());
+    const auto whole = [&] {
+        if (!back || !back->whole)
+            return false;
+        const bool noneAdded = std::all_of(back->values.begin(), back->values.end(),
+                                           [&](const auto& entry) { return values.count(entry.first) == 1; });
+        return noneAdded && std::all_of(values.begin(), values.end(), [&](const auto& entry) {
+                   const auto found = back->values.find(entry.first);
+                   return sameSettingValue(entry.second,
+                                           found == back->values.end() ? QVariant() : found->second);
+               });
     };
-    if (!back || !back->whole ||
-        !std::equal(values.begin(), values.end(), back->values.begin(), back->values.end(), same)) {
-        why = QStringLiteral("the settings could not be written whole to a temporary file");
+    if (!whole()) {
+        why = copy.fault(QStringLiteral("the settings could not be written whole"));
         return std::nullopt;
     }
     return written.bytes;
@@ -191,6 +240,8 @@ std::mutex g_changeMutex;
 // until the first window is on screen) the messages wait.
 std::mutex g_unusableMutex;
 std::set<QString> g_unusableTold;
+// Files whose keys a save left out, told once per file and run.
+std::set<QString> g_droppedTold;
 bool g_holding = false;
 QStringList g_held;
 
@@ -220,11 +271,11 @@ QString unusableText(const QString& problem) {
                           "in this run.");
 }
 
-void tellUnusable(const QString& path, const QString& text) {
+void tellOnce(std::set<QString>& told, const QString& path, const QString& text) {
     qCWarning(lcSettingsFile).noquote() << text;
     {
         const std::lock_guard lock(g_unusableMutex);
-        if (!g_unusableTold.insert(path).second)
+        if (!told.insert(path).second)
             return;
         if (g_holding) {
             g_held.append(text);
@@ -234,7 +285,47 @@ void tellUnusable(const QString& path, const QString& text) {
     showSettingsMessage(text);
 }
 
+void tellUnusable(const QString& path, const QString& text) {
+    tellOnce(g_unusableTold, path, text);
+}
+
+void tellDropped(const SettingsFile& file) {
+    constexpr int kMostNamed = 5;
+    QStringList named;
+    for (const QString& key : file.droppedKeys().mid(0, kMostNamed))
+        named.append(QLatin1Char('"') + key + QLatin1Char('"'));
+    QString keys = named.join(QStringLiteral(", "));
+    if (file.droppedKeys().size() > kMostNamed)
+        keys += QStringLiteral(" and %1 more").arg(file.droppedKeys().size() - kMostNamed);
+    tellOnce(g_droppedTold, file.path(),
+             QStringLiteral("The settings file \"%1\" held keys with a slash at an end or doubled (%2). The "
+                            "program cannot read them, and they were left out when the settings were saved.")
+                 .arg(QDir::toNativeSeparators(file.path()), keys));
+}
+
 } // namespace
+
+bool sameSettingValue(const QVariant& set, const QVariant& read) {
+    if (set == read)
+        return true;
+    if (isList(set)) {
+        const QVariantList items = set.toList();
+        if (items.isEmpty())
+            return !read.isValid();
+        if (items.size() == 1 && !isList(read))
+            return sameSettingValue(items.front(), read);
+        const QVariantList back = isList(read) ? read.toList() : QVariantList();
+        return isList(read) && back.size() == items.size() &&
+               std::equal(items.begin(), items.end(), back.begin(), sameSettingValue);
+    }
+    if (isList(read) || !set.isValid() || !read.isValid())
+        return false;
+    // A number is read as its text, and a number that is no number (NaN) is still the same.
+    if (set.canConvert<QString>() && read.canConvert<QString>())
+        return set.toString() == read.toString();
+    const QByteArray bytes = streamed(set);
+    return !bytes.isEmpty() && bytes == streamed(read);
+}
 
 std::optional<DecodedSettings> decodeSettingsText(const QByteArray& bytes, QString& why) {
     DecodedSettings decoded;
@@ -242,18 +333,24 @@ std::optional<DecodedSettings> decodeSettingsText(const QByteArray& bytes, QStri
         return decoded;
     const PrivateCopy copy;
     if (!copy.valid()) {
-        why = QStringLiteral("no private temporary folder: %1").arg(copy.error());
+        why = copy.error();
         return std::nullopt;
     }
-    if (!writePrivateFile(copy.path(), bytes, why))
+    if (!writePrivateFile(copy.path(), bytes, why)) {
+        why = copy.failure(why);
         return std::nullopt;
+    }
     const QSettings settings(copy.path(), QSettings::IniFormat);
     for (const QString& key : settings.allKeys()) {
-        // QSettings lists a key ending in "/" as it stands, but finds its value only under
-        // the key without it; what it cannot give (@Invalid()) holds no setting.
+        // QSettings lists a key with a slash at an end or doubled as it stands, but looks
+        // every key up without them: it gives no value for such a key (unless a key without
+        // them holds one). A save leaves it out; QSettings would write one that ends in a
+        // slash as a line it cannot read. What it cannot give (@Invalid()) holds no setting.
         const QString normal = normalizedKey(key);
         if (normal.isEmpty())
             continue; // "=" alone, or slashes: no key to find a value by
+        if (normal != key)
+            decoded.dropped.append(key);
         const QVariant value = settings.value(key);
         if (value.isValid())
             decoded.values[normal] = value;
@@ -322,13 +419,14 @@ void SettingsFile::read() {
     if (!decoded)
         decoded = decodeSettingsText(file.bytes, why);
     if (!decoded) {
+        // Only a private copy can fail here: told once for the folder, whichever files it is for.
         m_usable = false;
-        m_problem =
-            QStringLiteral("the settings file \"%1\" was neither read nor replaced: %2").arg(shown, why);
-        qCWarning(lcSettingsFile).noquote() << "The program uses its default settings:" << m_problem;
+        m_problem = QStringLiteral("the settings file \"%1\" could not be read: %2").arg(shown, why);
+        tellUnusable(privateCopyPlace(), unusableText(m_problem));
         return;
     }
     m_values = std::move(decoded->values);
+    m_dropped = std::move(decoded->dropped);
     m_readWhole = decoded->whole;
     if (!m_readWhole)
         m_problem = QStringLiteral("the settings file \"%1\" holds lines that are no setting").arg(shown);
@@ -389,8 +487,11 @@ bool changeSettings(const QString& organization, const QString& application,
     for (const auto& [key, value] : changes)
         file.setValue(key, value);
     const QString why = file.save();
-    if (why.isEmpty())
+    if (why.isEmpty()) {
+        if (!file.droppedKeys().isEmpty())
+            tellDropped(file);
         return true;
+    }
     const QString message =
         QStringLiteral("The settings could not be saved to \"%1\" (%2). The settings saved before are kept.")
             .arg(QDir::toNativeSeparators(file.path()), why);
@@ -409,6 +510,7 @@ void tellNextSettingsFailure() {
     g_logOnly = false;
     const std::lock_guard lock(g_unusableMutex);
     g_unusableTold.clear();
+    g_droppedTold.clear();
 }
 
 void holdSettingsMessages() {
@@ -425,6 +527,38 @@ void releaseSettingsMessages() {
     }
     for (const QString& text : held)
         showSettingsMessage(text);
+}
+
+void removeLeftoverPrivateCopies() {
+    static const QRegularExpression name(QStringLiteral("^%1([0-9]+)-[A-Za-z0-9]+$").arg(kPrivateCopyPrefix));
+    const QString place = privateCopyPlace();
+    const QStringList found =
+        QDir(place).entryList({kPrivateCopyPrefix + QLatin1Char('*')},
+                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& entry : found) {
+        const QRegularExpressionMatch match = name.match(entry);
+        if (!match.hasMatch())
+            continue;
+        bool number = false;
+        const pid_t owner = match.captured(1).toInt(&number);
+        // Kept while a process of that number runs, whoever's it is.
+        if (!number || owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const QString path = place + QLatin1Char('/') + entry;
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != ::getuid())
+            continue;
+        if (QDir(path).removeRecursively())
+            qCInfo(lcSettingsFile).noquote() << "Removed" << path << "left by an earlier run";
+        else
+            qCWarning(lcSettingsFile).noquote() << "Could not remove" << path << "left by an earlier run";
+    }
+}
+
+void setPrivateCopyPlaceForTesting(const QString& folder) {
+    const std::lock_guard lock(g_placeMutex);
+    g_placeForTesting = folder;
 }
 
 std::optional<QString> programSetting(const QString& key) {

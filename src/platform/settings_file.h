@@ -27,9 +27,17 @@ QString settingsFilePath(const QString& organization, const QString& application
 struct DecodedSettings {
     std::map<QString, QVariant> values;
     bool whole = true; // no format error
+    // Keys as QSettings lists them with a slash at an end or doubled ("a/", "/a", "a//b"):
+    // it gives no value for them, and a save leaves them out.
+    QStringList dropped;
 };
 // Nullopt with why when no private copy could be made for QSettings.
 std::optional<DecodedSettings> decodeSettingsText(const QByteArray& bytes, QString& why);
+
+// Whether a value read back from INI text is the value set, as QSettings writes and reads
+// it: a number comes back as its text, a list of one item as the item and an empty list as
+// no value; a list is the same only item by item.
+bool sameSettingValue(const QVariant& set, const QVariant& read);
 
 // The values of one settings file, by key ("Section/Name"), as read when it was made. A file
 // that is too large is moved aside to "<name>.too-large" (or ".too-large.2" and on, beside
@@ -60,6 +68,8 @@ public:
     void setValue(const QString& key, const QVariant& value);
     // Writes the file whole, as QSettings writes it. Empty on success, else why.
     QString save() const;
+    // Keys of the file that a save leaves out (see DecodedSettings::dropped).
+    const QStringList& droppedKeys() const { return m_dropped; }
 
     // The file's bytes for the values held; empty when they cannot be had.
     QByteArray encode() const;
@@ -72,12 +82,14 @@ private:
     bool m_readWhole = true;
     QString m_problem;
     std::map<QString, QVariant> m_values;
+    QStringList m_dropped;
 };
 
 // Puts the changes into the user's settings file of organization and application as it is
 // on the disk now, so that what another part of the program saved meanwhile stays, and saves
 // it whole. A failure keeps the earlier file; it is logged, and a failed write
-// (a full disk, a write-protected file) is told the user once per run. Something at the path
+// (a full disk, a write-protected file) is told the user once per run. Keys of the file that
+// the save left out are told once per file and run. Something at the path
 // that is no regular file is left alone: the read that found it told so.
 bool changeSettings(const QString& organization, const QString& application,
                     const std::map<QString, QVariant>& changes);
@@ -95,6 +107,13 @@ void tellNextSettingsFailure();
 // where there is one, else at once.
 void holdSettingsMessages();
 void releaseSettingsMessages();
+
+// Removes the private copies for QSettings that runs ended by force left behind, and none of a
+// process that still runs. For the copy that holds the single-instance lock.
+void removeLeftoverPrivateCopies();
+
+// From now on private copies are made in folder; empty: where the program makes them.
+void setPrivateCopyPlaceForTesting(const QString& folder);
 
 // A stored text of the program's settings file (kSettingsOrganization, kSettingsApplication).
 std::optional<QString> programSetting(const QString& key);

@@ -1,6 +1,7 @@
-// The settings store: any file loads without harm, a save after the load is reported as done
-// when it is, what is saved reads back the same, key by key, and a load after the save gives
-// the values saved. The number rule is checked against strtoll.
+// The settings store: any file loads without harm and gives what QSettings itself reads from
+// it, lists included; a save after the load is reported as done when it is, what is saved
+// reads back the same, key by key, and a load after the save gives the values saved. The
+// number rule is checked against strtoll.
 #include "fuzz_input.h"
 #include "platform/app_ini.h"
 #include "platform/settings_file.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -66,6 +68,31 @@ void checkNumberRule(const QByteArray& text) {
         FUZZ_CHECK(value == static_cast<std::int32_t>(static_cast<std::uint32_t>(number)));
 }
 
+QByteArray streamed(const QVariant& value) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    return bytes;
+}
+
+// Two readings of the same text: the same values (a number that is no number too).
+bool sameReading(const QVariant& a, const QVariant& b) {
+    return a == b || (a.typeId() == b.typeId() && streamed(a) == streamed(b));
+}
+
+// A value read again after a save: QSettings writes a list of one text as that text, and an
+// empty list as no value.
+bool sameAfterSave(const QVariant& before, const QVariant& after) {
+    if (before.typeId() == QMetaType::QStringList || before.typeId() == QMetaType::QVariantList) {
+        const QVariantList items = before.toList();
+        if (items.isEmpty())
+            return !after.isValid();
+        if (items.size() == 1 && before.typeId() == QMetaType::QStringList)
+            return after.typeId() == QMetaType::QString && after.toString() == items.front().toString();
+    }
+    return sameReading(before, after);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,20 +112,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(file.write(contents) == contents.size());
     }
 
-    // Every value of the file, saved as it was read, reads back the same.
+    // Every value of the file is read as QSettings reads it, and, saved as it was read, reads
+    // back the same.
     {
         const platform::SettingsFile first(fileName);
-        if (first.usable()) {
-            FUZZ_CHECK(first.save().isEmpty());
-            const platform::SettingsFile saved(fileName);
-            FUZZ_CHECK(saved.usable());
-            FUZZ_CHECK(saved.readWhole());
-            FUZZ_CHECK(saved.keys() == first.keys());
+        FUZZ_CHECK(first.usable());
+        {
+            // QSettings finds a value under a key as listed or without its odd slashes.
+            const QSettings plain(fileName, QSettings::IniFormat);
+            for (const QString& key : plain.allKeys()) {
+                const QVariant value = plain.value(key);
+                // A line with no name ("=" alone, or slashes) holds no setting.
+                if (value.isValid() && !key.split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty())
+                    FUZZ_CHECK(sameReading(first.value(key), value));
+            }
+            // Known once every section is read.
+            FUZZ_CHECK(first.readWhole() == (plain.status() == QSettings::NoError));
             for (const QString& key : first.keys())
-                FUZZ_CHECK(saved.text(key) == first.text(key));
-            // Saved once more, the words stay the same.
-            FUZZ_CHECK(saved.encode() == first.encode());
+                FUZZ_CHECK(sameReading(first.value(key), plain.value(key)));
         }
+        FUZZ_CHECK(first.save().isEmpty());
+        const platform::SettingsFile saved(fileName);
+        FUZZ_CHECK(saved.usable());
+        FUZZ_CHECK(saved.readWhole());
+        FUZZ_CHECK(saved.droppedKeys().isEmpty());
+        for (const QString& key : first.keys())
+            FUZZ_CHECK(sameAfterSave(first.value(key), saved.value(key)));
+        for (const QString& key : saved.keys())
+            FUZZ_CHECK(first.value(key).isValid());
+        // Saved once more, the words stay the same.
+        FUZZ_CHECK(saved.encode() == first.encode());
         QFile file(fileName);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(file.write(contents) == contents.size());

@@ -6,10 +6,13 @@
 #include "support/odd_files.h"
 
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace {
 
@@ -85,6 +88,40 @@ TEST_F(ProgramProcess, AFullDiskAtTheEndIsLoggedAndASignalStillEndsTheProgram) {
     EXPECT_EQ(testsupport::fileBytes(settingsFile()), earlier);
 }
 
+// Private copies of the settings that a run ended by force left (its process is gone) are
+// removed by the next start; one of a process that runs stays.
+TEST_F(ProgramProcess, AStartRemovesThePrivateCopiesOfRunsThatAreGone) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    // Where the program makes them: in memory where there is room, else in the temporary folder.
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString place = memory.isDir() && memory.isWritable() &&
+                                  QStorageInfo(memory.filePath()).bytesAvailable() >= (16 << 20)
+                              ? memory.filePath()
+                              : QDir::tempPath();
+    const QString name = QStringLiteral("%1/tolvarn-settings-%2-Zz9%3");
+    const QStringList gone{name.arg(place).arg(child).arg(QStringLiteral("dEd"))};
+    const QStringList running{name.arg(place).arg(::getpid()).arg(QStringLiteral("lIv"))};
+    for (const QString& folder : gone + running) {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+        QFile left(folder + QStringLiteral("/settings.ini"));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    for (const QString& folder : gone)
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    for (const QString& folder : running) {
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/settings.ini"))) << folder.toStdString();
+        QDir(folder).removeRecursively();
+    }
+    copy->signal(SIGTERM);
+    EXPECT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+}
+
 struct InTheWay {
     const char* name;
     std::function<bool(const QString& lock, const QString& home)> make;
@@ -112,9 +149,11 @@ TEST_P(LockInTheWay, TheStartSaysWhatIsInTheWayAndWhere) {
         << copy->log().toStdString();
     EXPECT_TRUE(copy->log().contains(QLatin1String(thing.said))) << copy->log().toStdString();
     EXPECT_TRUE(copy->log().contains(lockFile())) << copy->log().toStdString();
-    // Said once: the message box waits, so nothing more comes.
-    copy->signal(SIGKILL);
-    copy->waitForEnd();
+    // Said once: the message box waits, so nothing more comes. Its OK, or an ending signal
+    // meanwhile, ends the start with a failure.
+    copy->signal(SIGTERM);
+    ASSERT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+    EXPECT_EQ(copy->exitCode(), 1);
     EXPECT_EQ(copy->log().count(QStringLiteral("is in the way")), 1) << copy->log().toStdString();
     EXPECT_FALSE(copy->log().contains(QStringLiteral("tray icon added"))) << copy->log().toStdString();
     EXPECT_TRUE(QFileInfo(lockFile()).isDir() || QFileInfo(lockFile()).isSymLink());
@@ -123,7 +162,8 @@ TEST_P(LockInTheWay, TheStartSaysWhatIsInTheWayAndWhere) {
 INSTANTIATE_TEST_SUITE_P(Things, LockInTheWay, testing::Range<std::size_t>(0, std::size(kInTheWay)));
 
 // A folder where the first copy would take requests: it runs without them, and a second start,
-// which cannot reach it, says what is in the way and where instead of ending without a word.
+// which cannot reach it, says what is in the way and where instead of ending without a word,
+// and ends with a failure.
 TEST_F(ProgramProcess, AFolderAtTheSocketIsNamedByTheStartThatCannotReachTheFirstCopy) {
     ASSERT_TRUE(QDir().mkdir(socketFile()));
     auto first = start();
@@ -135,6 +175,9 @@ TEST_F(ProgramProcess, AFolderAtTheSocketIsNamedByTheStartThatCannotReachTheFirs
         << second->log().toStdString();
     EXPECT_TRUE(second->log().contains(QStringLiteral("a folder"))) << second->log().toStdString();
     EXPECT_TRUE(second->log().contains(socketFile())) << second->log().toStdString();
+    second->signal(SIGTERM);
+    ASSERT_TRUE(second->waitForEnd()) << second->log().toStdString();
+    EXPECT_EQ(second->exitCode(), 1);
     EXPECT_TRUE(QFileInfo(socketFile()).isDir());
     first->signal(SIGTERM);
     EXPECT_TRUE(first->waitForEnd()) << first->log().toStdString();

@@ -1,5 +1,5 @@
 // A keyboard on the bus that the user may not open: the page names the node and the two
-// commands that install the udev rule, once for the node in a run, and never promises a read.
+// steps that install the udev rule, once for the node in a run, and never promises a read.
 #include "e2e/keyboards/keyboard_page_fixture.h"
 #include "platform/commands.h"
 #include "platform/ui/qt_prompts.h"
@@ -13,8 +13,9 @@ namespace {
 
 using devsim::Product;
 
-const QString kCopyRule =
-    QStringLiteral("sudo cp resources/linux/70-tolvarn-control-center.rules /etc/udev/rules.d/");
+// Run from its build folder, the program gives the rule's text to save there.
+const QString kSaveRule =
+    QStringLiteral("save these lines as /etc/udev/rules.d/70-tolvarn-control-center.rules");
 const QString kReload = QStringLiteral("sudo udevadm control --reload && sudo udevadm trigger");
 
 class KeyboardOpenRefusedTest : public KeyboardPageTest {
@@ -57,7 +58,7 @@ TEST_F(KeyboardOpenRefusedTest, ThePageNamesTheNodeAndTheRuleOnceAndPromisesNoRe
     FullKeyboardPage& shown = openPage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toldAbout(node).isEmpty(); }, kPatienceMs));
     const QString told = toldAbout(node).at(0);
-    EXPECT_TRUE(told.contains(kCopyRule)) << told.toStdString();
+    EXPECT_TRUE(told.contains(kSaveRule)) << told.toStdString();
     EXPECT_TRUE(told.contains(kReload)) << told.toStdString();
     for (const QString& text : prompts->texts())
         EXPECT_FALSE(text.contains(QLatin1String("Send read command error"))) << text.toStdString();

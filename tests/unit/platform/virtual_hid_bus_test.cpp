@@ -126,8 +126,8 @@ TEST(VirtualHidBus, ASocketTheUserMayNotOpenIsRefusedWithTheNodeAndTheRule) {
     EXPECT_EQ(*opened.detail(), platform::HidOpenFault::Refused);
     EXPECT_EQ(opened.message().toStdString(), platform::hidPermissionMessage(device.path));
     EXPECT_TRUE(opened.message().contains(QString::fromStdString(device.path)));
-    EXPECT_TRUE(opened.message().contains(
-        QLatin1String("sudo cp resources/linux/70-tolvarn-control-center.rules /etc/udev/rules.d/")));
+    EXPECT_TRUE(
+        opened.message().contains(QLatin1String("/etc/udev/rules.d/70-tolvarn-control-center.rules")));
     EXPECT_TRUE(
         opened.message().contains(QLatin1String("sudo udevadm control --reload && sudo udevadm trigger")));
 }

@@ -14,15 +14,21 @@
 #include "support/scripted_prompts.h"
 
 #include <atomic>
+#include <cmath>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -550,6 +556,221 @@ TEST_F(SettingsFiles, SavesOfDifferentPartsKeepEachOthersValues) {
     CAppIni again;
     ASSERT_TRUE(again.Exchange(false));
     EXPECT_EQ(again.RecOptions, 9);
+}
+
+// A value set and a value read: the same when QSettings gives back what was set, and a list
+// only item by item.
+TEST(SettingValues, AValueReadBackIsTheOneSetOnlyWhenEveryItemIs) {
+    const double nan = std::nan("");
+    const QStringList ab{QStringLiteral("a"), QStringLiteral("b")};
+    const struct {
+        const char* name;
+        QVariant set;
+        QVariant read;
+        bool same;
+    } cases[] = {
+        {"the same list", ab, ab, true},
+        {"a list without its last item", ab, QStringList{QStringLiteral("a")}, false},
+        {"a list in another order", ab, QStringList{QStringLiteral("b"), QStringLiteral("a")}, false},
+        {"a list with an item changed", ab, QStringList{QStringLiteral("a"), QStringLiteral("c")}, false},
+        {"a list read as its first item", ab, QStringLiteral("a"), false},
+        {"a text read as a list", QStringLiteral("a"), ab, false},
+        {"one item read as its text", QStringList{QStringLiteral("a")}, QStringLiteral("a"), true},
+        {"one item read as another text", QStringList{QStringLiteral("a")}, QStringLiteral("b"), false},
+        {"no item read as no value", QStringList{}, QVariant(), true},
+        {"no item read as an empty text", QStringList{}, QString(), false},
+        {"numbers read as texts", QVariantList{1, QStringLiteral("x,y")},
+         QStringList{QStringLiteral("1"), QStringLiteral("x,y")}, true},
+        {"rectangles, one changed", QVariantList{QRect(1, 2, 3, 4), QRect(5, 6, 7, 8)},
+         QVariantList{QRect(1, 2, 3, 4), QRect(5, 6, 7, 9)}, false},
+        {"another rectangle", QRect(1, 2, 3, 4), QRect(1, 2, 3, 5), false},
+        {"a number read as its text", qulonglong(4294967295u), QStringLiteral("4294967295"), true},
+        {"a number read as another", 5, QStringLiteral("6"), false},
+        {"no number read as its text", nan, QStringLiteral("nan"), true},
+        {"a map holding no number", QVariantMap{{QStringLiteral("k"), nan}},
+         QVariantMap{{QStringLiteral("k"), nan}}, true},
+        {"a map with a value changed", QVariantMap{{QStringLiteral("k"), 1}},
+         QVariantMap{{QStringLiteral("k"), 2}}, false},
+        {"a text read as no value", QStringLiteral("a"), QVariant(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::sameSettingValue(c.set, c.read), c.same) << c.name;
+}
+
+// Lists of every kind saved by the program read back as QSettings gives them, and the save
+// counts them as whole.
+TEST_F(SettingsFiles, ListsSavedReadBackAsQSettingsGivesThem) {
+    const QString path = file(kSettingsPart);
+    const std::pair<QString, QVariant> values[] = {
+        {QStringLiteral("L/Two"), QStringList{QStringLiteral("a, b"), QStringLiteral("@c")}},
+        {QStringLiteral("L/One"), QStringList{QStringLiteral("only")}},
+        {QStringLiteral("L/None"), QStringList{}},
+        {QStringLiteral("L/Mixed"), QVariantList{1, QRect(1, 2, 3, 4), QStringLiteral("x")}},
+        {QStringLiteral("L/OneRect"), QVariantList{QRect(1, 2, 3, 4)}},
+    };
+    {
+        platform::SettingsFile written(path);
+        for (const auto& [key, value] : values)
+            written.setValue(key, value);
+        ASSERT_EQ(written.save(), QString());
+    }
+    const platform::SettingsFile read(path);
+    const QSettings qt(path, QSettings::IniFormat);
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(read.value(key), qt.value(key));
+        EXPECT_TRUE(platform::sameSettingValue(value, read.value(key)));
+        EXPECT_EQ(qt.value(key).toStringList().size(), value.toList().size());
+    }
+}
+
+// Keys edited by hand with a slash at an end or doubled: QSettings gives no value for them, and
+// would write one ending in a slash as a line it cannot read. A save leaves them out and says
+// so once, naming them; every other value stays.
+TEST_F(SettingsFiles, KeysWithOddSlashesThatASaveLeavesOutAreToldOnce) {
+    write(kSettingsPart, "[Odd]\n"
+                         "trailing%2F=1\n"
+                         "%2Flead=2\n"
+                         "a%2F%2Fb=3\n"
+                         "plain=4\n"
+                         "[Initialization]\n"
+                         "RecOptions=5\n");
+    testsupport::ScopedScriptedPrompts prompts;
+    prompts->allowMessages();
+    platform::tellNextSettingsFailure();
+    for (const int value : {7, 8}) {
+        ASSERT_TRUE(platform::changeSettings(QString::fromLatin1(platform::kSettingsOrganization),
+                                             QString::fromLatin1(platform::kSettingsApplication),
+                                             {{QStringLiteral("Initialization/RecOptions"), value}}));
+    }
+    ASSERT_EQ(prompts->texts().size(), 1) << prompts->texts().join('\n').toStdString();
+    const QString told = prompts->texts().front();
+    EXPECT_TRUE(told.contains(file(kSettingsPart))) << told.toStdString();
+    for (const char* key : {"\"Odd/trailing/\"", "\"Odd//lead\"", "\"Odd/a//b\""})
+        EXPECT_TRUE(told.contains(QLatin1String(key))) << key << ": " << told.toStdString();
+    const platform::SettingsFile saved(file(kSettingsPart));
+    EXPECT_TRUE(saved.readWhole());
+    EXPECT_TRUE(saved.droppedKeys().isEmpty());
+    EXPECT_EQ(saved.text(QStringLiteral("Odd/plain")), QStringLiteral("4"));
+    EXPECT_EQ(saved.text(QStringLiteral("Initialization/RecOptions")), QStringLiteral("8"));
+    platform::tellNextSettingsFailure();
+}
+
+// Points the private copies at a folder for a test.
+class PrivateCopiesIn {
+public:
+    explicit PrivateCopiesIn(const QString& folder) { platform::setPrivateCopyPlaceForTesting(folder); }
+    ~PrivateCopiesIn() { platform::setPrivateCopyPlaceForTesting({}); }
+    PrivateCopiesIn(const PrivateCopiesIn&) = delete;
+    PrivateCopiesIn& operator=(const PrivateCopiesIn&) = delete;
+};
+
+// With no room for a private copy, every reader gives its default and every save fails; it
+// is told once, naming the temporary folder, not the settings file, as what stands in the way.
+TEST_F(SettingsFiles, NoRoomForAPrivateCopyIsToldOnceNamingTheFolder) {
+    testsupport::SmallFileSystem small;
+    if (!small.mounted())
+        GTEST_SKIP() << small.skipReason().toStdString();
+    const QString place = small.path(QStringLiteral("temporary"));
+    ASSERT_TRUE(QDir().mkpath(place));
+    std::map<std::string, QString> defaults;
+    for (const Reader& reader : readers())
+        defaults[reader.name] = reader.read();
+    for (const Reader& reader : readers())
+        write(reader.profile ? profilePart() : kSettingsPart, reader.stored);
+    const QByteArray settingsBefore = fileBytes(file(kSettingsPart));
+    testsupport::ScopedScriptedPrompts prompts;
+    prompts->allowMessages();
+    platform::tellNextSettingsFailure();
+    {
+        const PrivateCopiesIn full(place);
+        small.fill();
+        for (const Reader& reader : readers())
+            EXPECT_EQ(reader.read(), defaults[reader.name]) << reader.name;
+        for (const Writer& writer : writers())
+            EXPECT_FALSE(writer.save(5)) << writer.name;
+    }
+    EXPECT_EQ(fileBytes(file(kSettingsPart)), settingsBefore);
+    ASSERT_EQ(prompts->texts().size(), 1) << prompts->texts().join('\n').toStdString();
+    const QString told = prompts->texts().front();
+    EXPECT_TRUE(told.contains(QStringLiteral("temporary folder \"%1\"").arg(place))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("default settings"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("neither read nor replaced"))) << told.toStdString();
+    platform::tellNextSettingsFailure();
+}
+
+// Private copies of processes that are gone go; those of a process that runs, and everything
+// that is not one of this user's copies, stay.
+TEST_F(SettingsFiles, OnlyPrivateCopiesOfProcessesThatAreGoneAreRemoved) {
+    QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const PrivateCopiesIn in(place.path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const QString gone = QString::number(child);
+    const QString elsewhere = place.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/inside")));
+
+    const auto folder = [](const QString& path) {
+        EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/deeper")));
+        EXPECT_TRUE(platform::saveFileWhole(path + QStringLiteral("/settings.ini"), "[S]\nk=1\n").isEmpty());
+        EXPECT_TRUE(platform::saveFileWhole(path + QStringLiteral("/.hidden.Ab12Cd"), "x").isEmpty());
+        return true;
+    };
+    const struct {
+        const char* name;
+        QString entry;
+        std::function<bool(const QString& path)> make;
+        bool removed;
+    } cases[] = {
+        {"a gone process's copy", QStringLiteral("tolvarn-settings-%1-aB3dE9").arg(gone), folder, true},
+        {"this process's copy", QStringLiteral("tolvarn-settings-%1-aB3dE9").arg(::getpid()), folder, false},
+        {"the first process's copy", QStringLiteral("tolvarn-settings-1-aB3dE9"), folder, false},
+        {"a copy without a process number", QStringLiteral("tolvarn-settings-aB3dE9"), folder, false},
+        {"a file under a copy's name", QStringLiteral("tolvarn-settings-%1-file01").arg(gone),
+         [](const QString& path) { return platform::saveFileWhole(path, "x").isEmpty(); }, false},
+        {"a link under a copy's name", QStringLiteral("tolvarn-settings-%1-link01").arg(gone),
+         [&](const QString& path) { return QFile::link(elsewhere, path); }, false},
+        {"another user's copy", QStringLiteral("tolvarn-settings-%1-other1").arg(gone),
+         [&](const QString& path) {
+             return folder(path) && ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+         },
+         false},
+    };
+    std::vector<bool> made;
+    for (const auto& c : cases)
+        made.push_back(c.make(place.filePath(c.entry)));
+
+    // A process killed while it writes its private copy (here: past its file size limit).
+    write(kSettingsPart, "[Initialization]\nRecOptions=5\n");
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        const rlimit none{0, 0};
+        const rlimit tiny{8, 8};
+        ::setrlimit(RLIMIT_CORE, &none);
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        const platform::SettingsFile read(file(kSettingsPart));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const QStringList left =
+        QDir(place.path()).entryList({QStringLiteral("tolvarn-settings-%1-*").arg(killed)}, QDir::Dirs);
+    ASSERT_EQ(left.size(), 1);
+
+    platform::removeLeftoverPrivateCopies();
+    EXPECT_FALSE(QFileInfo::exists(place.filePath(left.front())));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (!made[i])
+            continue; // changing a folder's owner takes the right to
+        EXPECT_EQ(!QFileInfo(place.filePath(cases[i].entry)).exists(), cases[i].removed) << cases[i].name;
+    }
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/inside")));
 }
 
 } // namespace
