@@ -50,6 +50,14 @@ Result<ProfileTable> readTable(CDeviceUpdate& device, const CancelCheck& cancell
     return ProfileTable::decode(image);
 }
 
+// The window has no APPLY: it writes again what it shows at the user's next step.
+QString writtenAgainText() {
+    return QObject::tr(
+        "Nothing is written again by itself: your next change, a LOAD, or a click on a settings "
+        "tab (which reads the mouse again) writes them again. Do that before using the mouse's "
+        "profiles.");
+}
+
 QString notReadMessage(const QString& why) {
     return QObject::tr("The mouse's settings could not be read whole, so nothing was written to it. %1")
         .arg(why);
@@ -87,10 +95,10 @@ MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, i
         plan.recordNote = profileNote(*end.activeProfile);
     const BlockResult result = WriteBlock(device.Target(), plan, optionsWith(cancelled));
     if (!result)
-        return MouseWriteOutcome::failed(QObject::tr("The mouse's settings were not written completely: %1 "
-                                                     "Apply them again before using the mouse's profiles.")
-                                             .arg(result.message),
-                                         {}, MouseWriteFault{result.stage != BlockStage::Open});
+        return MouseWriteOutcome::failed(
+            QObject::tr("The mouse's settings were not written completely: %1 %2")
+                .arg(result.message, writtenAgainText()),
+            {}, MouseWriteFault{result.stage != BlockStage::Open});
     return MouseWritten{table, table.slotRecords[0].settings};
 }
 
@@ -121,9 +129,9 @@ MouseWriteOutcome commitTable(CDeviceUpdate& device, const CancelCheck& cancelle
     if (!result)
         return MouseWriteOutcome::failed(
             QObject::tr("The mouse's settings were not written completely: the mouse did not answer the "
-                        "command that finishes the write (sent %1 times), so the write did not finish. "
-                        "Apply them again before using the mouse's profiles.")
-                .arg(result.attempts),
+                        "command that finishes the write (sent %1 times), so the write did not finish. %2")
+                .arg(result.attempts)
+                .arg(writtenAgainText()),
             {}, MouseWriteFault{true});
     return written;
 }

@@ -361,6 +361,11 @@ void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
             OnBnClickedUpdateData();
     } else {
         EnableDeviceControls(false);
+        // The mouse that comes next may be another one: nothing waits for its answer.
+        m_unreadArrival = true;
+        m_restoreAsked = false;
+        m_restoreDeclined = false;
+        m_askedRestore.reset();
     }
     // A page not made yet has no update of its own under way.
     if (m_pages[MOUSE_PAGE_UPDATE] != nullptr)
@@ -390,9 +395,31 @@ void MouseModelDlg::OnFirmwareInfo(const FirmwareInfoOffer& offer) {
 
 void MouseModelDlg::OnFirmwareUpdateEnded(int result) {
     UpdatePage()->OnFirmwareDialogEnded(result);
-    if (result == IDOK && IsConnected())
+    if (result == IDOK && IsConnected()) {
         platform::PostCommand(this, m_params.commands.readData);
+    } else if (IsConnected()) {
+        // An update refused for the version the mouse came back with leaves that version
+        // running: it alone is read, so the window shows what the mouse runs.
+        RunDeviceJob(
+            kDeviceWorker,
+            [](CDeviceUpdate& device, platform::Worker& worker) -> std::optional<DWORD> {
+                const ::Result<DWORD> version =
+                    device.ReadFirmwareVersion([&worker] { return worker.cancelled(); });
+                return version ? std::optional<DWORD>(version.value()) : std::nullopt;
+            },
+            [this](std::optional<DWORD> version) { OnFirmwareVersionRead(version); });
+    }
     update(QRect(QPoint(54, 626), QPoint(224, 654)));
+}
+
+void MouseModelDlg::OnFirmwareVersionRead(std::optional<DWORD> version) {
+    if (version && IsConnected()) {
+        m_firmwareVersion = *version;
+        UpdateTarget().dwCurrentVersion = *version;
+        ShowLoadSave();
+        update();
+    }
+    RunDeferred();
 }
 
 void MouseModelDlg::OnTab(int pageIndex) {
@@ -464,18 +491,19 @@ void MouseModelDlg::OnTimer(UINT id) {
     case IDT_STATUS_POLL:
         ++m_statusPollTicks;
         // A window in the tray shows nothing: the timer runs on and the mouse is not asked.
-        if (m_pageIndex == MOUSE_PAGE_STATUS && isVisible())
-            ReadCurrentDpiStage();
+        // Nor while a job runs or a read is taken: the read shows the stage itself.
+        if (m_pageIndex == MOUSE_PAGE_STATUS && isVisible() && !IsBusy())
+            ReadCurrentDpiStage(false);
         break;
     case IDT_DPI_STATE:
         ++m_dpiStateTicks;
-        // Only the window in front asks the mouse; behind another one the timer runs on and
-        // nothing is sent.
-        if (!isActiveWindow())
+        // Only the window in front asks the mouse; behind another one, or while a job runs,
+        // the timer runs on and nothing is sent.
+        if (!isActiveWindow() || IsBusy())
             break;
         KillTimer(id);
         if (ShowsDpiStage(m_pageIndex)) {
-            ReadCurrentDpiStage();
+            ReadCurrentDpiStage(m_pageIndex == MOUSE_PAGE_SUPERSPEED);
             SetTimer(IDT_DPI_STATE, kDpiStatePollEveryMs);
         }
         break;
@@ -485,10 +513,20 @@ void MouseModelDlg::OnTimer(UINT id) {
     }
 }
 
-void MouseModelDlg::ReadCurrentDpiStage() {
+void MouseModelDlg::ReadCurrentDpiStage(bool superspeedPoll) {
     RunDeviceJob(
         kPollWorker, [](CDeviceUpdate& device, platform::Worker&) { return readDpiStage(device); },
-        [this](std::optional<DWORD> stage) { ShowLiveDpiStage(stage); });
+        [this, superspeedPoll](std::optional<DWORD> stage) {
+            // A read that began meanwhile brings the stage with what it shows.
+            if (!stage || IsBusy())
+                return;
+            const bool superspeed = superspeedPoll && m_pageIndex == MOUSE_PAGE_SUPERSPEED;
+            const bool changed = SuperspeedPage()->ShownStage() != *stage;
+            const bool first = std::exchange(m_firstSuperspeedTick, false);
+            ShowLiveDpiStage(stage);
+            if (superspeed && (first || changed))
+                LookForChanges();
+        });
 }
 
 bool MouseModelDlg::ShowsDpiStage(int pageIndex) {
@@ -503,13 +541,21 @@ void MouseModelDlg::ShowLiveDpiStage(std::optional<DWORD> stage) {
     // A failed read keeps the stage shown.
     if (!stage)
         return;
-    const bool changed = m_loaded.DpiStage != *stage;
     m_loaded.DpiStage = *stage;
     StatusPage()->update();
     SuperspeedPage()->ShowCurrentStage(*stage);
     ColorPage()->ShowCurrentStage(*stage);
-    if (changed)
-        LookForChanges();
+}
+
+bool MouseModelDlg::RefreshTakesDpiStage() const {
+    return m_pageIndex == MOUSE_PAGE_SUPERSPEED || (m_pageIndex == MOUSE_PAGE_STATUS && m_profileLoading);
+}
+
+std::optional<ProfileTable> MouseModelDlg::KeptForWrites() const {
+    // A mouse without a serial number is told from another of its model only by its table.
+    if (m_unitSerialNumber.isEmpty() && (m_restoreAsked || m_restoreDeclined))
+        return std::nullopt;
+    return m_table;
 }
 
 void MouseModelDlg::OnBnClickedReadData() {
@@ -543,13 +589,9 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
         return;
     }
     const MouseRead& read = result.value();
-    // The list the pages and the macro manager share changes here, on the user-interface
-    // thread, never on the worker that read it.
-    if (read.macros) {
-        TakeMacroStoreRead(*read.macros, {KRAM_CAPACITY_MOUSE, MACRO_ERASE_BLOCK_MOUSE});
-        m_macrosWanted = false;
-        ++m_macroReadsDone;
-    }
+    // Busy until the read is on the pages: no poll, timer or change check acts on half of it,
+    // and what it has to tell waits for its end.
+    m_takingRead = true;
     m_firmwareVersion = read.firmwareVersion;
     UpdateTarget().dwCurrentVersion = read.firmwareVersion;
     // What the mouse holds is known again: a difference found from here on is written.
@@ -564,14 +606,20 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
         MarkProfileButtons();
     }
     bool anotherMouse = false;
+    bool ask = false;
+    std::optional<ProfileTable> toKeep;
+    QString told;
     if (read.table) {
+        const ProfileTable& table = read.table.value();
         // An edit waiting for the mouse read before is that mouse's: another mouse of the model
-        // (another serial number; without one, a whole table that is not the one the mouse read
-        // before was known to hold) is shown as it is.
-        const bool whole = !read.tableWriteCut && read.table.value().ownerId() != PROFILE_TABLE_ERASED_WORD;
-        anotherMouse = m_readsDone > 0 &&
-                       (read.serialNumber != m_unitSerialNumber ||
-                        (read.serialNumber.isEmpty() && whole && m_table && read.table.value() != *m_table));
+        // (another serial number; without one, a mouse that arrived since or a whole table
+        // that is not the one the mouse read before was known to hold) is shown as it is.
+        const bool arrived = std::exchange(m_unreadArrival, false);
+        const bool whole = !read.tableWriteCut && table.ownerId() != PROFILE_TABLE_ERASED_WORD;
+        anotherMouse =
+            m_readsDone > 0 &&
+            (read.serialNumber != m_unitSerialNumber ||
+             (read.serialNumber.isEmpty() && (arrived || (whole && m_table && table != *m_table))));
         m_unitSerialNumber = read.serialNumber;
         // Another mouse of the model with a serial number has a kept table of its own.
         if (const QString path = unitFilePath(keptProfileTablePath(DataFolder(), HID_VID, m_params.productId),
@@ -580,40 +628,93 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
             m_keptTablePath = path;
             m_table = loadKeptProfileTable(path);
         }
-        const WriteBase base = writeBaseFor(read.table.value(), m_table, read.tableWriteCut);
-        const MouseSettings slot = slotSettingsOrDefault(base.table, 0, Tag(), m_loaded);
+        const WriteBase base = writeBaseFor(table, m_table, read.tableWriteCut);
+        // Without a serial number the kept table may be another mouse's, unless the mouse has
+        // stayed since it was read whole: the user decides, once for the connection.
+        const bool mayBeAnother = base.restored && m_table && read.serialNumber.isEmpty() &&
+                                  (arrived || m_readsDone == 0 || m_restoreAsked || m_restoreDeclined);
+        ask = mayBeAnother && !m_restoreAsked && !m_restoreDeclined;
+        if (ask) {
+            m_restoreAsked = true;
+            m_askedRestore = base.table;
+        }
+        anotherMouse = anotherMouse || mayBeAnother;
+        const bool restore = base.restored && !mayBeAnother;
+        const MouseSettings slot =
+            slotSettingsOrDefault(mayBeAnother ? table : base.table, 0, Tag(), m_loaded);
         m_loaded = slot;
         m_device = slot;
         m_pending = slot;
-        m_deviceUnknown = base.restored;
-        if (base.restored) {
-            // The kept table stays what it was: the write that follows restores it.
+        m_deviceUnknown = restore;
+        if (base.restored)
             ++m_damagedReads;
+        if (restore) {
+            // The kept table stays what it was: the write that follows restores it.
             platform::PostCommand(this, IDC_MOUSE_APPLYSTATE);
-            // Told once the write is under way: the message waits for the user.
-            QTimer::singleShot(0, this, [] {
-                platform::prompts().message(
-                    tr("The mouse's settings are damaged; a write may have been cut short. Its "
-                       "profiles and owner id are written again now, as they were read last."),
-                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
-            });
-        } else {
-            KeepTable(read.table.value());
+            told = tr("The mouse's settings are damaged; a write may have been cut short. Its "
+                      "profiles and owner id are written again now, as they were read last.");
+        } else if (!mayBeAnother) {
+            toKeep = table;
         }
     } else {
-        platform::prompts().message(
-            tr("The mouse's settings could not be read: %1").arg(read.table.message()),
-            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        told = tr("The mouse's settings could not be read: %1").arg(read.table.message());
     }
     m_current = platform::desktopMouseSettings().values();
     ++m_readsDone;
     if (anotherMouse)
         m_editsSince = m_edited;
-    ShowBrought(m_loaded);
+    ShowBrought(m_loaded, true, RefreshTakesDpiStage() ? read.dpiStage : std::nullopt);
     // The highlighted stage is the mouse's own from the start, not from the first poll on.
     if (RefreshReadsDpiStage(m_pageIndex))
         ShowLiveDpiStage(read.dpiStage);
     update();
+    m_takingRead = false;
+    // Told once the read is on the pages: a message waits for the user, and the window goes
+    // on under it.
+    if (toKeep)
+        KeepTable(*toKeep);
+    // The list the pages and the macro manager share changes here, on the user-interface
+    // thread, never on the worker that read it.
+    if (read.macros) {
+        m_macrosWanted = false;
+        ++m_macroReadsDone;
+        TakeMacroStoreRead(*read.macros, {KRAM_CAPACITY_MOUSE, MACRO_ERASE_BLOCK_MOUSE});
+    }
+    if (!told.isEmpty()) {
+        QTimer::singleShot(0, this, [told] {
+            platform::prompts().message(told, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        });
+    }
+    if (ask)
+        QTimer::singleShot(0, this, [this] { AskToRestore(); });
+}
+
+void MouseModelDlg::AskToRestore() {
+    const bool yes =
+        platform::prompts().message(
+            tr("The mouse's settings are damaged; a write may have been cut short. The mouse has no serial "
+               "number, so the profiles and owner id this program last read whole from a mouse of this "
+               "model may be another mouse's. Write them to this mouse in their place?\n\nWith No, the "
+               "mouse keeps what it holds and is shown as it is."),
+            platform::PromptButtons::YesNoDefaultNo,
+            platform::PromptIcon::Warning) == platform::PromptAnswer::Yes;
+    // The mouse went away meanwhile: its answer is for the next read of the one that comes.
+    if (!m_restoreAsked || !m_askedRestore)
+        return;
+    m_restoreAsked = false;
+    const ProfileTable restored = *std::exchange(m_askedRestore, std::nullopt);
+    if (!yes) {
+        m_restoreDeclined = true;
+        return;
+    }
+    // The write that follows restores the table from the kept one.
+    const MouseSettings slot = slotSettingsOrDefault(restored, 0, Tag(), m_loaded);
+    m_device = slot;
+    m_pending = slot;
+    m_deviceUnknown = true;
+    m_editsSince = m_edited;
+    ShowBrought(slot, false);
+    platform::PostCommand(this, IDC_MOUSE_APPLYSTATE);
 }
 
 void MouseModelDlg::OnDeviceMacrosChanged() {
@@ -626,11 +727,14 @@ MouseSettings MouseModelDlg::WithEditsKept(const MouseSettings& brought) const {
     return keepEditsOver(brought, m_editsSince, m_edited);
 }
 
-void MouseModelDlg::ShowBrought(MouseSettings brought, bool lookForChanges) {
+void MouseModelDlg::ShowBrought(MouseSettings brought, bool lookForChanges, std::optional<DWORD> liveStage) {
     m_loaded = WithEditsKept(brought);
+    const bool editsKept = m_loaded != brought;
+    if (liveStage)
+        m_loaded.DpiStage = *liveStage;
     m_edited = m_loaded;
     RefreshPages(lookForChanges);
-    if (m_loaded != brought)
+    if (editsKept)
         LookForChanges();
 }
 
@@ -640,6 +744,7 @@ void MouseModelDlg::RefreshPages(bool lookForChanges) {
     case MOUSE_PAGE_SUPERSPEED:
         SuperspeedPage()->RefreshFromSettings();
         SuperspeedPage()->StartDpiStatePoll();
+        m_firstSuperspeedTick = true;
         SetTimer(IDT_DPI_STATE, kDpiStatePollMs);
         break;
     case MOUSE_PAGE_ADVANCED:
@@ -718,7 +823,8 @@ void MouseModelDlg::EnableApply(bool enable) {
 }
 
 bool MouseModelDlg::DeferWhileBusy(UINT id) {
-    if (!IsBusy())
+    // A mouse that arrived is written only once it was read: it may be another one.
+    if (!IsBusy() && !m_unreadArrival)
         return false;
     if (std::find(m_deferred.begin(), m_deferred.end(), id) == m_deferred.end())
         m_deferred.push_back(id);
@@ -766,7 +872,7 @@ void MouseModelDlg::OnBnClickedApply() {
     if (pageAppliesDesktopValues(m_pageIndex))
         ApplyDesktopValues();
     ApplyRequest request{Tag(),           m_edited,         m_pageIndex == MOUSE_PAGE_UPDATE,
-                         m_activeProfile, m_profileLoading, m_table};
+                         m_activeProfile, m_profileLoading, KeptForWrites()};
     RunMouseJob(
         [request](CDeviceUpdate& device, platform::Worker& worker) {
             return applyToMouse(device, request, [&worker] { return worker.cancelled(); });
@@ -842,7 +948,7 @@ void MouseModelDlg::OnBnClickedLoad() {
     const int profile = m_activeProfile;
     const MouseSettings previous = m_loaded;
     RunMouseJob(
-        [tag, profile, previous, kept = m_table,
+        [tag, profile, previous, kept = KeptForWrites(),
          withDpiStage = RefreshReadsDpiStage(m_pageIndex)](CDeviceUpdate& device, platform::Worker& worker) {
             ::Result<LoadedProfile> load =
                 loadProfile(device, tag, profile, previous, kept, [&worker] { return worker.cancelled(); });
@@ -862,7 +968,7 @@ void MouseModelDlg::OnBnClickedLoad() {
             const LoadedProfile& load = read.value();
             m_profileLoading = true;
             m_applyHeld = false;
-            ShowBrought(load.profile);
+            ShowBrought(load.profile, true, RefreshTakesDpiStage() ? job.second : std::nullopt);
             m_pending = m_edited;
             EnableApply(m_deviceUnknown || load.workingSlot != m_pending);
             if (RefreshReadsDpiStage(m_pageIndex))
@@ -883,7 +989,7 @@ void MouseModelDlg::OnBnClickedSave() {
         return;
     m_activeProfile = profileSlotFor(m_activeProfile);
     CommitDpiEdits();
-    SaveRequest request{Tag(), m_edited, m_pageIndex, m_activeProfile, m_table};
+    SaveRequest request{Tag(), m_edited, m_pageIndex, m_activeProfile, KeptForWrites()};
     RunMouseJob(
         [request](CDeviceUpdate& device, platform::Worker& worker) {
             return saveProfile(device, request, [&worker] { return worker.cancelled(); });
@@ -922,7 +1028,7 @@ void MouseModelDlg::OnBnClickedDefault() {
         m_pending = m_edited;
         m_loaded = m_edited;
         RunMouseJob(
-            [kept = m_table](CDeviceUpdate& device, platform::Worker& worker) {
+            [kept = KeptForWrites()](CDeviceUpdate& device, platform::Worker& worker) {
                 return commitMouse(device, kept, [&worker] { return worker.cancelled(); });
             },
             [this](MouseCommitOutcome outcome) {
@@ -944,7 +1050,8 @@ void MouseModelDlg::OnBnClickedDefault() {
     m_pending = m_edited;
     m_loaded = m_edited;
     DefaultRequest request{Tag(), m_edited,
-                           m_pageIndex < MOUSE_PAGE_SUPERSPEED || m_pageIndex > MOUSE_PAGE_COLOR, m_table};
+                           m_pageIndex < MOUSE_PAGE_SUPERSPEED || m_pageIndex > MOUSE_PAGE_COLOR,
+                           KeptForWrites()};
     RunMouseJob(
         [request, withDpiStage = RefreshReadsDpiStage(m_pageIndex)](CDeviceUpdate& device,
                                                                     platform::Worker& worker) {
@@ -962,7 +1069,7 @@ void MouseModelDlg::OnBnClickedDefault() {
             CommandButton(m_params.commands.save)->setEnabled(true);
             // A failed Default was told once; it is written again when the user changes
             // something, not by the refresh.
-            ShowBrought(m_loaded, outcome.ok());
+            ShowBrought(m_loaded, outcome.ok(), RefreshTakesDpiStage() ? job.second : std::nullopt);
             if (RefreshReadsDpiStage(m_pageIndex))
                 ShowLiveDpiStage(job.second);
             RunDeferred();

@@ -97,7 +97,8 @@ public:
     int DpiStateTicks() const { return m_dpiStateTicks; }
     // Ticks of the Status tab's poll timer, also those that asked nothing.
     int StatusPollTicks() const { return m_statusPollTicks; }
-    bool IsBusy() const { return IsWorkerRunning(kDeviceWorker); }
+    // A job on the mouse runs, or a read is being taken into the pages.
+    bool IsBusy() const { return IsWorkerRunning(kDeviceWorker) || m_takingRead; }
 
     platform::DesktopMouseValues& WantedDesktopValues() { return m_wanted; }
     const platform::DesktopMouseValues& CurrentDesktopValues() const { return m_current; }
@@ -149,14 +150,26 @@ private:
     void ApplyRead(const ::Result<MouseRead>& read);
     // lookForChanges: the Status tab's refresh applies what differs from the mouse.
     void RefreshPages(bool lookForChanges = true);
-    void ReadCurrentDpiStage();
+    // superspeedPoll: the Superspeed page's poll, whose first tick after a refresh and every
+    // stage change look for changes; the other reads only show the stage.
+    void ReadCurrentDpiStage(bool superspeedPoll);
     // The Superspeed and Color pages show the mouse's current DPI stage.
     static bool ShowsDpiStage(int pageIndex);
     // A refresh of the page reads the mouse's current DPI stage with it (the Status page's
     // DPI line names it too).
     static bool RefreshReadsDpiStage(int pageIndex);
-    // A stage other than the one shown looks for changes, as an edit does.
+    // Shows the mouse's stage on the pages; it goes into LoadedSettings only.
     void ShowLiveDpiStage(std::optional<DWORD> stage);
+    // The refreshes whose pages take the mouse's stage into the record they show, before it
+    // becomes the edited one: the Superspeed page's, and every page's during a LOAD on the
+    // Status tab.
+    bool RefreshTakesDpiStage() const;
+    // The kept table a write or a LOAD may restore a cut table from: none while the mouse read
+    // may be another one whose restore the user has not agreed to.
+    std::optional<ProfileTable> KeptForWrites() const;
+    // The question whether a table that may be another mouse's goes over this one's.
+    void AskToRestore();
+    void OnFirmwareVersionRead(std::optional<DWORD> version);
     // OnSettingsChanged without the user: a refresh, a poll, the retry timer.
     void LookForChanges();
     void OnBnClickedApplyState();
@@ -188,8 +201,10 @@ private:
     // A record a job brought, with the pages' changes from the job's editsSince over it.
     MouseSettings WithEditsKept(const MouseSettings& brought) const;
     // Shows brought (the record a job handed back) on the pages with the pages' changes kept
-    // over it (WithEditsKept); those go to the mouse as any change does.
-    void ShowBrought(MouseSettings brought, bool lookForChanges = true);
+    // over it (WithEditsKept); those go to the mouse as any change does. liveStage: the stage
+    // the refresh read (RefreshTakesDpiStage), taken before the pages' record is made.
+    void ShowBrought(MouseSettings brought, bool lookForChanges = true,
+                     std::optional<DWORD> liveStage = std::nullopt);
     // A device command that finds the mouse's worker busy runs once it is free.
     bool DeferWhileBusy(UINT id);
     void RunDeferred();
@@ -215,6 +230,18 @@ private:
     // The serial number of the mouse read last (empty: it has none).
     QString m_unitSerialNumber;
     int m_damagedReads = 0;
+    // Set while a read's result is taken into the pages (IsBusy).
+    bool m_takingRead = false;
+    // The mouse left since the last read: the next one may be another mouse.
+    bool m_unreadArrival = false;
+    // The restore of a cut table from a kept one that may be another mouse's: asked and not
+    // answered yet, or declined for this connection.
+    bool m_restoreAsked = false;
+    bool m_restoreDeclined = false;
+    // The table the asked restore writes.
+    std::optional<ProfileTable> m_askedRestore;
+    // The Superspeed poll's next tick is its first after a refresh.
+    bool m_firstSuperspeedTick = false;
     platform::DesktopMouseValues m_current;
     platform::DesktopMouseValues m_wanted;
 

@@ -150,13 +150,16 @@ void MouseUpdatePage::OnBnClickedOpen() {
 
 // A cancelled or refused choice leaves the file named before in place: Update still tries it.
 bool MouseUpdatePage::BrowseSufFile() {
+    // The first choice of a run starts in the data folder, the next ones where the last one was.
+    const QString folder = m_openFolder.isEmpty() ? m_owner.DataFolder() : m_openFolder;
     const QString path =
-        platform::prompts().openFileName({}, {}, QStringLiteral("Safety Update Files(suf) (*.suf)"));
+        platform::prompts().openFileName({}, folder, QStringLiteral("Safety Update Files(suf) (*.suf)"));
     if (path.isEmpty()) {
         m_fileAccepted = false;
         m_popup->ShowCentered(false);
         return false;
     }
+    m_openFolder = QFileInfo(path).absolutePath();
     if (!LoadFile(path))
         return false;
     m_filePath = path;

@@ -136,6 +136,8 @@ private:
     bool m_fileAccepted = false;
     // The last accepted file, which Update writes; emptied when it is written or unusable.
     QString m_filePath;
+    // Where the last OPEN's choice was; empty before the first.
+    QString m_openFolder;
     bool m_heldByUs = false; // the mouse was restarted into its boot loader by this update
     bool m_inProgress = false;
     bool m_waitingForBootLoader = false;

@@ -3,7 +3,7 @@
 #include "e2e/hub/program_process.h"
 #include "mouse/profile_table.h"
 
-#include <QFile>
+#include <QDir>
 
 namespace {
 
@@ -31,15 +31,21 @@ devsim::Faults strictFlash() {
 
 class MouseProcess : public ProgramProcess {
 protected:
-    QString keptTable() const {
-        return home() + QStringLiteral("/Documents/TOLVARNCONTROLCENTER/MouseProfileTable_1C6C_C804.bin");
+    // The unit's kept table, named by its serial number.
+    bool tableKept() const {
+        return !QDir(home() + QStringLiteral("/Documents/TOLVARNCONTROLCENTER"))
+                    .entryList({QStringLiteral("MouseProfileTable_1C6C_C804_S*.bin")}, QDir::Files)
+                    .isEmpty();
     }
 };
 
 // A table left cut, a program killed while it writes the table back at piece 10, and a
 // third start: profiles 1 to 3 and the owner id are those of the last whole read.
 TEST_F(MouseProcess, AWriteKilledAtPiece10IsPutRightAtTheNextStart) {
-    devsim::Device& mouse = bus.simulator().addDevice(devsim::Product::Harvex);
+    // With a serial number the kept table is the mouse's own: the repair asks nothing.
+    devsim::Device& mouse = bus.simulator().addUnpluggedDevice(devsim::Product::Harvex);
+    mouse.setSerialNumber("M1");
+    mouse.plugIn();
     mouse.setFaults(strictFlash());
     ProfileTable before = tableOf(mouse);
     for (std::size_t slot = 1; slot < PROFILE_SLOT_COUNT; ++slot)
@@ -50,7 +56,7 @@ TEST_F(MouseProcess, AWriteKilledAtPiece10IsPutRightAtTheNextStart) {
     // A first run reads the table whole and keeps it.
     {
         auto copy = start();
-        ASSERT_TRUE(copy->waitUntil([&] { return QFile::exists(keptTable()); })) << copy->log().toStdString();
+        ASSERT_TRUE(copy->waitUntil([&] { return tableKept(); })) << copy->log().toStdString();
     }
     // What a write cut at piece 20 leaves.
     mouse.writeFlash(REGION_DATAFLASH, PROFILE_TABLE_ADDR + 20 * FLASH_PIECE_MAX,

@@ -132,7 +132,8 @@ TEST_F(MouseCommit, AnUnansweredCommitIsToldAndItsRecordStaysUntilOneRestore) {
     EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[1]);
 }
 
-// A table cut in an earlier run is found at opening and written back once.
+// A table cut in an earlier run is found at opening and, once the user agreed, written back
+// once.
 TEST_F(MouseCommit, ATableCutInAnEarlierRunIsWrittenBackOnce) {
     devsim::Device& mouse = plug(Product::Harvex);
     mouse.setFaults(strictFlash());
@@ -143,7 +144,7 @@ TEST_F(MouseCommit, ATableCutInAnEarlierRunIsWrittenBackOnce) {
     std::fill(cut.begin() + 10 * FLASH_PIECE_MAX, cut.end(), 0xFF);
     mouse.writeFlash(REGION_DATAFLASH, PROFILE_TABLE_ADDR, cut);
 
-    prompts->expectMessage(QStringLiteral("written again now"));
+    prompts->expectMessage(QStringLiteral("may be another mouse's"), platform::PromptAnswer::Yes);
     MouseModelDlg& window = open(kHarvex);
     ASSERT_TRUE(waitForWrites(1));
     ASSERT_TRUE(waitToldAndIdle());

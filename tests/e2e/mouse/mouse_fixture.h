@@ -84,6 +84,16 @@ protected:
     }
     ~MouseTest() override { platform::setDesktopMouseSettings(nullptr); }
 
+    // A mouse runs in the DPI stage its working slot stores, until a test or its button
+    // changes it: the refreshes that read the stage find what the table holds.
+    devsim::Device& plug(devsim::Product product) {
+        devsim::Device& device = HubTest::plug(product);
+        if (product == devsim::Product::Harvex || product == devsim::Product::HarvexPro ||
+            product == devsim::Product::Harvex3389 || product == devsim::Product::Jostrel)
+            device.setRegister(MOUSEREG_DPI_STAGE, tableOf(device).slotRecords[0].settings.DpiStage);
+        return device;
+    }
+
     // Opens the model's window from the hub and waits for its first whole read.
     MouseModelDlg& open(const MouseRow& row) {
         startHub();

@@ -89,7 +89,8 @@ TEST_F(CutApply, TheActiveProfileSurvivesAnApplyCutByAnUnplug) {
     ASSERT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 0u);
 
     mouse.setFaults(strictFlash());
-    prompts->expectMessage(QStringLiteral("written again now"));
+    // A mouse without a serial number that comes back may be another one: Yes repairs it.
+    prompts->expectMessage(QStringLiteral("may be another mouse's"), platform::PromptAnswer::Yes);
     const int writes = window.WritesDone();
     mouse.plugIn();
     ASSERT_TRUE(waitForWriteBack(writes));
@@ -102,8 +103,8 @@ TEST_F(CutApply, TheActiveProfileSurvivesAnApplyCutByAnUnplug) {
     EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[1]);
 }
 
-// A table cut by an earlier run (its pieces from the 10th on erased) is found at opening,
-// said, and written back at once from the table that run kept; the working slot that the
+// A table cut by an earlier run (its pieces from the 10th on erased) is found at opening and,
+// once the user agreed, written back from the table that run kept; the working slot that the
 // cut write had completed stays.
 TEST_F(CutApply, ATableCutInAnEarlierRunIsRestoredAtOpening) {
     devsim::Device& mouse = plug(Product::Harvex);
@@ -118,7 +119,7 @@ TEST_F(CutApply, ATableCutInAnEarlierRunIsRestoredAtOpening) {
     std::fill(cut.begin() + 10 * FLASH_PIECE_MAX, cut.end(), 0xFF);
     mouse.writeFlash(REGION_DATAFLASH, PROFILE_TABLE_ADDR, cut);
 
-    prompts->expectMessage(QStringLiteral("written again now"));
+    prompts->expectMessage(QStringLiteral("may be another mouse's"), platform::PromptAnswer::Yes);
     MouseModelDlg& window = open(kHarvex);
     ASSERT_TRUE(waitForWrites(1));
     EXPECT_EQ(window.DamagedReads(), 1);

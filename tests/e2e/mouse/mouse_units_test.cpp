@@ -1,5 +1,6 @@
 // Two mice of one model, A's Apply cut short by an unplug and B plugged in its place: B's table
-// is read as it is, and A is still repaired afterwards.
+// is read as it is, and A is still repaired afterwards; without serial numbers a repair from
+// the kept table asks first.
 #include "e2e/mouse/mouse_fixture.h"
 #include "mouse/advanced_values.h"
 #include "mouse/ui/mouse_advanced_page.h"
@@ -10,6 +11,7 @@ namespace {
 using devsim::Product;
 
 constexpr MouseRow kHarvex{Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX};
+const QString kMayBeAnother = QStringLiteral("may be another mouse's");
 
 // Profiles of their own for each mouse, so that a table taken from the other one shows.
 ProfileTable profilesOf(ProfileTable table, DWORD dpiBase) {
@@ -20,17 +22,73 @@ ProfileTable profilesOf(ProfileTable table, DWORD dpiBase) {
     return table;
 }
 
-class MouseUnitsTest : public MouseTest, public testing::WithParamInterface<bool> {
+class TwoMice : public MouseTest {
 protected:
     devsim::Device& unit(const std::string& serial, DWORD dpiBase) {
         devsim::Device& mouse = bus.simulator().addUnpluggedDevice(Product::Harvex);
-        mouse.setSerialNumber(GetParam() ? serial : std::string());
+        mouse.setSerialNumber(serial);
         setTable(mouse, profilesOf(tableOf(mouse), dpiBase));
         return mouse;
     }
     void plugIn(devsim::Device& mouse) {
         mouse.plugIn();
         DeviceWatcher::Instance().Poll();
+    }
+    // Opens the window on A and cuts an Apply of a lift-off change by A's unplug: the table
+    // read and about 20 pieces of the write arrive.
+    MouseModelDlg& openAndCutAnApply(devsim::Device& a) {
+        plugIn(a);
+        MouseModelDlg& window = open(kHarvex);
+        showTab(mouseModelParams(kHarvex.model).commands.tabAdvanced);
+        devsim::Faults cut;
+        cut.disconnectAfterReports = 60;
+        a.setFaults(cut);
+        prompts->expectMessage(QStringLiteral("not written completely"));
+        window.AdvancedPage()->OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !a.present(); }, kPatienceMs));
+        EXPECT_TRUE(waitToldAndIdle());
+        EXPECT_EQ(tableOf(a).ownerId(), PROFILE_TABLE_ERASED_WORD);
+        a.setFaults({});
+        return window;
+    }
+    // Plugs the mouse in and waits for the read it sets off and what the read had to tell.
+    void plugInAndWaitForItsRead(MouseModelDlg& window, devsim::Device& mouse) {
+        const int reads = window.ReadsDone();
+        plugIn(mouse);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return window.ReadsDone() > reads && !window.IsBusy() && prompts->scriptDone();
+            },
+            kPatienceMs));
+    }
+    // The Status tab's refresh looks for changes, and its poll runs a few times.
+    void letTheStatusTabRun(MouseModelDlg& window) {
+        showTab(mouseModelParams(kHarvex.model).commands.tabStatus);
+        const int ticks = window.StatusPollTicks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.StatusPollTicks() >= ticks + 3; }, kPatienceMs));
+        ASSERT_TRUE(waitIdle());
+    }
+    bool nothingWrittenSinceCleared() {
+        const std::vector<BYTE> codes = sentCodes();
+        return count(codes, HIDCMD_ERASE) == 0 && count(codes, HIDCMD_WRITE) == 0 &&
+               count(codes, HIDCMD_MOUSE_COMMIT) == 0;
+    }
+    // The buttons of the first message that said text.
+    std::optional<platform::PromptButtons> buttonsOf(const QString& text) {
+        const QStringList texts = prompts->texts();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (texts[i].contains(text))
+                return prompts->buttons().at(static_cast<std::size_t>(i));
+        }
+        return std::nullopt;
+    }
+};
+
+class MouseUnitsTest : public TwoMice, public testing::WithParamInterface<bool> {
+protected:
+    devsim::Device& unit(const std::string& serial, DWORD dpiBase) {
+        return TwoMice::unit(GetParam() ? serial : std::string(), dpiBase);
     }
 };
 
@@ -39,20 +97,7 @@ TEST_P(MouseUnitsTest, AnotherMouseOfTheModelIsLeftAsItIsAndTheCutOneIsStillRepa
     devsim::Device& b = unit("B2", 3000);
     const ProfileTable tableA = tableOf(a);
     const ProfileTable tableB = tableOf(b);
-    plugIn(a);
-    MouseModelDlg& window = open(kHarvex);
-    showTab(mouseModelParams(kHarvex.model).commands.tabAdvanced);
-
-    // The table read and about 20 pieces of the write arrive; A goes away.
-    devsim::Faults cut;
-    cut.disconnectAfterReports = 60;
-    a.setFaults(cut);
-    prompts->expectMessage(QStringLiteral("not written completely"));
-    window.AdvancedPage()->OnLiftOffCommand(LIFT_OFF_COMMANDS[1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.present(); }, kPatienceMs));
-    ASSERT_TRUE(waitToldAndIdle());
-    ASSERT_EQ(tableOf(a).ownerId(), PROFILE_TABLE_ERASED_WORD);
-    a.setFaults({});
+    MouseModelDlg& window = openAndCutAnApply(a);
 
     // B, whole, is read as it is: not damaged, and never given A's profiles or owner.
     const int reads = window.ReadsDone();
@@ -78,13 +123,71 @@ TEST_P(MouseUnitsTest, AnotherMouseOfTheModelIsLeftAsItIsAndTheCutOneIsStillRepa
     // A comes back and gets its profiles and owner back.
     b.unplug();
     DeviceWatcher::Instance().Poll();
-    prompts->expectMessage(QStringLiteral("written again now"));
+    // Without a serial number A may be B for all the window knows: it asks, and Yes repairs.
+    if (GetParam())
+        prompts->expectMessage(QStringLiteral("written again now"));
+    else
+        prompts->expectMessage(kMayBeAnother, platform::PromptAnswer::Yes);
     const int writes = window.WritesDone();
     plugIn(a);
     ASSERT_TRUE(waitForWriteBack(writes));
     EXPECT_EQ(window.DamagedReads(), 1);
     expectProfilesOf(tableOf(a), tableA);
     expectProfilesOf(tableOf(b), tableB);
+    if (!GetParam()) {
+        EXPECT_EQ(buttonsOf(kMayBeAnother), platform::PromptButtons::YesNoDefaultNo);
+    }
+}
+
+// B without a serial number holds A's table from before A's cut Apply, as two fresh mice of a
+// model do: a whole table, read as it is without a question, and nothing of A's goes to B.
+TEST_F(TwoMice, ATwinHoldingTheTableFromBeforeTheCutApplyIsReadAsItIs) {
+    devsim::Device& a = unit({}, 2000);
+    devsim::Device& b = unit({}, 2000);
+    const ProfileTable table = tableOf(b);
+    ASSERT_EQ(tableOf(a), table);
+    MouseModelDlg& window = openAndCutAnApply(a);
+
+    bus.simulator().clearTranscript();
+    plugInAndWaitForItsRead(window, b);
+    letTheStatusTabRun(window);
+    EXPECT_EQ(window.DamagedReads(), 0);
+    EXPECT_EQ(tableOf(b), table);
+    EXPECT_EQ(b.finishCount(), 0u);
+    EXPECT_TRUE(nothingWrittenSinceCleared());
+    EXPECT_EQ(window.DeviceSettings(), table.slotRecords[0].settings);
+    EXPECT_EQ(window.EditedSettings().LiftOffCode, table.slotRecords[0].settings.LiftOffCode);
+}
+
+// A without a serial number comes back with its cut table: the repair from the kept table
+// asks, No is its default, and No writes nothing; the user's next change goes over the table
+// as the mouse holds it, not over the kept one.
+TEST_F(TwoMice, NoToARepairThatMayBeAnotherMousesWritesNothing) {
+    devsim::Device& a = unit({}, 2000);
+    MouseModelDlg& window = openAndCutAnApply(a);
+    const ProfileTable cut = tableOf(a);
+
+    bus.simulator().clearTranscript();
+    const int writes = window.WritesDone();
+    const std::size_t finishes = a.finishCount();
+    prompts->expectMessage(kMayBeAnother, platform::PromptAnswer::No);
+    plugInAndWaitForItsRead(window, a);
+    EXPECT_EQ(buttonsOf(kMayBeAnother), platform::PromptButtons::YesNoDefaultNo);
+    letTheStatusTabRun(window);
+    EXPECT_EQ(tableOf(a), cut);
+    EXPECT_EQ(a.finishCount(), finishes);
+    EXPECT_EQ(window.WritesDone(), writes);
+    EXPECT_TRUE(nothingWrittenSinceCleared());
+    EXPECT_EQ(window.DeviceSettings(), cut.slotRecords[0].settings);
+    // Asked once for the connection: the tab's read above did not ask again.
+    EXPECT_EQ(prompts->texts().filter(kMayBeAnother).size(), 1);
+
+    window.AdvancedPage()->OnLiftOffCommand(LIFT_OFF_COMMANDS[3]);
+    ASSERT_TRUE(waitForWrites(writes + 1));
+    const ProfileTable after = tableOf(a);
+    EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[3]);
+    expectProfileSlotsOf(after, cut);
+    EXPECT_EQ(after.ownerId(), cut.ownerId());
 }
 
 INSTANTIATE_TEST_SUITE_P(Harvex, MouseUnitsTest, testing::Bool(),

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -316,6 +317,12 @@ TEST_F(MouseFirmwareTest, AfterAFailedWriteOpenTakesAnotherFile) {
     EXPECT_EQ(mouse.readFlash(REGION_APROM, 0, kBodySize), other);
     EXPECT_EQ(mouse.mode(), Mode::Application);
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_UPDATE)->isHidden());
+    // The run's first OPEN starts in the data folder, the next where the file chosen last was.
+    const auto dialogs = prompts->fileDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].proposed, dialog().DataFolder());
+    EXPECT_EQ(QFileInfo(dialogs[1].proposed).canonicalFilePath(),
+              QFileInfo(folder.path()).canonicalFilePath());
 }
 
 struct RetryCase {

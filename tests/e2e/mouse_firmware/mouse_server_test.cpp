@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
 
 namespace mousefwtest {
 namespace {
@@ -80,6 +82,44 @@ TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
             return dialog().FirmwareVersion() == kNewVersion;
         },
         kPatienceMs));
+}
+
+// The mouse comes back from the update with another version than the server named: the
+// dialog refuses the update, and once it is closed the window reads the version alone and
+// shows what the mouse runs.
+TEST_P(MouseFromServer, AnUpdateRefusedForTheVersionBackShowsTheVersionTheMouseRuns) {
+    constexpr DWORD kOtherVersion = 0x010301;
+    const WORD pid = mouseModelParams(GetParam().model).productId;
+    devsim::Device& mouse = plug(GetParam().product);
+    mouse.setFirmwareVersion(kOldVersion);
+    mouse.setVersionAfterFlash(kOtherVersion);
+    server.serve(folderPath("mouse_fw.suf"),
+                 bytesOf(firmwaretest::sufFileFor(firmwaretest::pattern(3000, 6), HID_VID, pid)));
+    ASSERT_TRUE(openWithOffer());
+    // Closed as a user would, once it failed.
+    bool refused = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        CUpdate* update = dialog().FirmwareDialog();
+        if (update == nullptr || !update->Failed() || !update->CloseButton().isVisible())
+            return;
+        refused = update->StatusHistory().join(QLatin1Char('|')).contains(QStringLiteral("runs version"));
+        update->CloseButton().click();
+    });
+    closer.start(5);
+    const int reads = dialog().ReadsDone();
+    page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD)->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return refused && !dialog().IsFirmwareDialogOpen() && dialog().FirmwareVersion() == kOtherVersion;
+        },
+        kPatienceMs))
+        << std::hex << dialog().FirmwareVersion();
+    EXPECT_TRUE(mouse.waitForMode(devsim::Mode::Application, std::chrono::seconds(10)));
+    EXPECT_EQ(dialog().UpdateTarget().dwCurrentVersion, kOtherVersion);
+    // The version alone: no read of the settings.
+    EXPECT_EQ(dialog().ReadsDone(), reads);
 }
 
 // The firmware dialog closing with OK hides Download; only the Jostrel keeps the version
