@@ -56,6 +56,15 @@ public:
         }
         menu->DrawItem(*painter, *item, menu->StyledItem());
     }
+
+    // As in the system's menus, the mouse makes a disabled row the selected one; each look
+    // decides whether that shows.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Menu_AllowActiveAndDisabled && menuOf(widget) != nullptr)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
 };
 
 constexpr int kIconSize = 16;

@@ -467,10 +467,20 @@ void CDorlaniteDlg::OnFwInfo() {
 }
 
 void CDorlaniteDlg::OnFirmwareUpdateEnded(int result) {
-    if (result != static_cast<int>(IDOK))
+    if (result == static_cast<int>(IDOK)) {
+        platform::PostCommand(this, IDC_LAYER1);
+        ReadDeviceState(false);
         return;
-    platform::PostCommand(this, IDC_LAYER1);
-    ReadDeviceState(false);
+    }
+    // An update the dialog refused may still have left another firmware running: only its
+    // version is read, so the page shows what the keyboard runs.
+    if (IsConnected())
+        StartVersionRead([this](DWORD version) {
+            if (!IsConnected())
+                return;
+            UpdateTarget().dwCurrentVersion = version;
+            update();
+        });
 }
 
 // ---- Files.

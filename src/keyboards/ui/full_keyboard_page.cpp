@@ -647,6 +647,8 @@ void FullKeyboardPage::OnLinkChanged(const LinkChange& change) {
     if (change.now != LinkState::Application) {
         UpdateTarget().dwCurrentVersion = 0;
         m_loaded = false;
+        m_keyMapReadFailures = 0;
+        m_keyMapUnreadTold = false;
         KillTimer(IDT_DEVICE_POLL);
         KillTimer(IDT_POST_LOAD);
         ShowConnection();
@@ -702,11 +704,14 @@ void FullKeyboardPage::OnLoad() {
                 // Nothing of the keyboard's map is taken; the next poll reads it again.
                 qCWarning(lcKeyboardPage) << "key map not read:" << result.read.message;
                 m_loaded = false;
+                ++m_keyMapReadFailures;
                 if (IsConnected())
                     SetTimer(IDT_DEVICE_POLL, kPollAgainMs);
                 platform::PostCommand(this, m_settings.idFwInfo);
+                TellKeyMapUnread();
                 return false;
             }
+            m_keyMapReadFailures = 0;
             TakeMacroStoreRead(result.macros, {KEYBOARD_KRAM_READ_LIMIT, MACRO_ERASE_BLOCK_KEYBOARD});
             ResetRemap(false);
             m_blocks.device =
@@ -726,17 +731,31 @@ void FullKeyboardPage::OnLoad() {
         });
 }
 
+void FullKeyboardPage::TellKeyMapUnread() {
+    // A keyboard whose reads keep failing would otherwise look as if it held no map. Told
+    // when the retry failed too, once in a connection; a keyboard that may not be opened is
+    // told that instead.
+    if (m_keyMapReadFailures < 2 || m_keyMapUnreadTold || !IsConnected() || !OpenRefusedText().isEmpty())
+        return;
+    m_keyMapUnreadTold = true;
+    platform::prompts().message(tr("The key map could not be read from the keyboard; nothing is shown or "
+                                   "written until it is read."),
+                                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+}
+
 void FullKeyboardPage::OnApply() {
     if (!IsConnected())
         return;
     if (!m_loaded) {
         // No read comes while the keyboard may not be opened: the user is told why instead.
         const QString refused = OpenRefusedText();
-        platform::prompts().message(
-            refused.isEmpty() ? tr("The key map has not been read from the keyboard yet, so nothing was "
-                                   "written to it. It is read again shortly; then try once more.")
-                              : tr("Nothing was written to the keyboard. %1").arg(refused),
-            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        QString text = tr("The key map has not been read from the keyboard yet, so nothing was written to "
+                          "it. It is read again shortly; then try once more.");
+        if (!refused.isEmpty())
+            text = tr("Nothing was written to the keyboard. %1").arg(refused);
+        else if (m_keyMapReadFailures > 0)
+            text = tr("The key map could not be read from the keyboard, so nothing was written to it.");
+        platform::prompts().message(text, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
     ApplyKeyMap();
@@ -802,18 +821,20 @@ void FullKeyboardPage::OnMin() {
 
 void FullKeyboardPage::OnFirmwareUpdateEnded(int result) {
     if (result == static_cast<int>(IDOK)) {
-        // The keyboard came back while the dialog ran: only its version is read now; its map
-        // is read once a later device notification arms the poll.
+        // The keyboard came back while the dialog ran: its map is read once a later device
+        // notification arms the poll.
         KillTimer(IDT_DEVICE_POLL);
         KillTimer(IDT_POST_LOAD);
-        if (IsConnected())
-            StartVersionRead([this](DWORD version) {
-                if (!IsConnected())
-                    return;
-                UpdateTarget().dwCurrentVersion = version;
-                ShowConnection();
-            });
     }
+    // Only the version is read now, also after an update the dialog refused: the keyboard may
+    // run another firmware than before it, and the page shows what it runs.
+    if (IsConnected())
+        StartVersionRead([this](DWORD version) {
+            if (!IsConnected())
+                return;
+            UpdateTarget().dwCurrentVersion = version;
+            ShowConnection();
+        });
     ShowConnection();
 }
 

@@ -175,6 +175,7 @@ private:
     void PollDevice();
     void OnLoad();
     void OnApply();
+    void TellKeyMapUnread();
     // Says that the keyboard holds a cut key map and offers to write the page's own.
     void OfferOwnKeyMap(const KeyMapLoad& cut);
     void OnMacro();
@@ -213,6 +214,9 @@ private:
     bool m_loaded = false;
     bool m_foundCutKeyMap = false;
     int m_popupKeyIndex = X1_KEY_INDEX;
+    // Reads of the key map that failed in a row; whether the user was told in this connection.
+    int m_keyMapReadFailures = 0;
+    bool m_keyMapUnreadTold = false;
 
     CMenuXP* m_menuTop = nullptr;
     CMenuXP* m_menuButton = nullptr;

@@ -82,6 +82,12 @@ bool toggleNeverShown(int index) {
     return slot == MB_SCROLL_UP || slot == MB_SCROLL_DOWN;
 }
 
+// Until the first refresh the toggles stand as the page was drawn: all but those of Dpi Down
+// and the wheel's two directions.
+bool shownBeforeFirstRefresh(int index) {
+    return !toggleNeverShown(index) && pageButtons()[static_cast<std::size_t>(index)].slot != MB_DPI_DOWN;
+}
+
 void addFunction(CMenuXP* menu, UINT command) {
     const std::optional<ButtonFunctionItem> item = buttonFunctionItem(command);
     if (item)
@@ -109,7 +115,7 @@ MouseButtonPage::MouseButtonPage(MouseModelDlg& owner) : QWidget(&owner), m_owne
         look.hasCheckedImage = true;
         m_checks[i]->SetLook(look);
         connect(m_checks[i], &CGdipButton::clicked, this, [this, index] { OnCheck(index); });
-        m_checks[i]->setVisible(builtInTakesCheck(index));
+        m_checks[i]->setVisible(shownBeforeFirstRefresh(index));
     }
     m_functions[5]->hide(); // Dpi Down cannot be changed here
 

@@ -71,7 +71,7 @@ MouseSuperspeedPage::MouseSuperspeedPage(MouseModelDlg& owner)
             setDigitsOnly(edit);
             edit->setGeometry(630, row, 50, 20);
             edit->setStyleSheet(editStyle(kEditText));
-            connect(edit, &QLineEdit::returnPressed, this, [this, y, i] { OnEnter(y, i); });
+            edit->installEventFilter(this);
             (y ? m_trackY : m_trackX)[i] = track;
             (y ? m_editY : m_editX)[i] = edit;
             const int stepRow = (y ? kStepRowY : kStepRowX)[i];
@@ -196,18 +196,42 @@ void MouseSuperspeedPage::CommitDpiEdits() {
     }
 }
 
+namespace {
+
+bool isEnter(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+bool MouseSuperspeedPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !isEnter(*static_cast<QKeyEvent*>(event)))
+        return QWidget::eventFilter(watched, event);
+    for (const bool y : {false, true}) {
+        for (std::size_t i = 0; i < DPI_STAGE_COUNT; ++i) {
+            if ((y ? m_editY : m_editX)[i] == watched) {
+                OnEnter(y, i);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MouseSuperspeedPage::keyPressEvent(QKeyEvent* event) {
-    // Enter is taken by the edit it was pressed in; neither key closes anything.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    // Enter on any other control of the page takes the edits into the page's values only.
+    // Neither key closes anything.
+    if (isEnter(*event))
+        ExchangeDpiEdits();
+    if (isEnter(*event) || event->key() == Qt::Key_Escape) {
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void MouseSuperspeedPage::OnEnter(bool inY, std::size_t inStage) {
+bool MouseSuperspeedPage::ExchangeDpiEdits() {
     // Every edit must hold a DPI in range; the first that does not is named and nothing is taken.
-    // All ten become the page's values, but only the one Enter was pressed in is applied.
     std::array<DWORD, DPI_STAGE_COUNT> enteredX{};
     std::array<DWORD, DPI_STAGE_COUNT> enteredY{};
     for (const bool y : {false, true}) {
@@ -224,12 +248,19 @@ void MouseSuperspeedPage::OnEnter(bool inY, std::size_t inStage) {
                     : QStringLiteral("Enter an integer between %1 and %2.").arg(DPI_MINIMUM).arg(m_maximum),
                 platform::PromptButtons::Ok, platform::PromptIcon::Warning);
             edit->setFocus();
-            return;
+            return false;
         }
     }
     m_shownX = enteredX;
     m_shownY = enteredY;
-    SetDpi(inY, inStage, (inY ? enteredY : enteredX)[inStage]);
+    return true;
+}
+
+void MouseSuperspeedPage::OnEnter(bool inY, std::size_t inStage) {
+    // All ten become the page's values, but only the one Enter was pressed in is applied.
+    if (!ExchangeDpiEdits())
+        return;
+    SetDpi(inY, inStage, (inY ? m_shownY : m_shownX)[inStage]);
     Changed();
 }
 

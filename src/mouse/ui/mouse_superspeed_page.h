@@ -54,6 +54,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DWORD CommitDpi(bool y, std::size_t stage);
@@ -66,6 +67,9 @@ private:
     void OnTrackbar(bool y, std::size_t stage, int position);
     // Enter in the edit of axis y of stage.
     void OnEnter(bool y, std::size_t stage);
+    // Reads the ten edits into the page's values, all or none; false after telling which
+    // edit holds no DPI in range.
+    bool ExchangeDpiEdits();
     void ToggleStage(std::size_t stage);
     void SelectStage(std::size_t stage);
     void ToggleSeparation();

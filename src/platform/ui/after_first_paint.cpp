@@ -12,13 +12,24 @@
 namespace platform {
 namespace {
 
+// A widget painted in a window that is seen: not one of one pixel, nor one kept off the
+// screen (the hub making way for the one device's page). The window under the widgets may get
+// a paint event of its own; the widgets' paint follows it.
+bool isSeen(const QWidget& widget) {
+    const QWidget* window = widget.window();
+    if (window->testAttribute(Qt::WA_DontShowOnScreen))
+        return false;
+    const QSize size = window->size();
+    return size.width() > 1 || size.height() > 1;
+}
+
 // One call waiting for the first paint: a child of its context, so that deleting either drops
 // the call.
 class FirstPaintCall : public QObject {
 public:
     FirstPaintCall(QObject* context, std::function<void()> call, std::chrono::milliseconds latest)
         : QObject(context), m_call(std::move(call)) {
-        QTimer::singleShot(Clock::scaled(latest), this, [this] { Run(); });
+        QTimer::singleShot(Clock::scaled(latest), this, [this] { RunUnlessShown(); });
     }
     ~FirstPaintCall() override;
 
@@ -29,6 +40,18 @@ public:
     }
 
 private:
+    // The latest time is for a window that is not shown: one on screen is painted, however
+    // late a loaded machine gets to it, and its call waits for that paint.
+    void RunUnlessShown() {
+        const QObject* context = parent();
+        if (context != nullptr && context->isWidgetType()) {
+            const auto* widget = static_cast<const QWidget*>(context);
+            if (widget->isVisible() && !widget->window()->isMinimized() && isSeen(*widget))
+                return;
+        }
+        Run();
+    }
+
     void Run() {
         if (!m_call)
             return;
@@ -69,7 +92,8 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && IsSeen(watched)) {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            isSeen(*static_cast<QWidget*>(watched))) {
             QCoreApplication::instance()->removeEventFilter(this);
             const std::vector<FirstPaintCall*> painted = std::move(m_waiting);
             m_waiting.clear();
@@ -81,19 +105,6 @@ public:
 
 private:
     explicit FirstPaintWatch(QObject* application) : QObject(application) {}
-
-    // A widget painted in a window that is seen: not one of one pixel, nor one kept off the
-    // screen (the hub making way for the one device's page). The window under the widgets
-    // may get a paint event of its own; the widgets' paint follows it.
-    static bool IsSeen(QObject* watched) {
-        if (!watched->isWidgetType())
-            return false;
-        const QWidget* window = static_cast<QWidget*>(watched)->window();
-        if (window->testAttribute(Qt::WA_DontShowOnScreen))
-            return false;
-        const QSize size = window->size();
-        return size.width() > 1 || size.height() > 1;
-    }
 
     static QPointer<FirstPaintWatch>& watch() {
         static QPointer<FirstPaintWatch> made;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/split_keyboard_ware.h"
+#include "device/device_watcher.h"
 #include "platform/clock.h"
 #include "platform/commands.h"
 #include "platform/ui/page_slots.h"
@@ -31,6 +32,9 @@ protected:
     HubTest() {
         platform::Clock::setScaleForTesting(0.05);
         CSplitKeyboardWare::AssumeTrayHostForTesting(true);
+        // The program's one watcher outlives a test: it starts from this test's empty bus, not
+        // from the devices an earlier test left on its own.
+        DeviceWatcher::Instance().Poll();
     }
     ~HubTest() override {
         m_hub.reset();

@@ -508,6 +508,52 @@ TEST_F(KeyboardPageTest, AfterACompletedUpdateOnlyTheVersionIsReadUntilTheNextNo
     EXPECT_EQ(shown.DeviceBlock(), storedMap());
 }
 
+// The keyboard came back with another version than the server named: the dialog refuses the
+// update, and the page reads only the version, so it shows what the keyboard runs now.
+TEST_F(KeyboardPageTest, AfterARefusedUpdateThePageShowsTheVersionTheKeyboardRuns) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    device.setFirmwareVersion(0x010209);
+    device.setVersionAfterFlash(0x010300);
+    storeMap(device, storedMap());
+    const std::vector<BYTE> file =
+        firmwaretest::sufFileFor(firmwaretest::pattern(300, 3), HID_VID, PID_ZEPHYK);
+    server.serve("/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt",
+                 QByteArray("Zephyk\t1C6CE002\t1.2.10\tZephyk_fw.suf\r\n"));
+    server.serve("/FW_SW_Download/Tolvarn/Zephyk/Zephyk_fw.suf",
+                 QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())));
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(waitLoaded());
+    CGdipButton* update = shown.CommandButton(CZephykDlg::kSettings.idFwUpdate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return update->isVisible(); }, kPatienceMs));
+    QString refusal;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        CUpdate* dialog = shown.FirmwareDialog();
+        if (dialog == nullptr || !dialog->Failed() || !dialog->CloseButton().isVisible())
+            return;
+        refusal = dialog->StatusHistory().last();
+        dialog->CloseButton().click();
+    });
+    closer.start(5);
+
+    bench.simulator().clearTranscript();
+    QTest::mouseClick(update, Qt::LeftButton); // the dialog runs to its end in here
+    closer.stop();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("runs version 1.30, not 1.2A"))) << refusal.toStdString();
+    EXPECT_FALSE(shown.IsFirmwareDialogOpen());
+    EXPECT_TRUE(update->isVisible());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shown.FirmwareText() == QStringLiteral("FW Ver 1.30"); }, kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shown.IsWorkerRunning(KeyMapPage::kVersionWorker); }, kPatienceMs));
+    // The version only: no map read, and nothing armed that would read it.
+    EXPECT_FALSE(shown.Timers().IsRunning(FullKeyboardPage::IDT_POST_LOAD));
+    EXPECT_FALSE(shown.Timers().IsRunning(FullKeyboardPage::IDT_DEVICE_POLL));
+    EXPECT_EQ(
+        readPiecesAt(sent(HIDCMD_READ), KEYMAP_BLOCK_ADDR, KEYMAP_BLOCK_ADDR + FULL_REPROGRAM_BLOCK_SIZE),
+        0u);
+}
+
 TEST_F(KeyboardPageTest, AReadThatFailsPartWayLeavesTheKeyboardsMapAlone) {
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
     storeMap(device, storedMap());
@@ -532,6 +578,59 @@ TEST_F(KeyboardPageTest, AReadThatFailsPartWayLeavesTheKeyboardsMapAlone) {
     device.setFaults({});
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(shown.WorkBlock(), storedMap());
+}
+
+// A keyboard that answers every read of its map with a wrong echo: the page says once in a
+// connection that the map could not be read, writes nothing, and reads it once it answers.
+TEST_F(KeyboardPageTest, AKeyMapThatCannotBeReadIsToldOnceInAConnectionAndNothingIsWritten) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, storedMap());
+    devsim::Faults faults;
+    faults.wrongEcho = true;
+    faults.wrongEchoCode = HIDCMD_READ;
+    device.setFaults(faults);
+    const QString unread = QStringLiteral("The key map could not be read from the keyboard");
+    const auto told = [&] { return prompts->texts().filter(unread).size(); };
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told() == 1; }, kPatienceMs));
+    EXPECT_EQ(
+        prompts->texts().filter(unread).first(),
+        QStringLiteral("The key map could not be read from the keyboard; nothing is shown or written until "
+                       "it is read."));
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("B"));
+
+    // The reads go on failing, and are not told again.
+    const std::size_t polls = sent(HIDCMD_GET_VERSION).size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return sent(HIDCMD_GET_VERSION).size() >= polls + 2 &&
+                   !shown.IsWorkerRunning(FullKeyboardPage::kLoadWorker);
+        },
+        kPatienceMs));
+    EXPECT_EQ(told(), 1);
+    // APPLY writes nothing and promises no read.
+    platform::PostCommand(&shown, CZephykDlg::kSettings.idApply);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return prompts->texts().last().contains(QStringLiteral("so nothing was written to it")); },
+        kPatienceMs));
+    EXPECT_FALSE(prompts->texts().last().contains(QStringLiteral("shortly")));
+    EXPECT_TRUE(sent(HIDCMD_ERASE).empty());
+    EXPECT_TRUE(sent(HIDCMD_WRITE).empty());
+    EXPECT_EQ(flashBlock(device), storedMap().encode());
+
+    // Plugged in again, it is a new connection.
+    device.unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.FirmwareText() == QStringLiteral("DISCONNECTED!"); },
+                                kPatienceMs));
+    device.plugIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told() == 2; }, kPatienceMs));
+
+    // The keyboard answers again: the next poll reads it whole.
+    device.setFaults({});
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(shown.WorkBlock(), storedMap());
+    EXPECT_EQ(stateOf(shown, kB).lowerText, QStringLiteral("A"));
+    EXPECT_EQ(told(), 2);
 }
 
 TEST_F(KeyboardPageTest, AWriteThatFailsAtPiece40SendsNoFinishAndSaysSo) {

@@ -3,6 +3,7 @@
 // A mouse window with its Update page against a simulated mouse, the maker's servers on a
 // loopback port and boot-loader images in a folder of the test's own.
 
+#include "device/firmware_update_note.h"
 #include "e2e/firmware/firmware_fixture.h"
 #include "e2e/firmware/update_server.h"
 #include "e2e/mouse/mouse_fixture.h"
@@ -33,6 +34,12 @@ protected:
         : m_update("TOLVARN_UPDATE_BASE", server.base().toUtf8()),
           m_web("TOLVARN_WEB_BASE", server.base().toUtf8()),
           m_ldrom("TOLVARN_LDROM_DIR", folder.filePath(QStringLiteral("ldrom")).toUtf8()) {}
+    // A test that leaves its mouse in the boot loader leaves the note of an update under way
+    // in the profile, which the next test's start would tell of.
+    ~MouseFirmwareTest() override {
+        stopHub();
+        clearFirmwareUpdateNote();
+    }
 
     MouseUpdatePage& page() { return *dialog().UpdatePage(); }
     CUpateInfo& popup() { return *page().Popup(); }

@@ -265,5 +265,54 @@ TEST_F(SplitPageTest, TheBootLoaderLeadsToTheFirmwareDialogOnce) {
     EXPECT_EQ(dialogsSeen, 1);
 }
 
+// The keyboard came back with another version than the server named: the dialog refuses the
+// update, and the page reads only the version, so it shows what the keyboard runs now.
+TEST_F(SplitPageTest, AfterARefusedUpdateThePageShowsTheVersionTheKeyboardRuns) {
+    devsim::Device& split = plugSplit();
+    split.setFirmwareVersion(0x010203);
+    split.setVersionAfterFlash(0x010300);
+    const std::vector<BYTE> file =
+        firmwaretest::sufFileFor(firmwaretest::pattern(150, 9), HID_VID, PID_DORLANITE);
+    serveInfo("Split\t1C6CA002\t1.2.4\tSplit_fw.suf\r\n");
+    server.serve("/FW_SW_Download/FW_SW_Download/SplitKeyboard/Split_fw.suf",
+                 QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())));
+    CDorlaniteDlg& page = openPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.PageButton(CDorlaniteDlg::IDC_FWUPDATE)->isVisible(); },
+                                kPatienceMs));
+    ASSERT_EQ(page.FirmwareVersionText(), QStringLiteral("FW Ver 1.23"));
+    QString refusal;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        CUpdate* dialog = page.FirmwareDialog();
+        if (dialog == nullptr || !dialog->Failed() || !dialog->CloseButton().isVisible())
+            return;
+        refusal = dialog->StatusHistory().last();
+        dialog->CloseButton().click();
+    });
+    closer.start(5);
+    const int reads = page.ReadsDone();
+    const auto infoReads = [&] {
+        const auto transcript = bus.simulator().transcript();
+        return std::count_if(transcript.begin(), transcript.end(), [](const auto& entry) {
+            return entry.toDevice && !entry.isNote() && entry.report[1] == HIDCMD_READ_INFO;
+        });
+    };
+    bus.simulator().clearTranscript();
+
+    click(page, CDorlaniteDlg::IDC_FWUPDATE); // the dialog runs to its end in here
+    closer.stop();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("runs version 1.30, not 1.24"))) << refusal.toStdString();
+    EXPECT_FALSE(page.IsFirmwareDialogOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.FirmwareVersionText() == QStringLiteral("FW Ver 1.30"); },
+                                kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !page.IsWorkerRunning(KeyMapPage::kVersionWorker); }, kPatienceMs));
+    hubtest::settle();
+    // The version only: no layer, no device information.
+    EXPECT_EQ(page.ReadsDone(), reads);
+    EXPECT_EQ(infoReads(), 0);
+    EXPECT_TRUE(page.PageButton(CDorlaniteDlg::IDC_FWUPDATE)->isVisible());
+}
+
 } // namespace
 } // namespace splittest

@@ -6,7 +6,9 @@
 #include "mouse/ui/double_click_test.h"
 #include "mouse/ui/harvex3389_dlg.h"
 #include "mouse/ui/harvex_pro_dlg.h"
+#include "mouse/ui/jostrel_dlg.h"
 #include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_button_page.h"
 #include "mouse/ui/mouse_color_page.h"
 #include "mouse/ui/mouse_status_page.h"
 #include "mouse/ui/mouse_superspeed_page.h"
@@ -19,6 +21,7 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -252,6 +255,44 @@ TEST_F(MousePagesTest, EnterTakesOnlyAValidDpi) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// Enter on another control of the page takes the ten edits into the values the steps start
+// from, and nothing further: neither the record nor the mouse hears of it.
+TEST_F(MousePagesTest, EnterOnAnotherControlOnlyTakesTheEditsIntoThePage) {
+    MouseSuperspeedPage& page = superspeed();
+    const auto controls = {static_cast<QWidget*>(page.DpiTrackbar(false, 0)),
+                           static_cast<QWidget*>(page.StepButton(true, true, 4)),
+                           static_cast<QWidget*>(&page)};
+    DWORD typed = 5000;
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        const MouseSettings edited = window->EditedSettings();
+        const MouseSettings pending = window->PendingSettings();
+        page.DpiEdit(false, 0)->setText(QString::number(typed));
+        QTest::keyClick(control, Qt::Key_Return);
+        EXPECT_TRUE(window->EditedSettings() == edited);
+        EXPECT_TRUE(window->PendingSettings() == pending);
+        EXPECT_EQ(page.DpiEdit(false, 0)->text(), QString::number(typed));
+        page.StepButton(false, true, 0)->click();
+        EXPECT_EQ(window->EditedSettings().DpiX[0], typed + 1);
+        EXPECT_EQ(page.DpiEdit(false, 0)->text(), QString::number(typed + 1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->PendingSettings().DpiX[0] == typed + 1; }, 5000));
+        typed += 1000;
+    }
+
+    // One edit out of range: it is named and holds the focus, and no edit is taken.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    page.DpiEdit(false, 1)->setText(QStringLiteral("3000"));
+    page.DpiEdit(true, 3)->setText(QStringLiteral("99"));
+    page.DpiTrackbar(false, 2)->setFocus();
+    prompts->expectMessage(QStringLiteral("Enter an integer between 100 and 16000."));
+    QTest::keyClick(page.DpiTrackbar(false, 2), Qt::Key_Enter);
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(QApplication::focusWidget(), page.DpiEdit(true, 3));
+    page.StepButton(false, true, 1)->click();
+    EXPECT_EQ(window->EditedSettings().DpiX[1], 1001u);
+}
+
 // As the numeric edits they stand for: letters, signs and blanks never get in.
 TEST_F(MousePagesTest, TheDpiEditsTakeDigitsOnly) {
     MouseSuperspeedPage& page = superspeed();
@@ -335,6 +376,25 @@ TEST_F(MousePagesTest, TheTestTileFlipsOnEachDoubleClick) {
     EXPECT_TRUE(tile->IsToggled());
     QTest::mouseDClick(tile, Qt::LeftButton);
     EXPECT_FALSE(tile->IsToggled());
+}
+
+// Before anything was read, the toggles stand as the page is drawn: Dpi Down's and the
+// wheel's two are hidden, every other shows. The Jostrel's page is the same class.
+TEST(MouseButtonPageStart, BeforeTheFirstReadOnlyDpiDownAndTheWheelTogglesAreHidden) {
+    testsupport::SimulatedBus bus;
+    testsupport::ScopedScriptedPrompts prompts;
+    platform::Clock::setScaleForTesting(0.05);
+    CJostrelDlg window(nullptr);
+    window.Create(CJostrelDlg::IDD, nullptr);
+    window.show();
+    window.OnCommand(window.Params().commands.tabButton);
+    MouseButtonPage& page = *window.ButtonPage();
+    ASSERT_TRUE(page.isVisible());
+    // Left, Right, Side1, Side2, Dpi Up, Dpi Down, Scroll Up, Scroll, Scroll Down.
+    const bool shown[] = {true, true, true, true, true, false, false, true, false};
+    for (int index = 0; index < 9; ++index)
+        EXPECT_EQ(page.CheckToggle(index)->isVisible(), shown[index]) << index;
+    window.DestroyWindow();
 }
 
 TEST_F(MousePagesTest, EnterAndEscapeNeverCloseTheWindow) {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -157,6 +158,36 @@ TEST(MenuXPDrawing, AFlatMenuOutlinesTheSelectionAndFillsTheIconColumn) {
     const QRect row = sample.row(4);
     EXPECT_GT(distance(disabled.pixel(row.right() - 3, row.center().y()), highlight), 8);
     sample.menu->close();
+}
+
+// The mouse makes a disabled row the selected one, as the system's menus do; the classic look
+// shows the highlight on it, the flat look does not.
+TEST(MenuXPDrawing, ADisabledRowUnderTheMouseIsHighlightedOnlyInTheClassicLook) {
+    const std::pair<int, bool> cases[] = {{CMenuXP::kStyleClassic, true}, {CMenuXP::kStyleFlat, false}};
+    for (const auto& [style, highlighted] : cases) {
+        SCOPED_TRACE(style);
+        SampleMenu sample(style);
+        sample.shown(1);
+        QAction* disabled = sample.menu->FindAction(4);
+        const QRect row = sample.row(4);
+        // The menu takes the mouse only once it has moved a little since the menu opened.
+        for (int step = 0; step < 8; ++step)
+            QTest::mouseMove(sample.menu.get(), row.center() + QPoint(step, 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sample.menu->activeAction() == disabled; }, 5000));
+        const QImage image = sample.menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb highlight = sample.menu->palette().color(QPalette::Highlight).rgb();
+        const int away = distance(image.pixel(row.right() - 3, row.center().y()), highlight);
+        if (highlighted)
+            EXPECT_LE(away, 2);
+        else
+            EXPECT_GT(away, 8);
+        // Choosing it does nothing.
+        QSignalSpy triggered(sample.menu.get(), &QMenu::triggered);
+        QTest::mouseClick(sample.menu.get(), Qt::LeftButton, {}, row.center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(triggered.count(), 0);
+        sample.menu->close();
+    }
 }
 
 } // namespace

@@ -116,4 +116,31 @@ TEST(AfterFirstPaint, ADroppedCallNeverRunsAndAWindowlessStartRunsTheRestLatest)
     EXPECT_FALSE(dropped);
 }
 
+// The latest time is for a window that is not shown: one on screen may be painted late on a
+// loaded machine, and its call waits for that paint.
+TEST(AfterFirstPaint, AWindowOnScreenWaitsForItsPaintPastTheLatestTime) {
+    platform::Clock::setScaleForTesting(0.01);
+    PaintedWindow shown;
+    shown.resize(200, 100);
+    // Shown, but not painted yet.
+    shown.setUpdatesEnabled(false);
+    shown.show();
+    QWidget hidden;
+    hidden.resize(200, 100);
+    bool shownRan = false;
+    bool hiddenRan = false;
+    platform::runAfterFirstPaint(
+        &shown, [&] { shownRan = true; }, 1000ms);
+    platform::runAfterFirstPaint(
+        &hidden, [&] { hiddenRan = true; }, 1000ms);
+    QTRY_VERIFY(hiddenRan);
+    QTest::qWait(50);
+    EXPECT_FALSE(shownRan);
+
+    shown.setUpdatesEnabled(true);
+    shown.update();
+    QTRY_VERIFY(shownRan);
+    platform::Clock::setScaleForTesting(1.0);
+}
+
 } // namespace
