@@ -102,6 +102,16 @@ protected:
         m_page->DestroyWindow();
         m_page.reset();
     }
+    // The server offers a Zephyk firmware 1.2.10.
+    void offerZephykFirmware() {
+        const std::vector<BYTE> file =
+            firmwaretest::sufFileFor(firmwaretest::pattern(300, 3), HID_VID, PID_ZEPHYK);
+        server.serve("/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt",
+                     QByteArray("Zephyk\t1C6CE002\t1.2.10\tZephyk_fw.suf\r\n"));
+        server.serve(
+            "/FW_SW_Download/Tolvarn/Zephyk/Zephyk_fw.suf",
+            QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())));
+    }
     bool waitLoaded() {
         return QTest::qWaitFor([this] { return m_page->IsLoaded(); }, kPatienceMs);
     }

@@ -466,12 +466,7 @@ TEST_F(KeyboardPageTest, AfterACompletedUpdateOnlyTheVersionIsReadUntilTheNextNo
     device.setFirmwareVersion(0x010209);
     device.setVersionAfterFlash(0x01020A);
     storeMap(device, storedMap());
-    const std::vector<BYTE> file =
-        firmwaretest::sufFileFor(firmwaretest::pattern(300, 3), HID_VID, PID_ZEPHYK);
-    server.serve("/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt",
-                 QByteArray("Zephyk\t1C6CE002\t1.2.10\tZephyk_fw.suf\r\n"));
-    server.serve("/FW_SW_Download/Tolvarn/Zephyk/Zephyk_fw.suf",
-                 QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())));
+    offerZephykFirmware();
     FullKeyboardPage& shown = openPage();
     ASSERT_TRUE(waitLoaded());
     CGdipButton* update = shown.CommandButton(CZephykDlg::kSettings.idFwUpdate);
@@ -515,12 +510,7 @@ TEST_F(KeyboardPageTest, AfterARefusedUpdateThePageShowsTheVersionTheKeyboardRun
     device.setFirmwareVersion(0x010209);
     device.setVersionAfterFlash(0x010300);
     storeMap(device, storedMap());
-    const std::vector<BYTE> file =
-        firmwaretest::sufFileFor(firmwaretest::pattern(300, 3), HID_VID, PID_ZEPHYK);
-    server.serve("/FW_SW_Download/Tolvarn/Zephyk/ZephykUpdateInfo.txt",
-                 QByteArray("Zephyk\t1C6CE002\t1.2.10\tZephyk_fw.suf\r\n"));
-    server.serve("/FW_SW_Download/Tolvarn/Zephyk/Zephyk_fw.suf",
-                 QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())));
+    offerZephykFirmware();
     FullKeyboardPage& shown = openPage();
     ASSERT_TRUE(waitLoaded());
     CGdipButton* update = shown.CommandButton(CZephykDlg::kSettings.idFwUpdate);
