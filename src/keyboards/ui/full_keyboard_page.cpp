@@ -647,6 +647,9 @@ void FullKeyboardPage::OnLinkChanged(const LinkChange& change) {
     if (change.now != LinkState::Application) {
         UpdateTarget().dwCurrentVersion = 0;
         m_loaded = false;
+        // What the page held is no longer a keyboard's to apply: a keyboard that arrives is
+        // read before anything is asked about or written to it.
+        m_blocks.device = m_blocks.working;
         KillTimer(IDT_DEVICE_POLL);
         KillTimer(IDT_POST_LOAD);
         ShowConnection();
@@ -764,17 +767,35 @@ void FullKeyboardPage::OfferOwnKeyMap(const KeyMapLoad& cut) {
     // The page shows the map the cut write was writing, or the last whole one; without
     // either the keys show their own faces. What the keyboard holds stays the device's
     // block, so the page sees a difference until it is written.
-    if (const auto restored =
-            KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, cut.read.serialNumber)) {
+    const auto restored = KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, cut.read.serialNumber);
+    if (restored) {
         m_blocks.working =
             FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(*restored));
         m_recordCount = AcceptedRecordCount(m_blocks.working);
         RefreshKeys(m_blocks.working, false);
     }
-    if (platform::prompts().message(
-            text + QStringLiteral("\n\nWrite the key map shown here to the keyboard now?"),
-            platform::PromptButtons::YesNo, platform::PromptIcon::Warning) == platform::PromptAnswer::Yes)
+    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(cut.read.serialNumber);
+    const QString question =
+        anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to the keyboard now? It is the last "
+                                      "one this program knew whole for a keyboard of this model, which may "
+                                      "be another keyboard.")
+                     : QStringLiteral("\n\nWrite the key map shown here to the keyboard now?");
+    if (platform::prompts().message(text + question, RestoreQuestionButtons(anotherUnits),
+                                    platform::PromptIcon::Warning) == platform::PromptAnswer::Yes) {
         platform::PostCommand(this, m_settings.idApply);
+        return;
+    }
+    // No: the page shows the keyboard's map as read (one without its magic shows no
+    // records); nothing differs, so nothing is asked or written until the next edit.
+    ResetRemap(false);
+    const FullReprogramBlock read =
+        FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(cut.image));
+    if (HasReprogramMagic(read)) {
+        m_blocks.working = read;
+        m_recordCount = AcceptedRecordCount(read);
+        RefreshKeys(read, false);
+    }
+    m_blocks.device = m_blocks.working;
 }
 
 void FullKeyboardPage::OnMacro() {

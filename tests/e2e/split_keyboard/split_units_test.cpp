@@ -104,6 +104,47 @@ TEST_P(SplitUnitsTest, TheLayerOfAnotherKeyboardIsLeftAsItIsAndTheCutOneIsStillR
     EXPECT_EQ(b.finishCount(), 0u);
 }
 
+// A's write cut and A gone, B plugged: the page holds nothing to apply to B, which it never
+// read before; close and minimise ask nothing and write nothing.
+TEST_P(SplitUnitsTest, AKeyboardThatArrivesIsNotWrittenWithTheMapHeldForTheOneThatLeft) {
+    if (GetParam().restart)
+        GTEST_SKIP() << "one page throughout";
+    const SplitReprogramBlock layerA = recordsSending(10, 90, 50);
+    const SplitReprogramBlock layerB = recordsSending(20, 50, 69);
+    devsim::Device& a = unit("A1", layerA);
+    devsim::Device& b = unit("B2", layerB);
+    a.plugIn();
+    DeviceWatcher::Instance().Poll();
+    CDorlaniteDlg& page = openPage();
+    devsim::Faults faults = inPlace();
+    faults.disconnectAfterReports = 40;
+    a.setFaults(faults);
+    prompts->allowMessages();
+    prompts->answerWhenever(QStringLiteral("Your data has changed"), platform::PromptAnswer::Yes);
+    click(page, CDorlaniteDlg::IDC_RESET);
+    ASSERT_TRUE(waitForWrites(page, 1));
+    ASSERT_FALSE(page.LastKeyMapWriteOk());
+    ASSERT_FALSE(a.present());
+    DeviceWatcher::Instance().Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsConnected(); }, kPatienceMs));
+    EXPECT_FALSE(page.HasChanges());
+
+    const int reads = page.ReadsDone();
+    b.plugIn();
+    DeviceWatcher::Instance().Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.IsConnected() && page.ReadsDone() > reads; }, kPatienceMs));
+    EXPECT_EQ(page.RecordCount(), 30);
+    EXPECT_FALSE(page.HasChanges());
+    click(page, CDorlaniteDlg::IDC_MIN);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsApplying(); }, kPatienceMs));
+    click(page, IDOK);
+    EXPECT_TRUE(hub().IsEnded());
+    EXPECT_EQ(toldWith(QStringLiteral("Your data has changed")), 0)
+        << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(b.finishCount(), 0u);
+    EXPECT_EQ(flashLayer(b, 0), layerB);
+}
+
 INSTANTIATE_TEST_SUITE_P(Split, SplitUnitsTest, testing::ValuesIn(kUnitsCases),
                          [](const testing::TestParamInfo<UnitsCase>& each) { return each.param.name; });
 
