@@ -439,10 +439,13 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
         OnApply();
         return;
     }
-    // No: the page shows the layer as read (one without its magic shows no records);
-    // nothing differs, so nothing is asked or written until the next edit.
+    // No: the page shows the layer as read, and writes nothing until the next edit. A layer
+    // that fails the check shows no records.
     ResetRemap(false);
-    TakeLoadedBlock(HasReprogramMagic(read) ? read : m_blocks.working, true);
+    if (HasReprogramMagic(read) && !IsCutKeyMapBlock(cut.image, SPLIT_KEYMAP_LAYOUT))
+        TakeLoadedBlock(read, true);
+    else
+        m_blocks.device = read;
 }
 
 void CDorlaniteDlg::TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock) {

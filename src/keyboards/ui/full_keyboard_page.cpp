@@ -785,17 +785,17 @@ void FullKeyboardPage::OfferOwnKeyMap(const KeyMapLoad& cut) {
         platform::PostCommand(this, m_settings.idApply);
         return;
     }
-    // No: the page shows the keyboard's map as read (one without its magic shows no
-    // records); nothing differs, so nothing is asked or written until the next edit.
+    // No: the page shows the keyboard's map as read, and writes nothing until the next edit.
+    // A map that fails the check shows no records, as one refused on a read does.
     ResetRemap(false);
     const FullReprogramBlock read =
         FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(cut.image));
-    if (HasReprogramMagic(read)) {
+    m_blocks.device = read;
+    if (HasReprogramMagic(read) && !IsCutKeyMapBlock(cut.image, FULL_KEYMAP_LAYOUT)) {
         m_blocks.working = read;
         m_recordCount = AcceptedRecordCount(read);
         RefreshKeys(read, false);
     }
-    m_blocks.device = m_blocks.working;
 }
 
 void FullKeyboardPage::OnMacro() {

@@ -2,6 +2,7 @@
 // place: B's whole map is B's; a B whose map mixes A's old and new bytes is asked about, and a
 // No leaves it B's own.
 #include "e2e/keyboards/keyboard_page_fixture.h"
+#include "platform/data_folder.h"
 
 namespace kbtest {
 namespace {
@@ -27,6 +28,14 @@ bool holdsRecordOf(const FullReprogramBlock& block, int keyIndex) {
 
 class KeyboardTwinsTest : public KeyboardPageTest {
 protected:
+    ~KeyboardTwinsTest() override { forgetRecordsAndCopies(); }
+    // What this test's cut writes left in the data folder stays out of the tests after it.
+    static void forgetRecordsAndCopies() {
+        QDir data(platform::documentsDataFolder());
+        for (const QString& name : data.entryList(
+                 {QStringLiteral("BlockWrite_*.rec"), QStringLiteral("KeptBlock_*.bin")}, QDir::Files))
+            data.remove(name);
+    }
     devsim::Device& twin() {
         devsim::Device& device = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
         device.setSerialNumber({});

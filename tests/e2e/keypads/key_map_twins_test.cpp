@@ -3,12 +3,21 @@
 // No leaves it B's own.
 #include "keypad_fixture.h"
 #include "keypads/keypad_menu_commands.h"
+#include "platform/data_folder.h"
 
 namespace keypadtest {
 namespace {
 
 class KeyMapTwinsTest : public KeypadPageTest, public testing::WithParamInterface<KeypadCase> {
 protected:
+    ~KeyMapTwinsTest() override { forgetRecordsAndCopies(); }
+    // What this test's cut writes left in the data folder stays out of the tests after it.
+    static void forgetRecordsAndCopies() {
+        QDir data(platform::documentsDataFolder());
+        for (const QString& name : data.entryList(
+                 {QStringLiteral("BlockWrite_*.rec"), QStringLiteral("KeptBlock_*.bin")}, QDir::Files))
+            data.remove(name);
+    }
     devsim::Device& twin(const KeypadBlockImage& map) {
         devsim::Device& device = bench.simulator().addUnpluggedDevice(productOf(GetParam().kind));
         device.setSerialNumber({});

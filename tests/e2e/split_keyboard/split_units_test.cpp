@@ -1,5 +1,6 @@
 // Two split keyboards, A's layer write cut short and B plugged in its place: B's layer is read
 // as it is, and A is still repaired afterwards.
+#include "platform/data_folder.h"
 #include "split_fixture.h"
 #include "support/units_cases.h"
 
@@ -41,13 +42,16 @@ protected:
     CDorlaniteDlg& plugInAndRead(devsim::Device& device) {
         if (GetParam().restart)
             stopHub();
+        const int reads =
+            GetParam().restart ? 0 : pageSlotAs<CDorlaniteDlg>(PAGE_INDEX_DORLANITE)->ReadsDone();
         device.plugIn();
         DeviceWatcher::Instance().Poll();
         if (GetParam().restart)
             return openPage();
+        // The page left with nothing to apply, so it reads the keyboard that arrives.
         auto* page = pageSlotAs<CDorlaniteDlg>(PAGE_INDEX_DORLANITE);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->IsConnected(); }, kPatienceMs));
-        EXPECT_TRUE(selectLayer(*page, CDorlaniteDlg::IDC_LAYER1));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return page->IsConnected() && page->ReadsDone() > reads; }, kPatienceMs));
         return *page;
     }
     void unplug(devsim::Device& device) {
@@ -143,6 +147,10 @@ TEST_P(SplitUnitsTest, AKeyboardThatArrivesIsNotWrittenWithTheMapHeldForTheOneTh
         << prompts->texts().join('|').toStdString();
     EXPECT_EQ(b.finishCount(), 0u);
     EXPECT_EQ(flashLayer(b, 0), layerB);
+    // A's record stays out of the tests after this one.
+    QDir data(platform::documentsDataFolder());
+    for (const QString& name : data.entryList({QStringLiteral("BlockWrite_*.rec")}, QDir::Files))
+        data.remove(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Split, SplitUnitsTest, testing::ValuesIn(kUnitsCases),
