@@ -98,9 +98,33 @@ public:
         known.extents.push_back({region, address, std::vector<BYTE>(bytes.begin(), bytes.end())});
     }
 
-    void forget(DeviceId device) {
+    // A write through this connection stopped: what the device holds is not known, but the
+    // unit is still the one it wrote to, so a later whole write of the block ends that
+    // write's record with its own (stoppedWrites).
+    void stopped(DeviceId device, const Life& life, std::span<const BlockPlace> places,
+                 std::span<const std::vector<BYTE>> written) {
         const std::lock_guard lock(m_mutex);
-        m_devices.erase(device);
+        Known& known = current(device, life);
+        known.extents.clear();
+        for (std::size_t i = 0; i < places.size() && i < written.size(); ++i) {
+            if (!written[i].empty())
+                known.stopped.push_back({places[i], written[i]});
+        }
+    }
+    std::vector<std::vector<BYTE>> stoppedWrites(DeviceId device, const Life& life, BlockPlace place) {
+        const std::lock_guard lock(m_mutex);
+        std::vector<std::vector<BYTE>> images;
+        for (const Stopped& each : current(device, life).stopped) {
+            if (each.place == place)
+                images.push_back(each.written);
+        }
+        return images;
+    }
+    void ended(DeviceId device, const Life& life, std::span<const BlockPlace> places) {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(current(device, life).stopped, [&](const Stopped& each) {
+            return std::find(places.begin(), places.end(), each.place) != places.end();
+        });
     }
 
     // The bytes at [address, address + length) known from the newest notes, as far as they
@@ -131,15 +155,20 @@ private:
         DWORD address = 0;
         std::vector<BYTE> bytes;
     };
+    struct Stopped {
+        BlockPlace place;
+        std::vector<BYTE> written;
+    };
     struct Known {
         Life life;
         std::vector<Extent> extents;
+        std::vector<Stopped> stopped;
     };
 
     Known& current(DeviceId device, const Life& life) {
         Known& known = m_devices[device];
         if (known.life != life)
-            known = Known{life, {}};
+            known = Known{life, {}, {}};
         return known;
     }
 
@@ -396,6 +425,7 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
             block.before = knownFlash().known(m_target, life, block.place.region, block.place.address,
                                               block.written.size());
             block.beforeKnown = !block.before.empty();
+            block.stoppedBefore = knownFlash().stoppedWrites(m_target, life, block.place);
         }
         recorded.push_back(std::move(block));
     }
@@ -409,7 +439,7 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
     const auto stopped = [&](BlockFault fault, int attempts) {
         // What the device holds now is not known.
         if (anythingSent) {
-            knownFlash().forget(m_target);
+            knownFlash().stopped(m_target, life, plan.blocks, plan.written);
             record.stopped();
         }
         result.fault = fault;
@@ -490,10 +520,12 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
         if (outcome.fault != BlockFault::None)
             return stopped(outcome.fault, outcome.attempts);
         record.finished();
+        knownFlash().ended(m_target, life, plan.blocks);
         // The device applies the block meanwhile; the next command waits for it.
         platform::Clock::sleepMs(plan.finish->pauseAfterMs);
     } else if (!plan.finishedLater) {
         record.finished();
+        knownFlash().ended(m_target, life, plan.blocks);
     }
     return result;
 }

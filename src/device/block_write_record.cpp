@@ -130,6 +130,7 @@ struct RunningWrites {
         DeviceUnit unit;
         BlockPlace place;
         QString path;
+        std::vector<std::vector<BYTE>> stoppedBefore;
     };
     std::vector<Standing> standing;
 };
@@ -189,21 +190,53 @@ QString unitFilePath(const QString& modelPath, const QString& serialNumber) {
     return modelPath.left(dot) + tag + modelPath.mid(dot);
 }
 
-bool BytesOfCutWrite(std::span<const BYTE> block, std::span<const BYTE> before, bool beforeKnown,
-                     std::span<const BYTE> written, bool writtenKnown) {
-    if (block.empty())
-        return false;
+namespace {
+
+// What bytes read from a block are to one write of it.
+enum class LeftByWrite {
+    Other,   // a byte neither the write's before, written nor erased: not that write's block
+    Before,  // the whole block before the write: nothing of the write in it
+    Written, // the whole written block (as far as read)
+    Mixed,   // before, written and erased bytes together: what a cut write leaves
+};
+
+bool startsWith(std::span<const BYTE> bytes, std::span<const BYTE> prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+LeftByWrite leftByWrite(std::span<const BYTE> block, std::span<const BYTE> before, bool beforeKnown,
+                        std::span<const BYTE> written) {
     for (std::size_t i = 0; i < block.size(); ++i) {
         const BYTE byte = block[i];
         const bool fromBefore = !beforeKnown || i >= before.size() || byte == before[i];
         const bool fromWritten = i < written.size() && byte == written[i];
         if (!(byte == kErased || fromBefore || fromWritten))
-            return false;
+            return LeftByWrite::Other;
     }
-    if (!writtenKnown || written.empty())
+    if (!written.empty() && (startsWith(written, block) || startsWith(block, written)))
+        return LeftByWrite::Written;
+    // Only a before known over all the bytes read tells a whole block.
+    if (beforeKnown && startsWith(before, block))
+        return LeftByWrite::Before;
+    return LeftByWrite::Mixed;
+}
+
+} // namespace
+
+bool BytesOfCutWrite(std::span<const BYTE> block, std::span<const BYTE> before, bool beforeKnown,
+                     std::span<const BYTE> written, bool writtenKnown) {
+    if (block.empty())
+        return false;
+    switch (leftByWrite(block, before, beforeKnown, written)) {
+    case LeftByWrite::Other:
+    case LeftByWrite::Before:
+        return false;
+    case LeftByWrite::Written:
+        return !writtenKnown;
+    case LeftByWrite::Mixed:
         return true;
-    const std::size_t common = std::min(block.size(), written.size());
-    return !std::equal(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(common), written.begin());
+    }
+    return true;
 }
 
 bool BlockWriteWasCut(const DeviceUnit& unit, BlockPlace place, std::span<const BYTE> block) {
@@ -226,16 +259,24 @@ std::optional<ParsedRecord> cutRecord(const DeviceUnit& unit, BlockPlace place, 
             return std::nullopt;
         return parseUnitRecord(*own);
     }
+    std::optional<ParsedRecord> found;
     for (const QString& path : unnamedUnitRecordPaths(unit.device, place)) {
         const std::optional<QByteArray> bytes = readRecord(path);
         if (!bytes)
             continue;
         ParsedRecord record = parseUnitRecord(*bytes);
-        if (BytesOfCutWrite(block, record.block.before, record.block.beforeKnown, record.block.written,
-                            record.block.wholeEndsIt))
-            return record;
+        const RecordedBlock& recorded = record.block;
+        const LeftByWrite left = leftByWrite(block, recorded.before, recorded.beforeKnown, recorded.written);
+        // The block reached the device whole: the write is over, whichever unit took it.
+        if (left == LeftByWrite::Written && recorded.wholeEndsIt && block.size() >= recorded.written.size()) {
+            removeRecord(path);
+            continue;
+        }
+        if (!found && BytesOfCutWrite(block, recorded.before, recorded.beforeKnown, recorded.written,
+                                      recorded.wholeEndsIt))
+            found = std::move(record);
     }
-    return std::nullopt;
+    return found;
 }
 
 } // namespace
@@ -311,7 +352,7 @@ void BlockWriteRecord::started() {
             continue;
         RunningWrites& writes = runningWrites();
         const std::lock_guard lock(writes.mutex);
-        writes.standing.push_back({m_unit, block.place, path});
+        writes.standing.push_back({m_unit, block.place, path, block.stoppedBefore});
     }
     if (!unsaved.isEmpty())
         TellUnsavedSafetyNet(unsaved);
@@ -331,6 +372,12 @@ void BlockWriteRecord::finished() {
     for (const RecordedBlock& block : m_blocks) {
         removeRecord(modelRecordPath(m_unit.device, block.place));
         std::vector<QString> paths;
+        // What the block held before this write: known to this plan, or to the write that
+        // this plan's finishing command ends (a commit after the table's pieces), or what
+        // writes stopped on this connection left.
+        std::vector<std::vector<BYTE>> befores = block.stoppedBefore;
+        if (block.beforeKnown)
+            befores.push_back(block.before);
         {
             RunningWrites& writes = runningWrites();
             const std::lock_guard lock(writes.mutex);
@@ -338,14 +385,10 @@ void BlockWriteRecord::finished() {
                 if (standing.unit != m_unit || standing.place != block.place)
                     return false;
                 paths.push_back(standing.path);
+                befores.insert(befores.end(), standing.stoppedBefore.begin(), standing.stoppedBefore.end());
                 return true;
             });
         }
-        // What the block held before this write: known to this plan, or to the write that
-        // this plan's finishing command ends (a commit after the table's pieces).
-        std::vector<std::vector<BYTE>> befores;
-        if (block.beforeKnown)
-            befores.push_back(block.before);
         for (const QString& path : paths) {
             if (const std::optional<QByteArray> bytes = readRecord(path)) {
                 const ParsedRecord ended = parseUnitRecord(*bytes);
@@ -355,16 +398,18 @@ void BlockWriteRecord::finished() {
         }
         paths.push_back(unitRecordPath(m_unit, block));
         if (m_unit.serialNumber.isEmpty()) {
-            // A unit without a serial number: the records of its earlier cut writes of the
-            // block go when what it held before this write was what one of them left.
+            // A unit without a serial number: the records of its earlier writes of the block
+            // go when what it held before this write was what one of them left, cut or whole
+            // (a block still as it was before one is another unit's as well).
             for (const QString& path : unnamedUnitRecordPaths(m_unit.device, block.place)) {
                 const std::optional<QByteArray> bytes = readRecord(path);
                 if (!bytes)
                     continue;
-                const ParsedRecord record = parseUnitRecord(*bytes);
+                const RecordedBlock recorded = parseUnitRecord(*bytes).block;
                 const bool leftByIt = std::any_of(befores.begin(), befores.end(), [&](const auto& before) {
-                    return BytesOfCutWrite(before, record.block.before, record.block.beforeKnown,
-                                           record.block.written, record.block.wholeEndsIt);
+                    const LeftByWrite left =
+                        leftByWrite(before, recorded.before, recorded.beforeKnown, recorded.written);
+                    return !before.empty() && (left == LeftByWrite::Written || left == LeftByWrite::Mixed);
                 });
                 if (leftByIt)
                     paths.push_back(path);

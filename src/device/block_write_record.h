@@ -57,9 +57,12 @@ QString unitFilePath(const QString& modelPath, const QString& serialNumber);
 
 // Whether bytes read from a block can be what a cut write left that turned before into
 // written: every byte is the byte before the write, the byte being written, or erased
-// (0xFF), and the block is not the whole written one. Bytes beyond before's end, or all of
-// them when beforeKnown is false, may be anything (what was there is not known); without
-// writtenKnown the whole written block cannot be told either. An empty block is not cut.
+// (0xFF), and the block mixes them: the whole block before the write (nothing of the write
+// reached it, or it is another unit's like it) is not cut, nor is the whole written one.
+// Bytes beyond before's end, or all of them when beforeKnown is false, may be anything (what
+// was there is not known), and then only the whole written block tells; without
+// writtenKnown (a write that a later command ends) that one is cut too. An empty block is
+// not cut.
 bool BytesOfCutWrite(std::span<const BYTE> block, std::span<const BYTE> before, bool beforeKnown,
                      std::span<const BYTE> written, bool writtenKnown);
 
@@ -68,6 +71,9 @@ bool BytesOfCutWrite(std::span<const BYTE> block, std::span<const BYTE> before, 
 // BytesOfCutWrite) and no write of the block runs in this process now. Readers of key maps,
 // split layers, the macro store and the mouse table take such a block as damaged. block is
 // what the read returned (all of it, or its first bytes as far as they were read).
+//
+// A read that finds the whole image a record of a unit without a serial number wrote ends
+// that record (a twin already holding that image ends it too: it cannot be told apart).
 bool BlockWriteWasCut(const DeviceUnit& unit, BlockPlace place, std::span<const BYTE> block);
 
 // What the cut write's plan left with its record (BlockWritePlan::recordNote); nothing when
@@ -78,7 +84,7 @@ std::optional<QString> CutBlockWriteNote(const DeviceUnit& unit, BlockPlace plac
 // Whether a cut write of the model's block by a unit without a serial number (or of any
 // unit, by a record from before units were told apart) waits for its repair: the model's
 // kept copy is then that unit's last whole block, and a unit without a serial number leaves
-// it as it is until the repair.
+// it as it is until the record ends.
 bool CutWriteAwaitsRepair(DeviceId device, BlockPlace place);
 
 // A block the write names: what is written to it (empty: not known, as for a store that is
@@ -92,6 +98,9 @@ struct RecordedBlock {
     // False where a later command ends the write (BlockWritePlan::finishedLater): the whole
     // written block is then no sign that the write ended.
     bool wholeEndsIt = true;
+    // What earlier writes of the block that stopped on this unit's present connection were
+    // writing: their records end with this write (the block's before is not known then).
+    std::vector<std::vector<BYTE>> stoppedBefore;
 };
 
 // Tells the user, once per run, that writes go on without their safety net: a record or a
@@ -114,8 +123,8 @@ public:
     // Before the first packet: the blocks' records are made (once). A record that cannot be
     // made is logged and told (TellUnsavedSafetyNet); the write goes on.
     void started();
-    // After the finishing command was accepted: the records go, with those this unit's
-    // earlier cut writes of the blocks left.
+    // After the finishing command was accepted: the records go, block by block, with those
+    // of this unit's earlier writes of the blocks that were not ended yet.
     void finished();
     // The write stopped: its records stay for whoever reads the blocks, and no later plan
     // ends them.

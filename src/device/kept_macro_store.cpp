@@ -70,9 +70,17 @@ BlockResult WriteMacroStore(CDeviceUpdate& device, std::span<const DeviceMacro> 
     return written;
 }
 
-QString MacroStoreRestoreQuestion(const KramRead& read, std::size_t count) {
+QString MacroStoreRestoreQuestion(const KramRead& read, std::size_t count, const QString& serialNumber) {
     const QString macros =
         count == 1 ? QStringLiteral("the macro") : QStringLiteral("the %1 macros").arg(count);
+    if (serialNumber.isEmpty())
+        return QStringLiteral("%1\n\nWrite back %2 this program last read or wrote whole on a device of this "
+                              "model? That may have been another device.")
+            .arg(kramReadWords(read), macros);
     return QStringLiteral("%1\n\nWrite back %2 it held when this program last read or wrote it whole?")
         .arg(kramReadWords(read), macros);
+}
+
+platform::PromptButtons MacroStoreRestoreButtons(const QString& serialNumber) {
+    return serialNumber.isEmpty() ? platform::PromptButtons::YesNoDefaultNo : platform::PromptButtons::YesNo;
 }

@@ -4,6 +4,7 @@
 #include "device/device_macro.h"
 #include "device/device_update.h"
 #include "device/kram_table.h"
+#include "platform/prompts.h"
 
 #include <optional>
 #include <span>
@@ -48,5 +49,8 @@ BlockResult WriteMacroStore(CDeviceUpdate& device, std::span<const DeviceMacro> 
                             const QString& keptPath, const BlockOptions& options = {});
 
 // What the user is asked about a damaged store when a whole one of count macros is kept:
-// the read's words and the offer to write it back.
-QString MacroStoreRestoreQuestion(const KramRead& read, std::size_t count);
+// the read's words and the offer to write it back. For a unit without a serial number the
+// kept store may be another device's of the model: the question says so, and is asked with
+// No as its default (MacroStoreRestoreButtons).
+QString MacroStoreRestoreQuestion(const KramRead& read, std::size_t count, const QString& serialNumber);
+platform::PromptButtons MacroStoreRestoreButtons(const QString& serialNumber);

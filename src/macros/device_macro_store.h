@@ -24,8 +24,9 @@ public:
 
     int DeviceKind() const { return m_deviceKind; }
     UINT Limit() const; // MacroStoreLimit of the kind
-    // The kept store of the unit read last.
+    // The kept store of the unit read last, and its serial number (empty: it has none).
     QString KeptPath() const;
+    const QString& SerialNumber() const { return m_serialNumber; }
 
     // Empties theDeviceMacros and reads the store into it, at most Limit() bytes. Read and
     // Partial fill the list; Empty and Damaged leave it empty; Failed leaves it empty and

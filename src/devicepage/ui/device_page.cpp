@@ -187,8 +187,8 @@ void DevicePage::TakeMacroStoreRead(MacroStoreRead read, MacroStoreShape shape) 
             platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
-    if (platform::prompts().message(MacroStoreRestoreQuestion(read.read, kept->size()),
-                                    platform::PromptButtons::YesNo,
+    if (platform::prompts().message(MacroStoreRestoreQuestion(read.read, kept->size(), read.serialNumber),
+                                    MacroStoreRestoreButtons(read.serialNumber),
                                     platform::PromptIcon::Warning) != platform::PromptAnswer::Yes)
         return;
     RunDeviceJob(

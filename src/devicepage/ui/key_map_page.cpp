@@ -158,7 +158,8 @@ QString KeyMapPage::KeptKeyMapPath(BlockPlace place, const QString& serialNumber
 }
 
 void KeyMapPage::KeepKeyMap(BlockPlace place, std::span<const BYTE> image, const QString& serialNumber) {
-    // The model's copy stays the last whole map of a unit whose cut write waits for its repair.
+    // The model's copy stays the last whole map of a unit whose cut write waits for its repair
+    // (its record ends once its block is known whole): another unit's map is not taken for it.
     if (serialNumber.isEmpty() && CutWriteAwaitsRepair(ApplicationId(), place))
         return;
     // A copy that cannot be saved is told once (saveKeptBlock); nothing to ask.

@@ -4,6 +4,7 @@
 #include "devicepage/device_jobs.h"
 #include "devicepage/key_map_state.h"
 #include "devicepage/ui/device_page.h"
+#include "platform/prompts.h"
 
 #include <deque>
 #include <functional>
@@ -165,6 +166,11 @@ protected:
     std::optional<std::vector<BYTE>> KeyMapToRestore(BlockPlace place, std::size_t size,
                                                      const QString& serialNumber) const;
     static bool RestoreMayBeAnotherUnits(const QString& serialNumber) { return serialNumber.isEmpty(); }
+    // The buttons of the question whether to write a restored map: No is the default where
+    // the map may be another unit's.
+    static platform::PromptButtons RestoreQuestionButtons(bool mayBeAnotherUnits) {
+        return mayBeAnotherUnits ? platform::PromptButtons::YesNoDefaultNo : platform::PromptButtons::YesNo;
+    }
 
     // ---- Device jobs: then runs on the user-interface thread with the result. False when
     // the job of that kind runs already (or the page is going).

@@ -265,6 +265,9 @@ void CDorlaniteDlg::OnLinkChanged(const LinkChange& change) {
         IdentifyBootLoader();
         break;
     case LinkState::Absent:
+        // What the page held is no longer a keyboard's to apply: close and minimise ask
+        // nothing about a keyboard that arrives, which is read first.
+        m_blocks.device = m_blocks.working;
         break;
     }
 }
@@ -415,17 +418,34 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
     // The page shows the map the cut write was writing, or the layer's last whole one, or
     // else its own (reset) map; what the layer holds counts as the device's, so the page
     // sees a difference until it is written.
-    if (const auto restored =
-            KeyMapToRestore(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE, cut.serialNumber))
+    const auto restored =
+        KeyMapToRestore(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE, cut.serialNumber);
+    if (restored)
         TakeLoadedBlock(
             SplitReprogramBlock::decode(std::span<const BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>(*restored)), false);
-    m_blocks.device = SplitReprogramBlock::decode(cut.image);
+    const SplitReprogramBlock read = SplitReprogramBlock::decode(cut.image);
+    m_blocks.device = read;
     const QString text = CutKeyMapText(QStringLiteral("keyboard"));
     qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;
-    if (platform::prompts().message(
-            text + QStringLiteral("\n\nWrite the key map shown here to layer %1 now?").arg(m_nLayerIndex + 1),
-            platform::PromptButtons::YesNo, platform::PromptIcon::Warning) == platform::PromptAnswer::Yes)
+    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(cut.serialNumber);
+    const QString question =
+        anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to layer %1 now? It is the last one "
+                                      "this program knew whole for the layer of a keyboard of this model, "
+                                      "which may be another keyboard.")
+                     : QStringLiteral("\n\nWrite the key map shown here to layer %1 now?");
+    if (platform::prompts().message(text + question.arg(m_nLayerIndex + 1),
+                                    RestoreQuestionButtons(anotherUnits),
+                                    platform::PromptIcon::Warning) == platform::PromptAnswer::Yes) {
         OnApply();
+        return;
+    }
+    // No: the page shows the layer as read, and writes nothing until the next edit. A layer
+    // that fails the check shows no records.
+    ResetRemap(false);
+    if (HasReprogramMagic(read) && !IsCutKeyMapBlock(cut.image, SPLIT_KEYMAP_LAYOUT))
+        TakeLoadedBlock(read, true);
+    else
+        m_blocks.device = read;
 }
 
 void CDorlaniteDlg::TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock) {

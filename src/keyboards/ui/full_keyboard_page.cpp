@@ -649,6 +649,9 @@ void FullKeyboardPage::OnLinkChanged(const LinkChange& change) {
         m_loaded = false;
         m_keyMapReadFailures = 0;
         m_keyMapUnreadTold = false;
+        // What the page held is no longer a keyboard's to apply: a keyboard that arrives is
+        // read before anything is asked about or written to it.
+        m_blocks.device = m_blocks.working;
         KillTimer(IDT_DEVICE_POLL);
         KillTimer(IDT_POST_LOAD);
         ShowConnection();
@@ -783,17 +786,35 @@ void FullKeyboardPage::OfferOwnKeyMap(const KeyMapLoad& cut) {
     // The page shows the map the cut write was writing, or the last whole one; without
     // either the keys show their own faces. What the keyboard holds stays the device's
     // block, so the page sees a difference until it is written.
-    if (const auto restored =
-            KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, cut.read.serialNumber)) {
+    const auto restored = KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, cut.read.serialNumber);
+    if (restored) {
         m_blocks.working =
             FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(*restored));
         m_recordCount = AcceptedRecordCount(m_blocks.working);
         RefreshKeys(m_blocks.working, false);
     }
-    if (platform::prompts().message(
-            text + QStringLiteral("\n\nWrite the key map shown here to the keyboard now?"),
-            platform::PromptButtons::YesNo, platform::PromptIcon::Warning) == platform::PromptAnswer::Yes)
+    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(cut.read.serialNumber);
+    const QString question =
+        anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to the keyboard now? It is the last "
+                                      "one this program knew whole for a keyboard of this model, which may "
+                                      "be another keyboard.")
+                     : QStringLiteral("\n\nWrite the key map shown here to the keyboard now?");
+    if (platform::prompts().message(text + question, RestoreQuestionButtons(anotherUnits),
+                                    platform::PromptIcon::Warning) == platform::PromptAnswer::Yes) {
         platform::PostCommand(this, m_settings.idApply);
+        return;
+    }
+    // No: the page shows the keyboard's map as read, and writes nothing until the next edit.
+    // A map that fails the check shows no records, as one refused on a read does.
+    ResetRemap(false);
+    const FullReprogramBlock read =
+        FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(cut.image));
+    m_blocks.device = read;
+    if (HasReprogramMagic(read) && !IsCutKeyMapBlock(cut.image, FULL_KEYMAP_LAYOUT)) {
+        m_blocks.working = read;
+        m_recordCount = AcceptedRecordCount(read);
+        RefreshKeys(read, false);
+    }
 }
 
 void FullKeyboardPage::OnMacro() {

@@ -349,6 +349,12 @@ void KeypadPage::OnLinkChanged(const LinkChange& change) {
         break;
     case LinkState::Absent:
         m_keyMapRead = false;
+        // What the page held is no longer a keypad's to apply or restore: a keypad that
+        // arrives is read before anything is asked about or written to it.
+        m_blocks.device = m_blocks.working;
+        m_restoreWanted = false;
+        m_restoreAsked = false;
+        m_loadFailed = false;
         UpdateTarget().dwCurrentVersion = 0;
         KillTimer(IDT_DEVICE_POLL);
         KillTimer(IDT_POST_LOAD);
@@ -487,7 +493,11 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
         // bytes: what the page restores may be another keypad's, and waits for the user.
         m_restoreAsked = m_restoreWanted && RestoreMayBeAnotherUnits(serialNumber);
         if (m_restoreAsked) {
-            platform::PostCall(this, [this, text] { AskToRestore(text); });
+            platform::PostCall(this, [this, text, read = result.layers, load = m_loadCount] {
+                // A later load (another keypad) asks for itself.
+                if (load == m_loadCount)
+                    AskToRestore(text, read);
+            });
         } else {
             const QString repair =
                 m_restoreWanted
@@ -514,24 +524,36 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     return !m_foundCutKeyMap && !m_loadFailed;
 }
 
-void KeypadPage::AskToRestore(const QString& text) {
+void KeypadPage::AskToRestore(const QString& text, const KeypadLayers& read) {
+    const int load = m_loadCount;
     const bool yes =
         platform::prompts().message(text + QStringLiteral("\n\nThe key map shown here is the last one this "
                                                           "program knew whole for a keypad of this model, "
                                                           "which may be another keypad. Write it to this "
                                                           "keypad in its place?"),
-                                    platform::PromptButtons::YesNo,
+                                    RestoreQuestionButtons(true),
                                     platform::PromptIcon::Warning) == platform::PromptAnswer::Yes;
-    if (!m_restoreAsked)
+    // The keypad went, or another load came, while the question was open.
+    if (!m_restoreAsked || load != m_loadCount)
         return;
     m_restoreAsked = false;
-    if (!yes) {
-        // Nothing is written: the keypad keeps what it holds.
-        m_restoreWanted = false;
-        m_loadFailed = false;
+    if (yes) {
+        OnApplyDone();
         return;
     }
-    OnApplyDone();
+    // No: nothing is written, and the page shows the layers as read (one that fails the
+    // check shows no records); the next edit writes from them.
+    m_restoreWanted = false;
+    m_loadFailed = false;
+    for (std::size_t layer = 0; layer < Model().layerCount; ++layer)
+        m_layerBlocks[layer] = validOrEmptyKeyMap(read[layer], m_kind);
+    const std::size_t shown =
+        m_kind == KeypadKind::NumPad ? static_cast<std::size_t>(m_activeLayer.value_or(0)) : 0;
+    m_blocks.device = m_layerBlocks[shown];
+    m_blocks.working = m_blocks.device;
+    ResetRemap();
+    RefreshKeys(false);
+    ShowLayout();
 }
 
 void KeypadPage::OnApplyDone() {
@@ -574,7 +596,21 @@ void KeypadPage::OnFirmwareUpdateEnded(int) {
 
 // ---- Writes.
 
+bool KeypadPage::RefuseWriteBeforeRead() {
+    // A keypad that arrived (or switched layers) is read before anything is written to it.
+    if (!IsConnected() || m_keyMapRead)
+        return false;
+    platform::prompts().message(
+        QStringLiteral("The key map has not been read from the keypad yet, so nothing "
+                       "was written to it. It is read again shortly; then try once "
+                       "more."),
+        platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+    return true;
+}
+
 void KeypadPage::OnApply() {
+    if (RefuseWriteBeforeRead())
+        return;
     SetBusySign(true);
     ApplyKeyMap(kShownLayer);
 }
@@ -586,6 +622,8 @@ void KeypadPage::OnApply2() {
 }
 
 void KeypadPage::ApplyBothLayers() {
+    if (RefuseWriteBeforeRead())
+        return;
     SetBusySign(true);
     ApplyKeyMap(kAllLayers);
 }
@@ -756,6 +794,8 @@ void KeypadPage::OnBnClickedOk() {
         return;
     case LeaveChoice::Apply:
         // The page leaves once the write went through; a failed one keeps it here.
+        if (RefuseWriteBeforeRead())
+            return;
         SetBusySign(true);
         ApplyKeyMap(kShownLayer, [this] {
             PostExitOnce();

@@ -137,8 +137,12 @@ private:
     bool ApplyLoad(const LoadResult& result);
     void CheckBootLoader();
     void OnApplyDone();
-    void AskToRestore(const QString& text);
+    using KeypadLayers = std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX>;
+    // read: the layers as the load found them, shown after a No.
+    void AskToRestore(const QString& text, const KeypadLayers& read);
 
+    // Tells the user and returns true where the connected keypad's map was not read yet.
+    bool RefuseWriteBeforeRead();
     void OnApply();
     void OnApply2();
     void ApplyBothLayers();

@@ -272,8 +272,8 @@ void CMacroDlg::ReadDeviceStore() {
         platform::prompts().message(words, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
-    if (platform::prompts().message(MacroStoreRestoreQuestion(read, kept->size()),
-                                    platform::PromptButtons::YesNo,
+    if (platform::prompts().message(MacroStoreRestoreQuestion(read, kept->size(), m_store->SerialNumber()),
+                                    MacroStoreRestoreButtons(m_store->SerialNumber()),
                                     platform::PromptIcon::Warning) != platform::PromptAnswer::Yes)
         return;
     theDeviceMacros = *kept;

@@ -168,7 +168,7 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
         clickOkWithTheWriteCutAtPiece8(manager, device, prompts);
         EXPECT_TRUE(prompts->scriptDone());
         // Told at the close as well; left as it is there.
-        prompts->expectMessage(QStringLiteral("Write back the macro it held"), platform::PromptAnswer::No);
+        prompts->expectMessage(QStringLiteral("Write back the macro"), platform::PromptAnswer::No);
     });
     EXPECT_TRUE(prompts->scriptDone());
     device.setFaults(strictFlash());
@@ -184,9 +184,7 @@ TEST_P(CutStore, IsToldAndWrittenBackWholeFromTheLastWholeStore) {
         ASSERT_TRUE(waitLoaded());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return page().MacroStoreRestoresEnded() == 1; }, kPatienceMs));
-    const auto asked = [&] {
-        return prompts->texts().filter(QStringLiteral("Write back the macro it held")).size();
-    };
+    const auto asked = [&] { return prompts->texts().filter(QStringLiteral("Write back the macro")).size(); };
     EXPECT_EQ(asked(), 2) << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(device, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);

@@ -146,7 +146,7 @@ TEST_P(KeyboardUnitsTest, TheMacroStoreOfAnotherKeyboardIsLeftAsItIsAndTheCutOne
         manager.Button(CMacroDlg::IDC_MACRO_TO_DEVICE)->click();
         clickOkWithTheWriteCutAtPiece8(manager, a, prompts);
         // The cut is told at the close as well; left as it is there.
-        prompts->expectMessage(QStringLiteral("Write back the macro it held"), platform::PromptAnswer::No);
+        prompts->expectMessage(QStringLiteral("Write back the macro"), platform::PromptAnswer::No);
         if (manager.isVisible())
             manager.Button(IDCANCEL)->click();
     });
@@ -169,7 +169,7 @@ TEST_P(KeyboardUnitsTest, TheMacroStoreOfAnotherKeyboardIsLeftAsItIsAndTheCutOne
     prompts->answerWhenever(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
     plugInAndRead(a);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page().MacroStoreRestoresEnded() == 1; }, kPatienceMs));
-    EXPECT_EQ(toldWith(QStringLiteral("Write back the macro it held")), 2)
+    EXPECT_EQ(toldWith(QStringLiteral("Write back the macro")), 2)
         << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(a, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);

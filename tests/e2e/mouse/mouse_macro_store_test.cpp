@@ -149,7 +149,7 @@ TEST_F(MouseMacroStore, AStoreWriteCutAtPiece8IsToldAfterTheReplugAndWrittenBack
         clickOkWithTheWriteCutAtPiece8(manager, mouse, prompts);
         EXPECT_TRUE(prompts->scriptDone());
         // Told at the close as well; left as it is there.
-        prompts->expectMessage(QStringLiteral("Write back the macro it held"), platform::PromptAnswer::No);
+        prompts->expectMessage(QStringLiteral("Write back the macro"), platform::PromptAnswer::No);
     });
     EXPECT_TRUE(prompts->scriptDone());
     mouse.setFaults(strictFlash());
@@ -158,7 +158,7 @@ TEST_F(MouseMacroStore, AStoreWriteCutAtPiece8IsToldAfterTheReplugAndWrittenBack
     prompts->answerWhenever(QStringLiteral("cut short"), platform::PromptAnswer::Yes);
     replug(mouse);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().MacroStoreRestoresEnded() == 1; }, kPatienceMs));
-    EXPECT_EQ(prompts->texts().filter(QStringLiteral("Write back the macro it held")).size(), 2)
+    EXPECT_EQ(prompts->texts().filter(QStringLiteral("Write back the macro")).size(), 2)
         << prompts->texts().join('|').toStdString();
     EXPECT_EQ(store(mouse, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);
@@ -178,7 +178,7 @@ TEST_F(MouseMacroStore, AStoreCutWhileTheManagerIsOpenIsToldWhenItClosesWithCanc
         EXPECT_FALSE(manager.isVisible());
     });
     EXPECT_TRUE(prompts->scriptDone()) << prompts->texts().join('|').toStdString();
-    EXPECT_TRUE(prompts->texts().last().contains(QStringLiteral("Write back the macro it held")));
+    EXPECT_TRUE(prompts->texts().last().contains(QStringLiteral("Write back the macro")));
     EXPECT_EQ(store(mouse, alpha), storeImage(alpha));
     EXPECT_EQ(theDeviceMacros, alpha);
     EXPECT_EQ(loadKeptMacroStore(dialog().KeptMacroStorePath()), alpha);

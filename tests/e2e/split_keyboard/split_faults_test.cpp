@@ -83,7 +83,10 @@ TEST_F(SplitPageTest, MinimiseWithAFailedWriteKeepsThePage) {
     devsim::Device& split = plugSplit();
     CDorlaniteDlg& page = openPage();
     editKey(page, kKeyA, [](CSplitKeyboard& picker) { clickPickerKey(picker, kKeyB); });
-    split.unplug();
+    devsim::Faults faults;
+    faults.refuseWritePiece = 3;
+    faults.refuseWritePieceCount = 0;
+    split.setFaults(faults);
     prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::Yes);
     prompts->expectMessage(QString());
     clickAndWaitForWrite(page, CDorlaniteDlg::IDC_MIN);

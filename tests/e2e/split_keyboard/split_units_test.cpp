@@ -1,5 +1,6 @@
 // Two split keyboards, A's layer write cut short and B plugged in its place: B's layer is read
 // as it is, and A is still repaired afterwards.
+#include "platform/data_folder.h"
 #include "split_fixture.h"
 #include "support/units_cases.h"
 
@@ -41,13 +42,16 @@ protected:
     CDorlaniteDlg& plugInAndRead(devsim::Device& device) {
         if (GetParam().restart)
             stopHub();
+        const int reads =
+            GetParam().restart ? 0 : pageSlotAs<CDorlaniteDlg>(PAGE_INDEX_DORLANITE)->ReadsDone();
         device.plugIn();
         DeviceWatcher::Instance().Poll();
         if (GetParam().restart)
             return openPage();
+        // The page left with nothing to apply, so it reads the keyboard that arrives.
         auto* page = pageSlotAs<CDorlaniteDlg>(PAGE_INDEX_DORLANITE);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->IsConnected(); }, kPatienceMs));
-        EXPECT_TRUE(selectLayer(*page, CDorlaniteDlg::IDC_LAYER1));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return page->IsConnected() && page->ReadsDone() > reads; }, kPatienceMs));
         return *page;
     }
     void unplug(devsim::Device& device) {
@@ -102,6 +106,51 @@ TEST_P(SplitUnitsTest, TheLayerOfAnotherKeyboardIsLeftAsItIsAndTheCutOneIsStillR
     EXPECT_EQ(toldWith(QStringLiteral("damaged")), 1);
     EXPECT_EQ(flashLayer(b, 0), layerB);
     EXPECT_EQ(b.finishCount(), 0u);
+}
+
+// A's write cut and A gone, B plugged: the page holds nothing to apply to B, which it never
+// read before; close and minimise ask nothing and write nothing.
+TEST_P(SplitUnitsTest, AKeyboardThatArrivesIsNotWrittenWithTheMapHeldForTheOneThatLeft) {
+    if (GetParam().restart)
+        GTEST_SKIP() << "one page throughout";
+    const SplitReprogramBlock layerA = recordsSending(10, 90, 50);
+    const SplitReprogramBlock layerB = recordsSending(20, 50, 69);
+    devsim::Device& a = unit("A1", layerA);
+    devsim::Device& b = unit("B2", layerB);
+    a.plugIn();
+    DeviceWatcher::Instance().Poll();
+    CDorlaniteDlg& page = openPage();
+    devsim::Faults faults = inPlace();
+    faults.disconnectAfterReports = 40;
+    a.setFaults(faults);
+    prompts->allowMessages();
+    prompts->answerWhenever(QStringLiteral("Your data has changed"), platform::PromptAnswer::Yes);
+    click(page, CDorlaniteDlg::IDC_RESET);
+    ASSERT_TRUE(waitForWrites(page, 1));
+    ASSERT_FALSE(page.LastKeyMapWriteOk());
+    ASSERT_FALSE(a.present());
+    DeviceWatcher::Instance().Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsConnected(); }, kPatienceMs));
+    EXPECT_FALSE(page.HasChanges());
+
+    const int reads = page.ReadsDone();
+    b.plugIn();
+    DeviceWatcher::Instance().Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.IsConnected() && page.ReadsDone() > reads; }, kPatienceMs));
+    EXPECT_EQ(page.RecordCount(), 30);
+    EXPECT_FALSE(page.HasChanges());
+    click(page, CDorlaniteDlg::IDC_MIN);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsApplying(); }, kPatienceMs));
+    click(page, IDOK);
+    EXPECT_TRUE(hub().IsEnded());
+    EXPECT_EQ(toldWith(QStringLiteral("Your data has changed")), 0)
+        << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(b.finishCount(), 0u);
+    EXPECT_EQ(flashLayer(b, 0), layerB);
+    // A's record stays out of the tests after this one.
+    QDir data(platform::documentsDataFolder());
+    for (const QString& name : data.entryList({QStringLiteral("BlockWrite_*.rec")}, QDir::Files))
+        data.remove(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Split, SplitUnitsTest, testing::ValuesIn(kUnitsCases),

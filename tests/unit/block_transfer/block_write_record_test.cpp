@@ -92,6 +92,28 @@ TEST_F(BlockWriteRecordTest, AWriteCutAtItsFinishingCommandStaysRecordedForAUnit
     }
 }
 
+// A unit without a serial number whose finishing command went unanswered holds the written
+// block whole: the page's next whole write of it, unread in between, ends the first record.
+TEST_F(BlockWriteRecordTest, AWholeWriteAfterAnUnansweredFinishEndsItsRecordOnTheSameConnection) {
+    devsim::Device& device = bench.simulator().addDevice(devsim::Product::Zephyk);
+    std::vector<BYTE> block(kKeyMapSize);
+    ASSERT_TRUE(ReadBlock(kZephyk, kKeyMap.region, kKeyMap.address, block));
+    devsim::Faults faults;
+    faults.noReply = true;
+    faults.noReplyCode = HIDCMD_APPLY;
+    device.setFaults(faults);
+    BlockOptions options;
+    options.resendLimit = 0;
+    EXPECT_FALSE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 2), options));
+    const auto records = [] {
+        return QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}).size();
+    };
+    ASSERT_EQ(records(), 1);
+    device.setFaults({});
+    ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 3)));
+    EXPECT_EQ(records(), 0);
+}
+
 TEST_F(BlockWriteRecordTest, AWriteThatSentNothingLeavesNoRecord) {
     // No device at all.
     EXPECT_EQ(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 3)).fault,
@@ -171,7 +193,9 @@ TEST(BytesOfCutWrite, OnlyBytesFromBeforeWrittenAndErasedAreACutOfTheWrite) {
         {"old head over new records", {1, 2, 7, 8}, true, true, true},
         {"erased after the head", {5, 0xFF, 0xFF, 0xFF}, true, true, true},
         {"erased whole", {0xFF, 0xFF, 0xFF, 0xFF}, true, true, true},
-        {"the old block whole", {1, 2, 3, 4}, true, true, true},
+        {"the old block whole", {1, 2, 3, 4}, true, true, false},
+        {"the old block whole, its write ended later", {1, 2, 3, 4}, true, false, false},
+        {"old bytes, erased tail", {1, 2, 0xFF, 0xFF}, true, true, true},
         {"the new block whole", {5, 6, 7, 8}, true, true, false},
         {"the new block whole, its write ended later", {5, 6, 7, 8}, true, false, true},
         {"another unit's block", {5, 6, 7, 9}, true, true, false},
@@ -183,9 +207,81 @@ TEST(BytesOfCutWrite, OnlyBytesFromBeforeWrittenAndErasedAreACutOfTheWrite) {
     for (const Case& each : cases)
         EXPECT_EQ(BytesOfCutWrite(each.block, before, each.beforeKnown, written, each.wholeEndsIt), each.cut)
             << each.what;
-    // Beyond what was known before, any byte may have been there.
+    // Beyond what was known before, any byte may have been there: no whole old block is told.
     EXPECT_TRUE(
         BytesOfCutWrite(std::vector<BYTE>{1, 2, 9, 9}, std::span(before).first(2), true, written, true));
+    EXPECT_TRUE(BytesOfCutWrite(before, std::span(before).first(2), true, written, true));
+}
+
+// When a record of a unit without a serial number ends: a read that finds the whole image it
+// wrote, or a later whole write of the block that began on what it left (cut or whole).
+TEST_F(BlockWriteRecordTest, ARecordEndsWhenItsBlockIsKnownWhole) {
+    const std::vector<BYTE> before{1, 2, 3, 4};
+    const std::vector<BYTE> written{5, 6, 7, 8};
+    const BlockPlace place{REGION_DATAFLASH, 0x4000};
+    enum class Then { Read, WholeWrite, WholeWriteAfterStop };
+    struct Case {
+        const char* what;
+        std::string serial;
+        bool wholeEndsIt;
+        Then then;
+        std::vector<BYTE> found;
+        bool cut; // read: the block is taken as cut
+        bool ends;
+    };
+    const Case cases[] = {
+        {"read: the written block whole", "", true, Then::Read, written, false, true},
+        {"read: the written block, its write ended later", "", false, Then::Read, written, true, false},
+        {"read: the written block's first bytes", "", true, Then::Read, {5, 6}, false, false},
+        {"read: the old block whole", "", true, Then::Read, before, false, false},
+        {"read: old and new mixed", "", true, Then::Read, {5, 6, 3, 4}, true, false},
+        {"read: another unit's block", "", true, Then::Read, {9, 9, 9, 9}, false, false},
+        {"read: a unit with a serial number, the written block", "S1", true, Then::Read, written, true,
+         false},
+        {"write over the written block whole", "", true, Then::WholeWrite, written, false, true},
+        {"write over it, its write ended later", "", false, Then::WholeWrite, written, false, true},
+        {"write over a mixed block", "", true, Then::WholeWrite, {5, 0xFF, 3, 4}, false, true},
+        {"write over the old block whole (maybe a twin)", "", true, Then::WholeWrite, before, false, false},
+        {"write over another unit's block", "", true, Then::WholeWrite, {9, 9, 9, 9}, false, false},
+        {"write by the unit with the serial number", "S1", true, Then::WholeWrite, {9, 9, 9, 9}, false, true},
+        {"write on the connection the write stopped on",
+         "",
+         true,
+         Then::WholeWriteAfterStop,
+         {},
+         false,
+         true},
+    };
+    const auto records = [] {
+        return QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}).size();
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const DeviceUnit unit{kZephyk, QString::fromStdString(each.serial)};
+        {
+            RecordedBlock block{place, before, true, written, each.wholeEndsIt, {}};
+            BlockWriteRecord record(unit, {block}, QStringLiteral("cut"));
+            record.started();
+            record.stopped();
+        }
+        ASSERT_EQ(records(), 1);
+        if (each.then == Then::Read) {
+            EXPECT_EQ(BlockWriteWasCut(unit, place, each.found), each.cut);
+        } else {
+            // After a stop what the block holds is not known, but the unit is the same.
+            const bool stopped = each.then == Then::WholeWriteAfterStop;
+            RecordedBlock block{place, each.found, !stopped, {7, 7, 7, 7}, true, {}};
+            if (stopped)
+                block.stoppedBefore.push_back(written);
+            BlockWriteRecord record(unit, {block}, {});
+            record.started();
+            record.finished();
+        }
+        EXPECT_EQ(records(), each.ends ? 0 : 1);
+        for (const QString& name :
+             QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}))
+            QFile::remove(QDir(platform::documentsDataFolder()).filePath(name));
+    }
 }
 
 // Two units of one model, A cut and B plugged in its place: B's whole block is B's, A's
