@@ -10,14 +10,16 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Before any other thread touches Qt: Qt takes the first thread that does for the
+    // application's, and windows made on another thread take no input.
+    QApplication application(argc, argv);
     // A start with no argument shows a window, which waits for what is read ahead; the other
     // starts may end before any of it is needed.
     std::optional<StartUpWarmUp> warmUp;
-    if (argc == 1)
+    if (argc == 1) {
         warmUp.emplace(argv[0]);
-    QApplication application(argc, argv);
-    if (warmUp)
         warmUp->ApplicationReady();
+    }
     installFontSubstitutes();
     platform::setPrompts(std::make_shared<platform::QtPrompts>());
     CDorlaniteApp theApp;

@@ -7,11 +7,11 @@
 #include <optional>
 #include <thread>
 
-// What a start that shows a window reads ahead, on threads of its own, while its main thread
-// waits for Qt: the fonts and the settings files the start reads; once the application
-// stands, the program's icon, its string tables, and the session bus, which Qt's accessibility
-// waits for when the first window is shown (and which, where there is none, libdbus looks for
-// by starting a program). Made before the application object, and gone before it.
+// What a start that shows a window reads ahead, on threads of its own: the fonts, the settings
+// files the start reads, the program's icon, its string tables, and the session bus, which Qt's
+// accessibility waits for when the first window is shown (and which, where there is none,
+// libdbus looks for by starting a program). Made once the application object stands (Qt takes
+// the first thread that touches it for the application's), and gone before it.
 class StartUpWarmUp {
 public:
     // programPath: argv[0]; as Qt does, the application is named by its file name.

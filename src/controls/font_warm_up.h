@@ -7,9 +7,8 @@
 #include <thread>
 
 // Reads the system's fonts ahead of the first window, on a thread of its own: the font
-// configuration from the program's first instruction (it takes about as long as Qt's
-// connection to the window system, which it then overlaps), and, once the application object
-// stands, Qt's font database and the sizes most texts are drawn in. The first window's texts
+// configuration, and, once told the application object stands, Qt's font database and the
+// sizes most texts are drawn in. The first window's texts
 // would otherwise wait for them while the window is set up. Joined when it goes.
 class FontWarmUp {
 public:

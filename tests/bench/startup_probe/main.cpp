@@ -216,12 +216,12 @@ int main(int argc, char* argv[]) {
     char hide[] = "/hide";
     char* programArgv[] = {argv[0], hide, nullptr};
     // As the program's own main does.
-    std::optional<StartUpWarmUp> warmUp;
-    if (programArgc == 1)
-        warmUp.emplace(argv[0]);
     benchprobe::FirstPaintApplication application(programArgc, programArgv, sinceMain);
-    if (warmUp)
+    std::optional<StartUpWarmUp> warmUp;
+    if (programArgc == 1) {
+        warmUp.emplace(argv[0]);
         warmUp->ApplicationReady();
+    }
 
     // The offscreen platform has no notification area: one is assumed, so that the hub goes
     // to the tray as it does on a desktop.
