@@ -33,21 +33,15 @@ void settleSplitKeyboard() {
 }
 
 constexpr std::array<PageRow, 9> kPageRows{{
-    {PAGE_INDEX_DORLANITE, make<CDorlaniteDlg>, CDorlaniteDlg::IDD, "Split Keyboard", settleSplitKeyboard,
-     CDorlaniteDlg::kFirstFrameFonts},
-    {PAGE_INDEX_NUMPAD, make<CNumPad>, CNumPad::IDD, "NumPad", nullptr, CNumPad::kFirstFrameFonts},
-    {PAGE_INDEX_QUILLET, make<CQuillet>, CQuillet::IDD, "BLE NumPad", nullptr, CQuillet::kFirstFrameFonts},
-    {PAGE_INDEX_AMBREL_FULL, make<CAmbrelFull>, CAmbrelFull::IDD, "Marrowin", nullptr,
-     CAmbrelFull::kFirstFrameFonts},
-    {PAGE_INDEX_ZEPHYK, make<CZephykDlg>, CZephykDlg::IDD, "Zephyk", nullptr, CZephykDlg::kFirstFrameFonts},
-    {PAGE_INDEX_JOSTREL, make<CJostrelDlg>, CJostrelDlg::IDD, "Jostrel", probe<CJostrelDlg>,
-     CJostrelDlg::kFirstFrameFonts},
-    {PAGE_INDEX_HARVEX, make<CHarvexDlg>, CHarvexDlg::IDD, "Harvex", probe<CHarvexDlg>,
-     CHarvexDlg::kFirstFrameFonts},
-    {PAGE_INDEX_HARVEXPRO, make<CHarvexProDlg>, CHarvexProDlg::IDD, "HarvexPro", probe<CHarvexProDlg>,
-     CHarvexProDlg::kFirstFrameFonts},
-    {PAGE_INDEX_HARVEX3389, make<CHarvex3389Dlg>, CHarvex3389Dlg::IDD, "Harvex3389", probe<CHarvex3389Dlg>,
-     CHarvex3389Dlg::kFirstFrameFonts},
+    {PAGE_INDEX_DORLANITE, make<CDorlaniteDlg>, CDorlaniteDlg::IDD, "Split Keyboard", settleSplitKeyboard},
+    {PAGE_INDEX_NUMPAD, make<CNumPad>, CNumPad::IDD, "NumPad", nullptr},
+    {PAGE_INDEX_QUILLET, make<CQuillet>, CQuillet::IDD, "BLE NumPad", nullptr},
+    {PAGE_INDEX_AMBREL_FULL, make<CAmbrelFull>, CAmbrelFull::IDD, "Marrowin", nullptr},
+    {PAGE_INDEX_ZEPHYK, make<CZephykDlg>, CZephykDlg::IDD, "Zephyk", nullptr},
+    {PAGE_INDEX_JOSTREL, make<CJostrelDlg>, CJostrelDlg::IDD, "Jostrel", probe<CJostrelDlg>},
+    {PAGE_INDEX_HARVEX, make<CHarvexDlg>, CHarvexDlg::IDD, "Harvex", probe<CHarvexDlg>},
+    {PAGE_INDEX_HARVEXPRO, make<CHarvexProDlg>, CHarvexProDlg::IDD, "HarvexPro", probe<CHarvexProDlg>},
+    {PAGE_INDEX_HARVEX3389, make<CHarvex3389Dlg>, CHarvex3389Dlg::IDD, "Harvex3389", probe<CHarvex3389Dlg>},
 }};
 
 } // namespace

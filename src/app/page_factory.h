@@ -1,9 +1,6 @@
 #pragma once
 
-#include "controls/draw_text.h"
 #include "platform/ui/command_dialog.h"
-
-#include <span>
 
 // One row per model page: how the hub builds it and what it does once its window exists.
 struct PageRow {
@@ -14,8 +11,6 @@ struct PageRow {
     const char* modelName;
     // What runs once after the page's window is first made; may be null.
     void (*afterFirstCreate)();
-    // The fonts its first frame's captions are drawn in, in the order it asks for them.
-    std::span<const FontCell> firstFrameFonts;
 };
 
 // The row of a PageIndex (1 to 9); null for any other index.

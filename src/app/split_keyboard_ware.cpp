@@ -8,7 +8,6 @@
 #include "app/page_factory.h"
 #include "app/program_update.h"
 #include "controls/draw_text.h"
-#include "controls/font_warm_up.h"
 #include "controls/skin_faces.h"
 #include "controls/ui/gdip_button.h"
 #include "device/hid_transport.h"
@@ -159,8 +158,6 @@ bool CSplitKeyboardWare::OnInitDialog() {
         m_bStartedHidden = true;
     }
 
-    if (m_commandLine.isEmpty())
-        PrepareFirstFrame(firstPage);
     // The page takes the hub's place before the hub could be seen: the hub's window is not put
     // on screen for that moment, which would cost the page a window system round of its own.
     if (firstPage != PAGE_INDEX_NONE)
@@ -173,23 +170,6 @@ bool CSplitKeyboardWare::OnInitDialog() {
     }
     LayOutTiles();
     return true;
-}
-
-void CSplitKeyboardWare::PrepareFirstFrame(int firstPage) {
-    m_bPageFirst = firstPage != PAGE_INDEX_NONE;
-    // A page opened in the hub's place finds its fonts read by the program's start, its
-    // captions' size first.
-    const PageRow* row = pageRow(firstPage);
-    firstWindowFontCellsKnown(row != nullptr ? row->firstFrameFonts : std::span<const FontCell>());
-    if (m_bPageFirst)
-        return;
-    // The hub's pictures are decoded while it is being set up.
-    std::vector<UINT> pictures{kHubBackgroundPng};
-    for (const TileLayout& layout : kTileLayout) {
-        if (layout.shown)
-            pictures.push_back(layout.pngId);
-    }
-    m_prefetch = std::make_unique<SkinFacePrefetch>(pictures);
 }
 
 void CSplitKeyboardWare::EnsureProgramIcon() {
@@ -313,10 +293,6 @@ void CSplitKeyboardWare::OnOpenPage(int pageIndex) {
     if (pageSlot(pageIndex) == nullptr) {
         EnsureProgramIcon();
         platform::CommandDialog* page = NewPage(pageIndex, this);
-        // The page shown in the hub's place has its pictures decoded while it is set up.
-        if (auto* devicePage = qobject_cast<DevicePage*>(page); devicePage != nullptr && m_bPageFirst)
-            devicePage->PrefetchFirstFrame();
-        m_bPageFirst = false;
         setPageSlot(pageIndex, page);
         page->Create(PageTemplate(pageIndex), this);
         AfterFirstCreate(pageIndex);
@@ -430,9 +406,6 @@ void CSplitKeyboardWare::paintEvent(QPaintEvent*) {
         // Nothing but the background lies under the tiles.
         DrawTiles(m_hBackground);
     }
-    // The tiles take their faces as they paint, right after the hub.
-    if (m_prefetch)
-        platform::PostCall(this, [this] { m_prefetch.reset(); });
     StartDeferredCheck();
 }
 
@@ -444,11 +417,10 @@ void CSplitKeyboardWare::StartDeferredCheck() {
 }
 
 void CSplitKeyboardWare::hideEvent(QHideEvent* event) {
-    // A hub in the tray keeps no picture: the next show decodes the background again and
-    // gives it to the tiles anew.
-    m_prefetch.reset();
     // Hidden before it was painted: the check waits no longer.
     StartDeferredCheck();
+    // A hub in the tray keeps no picture: the next show decodes the background again and
+    // gives it to the tiles anew.
     m_hBackground = QImage();
     m_bFirstErase = true;
     for (CGdipButton* button : Tiles()) {

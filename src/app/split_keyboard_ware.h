@@ -15,7 +15,6 @@
 #include <QString>
 
 class CGdipButton;
-class SkinFacePrefetch;
 
 // The hub: the program's borderless main window with one tile per model. It finds the
 // connected devices, opens the model pages and keeps them in the page slots until the
@@ -103,14 +102,9 @@ private:
     int PostTile(int pageIndex);
     void StartDeferredCheck();
     void AddTrayIcon();
-    // Takes the program's icon, decoded on another thread from the start, and gives it to the
-    // hub's windows: called when a window or the tray first shows it, not in the constructor,
-    // which would wait for the decoding.
+    // Reads the program's icon and gives it to the hub's windows, when a window or the tray
+    // first shows it.
     void EnsureProgramIcon();
-    // Readies what the first window's first frame needs while the window is set up: the
-    // hub's pictures, or the fonts and pictures of the page shown in its place (firstPage;
-    // PAGE_INDEX_NONE for the hub).
-    void PrepareFirstFrame(int firstPage);
 
     QString m_commandLine;
     DWORD m_nSwVersion = kSwVersion;
@@ -140,7 +134,4 @@ private:
     // Until the icon is added after the first paint.
     QPointer<QObject> m_trayIconWait;
     std::function<void()> m_checkProgramUpdate;
-    std::unique_ptr<SkinFacePrefetch> m_prefetch;
-    // The first page opened is the window shown in the hub's place.
-    bool m_bPageFirst = false;
 };

@@ -3,7 +3,6 @@
 #include "platform/language.h"
 
 #include <algorithm>
-#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -161,7 +160,7 @@ int pixelSizeForCell(const QFont& font, const QString& face, int cellHeight) {
 
 struct CellSizes {
     std::mutex lock;
-    std::map<CellKey, std::shared_future<int>> pixels;
+    std::map<CellKey, int> pixels;
     // The fonts made on the interface thread, copied out: a keyboard page asks for one for each
     // of its keys, and a font is made of several texts. Other threads' fonts are their own: a
     // font and its copies keep the text engines of the thread that last drew with them.
@@ -193,36 +192,25 @@ QFont makeFont(int height, int weight, const QString& face) {
         // The character height: the em, which is what Qt calls the pixel size.
         font.setPixelSize(-height);
     } else if (height > 0) {
-        // The cell height: measured once per face, weight and height. A cell another thread
-        // is measuring is waited for; the others are measured meanwhile.
-        std::optional<std::promise<int>> measuring;
-        std::shared_future<int> pixels;
+        // The cell height: measured once per face, weight and height.
+        std::optional<int> pixels;
         {
             const std::scoped_lock guard(sizes.lock);
-            auto found = sizes.pixels.find(key);
-            if (found == sizes.pixels.end()) {
-                measuring.emplace();
-                found = sizes.pixels.emplace(key, measuring->get_future().share()).first;
-            }
-            pixels = found->second;
+            if (const auto found = sizes.pixels.find(key); found != sizes.pixels.end())
+                pixels = found->second;
         }
-        if (measuring)
-            measuring->set_value(pixelSizeForCell(font, face, height));
-        font.setPixelSize(pixels.get());
+        if (!pixels) {
+            pixels = pixelSizeForCell(font, face, height);
+            const std::scoped_lock guard(sizes.lock);
+            sizes.pixels.emplace(key, *pixels);
+        }
+        font.setPixelSize(*pixels);
     }
     if (interfaceThread) {
         const std::scoped_lock guard(sizes.lock);
         sizes.fonts.emplace(key, font);
     }
     return font;
-}
-
-bool fontCellKnown(const FontCell& cell) {
-    CellSizes& sizes = cellSizes();
-    const CellKey key = std::make_tuple(QString::fromLatin1(cell.face),
-                                        static_cast<int>(fontWeight(cell.weight)), cell.height);
-    const std::scoped_lock guard(sizes.lock);
-    return sizes.pixels.count(key) != 0;
 }
 
 QFont makeFont(const FontCell& cell) {

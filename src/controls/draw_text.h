@@ -62,8 +62,6 @@ struct FontCell {
     const char* face;
 };
 QFont makeFont(const FontCell& cell);
-// Whether makeFont holds the size of the cell already, or is measuring it.
-bool fontCellKnown(const FontCell& cell);
 
 // The largest pixel size from 1 to cell whose line height fits the cell, given the line
 // height at each size (which grows with the size): searched from guess, a size the line

@@ -2,11 +2,8 @@
 
 #include "platform/win_types.h"
 
-#include <atomic>
 #include <cstddef>
-#include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -40,27 +37,3 @@ bool isSkinFaceHeld(UINT id);
 
 // A PNG resource's size without decoding it; empty when the id names no image.
 QSize skinImageSize(UINT id);
-
-// Decodes faces on a few other threads, in the order given, ahead of the paint that needs them
-// while the window that shows them is still being set up; sharedSkinFace takes a face from
-// here, waiting for it if it is not done yet. What nobody took goes with the object.
-class SkinFacePrefetch {
-public:
-    explicit SkinFacePrefetch(const std::vector<UINT>& ids);
-    ~SkinFacePrefetch();
-    SkinFacePrefetch(const SkinFacePrefetch&) = delete;
-    SkinFacePrefetch& operator=(const SkinFacePrefetch&) = delete;
-
-    // One face being decoded.
-    struct Decoding {
-        UINT id = 0;
-        std::promise<QImage> done;
-        std::future<QImage> image = done.get_future();
-    };
-
-private:
-    std::vector<std::shared_ptr<Decoding>> m_decoding;
-    std::atomic<std::size_t> m_next{0};
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};

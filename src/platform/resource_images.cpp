@@ -1,9 +1,6 @@
 #include "platform/resource_images.h"
 
-#include <future>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -37,20 +34,6 @@ QImage readPng(const QString& path) {
     QImageReader reader(path);
     readAsPngOnly(reader);
     return reader.read();
-}
-
-// Icons being decoded ahead, by id.
-std::mutex g_iconsAheadMutex;
-std::map<UINT, std::shared_future<QImage>> g_iconsAhead;
-
-std::optional<std::shared_future<QImage>> takeIconAhead(UINT id) {
-    const std::lock_guard lock(g_iconsAheadMutex);
-    const auto found = g_iconsAhead.find(id);
-    if (found == g_iconsAhead.end())
-        return std::nullopt;
-    std::shared_future<QImage> image = std::move(found->second);
-    g_iconsAhead.erase(found);
-    return image;
 }
 
 } // namespace
@@ -98,8 +81,7 @@ QPixmap loadPngPixmap(UINT id) {
 QIcon loadIconResource(UINT id) {
     if (id == 0)
         return {};
-    const std::optional<std::shared_future<QImage>> ahead = takeIconAhead(id);
-    const QImage image = ahead ? ahead->get() : readPng(iconResourcePath(id));
+    const QImage image = readPng(iconResourcePath(id));
     if (image.isNull()) {
         reportMissingPicture(PictureKind::Icon, id);
         return {};
@@ -107,20 +89,6 @@ QIcon loadIconResource(UINT id) {
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(image));
     return icon;
-}
-
-IconReadAhead::IconReadAhead(UINT id) : m_id(id) {
-    std::packaged_task<QImage()> decode([id] { return readPng(iconResourcePath(id)); });
-    {
-        const std::lock_guard lock(g_iconsAheadMutex);
-        g_iconsAhead[id] = decode.get_future().share();
-    }
-    m_thread = std::thread(std::move(decode));
-}
-
-IconReadAhead::~IconReadAhead() {
-    m_thread.join();
-    takeIconAhead(m_id);
 }
 
 QSize pngResourceSize(UINT id) {

@@ -3,7 +3,6 @@
 #include "platform/win_types.h"
 
 #include <functional>
-#include <thread>
 
 #include <QIcon>
 #include <QImage>
@@ -24,21 +23,6 @@ QImage loadPngResource(UINT id);
 QPixmap loadPngPixmap(UINT id);
 // A null icon when the id names no icon.
 QIcon loadIconResource(UINT id);
-// Decodes an icon's picture on a thread of its own, ahead of the window that shows the icon:
-// the next loadIconResource of the id takes the picture from there, waiting for it when it is
-// not done yet. What was not taken is forgotten when it goes.
-class IconReadAhead {
-public:
-    explicit IconReadAhead(UINT id);
-    ~IconReadAhead();
-    IconReadAhead(const IconReadAhead&) = delete;
-    IconReadAhead& operator=(const IconReadAhead&) = delete;
-
-private:
-    UINT m_id;
-    std::thread m_thread;
-};
-
 // A PNG resource's size from its header; invalid when the id names no PNG.
 QSize pngResourceSize(UINT id);
 

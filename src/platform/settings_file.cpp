@@ -2,7 +2,6 @@
 
 #include "platform/prompts.h"
 #include "platform/safe_file.h"
-#include "platform/settings_read_ahead.h"
 #include "platform/system_error.h"
 
 #include <algorithm>
@@ -415,9 +414,7 @@ void SettingsFile::read() {
         return;
     }
     QString why;
-    std::optional<DecodedSettings> decoded = settingsReadAhead(m_path, file.bytes);
-    if (!decoded)
-        decoded = decodeSettingsText(file.bytes, why);
+    std::optional<DecodedSettings> decoded = decodeSettingsText(file.bytes, why);
     if (!decoded) {
         // Only a private copy can fail here: told once for the folder, whichever files it is for.
         m_usable = false;

@@ -116,9 +116,4 @@ QString loadUiString(UINT id) {
     return loadString(id, GetUiLangId());
 }
 
-void readUiStringTables() {
-    for (const LANGID language : stringTableSearchOrder(GetUiLangId()))
-        tableFor(language);
-}
-
 } // namespace platform

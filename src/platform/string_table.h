@@ -28,8 +28,4 @@ QString loadString(UINT id, LANGID language);
 // loadString in the language of GetUiLangId.
 QString loadUiString(UINT id);
 
-// Reads the tables loadUiString searches, once for the process (any thread): a start does it
-// ahead of the first window, whose texts then find them read.
-void readUiStringTables();
-
 } // namespace platform

@@ -3,11 +3,9 @@
 #include "controls/draw_text.h"
 #include "controls/mem_cdc.h"
 #include "controls/skin_faces.h"
-#include "controls/ui/gdip_button_accessible.h"
 #include "platform/clock.h"
 #include "platform/window_timers.h"
 
-#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -48,9 +46,6 @@ void useDarkToolTips() {
 
 CGdipButton::CGdipButton(QWidget* parent)
     : QAbstractButton(parent), m_timers(this, [this](UINT id) { OnTimer(id); }) {
-    // Before Qt makes the first button's accessible object, which it does once it is shown.
-    static const bool accessibleKnown = (QAccessible::installFactory(gdipButtonAccessible), true);
-    (void)accessibleKnown;
     setAttribute(Qt::WA_Hover);
     // Connected first, so the button has flipped its check before the owner hears of it.
     connect(this, &QAbstractButton::clicked, this, &CGdipButton::OnClicked);

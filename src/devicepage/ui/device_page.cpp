@@ -66,11 +66,6 @@ DevicePage::~DevicePage() {
     StopWorkers();
 }
 
-void DevicePage::PrefetchFirstFrame() {
-    if (const std::vector<UINT> pictures = FirstFramePictures(); !pictures.empty())
-        m_prefetch = std::make_unique<SkinFacePrefetch>(pictures);
-}
-
 bool DevicePage::OnInitDialog() {
     m_tracker.emplace(m_applicationId, m_bootLoaderIds, OwnInterfaces());
     DeviceWatcher& watcher = DeviceWatcher::Instance();
@@ -84,17 +79,8 @@ bool DevicePage::OnInitDialog() {
 }
 
 void DevicePage::OnDestroy() {
-    m_prefetch.reset();
     StopFollowing();
     StopWorkers();
-}
-
-bool DevicePage::event(QEvent* event) {
-    // The buttons take their faces as they paint, right after the page; a page hidden before
-    // it was painted decodes them again when it is shown.
-    if (m_prefetch && (event->type() == QEvent::Paint || event->type() == QEvent::Hide))
-        platform::PostCall(this, [this] { m_prefetch.reset(); });
-    return CommandDialog::event(event);
 }
 
 void DevicePage::StopFollowing() {

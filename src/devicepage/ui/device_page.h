@@ -39,7 +39,6 @@ struct LinkChange {
 //
 // Threads: everything here runs on the user-interface thread, except the work functions
 // given to RunJob and RunDeviceJob.
-class SkinFacePrefetch;
 
 class DevicePage : public platform::CommandDialog {
     Q_OBJECT
@@ -199,15 +198,6 @@ public:
     // ID_TRAY_SWINFO.
     void PostToHub(UINT id);
 
-    // The pictures of the page's first frame, the largest first. The default: none.
-    virtual std::vector<UINT> FirstFramePictures() const { return {}; }
-    // For the page that is the program's first window: decodes FirstFramePictures on other
-    // threads while the page sets its window up; what is held goes once the page was painted
-    // or hidden. Called before the window is made.
-    void PrefetchFirstFrame();
-    // Pictures decoded ahead are held for the page's first paint.
-    bool HoldsFirstFramePictures() const { return m_prefetch != nullptr; }
-
 protected:
     // ---- The page's contract.
 
@@ -248,7 +238,6 @@ protected:
     // A page's OnInitDialog calls this first: the base starts following the device here,
     // and reports the state found with OnLinkChanged once the page's OnInitDialog is done.
     bool OnInitDialog() override;
-    bool event(QEvent* event) override;
     // Stops following the device and stops the workers; a page that overrides it calls it.
     void OnDestroy() override;
 
@@ -307,8 +296,6 @@ private:
     QPointer<CUpdate> m_firmwareDialog;
     bool m_macroStoreTold = false;
     int m_macroRestoresEnded = 0;
-    // The first frame's pictures, until the page was painted.
-    std::unique_ptr<SkinFacePrefetch> m_prefetch;
 
     // Set when the window is destroyed: no job starts, results are dropped, downloads stop.
     std::atomic<bool> m_stopping{false};

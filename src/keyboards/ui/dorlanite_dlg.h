@@ -39,10 +39,6 @@ public:
     static constexpr FontCell kUpperCaptionFont{10, 700, "Arial"};
     static constexpr FontCell kMacroCaptionFont{14, 700, "Arial"};
     static constexpr FontCell kFnCaptionFont{16, 700, "Arial"};
-    // The fonts of the captions its first frame shows, in the order the page asks for them:
-    // measured ahead of the page where it is the program's first window.
-    static constexpr std::array<FontCell, 4> kFirstFrameFonts{kLowerCaptionFont, kUpperCaptionFont,
-                                                              kMacroCaptionFont, kFnCaptionFont};
     static constexpr UINT IDD = 102;
 
     static constexpr UINT IDC_MIN = 3;

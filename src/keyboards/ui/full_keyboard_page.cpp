@@ -270,23 +270,6 @@ void FullKeyboardPage::SetUpCommandButtons() {
     SetFirmwareUpdateButton(m_btnFwUpdate);
 }
 
-std::vector<UINT> FullKeyboardPage::FirstFramePictures() const {
-    const KeyPictureLayout layout = LayoutToShow();
-    std::vector<UINT> pictures{FullPagePicturePng(layout)};
-    const auto add = [&pictures](UINT face) {
-        if (std::find(pictures.begin(), pictures.end(), face) == pictures.end())
-            pictures.push_back(face);
-    };
-    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i) {
-        if (i != FN_KEY_INDEX && FullPageKeyShown(layout, i))
-            add(FullPageKeyFace(m_settings.model, layout, i));
-    }
-    // The command buttons shown at first (SetUpCommandButtons).
-    for (const UINT face : {150U, 177U, 213U, 366U, 365U, 344U})
-        add(face);
-    return pictures;
-}
-
 // The keyboard waits in its boot loader: when the id block names this page's keyboard the
 // firmware update is taken up at once.
 void FullKeyboardPage::CheckBootLoaderAtStart() {

@@ -81,10 +81,6 @@ class FullKeyboardPage : public KeyMapPage, public rawinput::KeyBytesTarget {
 public:
     // The keys' captions.
     static constexpr FontCell kKeyCaptionFont{12, 700, "Arial"};
-    // The fonts of the captions its first frame shows, in the order the page asks for them:
-    // measured ahead of the page where it is the program's first window.
-    static constexpr std::array<FontCell, 1> kFirstFrameFonts{kKeyCaptionFont};
-    std::vector<UINT> FirstFramePictures() const override;
     static constexpr DWORD kSwVersion = PROGRAM_VERSION;
     static constexpr UINT IDT_POST_LOAD = 101;
     static constexpr UINT IDT_DEVICE_POLL = 102;

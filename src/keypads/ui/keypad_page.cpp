@@ -169,24 +169,6 @@ void KeypadPage::OnDestroy() {
     DevicePage::OnDestroy();
 }
 
-std::vector<UINT> KeypadPage::FirstFramePictures() const {
-    const bool numPad = m_kind == KeypadKind::NumPad;
-    return {kBackgroundImage,
-            kKeyFace,
-            kEnterFace,
-            kZeroFace,
-            kKeyCheckedFace,
-            kEnterCheckedFace,
-            kZeroCheckedFace,
-            kChoiceFace,
-            kChoiceCheckedFace,
-            213,
-            177,
-            150,
-            211,
-            numPad ? 371U : 240U};
-}
-
 CGdipButton* KeypadPage::MakePageButton(UINT id, UINT face, UINT checkedFace, QRect geometry,
                                         const QString& caption) {
     auto* button = new CGdipButton(this);

@@ -35,10 +35,6 @@ public:
     static constexpr FontCell kButtonCaptionFont{12, 700, "Arial"};
     static constexpr FontCell kKeyCaptionFont{KEYPAD_CAPTION_FONT_HEIGHT, KEYPAD_CAPTION_FONT_WEIGHT,
                                               "Arial"};
-    // The fonts of the captions its first frame shows, in the order the page asks for them:
-    // measured ahead of the page where it is the program's first window.
-    static constexpr std::array<FontCell, 2> kFirstFrameFonts{kButtonCaptionFont, kKeyCaptionFont};
-    std::vector<UINT> FirstFramePictures() const override;
     // Page buttons and hidden commands.
     static constexpr UINT IDC_MIN = 3;
     static constexpr UINT IDC_OPEN = 1095;

@@ -140,23 +140,6 @@ bool MouseModelDlg::OnInitDialog() {
     return true;
 }
 
-std::vector<UINT> MouseModelDlg::FirstFramePictures() const {
-    // The window, the Status tab's picture, then the faces of the tabs (Status checked) and
-    // of the buttons shown at first.
-    return {static_cast<UINT>(m_params.backgroundPicture),
-            static_cast<UINT>(m_params.statusBackground),
-            306,
-            307,
-            308,
-            309,
-            310,
-            312,
-            311,
-            320,
-            340,
-            341};
-}
-
 CGdipButton* MouseModelDlg::AddButton(UINT id, UINT face, UINT checkedFace, QRect where) {
     auto* button = new CGdipButton(this);
     button->setObjectName(QStringLiteral("cmd%1").arg(id));

@@ -41,10 +41,6 @@ class MouseModelDlg : public DevicePage {
 public:
     // The tabs' captions.
     static constexpr FontCell kTabCaptionFont{16, 700, "Arial"};
-    // The fonts of the captions its first frame shows, in the order the page asks for them:
-    // measured ahead of the page where it is the program's first window.
-    static constexpr std::array<FontCell, 1> kFirstFrameFonts{kTabCaptionFont};
-    std::vector<UINT> FirstFramePictures() const override;
     // Window timers.
     static constexpr UINT IDT_READDATA_RETRY = 106;
     static constexpr UINT IDT_REDETECT = 110;

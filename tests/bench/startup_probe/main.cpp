@@ -22,7 +22,6 @@
 #include "app/dorlanite_app.h"
 #include "app/hub_tables.h"
 #include "app/split_keyboard_ware.h"
-#include "app/start_up_warm_up.h"
 #include "controls/skin_faces.h"
 #include "first_paint.h"
 #include "keyboards/ui/full_keyboard_page.h"
@@ -216,12 +215,7 @@ int main(int argc, char* argv[]) {
     char hide[] = "/hide";
     char* programArgv[] = {argv[0], hide, nullptr};
     // As the program's own main does.
-    std::optional<StartUpWarmUp> warmUp;
-    if (programArgc == 1)
-        warmUp.emplace(argv[0]);
     benchprobe::FirstPaintApplication application(programArgc, programArgv, sinceMain);
-    if (warmUp)
-        warmUp->ApplicationReady();
 
     // The offscreen platform has no notification area: one is assumed, so that the hub goes
     // to the tray as it does on a desktop.
@@ -259,8 +253,5 @@ int main(int argc, char* argv[]) {
     }
     platform::setPrompts(std::make_shared<platform::QtPrompts>());
     CDorlaniteApp theApp;
-    const int result = theApp.Run();
-    // Ended while the application still stands, whose font database it may be reading.
-    warmUp.reset();
-    return result;
+    return theApp.Run();
 }

@@ -1,7 +1,5 @@
 // With one device at start the hub makes way for its page: the page is the first window a
-// person sees. Its first frame is whole, its pictures were decoded ahead of it, and it starts
-// reading its device as it always did.
-#include "controls/skin_faces.h"
+// person sees. Its first frame is whole, and it starts reading its device as it always did.
 #include "controls/ui/gdip_button.h"
 #include "device/hid_protocol.h"
 #include "devicepage/ui/device_page.h"
@@ -83,8 +81,6 @@ public:
 
     bool painted = false;
     std::map<QString, QString> shownAtFirstPaint;
-    // The page's pictures were decoded ahead, for this paint to take.
-    bool decodedAhead = false;
     // Called at that paint, with the page.
     std::function<void(QWidget&)> atPaint;
 
@@ -99,8 +95,6 @@ public:
         if (event->type() == QEvent::Paint && !painted && page != nullptr && watched == page) {
             painted = true;
             shownAtFirstPaint = shownWidgets(*page);
-            if (auto* devicePage = qobject_cast<DevicePage*>(page))
-                decodedAhead = devicePage->HoldsFirstFramePictures();
             if (atPaint)
                 atPaint(*page);
         }
@@ -119,10 +113,9 @@ std::string pageName(const testing::TestParamInfo<FirstPage>& page) {
 
 INSTANTIATE_TEST_SUITE_P(OneDevice, FirstPageTest, testing::ValuesIn(kFirstPages), pageName);
 
-// The page's first frame has everything it shows once it is set up, each picture of it was
-// decoded ahead by the page's own list, and nothing of it is held once the page was painted
-// but by the buttons that show it. The hub it replaces never comes on screen meanwhile.
-TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceIsPaintedWholeWithItsPicturesDecodedAhead) {
+// The page's first frame has everything it shows once it is set up. The hub it replaces never
+// comes on screen meanwhile.
+TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceIsPaintedWhole) {
     // At the program's own pace: the page's polls do not come while it is looked at.
     platform::Clock::setScaleForTesting(1.0);
     plug(GetParam().product);
@@ -133,30 +126,8 @@ TEST_P(FirstPageTest, ThePageShownInTheHubsPlaceIsPaintedWholeWithItsPicturesDec
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(hub().size(), QSize(1, 1));
     ASSERT_TRUE(QTest::qWaitFor([&watch] { return watch.painted; }, 5000));
-    EXPECT_TRUE(watch.decodedAhead);
     settle();
     EXPECT_EQ(watch.shownAtFirstPaint, shownWidgets(*page));
-    // Once painted, the buttons hold what they show and nothing else is kept.
-    EXPECT_FALSE(page->HoldsFirstFramePictures());
-
-    const std::vector<UINT> listed = page->FirstFramePictures();
-    ASSERT_FALSE(listed.empty());
-    const auto isListed = [&listed](UINT id) {
-        return std::find(listed.begin(), listed.end(), id) != listed.end();
-    };
-    for (const CGdipButton* button : page->findChildren<CGdipButton*>()) {
-        const ButtonLook& look = button->Look();
-        if (!button->isVisibleTo(page) || look.imageId == 0)
-            continue;
-        SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_TRUE(isSkinFaceHeld(look.imageId)) << look.imageId;
-        EXPECT_TRUE(isListed(look.imageId)) << look.imageId;
-        if (look.hasCheckedImage && isSkinFaceHeld(look.checkedImageId)) {
-            EXPECT_TRUE(isListed(look.checkedImageId)) << look.checkedImageId;
-        }
-    }
-    // The window's own picture comes first: it takes longest.
-    EXPECT_TRUE(isSkinFaceHeld(listed.front()));
 
     // The hub was never on screen on the way; shown later, it is.
     EXPECT_FALSE(watch.hubOnScreen);

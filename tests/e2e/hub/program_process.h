@@ -8,6 +8,8 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sched.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,7 +26,10 @@ inline constexpr int kStartMs = 30000;
 // folders, telling what its hub does on its error output.
 class ProgramCopy {
 public:
-    ProgramCopy(const QString& busFolder, const QString& home, const QStringList& arguments) {
+    // cpu: the one processor the copy runs on; none: any. preload: a library loaded into it
+    // first.
+    ProgramCopy(const QString& busFolder, const QString& home, const QStringList& arguments,
+                std::optional<int> cpu = std::nullopt, const QString& preload = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("TOLVARN_VHID_DIR"), busFolder);
@@ -34,8 +39,23 @@ public:
         // Nothing reaches out of the machine.
         environment.insert(QStringLiteral("TOLVARN_UPDATE_BASE"), QStringLiteral("http://127.0.0.1:9"));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tolvarn.hub.info=true"));
+        if (!preload.isEmpty()) {
+            environment.insert(QStringLiteral("LD_PRELOAD"), preload);
+            // The sanitizers' runtime, which the program names first, then comes second.
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                   QStringLiteral(":verify_asan_link_order=0"));
+        }
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        if (cpu) {
+            m_process.setChildProcessModifier([number = *cpu] {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(number, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+            });
+        }
         m_process.start(QStringLiteral(TOLVARN_APP_EXECUTABLE), arguments);
     }
     ~ProgramCopy() {

@@ -37,30 +37,4 @@ TEST(Skins, AnIdWithoutImageGivesNothing) {
     EXPECT_TRUE(platform::loadIconResource(65001).isNull());
 }
 
-// An icon decoded ahead is the icon decoded in place, taken once; one the program lacks is told
-// as missing all the same.
-TEST(Skins, AnIconReadAheadIsTheIconReadInPlace) {
-    constexpr UINT kIcon = 128;
-    const QImage inPlace = platform::loadIconResource(kIcon).pixmap(QSize(32, 32)).toImage();
-    ASSERT_FALSE(inPlace.isNull());
-    {
-        const platform::IconReadAhead ahead(kIcon);
-        EXPECT_EQ(platform::loadIconResource(kIcon).pixmap(QSize(32, 32)).toImage(), inPlace);
-        EXPECT_EQ(platform::loadIconResource(kIcon).pixmap(QSize(32, 32)).toImage(), inPlace);
-    }
-    { const platform::IconReadAhead neverTaken(kIcon); }
-    EXPECT_EQ(platform::loadIconResource(kIcon).pixmap(QSize(32, 32)).toImage(), inPlace);
-
-    int told = 0;
-    platform::setMissingPictureHandler([&told](platform::PictureKind kind, UINT id) {
-        told += kind == platform::PictureKind::Icon && id == 65002 ? 1 : 0;
-    });
-    {
-        const platform::IconReadAhead missing(65002);
-        EXPECT_TRUE(platform::loadIconResource(65002).isNull());
-    }
-    testsupport::failOnMissingPictures();
-    EXPECT_EQ(told, 1);
-}
-
 } // namespace

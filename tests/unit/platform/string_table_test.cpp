@@ -1,7 +1,5 @@
 #include "platform/string_table.h"
 
-#include <thread>
-
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -73,15 +71,6 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{111, 0x0404, "The operation is complete."},
         // The power-save unit: spelt out in traditional Chinese only.
         LoadCase{242, 0x0404, "minute"}, LoadCase{242, 0x0804, "min"}, LoadCase{242, 0x0409, "min"}));
-
-// A start reads the tables on another thread while its first window asks for texts.
-TEST(ProgramStrings, ReadAheadWhileAskedGivesTheSameTexts) {
-    std::thread ahead([] { platform::readUiStringTables(); });
-    const QString meanwhile = platform::loadUiString(234);
-    ahead.join();
-    EXPECT_FALSE(meanwhile.isEmpty());
-    EXPECT_EQ(meanwhile, platform::loadUiString(234));
-}
 
 TEST(ProgramStrings, AnUnknownIdIsEmpty) {
     EXPECT_TRUE(platform::loadString(65000, 0x0409).isEmpty());
