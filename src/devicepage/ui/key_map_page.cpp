@@ -184,6 +184,17 @@ bool KeyMapPage::StartVersionRead(std::function<void(DWORD version)> then) {
         std::move(then));
 }
 
+void KeyMapPage::ReadVersionToShow() {
+    if (!IsConnected())
+        return;
+    StartVersionRead([this](DWORD version) {
+        if (!IsConnected())
+            return;
+        UpdateTarget().dwCurrentVersion = version;
+        update();
+    });
+}
+
 bool KeyMapPage::StartOwnerCheck(const BootLoaderOwnerCheck& check,
                                  std::function<void(const BootLoaderOwnerAnswer&)> then) {
     return RunDeviceJob(

@@ -492,15 +492,8 @@ void CDorlaniteDlg::OnFirmwareUpdateEnded(int result) {
         ReadDeviceState(false);
         return;
     }
-    // An update the dialog refused may still have left another firmware running: only its
-    // version is read, so the page shows what the keyboard runs.
-    if (IsConnected())
-        StartVersionRead([this](DWORD version) {
-            if (!IsConnected())
-                return;
-            UpdateTarget().dwCurrentVersion = version;
-            update();
-        });
+    // An update the dialog refused may still have left another firmware running.
+    ReadVersionToShow();
 }
 
 // ---- Files.

@@ -830,15 +830,8 @@ void FullKeyboardPage::OnFirmwareUpdateEnded(int result) {
         KillTimer(IDT_DEVICE_POLL);
         KillTimer(IDT_POST_LOAD);
     }
-    // Only the version is read now, also after an update the dialog refused: the keyboard may
-    // run another firmware than before it, and the page shows what it runs.
-    if (IsConnected())
-        StartVersionRead([this](DWORD version) {
-            if (!IsConnected())
-                return;
-            UpdateTarget().dwCurrentVersion = version;
-            ShowConnection();
-        });
+    // Only the version is read now, also after an update the dialog refused.
+    ReadVersionToShow();
     ShowConnection();
 }
 
