@@ -80,8 +80,9 @@ bool sameReading(const QVariant& a, const QVariant& b) {
     return a == b || (a.typeId() == b.typeId() && streamed(a) == streamed(b));
 }
 
-// A value read again after a save: QSettings writes a list of one text as that text, and an
-// empty list as no value.
+// A value read again after a save: QSettings writes a list of one text as that text, an
+// empty list as no value, and a text that needs escapes as @String(...), which makes a list
+// holding it read back as a list of variants of the same texts.
 bool sameAfterSave(const QVariant& before, const QVariant& after) {
     if (before.typeId() == QMetaType::QStringList || before.typeId() == QMetaType::QVariantList) {
         const QVariantList items = before.toList();
@@ -89,6 +90,12 @@ bool sameAfterSave(const QVariant& before, const QVariant& after) {
             return !after.isValid();
         if (items.size() == 1 && before.typeId() == QMetaType::QStringList)
             return after.typeId() == QMetaType::QString && after.toString() == items.front().toString();
+        if (before.typeId() == QMetaType::QStringList && after.typeId() == QMetaType::QVariantList) {
+            const QVariantList read = after.toList();
+            return std::all_of(read.begin(), read.end(),
+                               [](const QVariant& item) { return item.typeId() == QMetaType::QString; }) &&
+                   after.toStringList() == before.toStringList();
+        }
     }
     return sameReading(before, after);
 }
