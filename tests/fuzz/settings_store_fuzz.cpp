@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include <QDataStream>
 #include <QDir>
@@ -80,9 +81,22 @@ bool sameReading(const QVariant& a, const QVariant& b) {
     return a == b || (a.typeId() == b.typeId() && streamed(a) == streamed(b));
 }
 
+// The texts of a list that holds only texts, as a QStringList or as a list of variants.
+std::optional<QStringList> textsOfList(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList items = value.toList();
+    if (!std::all_of(items.begin(), items.end(),
+                     [](const QVariant& item) { return item.typeId() == QMetaType::QString; }))
+        return std::nullopt;
+    return value.toStringList();
+}
+
 // A value read again after a save: QSettings writes a list of one text as that text, an
-// empty list as no value, and a text that needs escapes as @String(...), which makes a list
-// holding it read back as a list of variants of the same texts.
+// empty list as no value, and whether a list of texts reads back as a QStringList or as a
+// list of variants depends on how its items had to be written (@String(...), @@...).
 bool sameAfterSave(const QVariant& before, const QVariant& after) {
     if (before.typeId() == QMetaType::QStringList || before.typeId() == QMetaType::QVariantList) {
         const QVariantList items = before.toList();
@@ -90,12 +104,10 @@ bool sameAfterSave(const QVariant& before, const QVariant& after) {
             return !after.isValid();
         if (items.size() == 1 && before.typeId() == QMetaType::QStringList)
             return after.typeId() == QMetaType::QString && after.toString() == items.front().toString();
-        if (before.typeId() == QMetaType::QStringList && after.typeId() == QMetaType::QVariantList) {
-            const QVariantList read = after.toList();
-            return std::all_of(read.begin(), read.end(),
-                               [](const QVariant& item) { return item.typeId() == QMetaType::QString; }) &&
-                   after.toStringList() == before.toStringList();
-        }
+        const std::optional<QStringList> textsBefore = textsOfList(before);
+        const std::optional<QStringList> textsAfter = textsOfList(after);
+        if (textsBefore && textsAfter)
+            return *textsBefore == *textsAfter;
     }
     return sameReading(before, after);
 }
