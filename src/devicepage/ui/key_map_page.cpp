@@ -184,14 +184,16 @@ bool KeyMapPage::StartVersionRead(std::function<void(DWORD version)> then) {
         std::move(then));
 }
 
-void KeyMapPage::ReadVersionToShow() {
+void KeyMapPage::ReadVersionToShow(std::function<void(DWORD version)> then) {
     if (!IsConnected())
         return;
-    StartVersionRead([this](DWORD version) {
+    StartVersionRead([this, then = std::move(then)](DWORD version) {
         if (!IsConnected())
             return;
         UpdateTarget().dwCurrentVersion = version;
         update();
+        if (then)
+            then(version);
     });
 }
 

@@ -175,9 +175,10 @@ protected:
     // ---- Device jobs: then runs on the user-interface thread with the result. False when
     // the job of that kind runs already (or the page is going).
     bool StartVersionRead(std::function<void(DWORD version)> then);
-    // Reads only the version of a connected device and shows it: after a firmware dialog
-    // that did not end with OK the device may run another firmware than before it.
-    void ReadVersionToShow();
+    // Reads only the version of a connected device and shows it (after a firmware dialog
+    // that did not end with OK the device may run another firmware than before it); then
+    // runs with the version once it is shown, while the device is still there.
+    void ReadVersionToShow(std::function<void(DWORD version)> then = {});
     // then gets true when the boot loader waiting on the page's ids holds this device, false
     // for another device, a failure when its id block could not be read.
     bool StartOwnerCheck(const BootLoaderOwnerCheck& check,

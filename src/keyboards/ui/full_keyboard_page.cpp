@@ -665,13 +665,7 @@ void FullKeyboardPage::OnTimer(UINT id) {
 }
 
 void FullKeyboardPage::PollDevice() {
-    if (!IsConnected())
-        return;
-    StartVersionRead([this](DWORD version) {
-        if (!IsConnected())
-            return;
-        UpdateTarget().dwCurrentVersion = version;
-        ShowConnection();
+    ReadVersionToShow([this](DWORD version) {
         SetTimer(version != 0 ? IDT_POST_LOAD : IDT_DEVICE_POLL, version != 0 ? kPostLoadMs : kPollAgainMs);
     });
 }
