@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/hub_log.h"
 #include "app/hub_services.h"
+#include "app/leftover_saves.h"
 #include "app/program_end_requests.h"
 #include "app/program_objects.h"
 #include "app/split_keyboard_ware.h"
@@ -14,6 +15,7 @@
 #include "platform/single_instance.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include <QApplication>
 
@@ -28,6 +30,9 @@ int CDorlaniteApp::Run() {
 }
 
 bool CDorlaniteApp::InitInstance() {
+    // The clock the file system stamps files with: what this run saves is not older.
+    timespec start{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
     // The program lives in the tray: hiding or closing its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     const QString commandLine = CommandLine();
@@ -60,8 +65,12 @@ bool CDorlaniteApp::InitInstance() {
         });
         return false;
     }
+    // From here on the settings are read and saved: what they have to say waits for the first
+    // window.
+    ProgramObjects::HoldSettingsMessagesUntilFirstPaint();
     // What runs ended by force left; no other copy makes any while this one holds the lock.
     platform::removeLeftoverPrivateCopies();
+    RemoveLeftoverSaves(start);
 
     // Written only when it changed: every save waits for the disk, and start-up need not.
     const QString section = QStringLiteral("TOLVARNCONTROLCENTER");

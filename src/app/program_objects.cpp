@@ -19,14 +19,18 @@ ProgramObjects* g_programObjects = nullptr;
 
 } // namespace
 
-ProgramObjects::SettingsSession::SettingsSession(const Tracer& tracer) : m_tracer(tracer) {
-    // A settings file that cannot be used is told once the first window is on screen: the
-    // start does not wait for the answer.
+void ProgramObjects::HoldSettingsMessagesUntilFirstPaint() {
+    // What the settings files say (a file that cannot be used, a failed save) is told once the
+    // first window is on screen: the start does not wait for the answer.
     if (QCoreApplication* application = QCoreApplication::instance()) {
         platform::holdSettingsMessages();
         platform::runAfterFirstPaint(
             application, [] { platform::releaseSettingsMessages(); }, kSettingsMessagesLatest);
     }
+}
+
+ProgramObjects::SettingsSession::SettingsSession(const Tracer& tracer) : m_tracer(tracer) {
+    HoldSettingsMessagesUntilFirstPaint();
     if (!g_AppIni.Exchange(false))
         qCWarning(lcHub) << "the settings could not be read; the defaults are used";
     m_tracer(QStringLiteral("settings loaded"));

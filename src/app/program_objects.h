@@ -32,6 +32,11 @@ public:
     // The live owner, or nullptr outside its life.
     static ProgramObjects* Current();
 
+    // Messages about the settings files wait until the first window has been painted (or a
+    // second has passed without one). Building the owner does this too; a start that reads
+    // or saves settings before it calls this first.
+    static void HoldSettingsMessagesUntilFirstPaint();
+
     // Saves the settings store now, as its end will again: for an end of the session that
     // may not wait for the program's own. False when the store could not be written.
     bool SaveSettings() { return m_settings.Save(); }

@@ -12,7 +12,9 @@ enum class PromptIcon { None, Information, Warning, Error, Question };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
 // Message boxes, questions, file dialogs and web addresses: the one seam through which
-// the program asks the user anything. Callable from any thread.
+// the program asks the user anything. Callable from any thread. In a message, lines that begin
+// with four spaces (a file's lines, commands) are to be copied as they stand: they are shown
+// one to a line, never wrapped.
 class Prompts {
 public:
     virtual ~Prompts() = default;

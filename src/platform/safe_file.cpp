@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace platform {
 namespace {
@@ -103,6 +105,7 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOn
     const QFileInfo targetInfo(target);
     QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
                                              targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    // The name's form is what removeLeftoverSaves looks for.
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return systemErrorText(errno);
@@ -131,6 +134,33 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOn
     if (folder.get() >= 0)
         ::fsync(folder.get());
     return {};
+}
+
+QStringList removeLeftoverSaves(const QString& folder, const std::function<bool(const QString&)>& isOwnName,
+                                const timespec& before) {
+    static const QRegularExpression leftover(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}$"));
+    QStringList removed;
+    const QStringList entries =
+        QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const QRegularExpressionMatch match = leftover.match(entry);
+        if (!match.hasMatch() || !isOwnName(match.captured(1)))
+            continue;
+        const QString path = folder + QLatin1Char('/') + entry;
+        const QByteArray name = QFile::encodeName(path);
+        struct stat status {};
+        if (::lstat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::getuid())
+            continue;
+        // A save of this run may be under way.
+        const timespec& changed = status.st_mtim;
+        if (changed.tv_sec > before.tv_sec ||
+            (changed.tv_sec == before.tv_sec && changed.tv_nsec >= before.tv_nsec))
+            continue;
+        if (::unlink(name.constData()) == 0)
+            removed.append(path);
+    }
+    return removed;
 }
 
 FileRead readRegularFile(const QString& path, qint64 cap) {

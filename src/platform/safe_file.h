@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
+#include <functional>
 
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 // Reading and writing the program's data files safely.
 namespace platform {
@@ -17,6 +20,12 @@ namespace platform {
 // A symbolic link at path is written through to its target. A file without its owner's
 // write bit is write-protected and is not replaced. Returns why it failed; empty on success.
 QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
+
+// Removes what saves cut short (a kill between the temporary file and its rename) left in
+// folder: regular files of this user named "." + a name that isOwnName takes + "." and six
+// letters or digits, last changed before before. Returns the paths removed.
+QStringList removeLeftoverSaves(const QString& folder, const std::function<bool(const QString&)>& isOwnName,
+                                const timespec& before);
 
 // Writes all size bytes to fd, going on after interruptions and short writes. False with
 // error set (a write that takes nothing is a full disk) when it cannot.

@@ -14,6 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -115,8 +116,10 @@ QByteArray streamed(const QVariant& value) {
     return stream.status() == QDataStream::Ok ? bytes : QByteArray();
 }
 
-// INI text for values, as QSettings writes it; nullopt with why when it cannot be had.
-std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, QString& why) {
+// INI text for values, as QSettings writes it; nullopt with why when it cannot be had, and
+// inCopy set when the private copy is what failed.
+std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, QString& why, bool& inCopy) {
+    inCopy = false;
     // QSettings writes a list of none as a value that reads as none ("@Invalid()"), which
     // the next save would drop: it is left out at once.
     const auto empty = [](const auto& entry) {
@@ -124,6 +127,7 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
     };
     if (std::all_of(values.begin(), values.end(), empty))
         return QByteArray();
+    inCopy = true;
     const PrivateCopy copy;
     if (!copy.valid()) {
         why = copy.error();
@@ -143,6 +147,7 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
     }
     const FileRead written = readRegularFile(copy.path(), kSettingsFileCap);
     if (written.status == FileReadStatus::TooLarge) {
+        inCopy = false;
         why = QStringLiteral("the settings would be larger than %1 bytes").arg(kSettingsFileCap);
         return std::nullopt;
     }
@@ -169,6 +174,7 @@ std::optional<QByteArray> encodeIni(const std::map<QString, QVariant>& values, Q
         why = copy.fault(QStringLiteral("the settings could not be written whole"));
         return std::nullopt;
     }
+    inCopy = false;
     return written.bytes;
 }
 
@@ -227,22 +233,27 @@ QString setAside(const QString& path, QString& why) {
     return {};
 }
 
-// Told once in a run: the next failures are only logged.
-std::atomic<bool> g_failureTold = false;
-
 std::atomic<bool> g_logOnly = false;
 
 // Reads and saves of one file are one at a time in the program.
 std::mutex g_changeMutex;
 
-// Settings files that cannot be used are told once per file and run; while held (the start,
-// until the first window is on screen) the messages wait.
-std::mutex g_unusableMutex;
+// Each message about the settings files is told once per run for what it is about (a file, the
+// private copies' folder, failed saves); while held (the start, until the first window is on
+// screen) the messages wait.
+std::mutex g_tellMutex;
 std::set<QString> g_unusableTold;
-// Files whose keys a save left out, told once per file and run.
+// Files whose keys with odd slashes were told.
 std::set<QString> g_droppedTold;
+// Failed saves other than the private copy's: told once in a run, the next only logged.
+std::set<QString> g_failedSaveTold;
 bool g_holding = false;
-QStringList g_held;
+struct HeldMessage {
+    const std::set<QString>* told;
+    QString about;
+    QString text;
+};
+std::vector<HeldMessage> g_held;
 
 void showSettingsMessage(const QString& text) {
     if (g_logOnly)
@@ -263,6 +274,38 @@ void showSettingsMessage(const QString& text) {
         Qt::QueuedConnection);
 }
 
+enum class Shown {
+    FromTheLoop, // the caller may hold the settings' lock
+    Now,         // no lock held: also after the event loop has ended (a save at the end)
+};
+
+// Tells text once in a run for about in told. replacing: when it was told already and its
+// message still waits, text takes its place (a later word on the same thing).
+void tellOnce(std::set<QString>& told, const QString& about, const QString& text, Shown shown,
+              bool replacing = false) {
+    {
+        const std::lock_guard lock(g_tellMutex);
+        if (!told.insert(about).second) {
+            if (replacing) {
+                for (HeldMessage& held : g_held) {
+                    if (held.told == &told && held.about == about)
+                        held.text = text;
+                }
+            }
+            return;
+        }
+        qCWarning(lcSettingsFile).noquote() << text;
+        if (g_holding) {
+            g_held.push_back({&told, about, text});
+            return;
+        }
+    }
+    if (shown == Shown::Now && !g_logOnly)
+        prompts().message(text, PromptButtons::Ok, PromptIcon::Warning);
+    else
+        showSettingsMessage(text);
+}
+
 // problem: "the settings file ... : why".
 QString unusableText(const QString& problem) {
     return problem.left(1).toUpper() + problem.mid(1) +
@@ -270,42 +313,55 @@ QString unusableText(const QString& problem) {
                           "in this run.");
 }
 
-void tellOnce(std::set<QString>& told, const QString& path, const QString& text) {
-    qCWarning(lcSettingsFile).noquote() << text;
-    {
-        const std::lock_guard lock(g_unusableMutex);
-        if (!told.insert(path).second)
-            return;
-        if (g_holding) {
-            g_held.append(text);
-            return;
-        }
-    }
-    showSettingsMessage(text);
-}
-
 void tellUnusable(const QString& path, const QString& text) {
-    tellOnce(g_unusableTold, path, text);
+    tellOnce(g_unusableTold, path, text, Shown::FromTheLoop);
 }
 
-void tellDropped(const SettingsFile& file) {
+// One word for the folder, whether a read or a save came to it first.
+void tellPrivateCopyFault(const QString& why, Shown shown) {
+    tellOnce(
+        g_unusableTold, privateCopyPlace(),
+        QStringLiteral("The settings can be neither read nor saved: %1.\n\nWhile this lasts, the program "
+                       "takes its default settings for what it cannot read, and the settings files stay "
+                       "as they are.")
+            .arg(why),
+        shown);
+}
+
+enum class Dropped { WillBe, Were };
+
+void tellDropped(const QString& path, const QStringList& dropped, Dropped when) {
     constexpr int kMostNamed = 5;
     QStringList named;
-    for (const QString& key : file.droppedKeys().mid(0, kMostNamed))
+    for (const QString& key : dropped.mid(0, kMostNamed))
         named.append(QLatin1Char('"') + key + QLatin1Char('"'));
     QString keys = named.join(QStringLiteral(", "));
-    if (file.droppedKeys().size() > kMostNamed)
-        keys += QStringLiteral(" and %1 more").arg(file.droppedKeys().size() - kMostNamed);
-    tellOnce(g_droppedTold, file.path(),
+    if (dropped.size() > kMostNamed)
+        keys += QStringLiteral(" and %1 more").arg(dropped.size() - kMostNamed);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (when == Dropped::WillBe) {
+        tellOnce(
+            g_droppedTold, path,
+            QStringLiteral("The settings file \"%1\" holds keys with a slash at an end or doubled (%2). "
+                           "The program cannot read them, and they will be left out when the settings are "
+                           "next saved.")
+                .arg(shown, keys),
+            Shown::FromTheLoop);
+        return;
+    }
+    // A save came before the word on the read was shown: the word says what happened.
+    tellOnce(g_droppedTold, path,
              QStringLiteral("The settings file \"%1\" held keys with a slash at an end or doubled (%2). The "
                             "program cannot read them, and they were left out when the settings were saved.")
-                 .arg(QDir::toNativeSeparators(file.path()), keys));
+                 .arg(shown, keys),
+             Shown::FromTheLoop, true);
 }
 
 } // namespace
 
 bool sameSettingValue(const QVariant& set, const QVariant& read) {
-    if (set == read)
+    // Of two types, == takes the text "007" for the number 7.
+    if (set.typeId() == read.typeId() && set == read)
         return true;
     if (isList(set)) {
         const QVariantList items = set.toList();
@@ -372,8 +428,13 @@ QString settingsFilePath(const QString& organization, const QString& application
 SettingsFile::SettingsFile(const QString& organization, const QString& application)
     : SettingsFile(settingsFilePath(organization, application)) {}
 
-SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {
+SettingsFile::SettingsFile(QString path) : SettingsFile(std::move(path), true) {}
+
+SettingsFile::SettingsFile(QString path, bool tellDroppedKeys) : m_path(std::move(path)) {
     read();
+    // Told at the read: the usual save comes at the program's end, when no message can show.
+    if (tellDroppedKeys && !m_dropped.isEmpty())
+        tellDropped(m_path, m_dropped, Dropped::WillBe);
 }
 
 void SettingsFile::read() {
@@ -419,7 +480,7 @@ void SettingsFile::read() {
         // Only a private copy can fail here: told once for the folder, whichever files it is for.
         m_usable = false;
         m_problem = QStringLiteral("the settings file \"%1\" could not be read: %2").arg(shown, why);
-        tellUnusable(privateCopyPlace(), unusableText(m_problem));
+        tellPrivateCopyFault(why, Shown::FromTheLoop);
         return;
     }
     m_values = std::move(decoded->values);
@@ -456,14 +517,21 @@ void SettingsFile::setValue(const QString& key, const QVariant& value) {
 
 QByteArray SettingsFile::encode() const {
     QString why;
-    return encodeIni(m_values, why).value_or(QByteArray());
+    bool inCopy = false;
+    return encodeIni(m_values, why, inCopy).value_or(QByteArray());
 }
 
 QString SettingsFile::save() const {
+    bool inCopy = false;
+    return save(inCopy);
+}
+
+QString SettingsFile::save(bool& inCopy) const {
+    inCopy = false;
     if (!m_usable)
         return m_problem;
     QString why;
-    const std::optional<QByteArray> bytes = encodeIni(m_values, why);
+    const std::optional<QByteArray> bytes = encodeIni(m_values, why, inCopy);
     if (!bytes)
         return why;
     const QString folder = QFileInfo(m_path).path();
@@ -474,27 +542,38 @@ QString SettingsFile::save() const {
 
 bool changeSettings(const QString& organization, const QString& application,
                     const std::map<QString, QVariant>& changes) {
-    const std::lock_guard lock(g_changeMutex);
-    SettingsFile file(organization, application);
-    // Something that is no settings file stays as it is; reading it said so already.
-    if (!file.usable()) {
-        qCWarning(lcSettingsFile).noquote() << "Settings not saved:" << file.problem();
-        return false;
+    QString path;
+    QString why;
+    bool inCopy = false;
+    {
+        const std::lock_guard lock(g_changeMutex);
+        SettingsFile file(settingsFilePath(organization, application), false);
+        // Something that is no settings file stays as it is; reading it said so already.
+        if (!file.usable()) {
+            qCWarning(lcSettingsFile).noquote() << "Settings not saved:" << file.problem();
+            return false;
+        }
+        for (const auto& [key, value] : changes)
+            file.setValue(key, value);
+        why = file.save(inCopy);
+        if (why.isEmpty()) {
+            if (!file.droppedKeys().isEmpty())
+                tellDropped(file.path(), file.droppedKeys(), Dropped::Were);
+            return true;
+        }
+        path = file.path();
     }
-    for (const auto& [key, value] : changes)
-        file.setValue(key, value);
-    const QString why = file.save();
-    if (why.isEmpty()) {
-        if (!file.droppedKeys().isEmpty())
-            tellDropped(file);
-        return true;
+    // Told with the lock let go: a message box runs the event loop, which may come to a save.
+    if (inCopy) {
+        qCWarning(lcSettingsFile).noquote() << "Settings not saved to" << path << ":" << why;
+        tellPrivateCopyFault(why, Shown::Now);
+        return false;
     }
     const QString message =
         QStringLiteral("The settings could not be saved to \"%1\" (%2). The settings saved before are kept.")
-            .arg(QDir::toNativeSeparators(file.path()), why);
+            .arg(QDir::toNativeSeparators(path), why);
     qCWarning(lcSettingsFile).noquote() << message;
-    if (!g_failureTold.exchange(true) && !g_logOnly)
-        prompts().message(message, PromptButtons::Ok, PromptIcon::Warning);
+    tellOnce(g_failedSaveTold, QString(), message, Shown::Now);
     return false;
 }
 
@@ -503,27 +582,27 @@ void logSettingsFailuresOnly() {
 }
 
 void tellNextSettingsFailure() {
-    g_failureTold = false;
     g_logOnly = false;
-    const std::lock_guard lock(g_unusableMutex);
+    const std::lock_guard lock(g_tellMutex);
     g_unusableTold.clear();
     g_droppedTold.clear();
+    g_failedSaveTold.clear();
 }
 
 void holdSettingsMessages() {
-    const std::lock_guard lock(g_unusableMutex);
+    const std::lock_guard lock(g_tellMutex);
     g_holding = true;
 }
 
 void releaseSettingsMessages() {
-    QStringList held;
+    std::vector<HeldMessage> held;
     {
-        const std::lock_guard lock(g_unusableMutex);
+        const std::lock_guard lock(g_tellMutex);
         g_holding = false;
         held.swap(g_held);
     }
-    for (const QString& text : held)
-        showSettingsMessage(text);
+    for (const HeldMessage& message : held)
+        showSettingsMessage(message.text);
 }
 
 void removeLeftoverPrivateCopies() {

@@ -42,7 +42,8 @@ bool sameSettingValue(const QVariant& set, const QVariant& read);
 // The values of one settings file, by key ("Section/Name"), as read when it was made. A file
 // that is too large is moved aside to "<name>.too-large" (or ".too-large.2" and on, beside
 // earlier ones) and the values start empty. A file that cannot be used (no regular file, too
-// large) is told the user once per file and run (see holdSettingsMessages).
+// large), and keys of a file that a save will leave out, are told the user once per file and
+// run (see holdSettingsMessages).
 class SettingsFile {
 public:
     SettingsFile(const QString& organization, const QString& application);
@@ -75,7 +76,13 @@ public:
     QByteArray encode() const;
 
 private:
+    friend bool changeSettings(const QString& organization, const QString& application,
+                               const std::map<QString, QVariant>& changes);
+    // tellDroppedKeys: keys a save would leave out are told (once per file and run).
+    SettingsFile(QString path, bool tellDroppedKeys);
     void read();
+    // inCopy: set when the private copy for QSettings is what failed.
+    QString save(bool& inCopy) const;
 
     QString m_path;
     bool m_usable = true;
@@ -88,9 +95,10 @@ private:
 // Puts the changes into the user's settings file of organization and application as it is
 // on the disk now, so that what another part of the program saved meanwhile stays, and saves
 // it whole. A failure keeps the earlier file; it is logged, and a failed write
-// (a full disk, a write-protected file) is told the user once per run. Keys of the file that
-// the save left out are told once per file and run. Something at the path
-// that is no regular file is left alone: the read that found it told so.
+// (a full disk, a write-protected file) is told the user once per run; a private copy that
+// cannot be made is told once with the reads that came to it. Keys of the file that the
+// save left out are told once per file and run, unless a read told them. Something at the
+// path that is no regular file is left alone: the read that found it told so.
 bool changeSettings(const QString& organization, const QString& application,
                     const std::map<QString, QVariant>& changes);
 
@@ -102,9 +110,9 @@ void logSettingsFailuresOnly();
 // a run (for tests, which run many "runs" in one process).
 void tellNextSettingsFailure();
 
-// Messages about settings files that cannot be used wait from hold until release (the start
-// of the program, until its first window is on screen). They are shown from the event loop
-// where there is one, else at once.
+// Messages about the settings files wait from hold until release (the start of the program,
+// until its first window is on screen). They are shown from the event loop where there is
+// one, else at once.
 void holdSettingsMessages();
 void releaseSettingsMessages();
 

@@ -76,9 +76,10 @@ QByteArray streamed(const QVariant& value) {
     return bytes;
 }
 
-// Two readings of the same text: the same values (a number that is no number too).
+// Two readings of the same text: the same type and the same words, as QDataStream writes them
+// (a number that is no number too). QVariant's == would take the text "007" for the number 7.
 bool sameReading(const QVariant& a, const QVariant& b) {
-    return a == b || (a.typeId() == b.typeId() && streamed(a) == streamed(b));
+    return a.typeId() == b.typeId() && streamed(a) == streamed(b);
 }
 
 // The texts of a list that holds only texts, as a QStringList or as a list of variants.
@@ -121,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // takes that form.
     if (contents.contains("@Variant("))
         return 0;
+    // What the reads have to say of odd files is not checked here, and every run's file is new.
+    platform::tellNextSettingsFailure();
+    platform::logSettingsFailuresOnly();
     if (size <= 40 && std::all_of(contents.begin(), contents.end(), [](char c) { return c > 0 && c < 0x7F; }))
         checkNumberRule(contents);
 

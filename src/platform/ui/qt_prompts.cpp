@@ -3,19 +3,33 @@
 #include "platform/ui/open_file_dialog.h"
 #include "platform/worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QThread>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace platform {
 namespace {
@@ -131,6 +145,107 @@ PromptAnswer dismissed(PromptButtons buttons) {
     return PromptAnswer::Cancel;
 }
 
+const QString kFixedIndent = QStringLiteral("    ");
+
+std::optional<QStyle::StandardPixmap> styleIcon(PromptIcon icon) {
+    switch (icon) {
+    case PromptIcon::None:
+        return std::nullopt;
+    case PromptIcon::Information:
+        return QStyle::SP_MessageBoxInformation;
+    case PromptIcon::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case PromptIcon::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case PromptIcon::Question:
+        return QStyle::SP_MessageBoxQuestion;
+    }
+    return std::nullopt;
+}
+
+// A run of a message's lines: words to wrap, or lines to show as they stand.
+struct TextRun {
+    bool fixed = false;
+    QStringList lines;
+};
+
+std::vector<TextRun> runsOf(const QString& text) {
+    std::vector<TextRun> runs;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const bool fixed = line.startsWith(kFixedIndent);
+        if (runs.empty() || runs.back().fixed != fixed)
+            runs.push_back({fixed, {}});
+        runs.back().lines.append(fixed ? line.mid(kFixedIndent.size()) : line);
+    }
+    return runs;
+}
+
+// Lines as they stand, one to a line in a fixed-width face, to be selected and copied whole;
+// wider than the screen allows, the box scrolls sideways.
+QPlainTextEdit* fixedLines(const QStringList& lines, QWidget* parent) {
+    auto* edit = new QPlainTextEdit(lines.join(QLatin1Char('\n')), parent);
+    edit->setReadOnly(true);
+    edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QFontMetrics metrics(edit->font());
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * (edit->frameWidth() + static_cast<int>(edit->document()->documentMargin())) +
+                        metrics.averageCharWidth();
+    const QScreen* screen = parent->screen();
+    const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : widest + margins;
+    const int width = std::min(widest + margins, room);
+    edit->setMinimumWidth(width);
+    const int scrollBar =
+        width < widest + margins ? edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    edit->setFixedHeight(static_cast<int>(lines.size()) * metrics.lineSpacing() + margins + scrollBar);
+    return edit;
+}
+
+// A message with lines that are to be copied as they stand (a file's lines, commands).
+PromptAnswer askWithFixedLines(const QString& text, PromptButtons buttons, PromptIcon icon) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(kCaption);
+    auto* layout = new QGridLayout(&dialog);
+    if (const std::optional<QStyle::StandardPixmap> standard = styleIcon(icon)) {
+        QStyle* style = dialog.style();
+        const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+        auto* shown = new QLabel(&dialog);
+        shown->setPixmap(style->standardIcon(*standard, nullptr, &dialog).pixmap(size, size));
+        layout->addWidget(shown, 0, 0, Qt::AlignTop);
+    }
+    auto* column = new QVBoxLayout;
+    layout->addLayout(column, 0, 1);
+    for (const TextRun& run : runsOf(text)) {
+        if (run.fixed) {
+            column->addWidget(fixedLines(run.lines, &dialog));
+            continue;
+        }
+        const QString words = run.lines.join(QLatin1Char('\n')).trimmed();
+        if (words.isEmpty())
+            continue;
+        auto* label = new QLabel(words, &dialog);
+        // Texts may come from a device or a file: never read them as markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(label);
+    }
+    // The standard buttons of a message box and of a button box have the same values.
+    auto* answers =
+        new QDialogButtonBox(QDialogButtonBox::StandardButtons(int(standardButtons(buttons))), &dialog);
+    if (buttons == PromptButtons::YesNoDefaultNo)
+        answers->button(QDialogButtonBox::No)->setDefault(true);
+    QObject::connect(
+        answers, &QDialogButtonBox::clicked, &dialog,
+        [&dialog, answers](QAbstractButton* button) { dialog.done(answers->standardButton(button)); });
+    layout->addWidget(answers, 1, 0, 1, 2);
+    const int button = dialog.exec();
+    return button == 0 ? dismissed(buttons) : answerOf(button);
+}
+
 } // namespace
 
 bool isWebAddress(const QString& url) {
@@ -144,6 +259,8 @@ PromptAnswer QtPrompts::message(const QString& text, PromptButtons buttons, Prom
     // The question is copied: a cancelled worker stops waiting while it may still be open.
     return onUiThread<PromptAnswer>(
         [text, buttons, icon] {
+            if (text.contains(QLatin1Char('\n') + kFixedIndent) || text.startsWith(kFixedIndent))
+                return askWithFixedLines(text, buttons, icon);
             QMessageBox box(boxIcon(icon), kCaption, text, standardButtons(buttons),
                             QApplication::activeWindow());
             // Texts may come from a device or a file: never read them as markup.

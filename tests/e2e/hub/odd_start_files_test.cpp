@@ -1,11 +1,19 @@
 // The program as a process with odd files where it keeps its settings and its lock: it starts
 // and ends as usual on its defaults, or says what is in its way; it never hangs or ends
 // without a word.
+#include "app/leftover_saves.h"
+#include "device/block_write_record.h"
+#include "device/kept_block.h"
+#include "device/kept_macro_store.h"
 #include "e2e/hub/program_process.h"
+#include "mouse/kept_profile_table.h"
 #include "platform/settings_file.h"
 #include "support/odd_files.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +128,75 @@ TEST_F(ProgramProcess, AStartRemovesThePrivateCopiesOfRunsThatAreGone) {
     }
     copy->signal(SIGTERM);
     EXPECT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+}
+
+// Hidden temporary files of saves cut short beside the settings files and in the data folder:
+// the start removes those older than itself, of the program's own files there; a newer one,
+// and those of other files (the macro file among them), stay.
+TEST_F(ProgramProcess, AStartRemovesTheLeftoversOfSavesCutShortBeforeIt) {
+    const QString data = home() + QStringLiteral("/Documents/TOLVARNCONTROLCENTER");
+    const QString settingsFolder = QFileInfo(settingsFile()).path();
+    const QString profileFolder = QFileInfo(profileFile()).path();
+    for (const QString& folder : {data, settingsFolder, profileFolder})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList old{
+        settingsFolder + QStringLiteral("/.TolvarnControlCenter.conf.aB3dE9"),
+        profileFolder + QStringLiteral("/.tolvarn-control-center.conf.Zz9yX8"),
+        data + QStringLiteral("/.BlockWrite_1C6C_E002_00_00001000.rec.q1W2e3"),
+        data + QStringLiteral("/.KeptBlock_1C6C_C001_00_00002000_S0123456789ABCDEF.bin.r4T5y6"),
+        data + QStringLiteral("/.MouseProfileTable_1C6C_C804.bin.u7I8o9"),
+    };
+    const QStringList kept{
+        settingsFolder + QStringLiteral("/.TolvarnControlCenter.conf.nEwEr1"),
+        data + QStringLiteral("/.TolvarnMacro.mac.aB3dE9"),
+        data + QStringLiteral("/.Zephyk.qxk.aB3dE9"),
+        home() + QStringLiteral("/Documents/.TolvarnControlCenter.conf.aB3dE9"),
+    };
+    const auto make = [](const QString& path, std::time_t changed) {
+        QFile file(path);
+        const timespec times[2] = {{changed, 0}, {changed, 0}};
+        return file.open(QIODevice::WriteOnly) && file.write("cut") == 3 && file.flush() &&
+               ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    const std::time_t now = std::time(nullptr);
+    for (const QString& path : old + kept.mid(1))
+        ASSERT_TRUE(make(path, now - 3600)) << path.toStdString();
+    // Changed after the start, as a save of the run itself would be.
+    ASSERT_TRUE(make(kept.front(), now + 3600));
+    auto copy = start();
+    ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    for (const QString& path : old)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    copy->signal(SIGTERM);
+    EXPECT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
+}
+
+// The names the start looks for are the names the program gives its files in the data folder.
+TEST(OwnDataFileNames, AreTheNamesOfTheRecordsAndKeptCopies) {
+    const DeviceUnit named{makeDeviceId(0x1C6C, 0xE002), QStringLiteral("SN-0001")};
+    const DeviceUnit unnamed{makeDeviceId(0x1C6C, 0xC001), QString()};
+    const BlockPlace place{1, 0x0000C000};
+    const QString folder = QStringLiteral("/data");
+    const QStringList own{
+        QStringLiteral("BlockWrite_") + blockFileKey(named.device, place) + QStringLiteral(".rec"),
+        QStringLiteral("BlockWrite_") + blockFileKey(named.device, place) + unitFileTag(named.serialNumber) +
+            QStringLiteral(".rec"),
+        QStringLiteral("BlockWrite_") + blockFileKey(unnamed.device, place) +
+            QStringLiteral("_N0123456789ABCDEF.rec"),
+        keptBlockPath(folder, named, place),
+        keptBlockPath(folder, unnamed, place),
+        keptProfileTablePath(folder, 0x1C6C, 0xC804),
+        unitFilePath(keptProfileTablePath(folder, 0x1C6C, 0xC804), named.serialNumber),
+        keptMacroStorePath(folder, named.device),
+        unitFilePath(keptMacroStorePath(folder, named.device), named.serialNumber),
+    };
+    for (const QString& path : own)
+        EXPECT_TRUE(IsOwnDataFileName(QFileInfo(path).fileName())) << path.toStdString();
+    for (const char* other : {"TolvarnMacro.mac", "Zephyk.qxk", "KeptBlock_1C6C.bin",
+                              "MacroStore_1C6C_C804.bin.bak", "BlockWrite_1C6C_E002_01_0000C000.rec.aB3dE9"})
+        EXPECT_FALSE(IsOwnDataFileName(QString::fromLatin1(other))) << other;
 }
 
 struct InTheWay {

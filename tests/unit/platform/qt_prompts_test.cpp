@@ -1,3 +1,4 @@
+#include "platform/hidapi_backend.h"
 #include "platform/ui/open_file_dialog.h"
 #include "platform/ui/qt_prompts.h"
 #include "platform/worker.h"
@@ -8,10 +9,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +55,58 @@ TEST(QtPrompts, AskOnTheUserInterfaceThreadDirectly) {
                               platform::PromptIcon::Question),
               platform::PromptAnswer::No);
     EXPECT_EQ(answerer.m_texts, QStringList{QStringLiteral("Apply?")});
+}
+
+// The permission box of a program run from its build folder: the rule's lines stand one to a
+// line in a fixed-width text that can be selected and copied whole, however wide they are; the
+// words around them wrap. Its picture is kept for a person to look at.
+TEST(QtPrompts, LinesToCopyStandOneToALineInAFixedWidthText) {
+    QFile rule(QStringLiteral(TOLVARN_SOURCE_DIR "/../resources/linux/70-tolvarn-control-center.rules"));
+    ASSERT_TRUE(rule.open(QIODevice::ReadOnly));
+    QStringList ruleLines;
+    for (const QByteArray& line : rule.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#'))
+            ruleLines << QString::fromUtf8(line);
+    }
+    const QString text = QString::fromStdString(platform::hidPermissionMessage("/dev/hidraw3"));
+    QList<QStringList> blocks;
+    QStringList words;
+    bool wrapped = false;
+    bool selectable = true;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || !box->isVisible() || !blocks.isEmpty())
+            return;
+        for (QPlainTextEdit* edit : box->findChildren<QPlainTextEdit*>()) {
+            blocks.append(edit->toPlainText().split(QLatin1Char('\n')));
+            wrapped = wrapped || edit->lineWrapMode() != QPlainTextEdit::NoWrap;
+            selectable = selectable && edit->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard);
+            // Every line whole in view, or the text scrolls sideways to it.
+            const int widest = edit->document()->size().width();
+            EXPECT_TRUE(edit->viewport()->width() >= widest || edit->horizontalScrollBar()->maximum() > 0);
+        }
+        for (QLabel* label : box->findChildren<QLabel*>())
+            words.append(label->text());
+        const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+        QDir().mkpath(pictures);
+        box->grab().save(pictures + QStringLiteral("/permission_box_rule_lines.png"));
+        box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    watch.start(5);
+    platform::QtPrompts prompts;
+    EXPECT_EQ(prompts.message(text, platform::PromptButtons::Ok, platform::PromptIcon::Warning),
+              platform::PromptAnswer::Ok);
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0], ruleLines);
+    EXPECT_EQ(blocks[1],
+              QStringList{QStringLiteral("sudo udevadm control --reload && sudo udevadm trigger")});
+    EXPECT_FALSE(wrapped);
+    EXPECT_TRUE(selectable);
+    const QString said = words.join(QLatin1Char(' '));
+    EXPECT_TRUE(said.contains(QStringLiteral("/dev/hidraw3"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("save these lines as"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("plug it in again."))) << said.toStdString();
 }
 
 TEST(QtPrompts, AWorkerWaitsWhileTheUserInterfaceThreadAsks) {

@@ -3,6 +3,9 @@
 #include "platform/safe_file.h"
 #include "support/odd_files.h"
 
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -100,6 +103,57 @@ struct OddFile {
     QString path;
     FileReadStatus status;
 };
+
+// What a save cut short left goes when it is older than the start and named for one of the
+// caller's files; everything else in the folder stays.
+TEST(RemoveLeftoverSaves, RemovesOnlyOlderHiddenCopiesOfTheCallersOwnFiles) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    timespec start{};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &start), 0);
+    const timespec hourAgo{start.tv_sec - 3600, 0};
+    const timespec hourOn{start.tv_sec + 3600, 0};
+    const auto file = [&](const QString& path, const timespec& changed) {
+        QFile made(path);
+        const timespec times[2] = {changed, changed};
+        return made.open(QIODevice::WriteOnly) && made.write("x") == 1 && made.flush() &&
+               ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const struct {
+        const char* name;
+        const char* entry;
+        std::function<bool(const QString& path)> make;
+        bool removed;
+    } cases[] = {
+        {"an older copy of an own file", ".own.conf.Ab12Cd",
+         [&](const QString& p) { return file(p, hourAgo); }, true},
+        {"a copy changed after the start", ".own.conf.Ef34Gh",
+         [&](const QString& p) { return file(p, hourOn); }, false},
+        {"an older copy of another file", ".notes.txt.Ab12Cd",
+         [&](const QString& p) { return file(p, hourAgo); }, false},
+        {"an own file's name with a short tail", ".own.conf.Ab12C",
+         [&](const QString& p) { return file(p, hourAgo); }, false},
+        {"the own file itself", "own.conf", [&](const QString& p) { return file(p, hourAgo); }, false},
+        {"a folder under a copy's name", ".own.conf.Dir123", [](const QString& p) { return QDir().mkdir(p); },
+         false},
+        {"a link under a copy's name", ".own.conf.Link12",
+         [&](const QString& p) {
+             return file(folder.filePath(QStringLiteral("target")), hourAgo) &&
+                    QFile::link(folder.filePath(QStringLiteral("target")), p);
+         },
+         false},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(c.make(folder.filePath(QString::fromLatin1(c.entry)))) << c.name;
+    const QStringList removed = platform::removeLeftoverSaves(
+        folder.path(), [](const QString& name) { return name == QStringLiteral("own.conf"); }, start);
+    EXPECT_EQ(removed, QStringList{folder.filePath(QStringLiteral(".own.conf.Ab12Cd"))});
+    for (const auto& c : cases) {
+        const QFileInfo entry(folder.filePath(QString::fromLatin1(c.entry)));
+        EXPECT_EQ(!entry.exists() && !entry.isSymLink(), c.removed) << c.name;
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("target"))));
+}
 
 TEST(ReadRegularFile, RefusesPipesAndDevicesWithoutBlocking) {
     testsupport::Fifo fifo;

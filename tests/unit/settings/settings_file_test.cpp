@@ -586,6 +586,7 @@ TEST(SettingValues, AValueReadBackIsTheOneSetOnlyWhenEveryItemIs) {
         {"another rectangle", QRect(1, 2, 3, 4), QRect(1, 2, 3, 5), false},
         {"a number read as its text", qulonglong(4294967295u), QStringLiteral("4294967295"), true},
         {"a number read as another", 5, QStringLiteral("6"), false},
+        {"a number read as a text with leading zeros", 7, QStringLiteral("007"), false},
         {"no number read as its text", nan, QStringLiteral("nan"), true},
         {"a map holding no number", QVariantMap{{QStringLiteral("k"), nan}},
          QVariantMap{{QStringLiteral("k"), nan}}, true},
@@ -656,6 +657,51 @@ TEST_F(SettingsFiles, KeysWithOddSlashesThatASaveLeavesOutAreToldOnce) {
     platform::tellNextSettingsFailure();
 }
 
+// Keys with odd slashes are told when the file is read, as what the next save will do, once
+// for the file; where a save comes before the word is shown (it waits for the first window),
+// the word says what the save did.
+TEST_F(SettingsFiles, KeysWithOddSlashesAreToldAtTheReadOnceAndTrueWhenShown) {
+    const struct {
+        const char* name;
+        bool savedBeforeShown;
+        const char* said;
+    } cases[] = {
+        {"shown before a save", false, "will be left out when the settings are next saved"},
+        {"a save while the word waits", true, "were left out when the settings were saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(kSettingsPart, "[Odd]\ntrailing%2F=1\na%2F%2Fb=3\n[Initialization]\nRecOptions=5\n");
+        testsupport::ScopedScriptedPrompts prompts;
+        prompts->allowMessages();
+        platform::tellNextSettingsFailure();
+        platform::holdSettingsMessages();
+        CAppIni loaded;
+        EXPECT_TRUE(loaded.Exchange(false));
+        EXPECT_EQ(loaded.RecOptions, 5);
+        EXPECT_EQ(platform::programSetting(QStringLiteral("Initialization/RecOptions")), QStringLiteral("5"));
+        const auto save = [] {
+            EXPECT_TRUE(platform::changeSettings(QString::fromLatin1(platform::kSettingsOrganization),
+                                                 QString::fromLatin1(platform::kSettingsApplication),
+                                                 {{QStringLiteral("Initialization/RecOptions"), 6}}));
+        };
+        if (c.savedBeforeShown)
+            save();
+        EXPECT_TRUE(prompts->texts().isEmpty()) << "told before the first window";
+        platform::releaseSettingsMessages();
+        save();
+        const platform::SettingsFile again(file(kSettingsPart));
+        ASSERT_EQ(prompts->texts().size(), 1) << prompts->texts().join('\n').toStdString();
+        const QString told = prompts->texts().front();
+        EXPECT_TRUE(told.contains(QLatin1String(c.said))) << told.toStdString();
+        EXPECT_TRUE(told.contains(file(kSettingsPart))) << told.toStdString();
+        for (const char* key : {"\"Odd/trailing/\"", "\"Odd/a//b\""})
+            EXPECT_TRUE(told.contains(QLatin1String(key))) << key << ": " << told.toStdString();
+        EXPECT_TRUE(again.droppedKeys().isEmpty());
+        platform::tellNextSettingsFailure();
+    }
+}
+
 // Points the private copies at a folder for a test.
 class PrivateCopiesIn {
 public:
@@ -696,6 +742,38 @@ TEST_F(SettingsFiles, NoRoomForAPrivateCopyIsToldOnceNamingTheFolder) {
     EXPECT_TRUE(told.contains(QStringLiteral("temporary folder \"%1\"").arg(place))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("default settings"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("neither read nor replaced"))) << told.toStdString();
+    platform::tellNextSettingsFailure();
+}
+
+// A start with no room for private copies: the profile's first save and the settings' read both
+// come to the full folder; it is told once, and only when the first window is on screen.
+TEST_F(SettingsFiles, NoRoomForAPrivateCopyAtTheStartIsToldOnceAfterTheFirstWindow) {
+    testsupport::SmallFileSystem small;
+    if (!small.mounted())
+        GTEST_SKIP() << small.skipReason().toStdString();
+    const QString place = small.path(QStringLiteral("temporary"));
+    ASSERT_TRUE(QDir().mkpath(place));
+    write(kSettingsPart, "[Initialization]\nRecOptions=5\n");
+    testsupport::ScopedScriptedPrompts prompts;
+    prompts->allowMessages();
+    platform::tellNextSettingsFailure();
+    platform::holdSettingsMessages();
+    {
+        const PrivateCopiesIn full(place);
+        small.fill();
+        EXPECT_EQ(platform::GetProfileString(QStringLiteral("S"), QStringLiteral("E")), QString());
+        EXPECT_FALSE(
+            platform::WriteProfileString(QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("v")));
+        CAppIni loaded;
+        EXPECT_FALSE(loaded.Exchange(false));
+        EXPECT_FALSE(loaded.Exchange(true));
+        EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('\n').toStdString();
+        platform::releaseSettingsMessages();
+    }
+    ASSERT_EQ(prompts->texts().size(), 1) << prompts->texts().join('\n').toStdString();
+    EXPECT_TRUE(prompts->texts().front().contains(QStringLiteral("temporary folder \"%1\"").arg(place)))
+        << prompts->texts().front().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(profilePart())));
     platform::tellNextSettingsFailure();
 }
 
