@@ -348,6 +348,7 @@ void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
         m_unreadArrival = true;
         m_restoreAsked = false;
         m_restoreDeclined = false;
+        m_quietAfterNo = false;
         m_askedRestore.reset();
     }
     // A page not made yet has no update of its own under way.
@@ -507,7 +508,10 @@ void MouseModelDlg::ReadCurrentDpiStage(bool superspeedPoll) {
             const bool changed = SuperspeedPage()->ShownStage() != *stage;
             const bool first = std::exchange(m_firstSuperspeedTick, false);
             ShowLiveDpiStage(stage);
-            if (superspeed && (first || changed))
+            // While the restore is asked or after its No, the first tick only shows the stage:
+            // its check would write the table the user chose to keep as it is.
+            const bool look = first ? !(m_restoreAsked || m_quietAfterNo) : changed;
+            if (superspeed && look)
                 LookForChanges();
         });
 }
@@ -634,8 +638,12 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
         if (restore) {
             // The kept table stays what it was: the write that follows restores it.
             platform::PostCommand(this, IDC_MOUSE_APPLYSTATE);
-            told = tr("The mouse's settings are damaged; a write may have been cut short. Its "
-                      "profiles and owner id are written again now, as they were read last.");
+            told = m_uncommittedTable == table
+                       ? tr("The mouse did not answer the command that finishes the last write of "
+                            "its settings, although they reached it whole. They are written again "
+                            "now, with that command.")
+                       : tr("The mouse's settings are damaged; a write may have been cut short. Its "
+                            "profiles and owner id are written again now, as they were read last.");
         } else if (!mayBeAnother) {
             toKeep = table;
         }
@@ -688,6 +696,7 @@ void MouseModelDlg::AskToRestore() {
     const ProfileTable restored = *std::exchange(m_askedRestore, std::nullopt);
     if (!yes) {
         m_restoreDeclined = true;
+        m_quietAfterNo = true;
         return;
     }
     // The write that follows restores the table from the kept one.
@@ -775,6 +784,7 @@ void MouseModelDlg::ShowLoadSave() {
 void MouseModelDlg::OnSettingsChanged() {
     // The user's change: what a failed write left waiting goes to the mouse with it.
     m_applyHeld = false;
+    m_quietAfterNo = false;
     ++m_userChanges;
     LookForChanges();
 }
@@ -892,10 +902,12 @@ void MouseModelDlg::KeepTable(const ProfileTable& table) {
 }
 
 void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
+    m_uncommittedTable = outcome ? std::nullopt : outcome.detail()->uncommitted;
     if (outcome) {
         KeepTable(outcome->table);
         m_device = outcome->deviceSlot;
         m_deviceUnknown = false;
+        m_quietAfterNo = false;
         ++m_writesDone;
         return;
     }
