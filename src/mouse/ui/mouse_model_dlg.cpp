@@ -508,10 +508,7 @@ void MouseModelDlg::ReadCurrentDpiStage(bool superspeedPoll) {
             const bool changed = SuperspeedPage()->ShownStage() != *stage;
             const bool first = std::exchange(m_firstSuperspeedTick, false);
             ShowLiveDpiStage(stage);
-            // While the restore is asked or after its No, the first tick only shows the stage:
-            // its check would write the table the user chose to keep as it is.
-            const bool look = first ? !(m_restoreAsked || m_quietAfterNo) : changed;
-            if (superspeed && look)
+            if (superspeed && (first || changed))
                 LookForChanges();
         });
 }
@@ -790,6 +787,11 @@ void MouseModelDlg::OnSettingsChanged() {
 }
 
 void MouseModelDlg::LookForChanges() {
+    // While the restore is asked, and after its No, nothing but the user's change writes: a
+    // refresh's, a poll's or a retry's check would write the table the user chose to keep as
+    // it is, with the stage the mouse runs in.
+    if (m_restoreAsked || m_quietAfterNo)
+        return;
     if (IsBusy()) {
         EnableApply(false);
         SetTimer(IDT_SETTINGS_RETRY, kRetryMs);

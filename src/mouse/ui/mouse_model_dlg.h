@@ -234,8 +234,7 @@ private:
     // answered yet, or declined for this connection.
     bool m_restoreAsked = false;
     bool m_restoreDeclined = false;
-    // Set by a No to that restore: the Superspeed poll's first tick after a refresh only shows
-    // the stage, and the mouse is written again at the user's next change.
+    // Set by a No to that restore: nothing looks for changes until the user's next change.
     bool m_quietAfterNo = false;
     // The table of the last write whose pieces all went and whose commit the mouse did not
     // answer: a read that finds it whole is not a cut table.

@@ -142,6 +142,10 @@ struct LeftByTheWrite {
     QString neverTold;
 };
 
+void PrintTo(const LeftByTheWrite& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const QString kCommitUnansweredText = QStringLiteral(
     "The mouse did not answer the command that finishes the last write of its settings, although they "
     "reached it whole. They are written again now, with that command.");

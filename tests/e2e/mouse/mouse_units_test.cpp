@@ -196,8 +196,7 @@ TEST_F(TwoMice, NoToARepairThatMayBeAnotherMousesWritesNothing) {
 // stores: the stage poll shows the mouse's stage and writes nothing; the user's next change
 // writes the table as the mouse holds it, with that stage.
 TEST_F(TwoMice, AfterNoOnTheSuperspeedTabTheStagePollWritesNothingUntilAChange) {
-    devsim::Device& a = bus.simulator().addUnpluggedDevice(Product::Jostrel);
-    plugIn(a);
+    devsim::Device& a = plug(Product::Jostrel);
     MouseModelDlg& window = open(kJostrel);
     showTab(ids(kJostrel).tabSuperspeed);
     MouseSuperspeedPage& page = *window.SuperspeedPage();
