@@ -98,7 +98,7 @@ MouseWriteOutcome writeTable(CDeviceUpdate& device, const ProfileTable& table, i
         return MouseWriteOutcome::failed(
             QObject::tr("The mouse's settings were not written completely: %1 %2")
                 .arg(result.message, writtenAgainText()),
-            {}, MouseWriteFault{result.stage != BlockStage::Open});
+            {}, MouseWriteFault{result.stage != BlockStage::Open, std::nullopt});
     return MouseWritten{table, table.slotRecords[0].settings};
 }
 
@@ -132,7 +132,7 @@ MouseWriteOutcome commitTable(CDeviceUpdate& device, const CancelCheck& cancelle
                         "command that finishes the write (sent %1 times), so the write did not finish. %2")
                 .arg(result.attempts)
                 .arg(writtenAgainText()),
-            {}, MouseWriteFault{true});
+            {}, MouseWriteFault{true, written.table});
     return written;
 }
 
@@ -262,7 +262,10 @@ MouseCommitOutcome commitMouse(CDeviceUpdate& device, const std::optional<Profil
             return MouseCommitOutcome::failed(outcome.message(), {}, *outcome.detail());
         rewritten = outcome.value();
     }
-    const MouseWriteOutcome committed = commitTable(device, cancelled, rewritten.value_or(MouseWritten{}));
+    // Without a rewrite the mouse holds the table as read.
+    const MouseWriteOutcome committed =
+        commitTable(device, cancelled,
+                    rewritten.value_or(MouseWritten{table.value(), table.value().slotRecords[0].settings}));
     if (!committed)
         return MouseCommitOutcome::failed(committed.message(), {}, *committed.detail());
     return rewritten;

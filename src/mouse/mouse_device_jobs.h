@@ -64,6 +64,8 @@ struct MouseWritten {
 };
 struct MouseWriteFault {
     bool erased = false; // the write got as far as the erase: the table may be incomplete
+    // Every piece went and only the commit was not answered: the table the mouse holds.
+    std::optional<ProfileTable> uncommitted;
 };
 // The message of a failure says what the user can do.
 using MouseWriteOutcome = Result<MouseWritten, MouseWriteFault>;

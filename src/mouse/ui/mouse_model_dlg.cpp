@@ -348,6 +348,7 @@ void MouseModelDlg::OnLinkChanged(const LinkChange& change) {
         m_unreadArrival = true;
         m_restoreAsked = false;
         m_restoreDeclined = false;
+        m_quietAfterNo = false;
         m_askedRestore.reset();
     }
     // A page not made yet has no update of its own under way.
@@ -634,8 +635,12 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
         if (restore) {
             // The kept table stays what it was: the write that follows restores it.
             platform::PostCommand(this, IDC_MOUSE_APPLYSTATE);
-            told = tr("The mouse's settings are damaged; a write may have been cut short. Its "
-                      "profiles and owner id are written again now, as they were read last.");
+            told = m_uncommittedTable == table
+                       ? tr("The mouse did not answer the command that finishes the last write of "
+                            "its settings, although they reached it whole. They are written again "
+                            "now, with that command.")
+                       : tr("The mouse's settings are damaged; a write may have been cut short. Its "
+                            "profiles and owner id are written again now, as they were read last.");
         } else if (!mayBeAnother) {
             toKeep = table;
         }
@@ -688,6 +693,7 @@ void MouseModelDlg::AskToRestore() {
     const ProfileTable restored = *std::exchange(m_askedRestore, std::nullopt);
     if (!yes) {
         m_restoreDeclined = true;
+        m_quietAfterNo = true;
         return;
     }
     // The write that follows restores the table from the kept one.
@@ -775,11 +781,17 @@ void MouseModelDlg::ShowLoadSave() {
 void MouseModelDlg::OnSettingsChanged() {
     // The user's change: what a failed write left waiting goes to the mouse with it.
     m_applyHeld = false;
+    m_quietAfterNo = false;
     ++m_userChanges;
     LookForChanges();
 }
 
 void MouseModelDlg::LookForChanges() {
+    // While the restore is asked, and after its No, nothing but the user's change writes: a
+    // refresh's, a poll's or a retry's check would write the table the user chose to keep as
+    // it is, with the stage the mouse runs in.
+    if (m_restoreAsked || m_quietAfterNo)
+        return;
     if (IsBusy()) {
         EnableApply(false);
         SetTimer(IDT_SETTINGS_RETRY, kRetryMs);
@@ -892,10 +904,12 @@ void MouseModelDlg::KeepTable(const ProfileTable& table) {
 }
 
 void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
+    m_uncommittedTable = outcome ? std::nullopt : outcome.detail()->uncommitted;
     if (outcome) {
         KeepTable(outcome->table);
         m_device = outcome->deviceSlot;
         m_deviceUnknown = false;
+        m_quietAfterNo = false;
         ++m_writesDone;
         return;
     }

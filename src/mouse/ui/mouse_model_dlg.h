@@ -234,6 +234,11 @@ private:
     // answered yet, or declined for this connection.
     bool m_restoreAsked = false;
     bool m_restoreDeclined = false;
+    // Set by a No to that restore: nothing looks for changes until the user's next change.
+    bool m_quietAfterNo = false;
+    // The table of the last write whose pieces all went and whose commit the mouse did not
+    // answer: a read that finds it whole is not a cut table.
+    std::optional<ProfileTable> m_uncommittedTable;
     // The table the asked restore writes.
     std::optional<ProfileTable> m_askedRestore;
     // The Superspeed poll's next tick is its first after a refresh.

@@ -1,6 +1,6 @@
 // How a mouse table write is told as it ended: one write per LOAD or restore, a commit the
-// mouse never answered, a commit over a table known to be cut, and the mouse's own DPI stage
-// shown by the refresh after LOAD and Default.
+// mouse never answered and the rewrite after it, a commit over a table known to be cut, and
+// the mouse's own DPI stage shown by the refresh after LOAD and Default.
 #include "device/block_write_record.h"
 #include "e2e/mouse/mouse_fixture.h"
 #include "mouse/advanced_values.h"
@@ -131,6 +131,77 @@ TEST_F(MouseCommit, AnUnansweredCommitIsToldAndItsRecordStaysUntilOneRestore) {
     expectProfileSlotsOf(after, before);
     EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[1]);
 }
+
+// The rewrite that the next read brings says what the write left: a table whose every piece
+// went and whose commit was not answered is not called damaged; a table cut midway is.
+struct LeftByTheWrite {
+    const char* name;
+    devsim::Faults faults;
+    QString toldAtTheWrite;
+    QString toldAtTheRead;
+    QString neverTold;
+};
+
+void PrintTo(const LeftByTheWrite& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const QString kCommitUnansweredText = QStringLiteral(
+    "The mouse did not answer the command that finishes the last write of its settings, although they "
+    "reached it whole. They are written again now, with that command.");
+const QString kDamagedText =
+    QStringLiteral("The mouse's settings are damaged; a write may have been cut short.");
+
+devsim::Faults silentCommit() {
+    devsim::Faults faults;
+    faults.noReplyCode = HIDCMD_MOUSE_COMMIT;
+    faults.noReply = true;
+    return faults;
+}
+
+devsim::Faults refusedAtPiece20() {
+    devsim::Faults faults;
+    faults.refuseWritePiece = 20;
+    faults.refuseWritePieceCount = 0;
+    return faults;
+}
+
+class RewriteAtTheNextRead : public MouseCommit, public ::testing::WithParamInterface<LeftByTheWrite> {};
+
+TEST_P(RewriteAtTheNextRead, IsToldAsWhatTheWriteLeft) {
+    const LeftByTheWrite& row = GetParam();
+    devsim::Device& mouse = plug(Product::Harvex);
+    const ProfileTable before = distinctProfiles(tableOf(mouse));
+    setTable(mouse, before);
+    MouseModelDlg& window = open(kHarvex);
+    showTab(ids(kHarvex).tabAdvanced);
+    mouse.setFaults(row.faults);
+    prompts->expectMessage(row.toldAtTheWrite);
+    applyLiftOff(1);
+    ASSERT_TRUE(waitToldAndIdle());
+
+    mouse.setFaults({});
+    prompts->expectMessage(row.toldAtTheRead);
+    showTab(ids(kHarvex).tabStatus);
+    ASSERT_TRUE(waitForWrites(1));
+    ASSERT_TRUE(waitToldAndIdle());
+    EXPECT_TRUE(prompts->texts().filter(row.neverTold).isEmpty());
+    EXPECT_FALSE(tableWriteRecordStands(kHarvex));
+    const ProfileTable after = tableOf(mouse);
+    EXPECT_EQ(after.ownerId(), before.ownerId());
+    expectProfileSlotsOf(after, before);
+    EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[1]);
+    EXPECT_EQ(window.DamagedReads(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RewriteAtTheNextRead,
+    ::testing::Values(LeftByTheWrite{"CommitUnanswered", silentCommit(), QStringLiteral("did not finish"),
+                                     kCommitUnansweredText, kDamagedText},
+                      LeftByTheWrite{"CutMidway", refusedAtPiece20(),
+                                     QStringLiteral("not written completely"), kDamagedText,
+                                     kCommitUnansweredText}),
+    [](const ::testing::TestParamInfo<LeftByTheWrite>& row) { return std::string(row.param.name); });
 
 // A table cut in an earlier run is found at opening and, once the user agreed, written back
 // once.

@@ -1,9 +1,10 @@
 // Two mice of one model, A's Apply cut short by an unplug and B plugged in its place: B's table
 // is read as it is, and A is still repaired afterwards; without serial numbers a repair from
-// the kept table asks first.
+// the kept table asks first, and after its No nothing is written until the user's next change.
 #include "e2e/mouse/mouse_fixture.h"
 #include "mouse/advanced_values.h"
 #include "mouse/ui/mouse_advanced_page.h"
+#include "mouse/ui/mouse_superspeed_page.h"
 
 namespace mousetest {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 using devsim::Product;
 
 constexpr MouseRow kHarvex{Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX, PAGE_INDEX_HARVEX};
+constexpr MouseRow kJostrel{Product::Jostrel, MouseModel::Jostrel, IDC_HUB_JOSTREL, PAGE_INDEX_JOSTREL};
 const QString kMayBeAnother = QStringLiteral("may be another mouse's");
 
 // Profiles of their own for each mouse, so that a table taken from the other one shows.
@@ -188,6 +190,58 @@ TEST_F(TwoMice, NoToARepairThatMayBeAnotherMousesWritesNothing) {
     EXPECT_EQ(after.slotRecords[0].settings.LiftOffCode, LIFT_OFF_CODES[3]);
     expectProfileSlotsOf(after, cut);
     EXPECT_EQ(after.ownerId(), cut.ownerId());
+}
+
+// The same No while the Superspeed tab shows a mouse running in another stage than its table
+// stores: the stage poll shows the mouse's stage and writes nothing; the user's next change
+// writes the table as the mouse holds it, with that stage.
+TEST_F(TwoMice, AfterNoOnTheSuperspeedTabTheStagePollWritesNothingUntilAChange) {
+    devsim::Device& a = plug(Product::Jostrel);
+    MouseModelDlg& window = open(kJostrel);
+    showTab(ids(kJostrel).tabSuperspeed);
+    MouseSuperspeedPage& page = *window.SuperspeedPage();
+    refuseTableWritesMidway(a);
+    page.XySeparationButton()->click();
+    ASSERT_TRUE(waitToldAndIdle());
+    const ProfileTable cut = tableOf(a);
+    ASSERT_EQ(cut.ownerId(), PROFILE_TABLE_ERASED_WORD);
+    a.unplug();
+    DeviceWatcher::Instance().Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsConnected(); }, kPatienceMs));
+    a.setFaults({});
+    const DWORD live = (cut.slotRecords[0].settings.DpiStage + 2) % DPI_STAGE_COUNT;
+    a.setRegister(MOUSEREG_DPI_STAGE, live);
+
+    bus.simulator().clearTranscript();
+    const int writes = window.WritesDone();
+    const std::size_t finishes = a.finishCount();
+    prompts->expectMessage(kMayBeAnother, platform::PromptAnswer::No);
+    plugInAndWaitForItsRead(window, a);
+    ASSERT_EQ(window.PageIndex(), MOUSE_PAGE_SUPERSPEED);
+    // The poll's first tick after the refresh and two more, each of which asked the mouse.
+    const int ticks = window.DpiStateTicks();
+    const int stageReads = stageRegisterReads();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hubtest::settle();
+            return window.DpiStateTicks() >= ticks + 3 && stageRegisterReads() >= stageReads + 3;
+        },
+        kPatienceMs));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(page.ShownStage(), live);
+    EXPECT_EQ(window.LoadedSettings().DpiStage, live);
+    EXPECT_TRUE(nothingWrittenSinceCleared());
+    EXPECT_EQ(tableOf(a), cut);
+    EXPECT_EQ(a.finishCount(), finishes);
+    EXPECT_EQ(window.WritesDone(), writes);
+
+    const DWORD separation = window.EditedSettings().XySeparation;
+    page.XySeparationButton()->click();
+    ASSERT_TRUE(waitForWrites(writes + 1));
+    const ProfileTable after = tableOf(a);
+    EXPECT_EQ(after.slotRecords[0].settings.DpiStage, live);
+    EXPECT_EQ(after.slotRecords[0].settings.XySeparation, separation == 0 ? 1u : 0u);
+    expectProfileSlotsOf(after, cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Harvex, MouseUnitsTest, testing::Bool(),
