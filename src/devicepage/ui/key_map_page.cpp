@@ -166,31 +166,51 @@ void KeyMapPage::KeepKeyMap(BlockPlace place, std::span<const BYTE> image, const
     saveKeptBlock(KeptKeyMapPath(place, serialNumber), image);
 }
 
-std::optional<std::vector<BYTE>> KeyMapPage::KeyMapToRestore(BlockPlace place, std::size_t size,
-                                                             const QString& serialNumber) const {
+const KeyMapImage* KeyMapPage::UnwrittenKeyMap(BlockPlace place, std::size_t size,
+                                               const QString& serialNumber) const {
     for (const KeyMapImage& held : m_unwritten) {
         if (held.place == place && held.serialNumber == serialNumber && held.bytes.size() == size)
-            return held.bytes;
+            return &held;
     }
+    return nullptr;
+}
+
+std::optional<std::vector<BYTE>> KeyMapPage::KeyMapToRestore(BlockPlace place, std::size_t size,
+                                                             const QString& serialNumber) const {
+    if (const KeyMapImage* held = UnwrittenKeyMap(place, size, serialNumber))
+        return held->bytes;
     return loadKeptBlock(KeptKeyMapPath(place, serialNumber), size);
 }
 
-bool KeyMapPage::StartVersionRead(std::function<void(DWORD version)> then) {
+QString KeyMapPage::RestoredKeyMapOrigin(BlockPlace place, std::size_t size, const QString& serialNumber,
+                                         const QString& target, const QString& unit) const {
+    // The write that did not finish may have gone to another unit than the one now asked.
+    if (UnwrittenKeyMap(place, size, serialNumber) != nullptr)
+        return QStringLiteral("the one this program was writing, in this session, to %1, which may be "
+                              "another %2; that write did not finish.")
+            .arg(target, unit);
+    return QStringLiteral("the last one this program knew whole for %1, which may be another %2.")
+        .arg(target, unit);
+}
+
+bool KeyMapPage::StartVersionRead(std::function<void(std::optional<DWORD> version)> then) {
     return RunDeviceJob(
         kVersionWorker,
         [target = ApplicationId()](CDeviceUpdate& device, platform::Worker& worker) {
-            return ReadFirmwareVersion(device, target, [&worker] { return worker.cancelled(); });
+            device.SetTarget(target);
+            const auto read = device.ReadFirmwareVersion([&worker] { return worker.cancelled(); });
+            return read ? std::optional<DWORD>(read.value()) : std::nullopt;
         },
         std::move(then));
 }
 
-void KeyMapPage::ReadVersionToShow(std::function<void(DWORD version)> then) {
+void KeyMapPage::ReadVersionToShow(std::function<void(std::optional<DWORD> version)> then) {
     if (!IsConnected())
         return;
-    StartVersionRead([this, then = std::move(then)](DWORD version) {
+    StartVersionRead([this, then = std::move(then)](std::optional<DWORD> version) {
         if (!IsConnected())
             return;
-        UpdateTarget().dwCurrentVersion = version;
+        UpdateTarget().dwCurrentVersion = version.value_or(0);
         update();
         if (then)
             then(version);

@@ -165,6 +165,12 @@ protected:
     // another unit's: the page asks before it writes it (RestoreMayBeAnotherUnits).
     std::optional<std::vector<BYTE>> KeyMapToRestore(BlockPlace place, std::size_t size,
                                                      const QString& serialNumber) const;
+    // What the question before such a write says of the map KeyMapToRestore gives: "the
+    // last one this program knew whole for <target>, which may be another <unit>." or, when
+    // it is what a write of this session was writing, that one. target names the units it
+    // may belong to ("a keyboard of this model"), unit their kind ("keyboard").
+    QString RestoredKeyMapOrigin(BlockPlace place, std::size_t size, const QString& serialNumber,
+                                 const QString& target, const QString& unit) const;
     static bool RestoreMayBeAnotherUnits(const QString& serialNumber) { return serialNumber.isEmpty(); }
     // The buttons of the question whether to write a restored map: No is the default where
     // the map may be another unit's.
@@ -174,11 +180,14 @@ protected:
 
     // ---- Device jobs: then runs on the user-interface thread with the result. False when
     // the job of that kind runs already (or the page is going).
-    bool StartVersionRead(std::function<void(DWORD version)> then);
-    // Reads only the version of a connected device and shows it (after a firmware dialog
-    // that did not end with OK the device may run another firmware than before it); then
-    // runs with the version once it is shown, while the device is still there.
-    void ReadVersionToShow(std::function<void(DWORD version)> then = {});
+    // The version is empty when the device gave no reply that holds one (none, too short, or
+    // not echoing the request): nothing is taken from such a reply.
+    bool StartVersionRead(std::function<void(std::optional<DWORD> version)> then);
+    // Reads only the version of a connected device and shows it, 0 when it gave none (after
+    // a firmware dialog that did not end with OK the device may run another firmware than
+    // before it); then runs with the version once it is shown, while the device is still
+    // there.
+    void ReadVersionToShow(std::function<void(std::optional<DWORD> version)> then = {});
     // then gets true when the boot loader waiting on the page's ids holds this device, false
     // for another device, a failure when its id block could not be read.
     bool StartOwnerCheck(const BootLoaderOwnerCheck& check,
@@ -209,6 +218,7 @@ private:
     void KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken,
                           const std::vector<KeyMapImage>& images);
     void KeyMapReadEnded(bool taken);
+    const KeyMapImage* UnwrittenKeyMap(BlockPlace place, std::size_t size, const QString& serialNumber) const;
     QString KeptKeyMapPath(BlockPlace place, const QString& serialNumber) const;
 
     KeyMapApplyQueue m_apply;

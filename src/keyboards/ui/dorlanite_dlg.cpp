@@ -429,9 +429,11 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
     qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;
     const bool anotherUnits = restored && RestoreMayBeAnotherUnits(cut.serialNumber);
     const QString question =
-        anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to layer %1 now? It is the last one "
-                                      "this program knew whole for the layer of a keyboard of this model, "
-                                      "which may be another keyboard.")
+        anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to layer %1 now? It is ") +
+                           RestoredKeyMapOrigin(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE,
+                                                cut.serialNumber,
+                                                QStringLiteral("the layer of a keyboard of this model"),
+                                                QStringLiteral("keyboard"))
                      : QStringLiteral("\n\nWrite the key map shown here to layer %1 now?");
     if (platform::prompts().message(text + question.arg(m_nLayerIndex + 1),
                                     RestoreQuestionButtons(anotherUnits),

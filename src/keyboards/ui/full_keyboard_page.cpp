@@ -26,6 +26,8 @@
 #include "platform/web_site.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -166,6 +168,7 @@ bool FullKeyboardPage::OnInitDialog() {
     m_strip->show();
 
     ResetRemap(true);
+    KeepKeysBeforeRead();
     for (auto* button : findChildren<CGdipButton*>())
         button->SetBackgroundPicture(m_picture.Id());
     return true;
@@ -301,8 +304,9 @@ void FullKeyboardPage::ReadLayoutCode() {
             const int before = m_layoutCode;
             switch (deviceInfoStatus(result.read)) {
             case DeviceInfoStatus::Read:
-                m_layoutCode = result.info[0];
-                break;
+                m_layoutCodeRead = result.info[0];
+                TakeLayoutCode();
+                return;
             case DeviceInfoStatus::NotFound:
                 platform::prompts().message(platform::loadUiString(IDS_NO_DEVICE));
                 m_layoutCode = kLayoutAnsi;
@@ -322,6 +326,16 @@ void FullKeyboardPage::ReadLayoutCode() {
             if (m_layoutCode != before)
                 ShowLayout();
         });
+}
+
+void FullKeyboardPage::TakeLayoutCode() {
+    if (!m_versionAnswered || !m_layoutCodeRead)
+        return;
+    const int code = *std::exchange(m_layoutCodeRead, std::nullopt);
+    if (code == m_layoutCode)
+        return;
+    m_layoutCode = code;
+    ShowLayout();
 }
 
 void FullKeyboardPage::OnDestroy() {
@@ -632,6 +646,9 @@ void FullKeyboardPage::OnLinkChanged(const LinkChange& change) {
         m_loaded = false;
         m_keyMapReadFailures = 0;
         m_keyMapUnreadTold = false;
+        m_versionAnswered = false;
+        m_versionZero = false;
+        m_layoutCodeRead.reset();
         // What the page held is no longer a keyboard's to apply: a keyboard that arrives is
         // read before anything is asked about or written to it.
         m_blocks.device = m_blocks.working;
@@ -640,6 +657,7 @@ void FullKeyboardPage::OnLinkChanged(const LinkChange& change) {
         ShowConnection();
         return;
     }
+    KeepKeysBeforeRead();
     ShowConnection();
     if (!UpdateTarget().bUpdatePending)
         SetTimer(IDT_DEVICE_POLL, change.initial ? kPollFirstMs : kPollAgainMs);
@@ -665,8 +683,21 @@ void FullKeyboardPage::OnTimer(UINT id) {
 }
 
 void FullKeyboardPage::PollDevice() {
-    ReadVersionToShow([this](DWORD version) {
-        SetTimer(version != 0 ? IDT_POST_LOAD : IDT_DEVICE_POLL, version != 0 ? kPostLoadMs : kPollAgainMs);
+    ReadVersionToShow([this](std::optional<DWORD> version) {
+        if (!version) {
+            // No reply, a short one or one that does not echo the request: a failed read of
+            // the keyboard, as one of its map is. The poll goes on as after version 0.
+            qCWarning(lcKeyboardPage) << "version not read";
+            ++m_keyMapReadFailures;
+            m_versionZero = false;
+            SetTimer(IDT_DEVICE_POLL, kPollAgainMs);
+            TellKeyMapUnread();
+            return;
+        }
+        m_versionAnswered = true;
+        m_versionZero = *version == 0;
+        TakeLayoutCode();
+        SetTimer(*version != 0 ? IDT_POST_LOAD : IDT_DEVICE_POLL, *version != 0 ? kPostLoadMs : kPollAgainMs);
     });
 }
 
@@ -683,6 +714,8 @@ void FullKeyboardPage::OnLoad() {
             if (!result.read) {
                 // Nothing of the keyboard's map is taken; the next poll reads it again.
                 qCWarning(lcKeyboardPage) << "key map not read:" << result.read.message;
+                if (m_loaded)
+                    KeepKeysBeforeRead();
                 m_loaded = false;
                 ++m_keyMapReadFailures;
                 if (IsConnected())
@@ -723,18 +756,42 @@ void FullKeyboardPage::TellKeyMapUnread() {
                                 platform::PromptButtons::Ok, platform::PromptIcon::Warning);
 }
 
+void FullKeyboardPage::KeepKeysBeforeRead() {
+    m_blockBeforeRead = m_blocks.working;
+    m_recordCountBeforeRead = m_recordCount;
+}
+
+void FullKeyboardPage::ShowKeysBeforeRead() {
+    m_blocks.working = m_blockBeforeRead;
+    m_recordCount = m_recordCountBeforeRead;
+    for (std::size_t i = 0; i < FULL_KEY_COUNT; ++i)
+        ResetKeyFace(static_cast<int>(i));
+    RefreshKeys(m_blocks.working, false);
+}
+
 void FullKeyboardPage::OnApply() {
     if (!IsConnected())
         return;
     if (!m_loaded) {
+        // An edit that cannot be written is not kept: the page shows what it did before it,
+        // and the read, when it comes, the keyboard's own map.
+        ShowKeysBeforeRead();
+        const QString asBefore = tr("The page shows the key map as it was before.");
         // No read comes while the keyboard may not be opened: the user is told why instead.
         const QString refused = OpenRefusedText();
         QString text = tr("The key map has not been read from the keyboard yet, so nothing was written to "
-                          "it. It is read again shortly; then try once more.");
+                          "it. %1 It is read again shortly; then try once more.")
+                           .arg(asBefore);
         if (!refused.isEmpty())
-            text = tr("Nothing was written to the keyboard. %1").arg(refused);
+            text = tr("Nothing was written to the keyboard. %1 %2").arg(asBefore, refused);
+        else if (m_versionZero)
+            text =
+                tr("The keyboard reports firmware version 0.00, so its key map is not read and nothing was "
+                   "written to it. %1")
+                    .arg(asBefore);
         else if (m_keyMapReadFailures > 0)
-            text = tr("The key map could not be read from the keyboard, so nothing was written to it.");
+            text = tr("The key map could not be read from the keyboard, so nothing was written to it. %1")
+                       .arg(asBefore);
         platform::prompts().message(text, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return;
     }
@@ -772,10 +829,11 @@ void FullKeyboardPage::OfferOwnKeyMap(const KeyMapLoad& cut) {
     }
     const bool anotherUnits = restored && RestoreMayBeAnotherUnits(cut.read.serialNumber);
     const QString question =
-        anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to the keyboard now? It is the last "
-                                      "one this program knew whole for a keyboard of this model, which may "
-                                      "be another keyboard.")
-                     : QStringLiteral("\n\nWrite the key map shown here to the keyboard now?");
+        anotherUnits
+            ? QStringLiteral("\n\nWrite the key map shown here to the keyboard now? It is ") +
+                  RestoredKeyMapOrigin(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, cut.read.serialNumber,
+                                       QStringLiteral("a keyboard of this model"), QStringLiteral("keyboard"))
+            : QStringLiteral("\n\nWrite the key map shown here to the keyboard now?");
     if (platform::prompts().message(text + question, RestoreQuestionButtons(anotherUnits),
                                     platform::PromptIcon::Warning) == platform::PromptAnswer::Yes) {
         platform::PostCommand(this, m_settings.idApply);

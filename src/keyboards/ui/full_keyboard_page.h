@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include <QImage>
 #include <QPointer>
@@ -149,6 +150,9 @@ private:
     void SetUpCommandButtons();
     void CheckBootLoaderAtStart();
     void ReadLayoutCode();
+    // Shows the layout code read, once the keyboard answered a version read: a keyboard whose
+    // replies hold nothing gives no layout either.
+    void TakeLayoutCode();
 
     void OnKeyButton(std::size_t keyIndex);
     // The picker's keys for the key, on the layer of the view it was picked in.
@@ -172,6 +176,10 @@ private:
     void OnLoad();
     void OnApply();
     void TellKeyMapUnread();
+    // The page begins to wait for the keyboard's map: what it shows now is what an edit
+    // refused before the read gives way to.
+    void KeepKeysBeforeRead();
+    void ShowKeysBeforeRead();
     // Says that the keyboard holds a cut key map and offers to write the page's own.
     void OfferOwnKeyMap(const KeyMapLoad& cut);
     void OnMacro();
@@ -213,6 +221,12 @@ private:
     // Reads of the key map that failed in a row; whether the user was told in this connection.
     int m_keyMapReadFailures = 0;
     bool m_keyMapUnreadTold = false;
+    // In this connection: a version read was answered, and the last one answered 0.
+    bool m_versionAnswered = false;
+    bool m_versionZero = false;
+    std::optional<int> m_layoutCodeRead;
+    FullReprogramBlock m_blockBeforeRead;
+    WORD m_recordCountBeforeRead = 0;
 
     CMenuXP* m_menuTop = nullptr;
     CMenuXP* m_menuButton = nullptr;

@@ -160,6 +160,7 @@ bool KeypadPage::OnInitDialog() {
     ResetRemap();
     ShowLayout();
     ShowLayerButtons();
+    m_blockBeforeRead = m_blocks.working;
     return true;
 }
 
@@ -320,17 +321,20 @@ void KeypadPage::OnLinkChanged(const LinkChange& change) {
     update();
     switch (change.now) {
     case LinkState::Application:
+        m_blockBeforeRead = m_blocks.working;
         if (UpdateTarget().bUpdatePending)
             return;
         StartPoll(change.initial ? (m_kind == KeypadKind::NumPad ? 500 : 1000) : 5000);
         break;
     case LinkState::BootLoader:
         m_keyMapRead = false;
+        m_versionZero = false;
         KillTimer(IDT_DEVICE_POLL);
         CheckBootLoader();
         break;
     case LinkState::Absent:
         m_keyMapRead = false;
+        m_versionZero = false;
         // What the page held is no longer a keypad's to apply or restore: a keypad that
         // arrives is read before anything is asked about or written to it.
         m_blocks.device = m_blocks.working;
@@ -370,12 +374,13 @@ void KeypadPage::OnTimer(UINT id) {
 }
 
 void KeypadPage::ReadVersion() {
-    const bool started = StartVersionRead([this](DWORD version) {
+    const bool started = StartVersionRead([this](std::optional<DWORD> version) {
         if (!IsConnected())
             return;
-        UpdateTarget().dwCurrentVersion = version;
+        UpdateTarget().dwCurrentVersion = version.value_or(0);
+        m_versionZero = version == DWORD{0};
         update();
-        if (version != 0)
+        if (version.value_or(0) != 0)
             SetTimer(IDT_POST_LOAD, 1000);
         else
             StartPoll(5000);
@@ -448,6 +453,8 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     m_restoreAsked = false;
     const QString& serialNumber = result.read.serialNumber;
     bool shownCut = false;
+    // The first layer rebuilt from a map the page holds: the question names where it comes from.
+    std::optional<BlockPlace> restoredPlace;
     for (std::size_t each = 0; each < model.layerCount; ++each) {
         const KeypadBlockImage image = result.layers[each].encode();
         const BlockPlace place = keypadLayerPlace(m_kind, each);
@@ -467,6 +474,8 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
                 ? KeypadReprogramBlock::decode(std::span<const BYTE, KEYPAD_REPROGRAM_BLOCK_SIZE>(*restored))
                 : emptyKeypadBlock(m_kind);
         m_restoreWanted = m_restoreWanted || restored.has_value();
+        if (restored && !restoredPlace)
+            restoredPlace = place;
     }
     if (m_foundCutKeyMap) {
         const QString text = CutKeyMapText(QStringLiteral("keypad"));
@@ -475,10 +484,13 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
         // bytes: what the page restores may be another keypad's, and waits for the user.
         m_restoreAsked = m_restoreWanted && RestoreMayBeAnotherUnits(serialNumber);
         if (m_restoreAsked) {
-            platform::PostCall(this, [this, text, read = result.layers, load = m_loadCount] {
+            const QString origin =
+                RestoredKeyMapOrigin(*restoredPlace, KEYPAD_REPROGRAM_BLOCK_SIZE, serialNumber,
+                                     QStringLiteral("a keypad of this model"), QStringLiteral("keypad"));
+            platform::PostCall(this, [this, text, origin, read = result.layers, load = m_loadCount] {
                 // A later load (another keypad) asks for itself.
                 if (load == m_loadCount)
-                    AskToRestore(text, read);
+                    AskToRestore(text, origin, read);
             });
         } else {
             const QString repair =
@@ -506,13 +518,11 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     return !m_foundCutKeyMap && !m_loadFailed;
 }
 
-void KeypadPage::AskToRestore(const QString& text, const KeypadLayers& read) {
+void KeypadPage::AskToRestore(const QString& text, const QString& origin, const KeypadLayers& read) {
     const int load = m_loadCount;
     const bool yes =
-        platform::prompts().message(text + QStringLiteral("\n\nThe key map shown here is the last one this "
-                                                          "program knew whole for a keypad of this model, "
-                                                          "which may be another keypad. Write it to this "
-                                                          "keypad in its place?"),
+        platform::prompts().message(text + QStringLiteral("\n\nThe key map shown here is ") + origin +
+                                        QStringLiteral(" Write it to this keypad in its place?"),
                                     RestoreQuestionButtons(true),
                                     platform::PromptIcon::Warning) == platform::PromptAnswer::Yes;
     // The keypad went, or another load came, while the question was open.
@@ -582,11 +592,22 @@ bool KeypadPage::RefuseWriteBeforeRead() {
     // A keypad that arrived (or switched layers) is read before anything is written to it.
     if (!IsConnected() || m_keyMapRead)
         return false;
-    platform::prompts().message(
-        QStringLiteral("The key map has not been read from the keypad yet, so nothing "
-                       "was written to it. It is read again shortly; then try once "
-                       "more."),
-        platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+    // The edit is not kept: the read, when it comes, replaces what the page holds.
+    m_blocks.working = m_blockBeforeRead;
+    ResetRemap();
+    RefreshKeys(false);
+    ShowLayout();
+    const QString asBefore = QStringLiteral("The page shows the key map as it was before.");
+    // A keypad that answers version 0 is not read at all.
+    const QString text =
+        m_versionZero
+            ? QStringLiteral("The keypad reports firmware version 0.00, so its key map is not read and "
+                             "nothing was written to it. %1")
+                  .arg(asBefore)
+            : QStringLiteral("The key map has not been read from the keypad yet, so nothing was written to "
+                             "it. %1 It shows the keypad's own map once that is read.")
+                  .arg(asBefore);
+    platform::prompts().message(text, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
     return true;
 }
 
@@ -696,6 +717,7 @@ void KeypadPage::OnLayer(int layer) {
     m_keyMapRead = false;
     m_blocks.device = emptyKeypadBlock(m_kind);
     m_blocks.working = m_blocks.device;
+    m_blockBeforeRead = m_blocks.working;
     ResetRemap();
     ShowLayerButtons();
     // The load that follows shows the layer the keypad really has.

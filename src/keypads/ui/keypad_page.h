@@ -134,8 +134,9 @@ private:
     void CheckBootLoader();
     void OnApplyDone();
     using KeypadLayers = std::array<KeypadReprogramBlock, KEYPAD_LAYER_COUNT_MAX>;
-    // read: the layers as the load found them, shown after a No.
-    void AskToRestore(const QString& text, const KeypadLayers& read);
+    // read: the layers as the load found them, shown after a No; origin: where the map
+    // offered comes from (RestoredKeyMapOrigin).
+    void AskToRestore(const QString& text, const QString& origin, const KeypadLayers& read);
 
     // Tells the user and returns true where the connected keypad's map was not read yet.
     bool RefuseWriteBeforeRead();
@@ -188,6 +189,11 @@ private:
     // The connected keypad's map was read (since it arrived or switched layers): until then
     // an edit would write a map made from nothing over the keypad's own.
     bool m_keyMapRead = false;
+    // The map the page showed when it began to wait for the keypad's: an edit refused
+    // before the read gives way to it.
+    KeypadReprogramBlock m_blockBeforeRead{};
+    // The last version read was answered with 0: such a keypad is not read.
+    bool m_versionZero = false;
     int m_loadCount = 0;
     bool m_exitPosted = false;
     std::size_t m_popupKey = KEYPAD_KEY_COUNT;

@@ -55,6 +55,13 @@ TEST_F(KeyboardPageTest, AnUnansweredApplyAfterAllPiecesLeavesALaterRepairItsLas
     openPage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page().FoundCutKeyMap(); }, kPatienceMs));
     EXPECT_EQ(page().WorkBlock().encode(), lastWhole);
+    // Another run's write: what is offered is the last map known whole, and the question says so.
+    const QStringList asked = prompts->texts().filter(QStringLiteral("Write the key map shown here"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(
+        asked.front().endsWith(QStringLiteral("It is the last one this program knew whole for a keyboard "
+                                              "of this model, which may be another keyboard.")))
+        << asked.front().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return flashBlock(device) == lastWhole; }, kPatienceMs));
 }
 

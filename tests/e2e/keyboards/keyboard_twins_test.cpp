@@ -103,6 +103,13 @@ TEST_F(KeyboardTwinsTest, AWholeMapIsReadAsItIsAndAMixedOneDeclinedStaysTheUnits
     const auto asked = static_cast<std::size_t>(
         texts.indexOf(texts.filter(QStringLiteral("may be another keyboard")).front()));
     EXPECT_EQ(prompts->buttons().at(asked), platform::PromptButtons::YesNoDefaultNo);
+    // What is offered is A's write of this session, and the question says so.
+    EXPECT_TRUE(
+        texts.at(static_cast<qsizetype>(asked))
+            .endsWith(QStringLiteral("It is the one this program was writing, in this session, to a "
+                                     "keyboard of this model, which may be another keyboard; that write "
+                                     "did not finish.")))
+        << texts.at(static_cast<qsizetype>(asked)).toStdString();
 
     // No: nothing is written, and the page shows B's map as read.
     QCoreApplication::processEvents();

@@ -51,6 +51,14 @@ TEST_P(KeyMapCutTest, AWriteCutAtPiece10IsFoundDamagedAndTheMapItWasWritingIsWri
     ASSERT_TRUE(waitForWrites(2));
     EXPECT_EQ(device.finishCount(), 1u);
     EXPECT_EQ(keypad.DeviceBlock(), writing);
+    // What is offered is the write of this session, and the question says so.
+    const QStringList asked = prompts->texts().filter(QStringLiteral("may be another keypad"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(
+        asked.front().contains(QStringLiteral("The key map shown here is the one this program was "
+                                              "writing, in this session, to a keypad of this model, "
+                                              "which may be another keypad; that write did not finish.")))
+        << asked.front().toStdString();
 }
 
 // A layer cut before the program ever read or wrote it whole has nothing to be rebuilt from:

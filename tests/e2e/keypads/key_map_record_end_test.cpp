@@ -64,6 +64,17 @@ TEST_F(KeypadPageTest, AChangeLayerCutInTheSecondLayerLeavesTheFirstLayersLaterR
     ASSERT_TRUE(QTest::qWaitFor([&] { return page().FoundCutKeyMap(); }, kPatienceMs));
     EXPECT_EQ(bytes(page().WorkingBlock().encode()), lastWhole);
     EXPECT_TRUE(QTest::qWaitFor([&] { return flash(device, layer1) == lastWhole; }, kPatienceMs));
+    // The question names what it offers: the first time the write of that session, at last
+    // the map known whole before another run's write.
+    const QStringList asked = prompts->texts().filter(QStringLiteral("may be another keypad"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(
+        asked.front().contains(QStringLiteral("is the one this program was writing, in this session")))
+        << asked.front().toStdString();
+    EXPECT_TRUE(asked.back().contains(
+        QStringLiteral("The key map shown here is the last one this program knew whole for a keypad of this "
+                       "model, which may be another keypad.")))
+        << asked.back().toStdString();
 }
 
 } // namespace
