@@ -31,6 +31,7 @@ LinkTracker::LinkTracker(DeviceId applicationId, std::vector<DeviceId> bootLoade
 void LinkTracker::Reset(const std::vector<DeviceNode>& present) {
     for (std::set<std::string>& paths : m_ownPaths)
         paths.clear();
+    m_commandPaths.clear();
     m_bootPaths.clear();
     m_state = LinkState::Absent;
     for (const DeviceNode& node : present)
@@ -54,6 +55,8 @@ bool LinkTracker::Arrived(const DeviceNode& node) {
         if (node.Id() == m_applicationId && isInterface(node, m_interfaces[i]))
             m_ownPaths[i].insert(node.path);
     }
+    if (IsOwn(node) && node.usage == 0)
+        m_commandPaths.insert(node.path);
     return Update();
 }
 
@@ -61,12 +64,14 @@ bool LinkTracker::Removed(const DeviceNode& node) {
     m_bootPaths.erase(node.path);
     for (std::set<std::string>& paths : m_ownPaths)
         paths.erase(node.path);
+    m_commandPaths.erase(node.path);
     return Update();
 }
 
 bool LinkTracker::Update() {
     const auto present = [](const std::set<std::string>& paths) { return !paths.empty(); };
-    const bool all = !m_ownPaths.empty() && std::all_of(m_ownPaths.begin(), m_ownPaths.end(), present);
+    const bool all = !m_ownPaths.empty() && std::all_of(m_ownPaths.begin(), m_ownPaths.end(), present) &&
+                     !m_commandPaths.empty();
     const bool any = std::any_of(m_ownPaths.begin(), m_ownPaths.end(), present);
     LinkState next = m_state;
     if (all)

@@ -27,9 +27,12 @@ inline const std::vector<OwnInterface> kKeyboardInterfaces{{0, 0}, {1, 0}};
 inline const std::vector<OwnInterface> kMouseInterfaces{{0, 0}, {1, 0}, {2, 0}};
 
 // The link state of one device, from the arrivals and removals of its interfaces.
-// Application once every one of its own interfaces is present, and until none is; without
-// them, BootLoader while a node of one of the boot-loader ids is present, else Absent. Nodes
-// of other devices, and interfaces of its own ids that are not its own, change nothing.
+// Application once every one of its own interfaces is present and, among their collections,
+// the vendor collection that carries the command reports (usage 0, the one the command layer
+// opens), and until none of its interfaces is; without them, BootLoader while a node of one
+// of the boot-loader ids is present, else Absent. A system may list an interface's
+// collections one by one: a page that reads at once must find the vendor collection there.
+// Nodes of other devices, and interfaces of its own ids that are not its own, change nothing.
 class LinkTracker {
 public:
     LinkTracker(DeviceId applicationId, std::vector<DeviceId> bootLoaderIds,
@@ -53,8 +56,10 @@ private:
     DeviceId m_applicationId;
     std::vector<DeviceId> m_bootLoaderIds;
     std::vector<OwnInterface> m_interfaces;
-    // Paths of the present nodes, per own interface, and of the boot loaders.
+    // Paths of the present nodes, per own interface, of its vendor collections, and of the
+    // boot loaders.
     std::vector<std::set<std::string>> m_ownPaths;
+    std::set<std::string> m_commandPaths;
     std::set<std::string> m_bootPaths;
     LinkState m_state = LinkState::Absent;
 };

@@ -147,8 +147,31 @@ void Core::plugIn(Device& device) {
         return;
     device.m_present = true;
     const auto layouts = isBootLoader(device.m_state.mode) ? bootLoaderInterfaces() : device.m_interfaces;
-    for (const auto& layout : layouts)
-        openListener(device, layout);
+    const auto late = device.m_state.faults.vendorCollectionLate;
+    const bool vendorLast = !isBootLoader(device.m_state.mode) && late.count() > 0;
+    for (const auto& layout : layouts) {
+        if (vendorLast && layout.answers)
+            openListener(device, consumerControlCollection(layout.interfaceNumber));
+        else
+            openListener(device, layout);
+    }
+    if (vendorLast) {
+        Scheduled event;
+        event.kind = Scheduled::Kind::ServeVendorCollection;
+        event.device = &device;
+        event.generation = device.m_generation;
+        schedule(Clock::now() + late, event);
+    }
+    m_presenceChanged.notify_all();
+}
+
+void Core::serveVendorCollections(Device& device) {
+    if (!device.m_present || isBootLoader(device.m_state.mode))
+        return;
+    for (const auto& layout : device.m_interfaces) {
+        if (layout.answers)
+            openListener(device, layout);
+    }
     m_presenceChanged.notify_all();
 }
 
@@ -519,6 +542,8 @@ void Core::runDueEvents() {
             continue; // the device went away meanwhile
         if (event.kind == Scheduled::Kind::PlugIn)
             plugIn(device);
+        else if (event.kind == Scheduled::Kind::ServeVendorCollection)
+            serveVendorCollections(device);
         else
             process(device, event.connection, event.socketName, event.report, event.disconnectAfter);
     }

@@ -42,6 +42,8 @@ public:
     std::vector<std::unique_ptr<Device>>& devices() { return m_devices; }
     void plugIn(Device& device);
     void unplug(Device& device);
+    // The vendor collections that Faults::vendorCollectionLate held back.
+    void serveVendorCollections(Device& device);
     // Recreates the vendor collections' sockets after refuseVendorConnections changed.
     void rebuildAnsweringSockets(Device& device);
     std::vector<std::string> socketNames(const Device& device) const;
@@ -70,7 +72,7 @@ private:
         int fd = -1;
     };
     struct Scheduled {
-        enum class Kind { Process, PlugIn } kind = Kind::Process;
+        enum class Kind { Process, PlugIn, ServeVendorCollection } kind = Kind::Process;
         Device* device = nullptr;
         std::uint64_t generation = 0;
         std::uint64_t connection = 0;

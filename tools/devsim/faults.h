@@ -67,6 +67,11 @@ struct Faults {
     // The vendor collection's socket exists but cannot be connected to.
     bool refuseVendorConnections = false;
 
+    // On coming into application mode the vendor interface first shows a consumer-control
+    // collection and its vendor collection comes this much later: a device whose system
+    // lists its collections one by one, the vendor collection last. 0: all at once.
+    std::chrono::milliseconds vendorCollectionLate{0};
+
     friend bool operator==(const Faults&, const Faults&) = default;
 };
 

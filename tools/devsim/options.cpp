@@ -99,6 +99,8 @@ private:
             {"--reset-delay-ms", [&](std::string_view v) { o.resetDelay = milliseconds(v); }},
             {"--reply-delay-ms", [&](std::string_view v) { fault([&] { f.replyDelay = milliseconds(v); }); }},
             {"--late-reply-ms", [&](std::string_view v) { fault([&] { f.lateReply = milliseconds(v); }); }},
+            {"--vendor-collection-late-ms",
+             [&](std::string_view v) { fault([&] { f.vendorCollectionLate = milliseconds(v); }); }},
             {"--no-reply-to",
              [&](std::string_view v) {
                  fault([&] {
@@ -261,6 +263,9 @@ Faults:
   --discard-writes REGION    confirm writes to this region without storing them
   --disconnect-after N       go away after answering N reports
   --refuse-open              the vendor collection's socket cannot be connected to
+  --vendor-collection-late-ms N
+                             on coming into application mode, show a consumer-control collection on
+                             the vendor interface first and the vendor collection N ms later
   --strict-flash             refuse (status 0, nothing stored) a write piece over bytes not erased since
                              their last write
   --layout-in-place          the split layout's prepare erases nothing; its pieces replace the bytes

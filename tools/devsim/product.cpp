@@ -81,7 +81,7 @@ std::vector<InterfaceLayout> applicationInterfaces(Product product) {
         return {
             {0, 0x0001, 0x0002, false}, // mouse
             {1, kVendorUsagePage, 0x0000, true},
-            {2, 0x000C, 0x0001, false}, // consumer control
+            consumerControlCollection(2),
             {2, 0x0001, 0x0080, false}, // system control
         };
     }
@@ -122,6 +122,10 @@ std::optional<UsbIds> bootLoaderIds(Mode mode) {
 
 std::vector<InterfaceLayout> bootLoaderInterfaces() {
     return {{0, kVendorUsagePage, 0x0000, true}};
+}
+
+InterfaceLayout consumerControlCollection(int interfaceNumber) {
+    return {interfaceNumber, 0x000C, 0x0001, false};
 }
 
 std::string_view modeName(Mode mode) {

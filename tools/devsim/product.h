@@ -52,6 +52,8 @@ bool isBootLoader(Mode mode);
 std::optional<UsbIds> bootLoaderIds(Mode mode);
 // A boot loader shows one vendor collection on interface 0.
 std::vector<InterfaceLayout> bootLoaderInterfaces();
+// A consumer-control collection on the interface; it does not answer.
+InterfaceLayout consumerControlCollection(int interfaceNumber);
 
 // "application", "bootloader", "nanobootloader", "altbootloader".
 std::string_view modeName(Mode mode);

@@ -16,6 +16,8 @@
 #include "platform/string_table.h"
 #include "platform/web_site.h"
 
+#include <optional>
+
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -71,7 +73,8 @@ void showMessage(const QString& text) {
 } // namespace
 
 struct SplitDeviceState {
-    DWORD version = 0;
+    // Nothing when the keyboard did not answer.
+    std::optional<DWORD> version;
     DeviceInfoRead info;
     std::array<BYTE, DEVICE_INFO_SIZE> block{};
 };
@@ -256,7 +259,7 @@ void CDorlaniteDlg::OnLinkChanged(const LinkChange& change) {
     switch (change.now) {
     case LinkState::Application:
         // At start the keyboard's first layer is read; a keyboard plugged in later replaces
-        // nothing the user is editing.
+        // nothing the user is editing: close and minimise then ask about the edits.
         ReadDeviceState(change.initial || !HasChanges());
         break;
     case LinkState::BootLoader:
@@ -265,9 +268,12 @@ void CDorlaniteDlg::OnLinkChanged(const LinkChange& change) {
         IdentifyBootLoader();
         break;
     case LinkState::Absent:
-        // What the page held is no longer a keyboard's to apply: close and minimise ask
-        // nothing about a keyboard that arrives, which is read first.
-        m_blocks.device = m_blocks.working;
+        // What a write that did not go through left is no longer a keyboard's to apply (its
+        // write record offers it again when that keyboard is read): close and minimise ask
+        // nothing about a keyboard that arrives, which is read first. The person's own edits
+        // stay unapplied, to be asked about.
+        if (!HoldsUnappliedEdits())
+            m_blocks.device = m_blocks.working;
         break;
     }
 }
@@ -275,7 +281,9 @@ void CDorlaniteDlg::OnLinkChanged(const LinkChange& change) {
 void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
     const auto work = [target = ApplicationId()](CDeviceUpdate& device, platform::Worker&) {
         SplitDeviceState state;
-        state.version = ReadFirmwareVersion(device, target);
+        device.SetTarget(target);
+        if (const auto version = device.ReadFirmwareVersion())
+            state.version = version.value();
         state.info = device.ReadDeviceInfo(state.block);
         return state;
     };
@@ -294,7 +302,8 @@ void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
 }
 
 void CDorlaniteDlg::TakeDeviceState(const SplitDeviceState& state) {
-    UpdateTarget().dwCurrentVersion = state.version;
+    if (state.version)
+        UpdateTarget().dwCurrentVersion = *state.version;
     switch (deviceInfoStatus(state.info)) {
     case DeviceInfoStatus::Read:
         if (m_nLayoutCode != state.block[0]) {
@@ -392,6 +401,8 @@ void CDorlaniteDlg::OnApply(std::function<void()> afterWritten) {
 
 KeyMapWrite CDorlaniteDlg::PrepareKeyMapWrite(int) {
     SetReprogramMagic(m_blocks.working);
+    // The edits it carries are applied from now on, whether or not the write goes through.
+    m_settledWorking = m_blocks.working;
     const SplitReprogramBlock written = m_blocks.working;
     const auto image = written.encode();
     return {[target = ApplicationId(), layer = m_nLayerIndex, image](const BlockOptions& options) {
@@ -442,21 +453,28 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
         return;
     }
     // No: the page shows the layer as read, and writes nothing until the next edit. A layer
-    // that fails the check shows no records.
+    // that fails the check shows no records; the device block is then what is shown, as
+    // after a read, so that only an edit makes close and minimise ask.
     ResetRemap(false);
     if (HasReprogramMagic(read) && !IsCutKeyMapBlock(cut.image, SPLIT_KEYMAP_LAYOUT))
         TakeLoadedBlock(read, true);
     else
-        m_blocks.device = read;
+        m_blocks.device = m_settledWorking = m_blocks.working;
 }
 
 void CDorlaniteDlg::TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock) {
     m_blocks.working = block;
-    if (asDeviceBlock)
+    if (asDeviceBlock) {
         m_blocks.device = block;
+        m_settledWorking = block;
+    }
     m_nRecordCount = AcceptedRecordCount(block);
     if (m_nRecordCount != 0)
         RefreshKeys(m_blocks.working);
+}
+
+bool CDorlaniteDlg::HoldsUnappliedEdits() const {
+    return m_blocks.working.encode() != m_settledWorking.encode();
 }
 
 // ---- Busy look.

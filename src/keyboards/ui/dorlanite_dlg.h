@@ -142,6 +142,7 @@ private:
     void RefreshKeys(const SplitReprogramBlock& block);
     void ResetRemap(bool allKeys);
     void TakeLoadedBlock(const SplitReprogramBlock& block, bool asDeviceBlock);
+    bool HoldsUnappliedEdits() const;
     // Says that the layer holds a cut key map and offers to write the page's own.
     void OfferOwnKeyMap(const SplitLayer& cut);
     KeyButtonArray& Keys();
@@ -156,6 +157,9 @@ private:
     WORD m_nRecordCount = 0;
     QString m_strDataFolder;
     KeyMapBlocks<SplitReprogramBlock> m_blocks;
+    // The working block as the last read left it or as the last APPLY began with it: what it
+    // holds beyond that are the person's unapplied edits.
+    SplitReprogramBlock m_settledWorking;
     bool m_bExitPosted = false;
     int m_nReadsDone = 0;
     int m_nCutKeyMapsFound = 0;

@@ -67,5 +67,41 @@ TEST_F(PageTest, StartsAbsentWithoutItsDevice) {
     EXPECT_FALSE(page.IsConnected());
 }
 
+// A system may list a device's collections one by one. The page hears of its device once the
+// collection it talks to is there, so the read it starts at once is answered: for the
+// keyboards' and keypads' interfaces as for the mice's.
+struct ArrivalCase {
+    const char* name;
+    devsim::Product product;
+    PageDevice device;
+};
+
+class VendorCollectionLast : public PageTest, public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(VendorCollectionLast, TheArrivalReadIsAnswered) {
+    TestPage& page = openPage(GetParam().device, true);
+    ASSERT_THAT(page.states(), ElementsAre(kAbsent));
+    devsim::Device& device = bench.simulator().addUnpluggedDevice(GetParam().product);
+    devsim::Faults faults;
+    faults.vendorCollectionLate = std::chrono::milliseconds(500);
+    device.setFaults(faults);
+    device.plugIn();
+    DeviceWatcher::Instance().Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.arrivalReads.empty(); }, kPatienceMs));
+    EXPECT_THAT(page.arrivalReads, ElementsAre(true));
+    EXPECT_THAT(page.states(), ElementsAre(kAbsent, kApp));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, VendorCollectionLast,
+    ::testing::Values(ArrivalCase{"Keyboard", devsim::Product::Zephyk, {}},
+                      ArrivalCase{"Keypad",
+                                  devsim::Product::NumPad,
+                                  {makeDeviceId(HID_VID, PID_NUMPAD), UPDKIND_NUMPAD, kKeyboardInterfaces}},
+                      ArrivalCase{"Mouse",
+                                  devsim::Product::Harvex,
+                                  {makeDeviceId(HID_VID, PID_HARVEX), UPDKIND_HARVEX, kMouseInterfaces}}),
+    [](const ::testing::TestParamInfo<ArrivalCase>& each) { return each.param.name; });
+
 } // namespace
 } // namespace pagetest

@@ -32,12 +32,22 @@ public:
     std::vector<UINT> received;
 };
 
-// The Zephyk keyboard's page, with nothing of its own but an update button.
+// Whose page a TestPage is: the Zephyk keyboard's unless told otherwise.
+struct PageDevice {
+    DeviceId applicationId = makeDeviceId(HID_VID, PID_ZEPHYK);
+    int updateKind = UPDKIND_ZEPHYK;
+    std::vector<OwnInterface> interfaces = kKeyboardInterfaces;
+};
+
+// A device's page, with nothing of its own but an update button; with readOnArrival, it
+// reads its device's version whenever the device arrives, as the model pages read at once.
 class TestPage : public DevicePage {
 public:
     static constexpr UINT IDC_TEST_FWUPDATE = 1219;
 
-    explicit TestPage(QWidget* hub) : DevicePage(makeDeviceId(HID_VID, PID_ZEPHYK), UPDKIND_ZEPHYK, hub) {
+    explicit TestPage(QWidget* hub, PageDevice device = {})
+        : DevicePage(device.applicationId, device.updateKind, hub),
+          m_interfaces(std::move(device.interfaces)) {
         SetFirmwareUpdateCommand(IDC_TEST_FWUPDATE);
     }
     ~TestPage() override { StopWorkers(); }
@@ -45,6 +55,9 @@ public:
     std::vector<LinkChange> changes;
     std::vector<int> dialogResults;
     QPushButton* updateButton = nullptr;
+    bool readOnArrival = false;
+    // The arrival reads that ended: whether the device answered each.
+    std::vector<bool> arrivalReads;
 
     std::vector<LinkState> states() const {
         std::vector<LinkState> seen;
@@ -62,9 +75,24 @@ protected:
         SetFirmwareUpdateButton(updateButton);
         return true;
     }
+    std::vector<OwnInterface> OwnInterfaces() const override { return m_interfaces; }
     QString FirmwareInfoPath() const override { return QString::fromLatin1(kInfoPath); }
-    void OnLinkChanged(const LinkChange& change) override { changes.push_back(change); }
+    void OnLinkChanged(const LinkChange& change) override {
+        changes.push_back(change);
+        if (!readOnArrival || change.now != LinkState::Application)
+            return;
+        RunDeviceJob(
+            kFirstPageWorker,
+            [target = ApplicationId()](CDeviceUpdate& device, platform::Worker&) {
+                device.SetTarget(target);
+                return device.ReadFirmwareVersion().ok();
+            },
+            [this](bool answered) { arrivalReads.push_back(answered); });
+    }
     void OnFirmwareUpdateEnded(int result) override { dialogResults.push_back(result); }
+
+private:
+    std::vector<OwnInterface> m_interfaces;
 };
 
 class PageTest : public ::testing::Test {
@@ -74,8 +102,9 @@ protected:
         DeviceWatcher::Instance().Poll();
     }
 
-    TestPage& openPage() {
-        m_page = std::make_unique<TestPage>(&hub);
+    TestPage& openPage(PageDevice device = {}, bool readOnArrival = false) {
+        m_page = std::make_unique<TestPage>(&hub, std::move(device));
+        m_page->readOnArrival = readOnArrival;
         m_page->Create(848, &hub);
         EXPECT_TRUE(QTest::qWaitFor([this] { return !m_page->changes.empty(); }, kPatienceMs));
         return *m_page;

@@ -8,13 +8,15 @@
 
 namespace {
 
-DeviceNode node(WORD vid, WORD pid, int interfaceNumber, const std::string& path, int collection = 0) {
+DeviceNode node(WORD vid, WORD pid, int interfaceNumber, const std::string& path, int collection = 0,
+                WORD usage = 0) {
     DeviceNode n;
     n.path = path;
     n.vendorId = vid;
     n.productId = pid;
     n.interfaceNumber = interfaceNumber;
     n.collection = collection;
+    n.usage = usage;
     return n;
 }
 
@@ -28,6 +30,11 @@ const DeviceNode kBoot = node(BOOT_VID, BOOT_PID_NANO, 0, "/dev/hidraw4");
 const DeviceNode kOtherBoot = node(BOOT_VID, BOOT_PID, 0, "/dev/hidraw9");
 const DeviceNode kNumPadMi00 = node(HID_VID, PID_NUMPAD, 0, "/dev/hidraw5");
 const DeviceNode kNumPadMi01 = node(HID_VID, PID_NUMPAD, 1, "/dev/hidraw6");
+// The keyboard with its collections apart, as the virtual bus lists them: the keyboard
+// collection, and the vendor interface's consumer-control and vendor collections.
+const DeviceNode kKeyboardCollection = node(HID_VID, PID_ZEPHYK, 0, "kbd", 0, 0x06);
+const DeviceNode kConsumerCollection = node(HID_VID, PID_ZEPHYK, 1, "consumer", 1, 0x01);
+const DeviceNode kVendorCollection = node(HID_VID, PID_ZEPHYK, 1, "vendor", 2, 0x00);
 
 struct Event {
     bool arrives;
@@ -103,6 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {kMi00, kMi01, kSecondMi00, kSecondMi01},
                  {out(kMi00, kApp, false), out(kMi01, kApp, false), out(kSecondMi00, kApp, false),
                   out(kSecondMi01, kAbsent, true)}},
+        Sequence{"ConnectedOnceTheVendorCollectionArrived",
+                 {},
+                 {in(kKeyboardCollection, kAbsent, false), in(kConsumerCollection, kAbsent, false),
+                  in(kVendorCollection, kApp, true), out(kVendorCollection, kApp, false),
+                  out(kConsumerCollection, kApp, false), out(kKeyboardCollection, kAbsent, true),
+                  in(kVendorCollection, kAbsent, false), in(kKeyboardCollection, kApp, true)}},
         Sequence{"OneInterfaceOfEachKeyboardIsNotConnected",
                  {},
                  {in(kMi00, kAbsent, false), in(kSecondMi01, kApp, true)}}));

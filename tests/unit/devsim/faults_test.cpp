@@ -192,5 +192,33 @@ TEST_F(DevsimFault, RefusedConnectionsLeaveTheSocketInPlace) {
     EXPECT_TRUE(simulator.errors().empty());
 }
 
+TEST_F(DevsimFault, ALateVendorCollectionComesAfterTheOthersAtEveryPlugIn) {
+    Faults faults;
+    faults.vendorCollectionLate = std::chrono::milliseconds(300);
+    device.setFaults(faults);
+    for (int plug = 0; plug < 2; ++plug) {
+        SCOPED_TRACE(plug);
+        device.unplug();
+        const auto pluggedAt = std::chrono::steady_clock::now();
+        device.plugIn();
+        const auto firstSeen = bus.enumerate(0x1C6C, PID_NUMPAD);
+        const bool early = std::chrono::steady_clock::now() - pluggedAt < faults.vendorCollectionLate;
+        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(busFolder / vendor); }));
+        if (early) {
+            ASSERT_EQ(firstSeen.size(), 2u);
+            EXPECT_TRUE(std::none_of(firstSeen.begin(), firstSeen.end(),
+                                     [](const platform::HidInterfaceInfo& info) { return info.usage == 0; }));
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - pluggedAt, faults.vendorCollectionLate);
+        EXPECT_TRUE(std::filesystem::exists(busFolder / "1c6c_c001_01_000c_0001.sock"));
+        EXPECT_TRUE(Link(bus, vendor).exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+    }
+    // A boot loader shows its one collection at once.
+    device.setMode(Mode::BootLoader);
+    ASSERT_TRUE(device.waitForMode(Mode::BootLoader, kPatience));
+    EXPECT_EQ(device.socketNames().size(), 1u);
+    EXPECT_TRUE(simulator.errors().empty());
+}
+
 } // namespace
 } // namespace devsim::testing

@@ -44,6 +44,8 @@ TEST(DevsimOptions, FullCommandLine) {
                                "0xF0",
                                "--late-reply-ms",
                                "20",
+                               "--vendor-collection-late-ms",
+                               "300",
                                "--wrong-echo-to",
                                "243",
                                "--truncate-reply",
@@ -76,6 +78,7 @@ TEST(DevsimOptions, FullCommandLine) {
     expected.noReply = true;
     expected.noReplyCode = 0xF0;
     expected.lateReply = std::chrono::milliseconds(20);
+    expected.vendorCollectionLate = std::chrono::milliseconds(300);
     expected.wrongEcho = true;
     expected.wrongEchoCode = 0xF3;
     expected.truncatedReplySize = 10;
