@@ -448,6 +448,7 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     m_restoreAsked = false;
     const QString& serialNumber = result.read.serialNumber;
     bool shownCut = false;
+    bool restoreMayBeAnotherUnits = false;
     for (std::size_t each = 0; each < model.layerCount; ++each) {
         const KeypadBlockImage image = result.layers[each].encode();
         const BlockPlace place = keypadLayerPlace(m_kind, each);
@@ -461,19 +462,21 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
         shownCut = shownCut || each == layer;
         // A cut layer is rebuilt from what the page was writing or from its last whole map;
         // only a layer never written whole gets the empty map.
-        const auto restored = KeyMapToRestore(place, KEYPAD_REPROGRAM_BLOCK_SIZE, serialNumber);
+        const QString repairedAs = CutBlockRepairSerialNumber({ApplicationId(), serialNumber}, place);
+        const auto restored = KeyMapToRestore(place, KEYPAD_REPROGRAM_BLOCK_SIZE, repairedAs);
         m_layerBlocks[each] =
             restored
                 ? KeypadReprogramBlock::decode(std::span<const BYTE, KEYPAD_REPROGRAM_BLOCK_SIZE>(*restored))
                 : emptyKeypadBlock(m_kind);
         m_restoreWanted = m_restoreWanted || restored.has_value();
+        restoreMayBeAnotherUnits = restoreMayBeAnotherUnits || RestoreMayBeAnotherUnits(repairedAs);
     }
     if (m_foundCutKeyMap) {
         const QString text = CutKeyMapText(QStringLiteral("keypad"));
         qCWarning(lcKeypadPage) << text;
         // A keypad without a serial number is told from another of its model only by its
         // bytes: what the page restores may be another keypad's, and waits for the user.
-        m_restoreAsked = m_restoreWanted && RestoreMayBeAnotherUnits(serialNumber);
+        m_restoreAsked = m_restoreWanted && restoreMayBeAnotherUnits;
         if (m_restoreAsked) {
             platform::PostCall(this, [this, text, read = result.layers, load = m_loadCount] {
                 // A later load (another keypad) asks for itself.
