@@ -98,6 +98,25 @@ public:
         known.extents.push_back({region, address, std::vector<BYTE>(bytes.begin(), bytes.end())});
     }
 
+    // A read of [start, start + length), in one or more reads that follow each other on one
+    // connection (the macro store's head, then its rest): how far the block at start was read.
+    void noteRead(DeviceId device, const Life& life, BYTE region, DWORD start, std::size_t length) {
+        const std::lock_guard lock(m_mutex);
+        Known& known = current(device, life);
+        std::erase_if(known.reads,
+                      [&](const ReadRun& run) { return run.region == region && run.start == start; });
+        known.reads.push_back({region, start, length});
+    }
+    // How many bytes of the block at place the last read of it took (0: not read).
+    std::size_t readLength(DeviceId device, const Life& life, BlockPlace place) {
+        const std::lock_guard lock(m_mutex);
+        for (const ReadRun& run : current(device, life).reads) {
+            if (run.region == place.region && run.start == place.address)
+                return run.length;
+        }
+        return 0;
+    }
+
     // A write through this connection stopped: what the device holds is not known, but the
     // unit is still the one it wrote to, so a later whole write of the block ends that
     // write's record with its own (stoppedWrites).
@@ -106,6 +125,7 @@ public:
         const std::lock_guard lock(m_mutex);
         Known& known = current(device, life);
         known.extents.clear();
+        known.reads.clear();
         for (std::size_t i = 0; i < places.size() && i < written.size(); ++i) {
             if (!written[i].empty())
                 known.stopped.push_back({places[i], written[i]});
@@ -155,6 +175,11 @@ private:
         DWORD address = 0;
         std::vector<BYTE> bytes;
     };
+    struct ReadRun {
+        BYTE region = 0;
+        DWORD start = 0;
+        std::size_t length = 0;
+    };
     struct Stopped {
         BlockPlace place;
         std::vector<BYTE> written;
@@ -162,13 +187,14 @@ private:
     struct Known {
         Life life;
         std::vector<Extent> extents;
+        std::vector<ReadRun> reads;
         std::vector<Stopped> stopped;
     };
 
     Known& current(DeviceId device, const Life& life) {
         Known& known = m_devices[device];
         if (known.life != life)
-            known = Known{life, {}, {}};
+            known = Known{life, {}, {}, {}};
         return known;
     }
 
@@ -388,7 +414,14 @@ BlockResult BlockTransfer::Read(BYTE region, DWORD address, std::span<BYTE> out)
         reportProgress(i + 1, pieces.size());
     }
     std::copy(bytes.begin(), bytes.end(), out.begin());
-    knownFlash().note(m_target, {m_command.m_Io.Path(), m_command.m_Io.NodeStamp()}, region, address, bytes);
+    const KnownFlash::Life life{m_command.m_Io.Path(), m_command.m_Io.NodeStamp()};
+    knownFlash().note(m_target, life, region, address, bytes);
+    // A read that goes on where the last one ended reads on in the same block.
+    if (!m_readRun || m_readRun->region != region || m_readRun->end != address)
+        m_readRun = ReadRun{region, address, address};
+    m_readRun->end = std::uint64_t{address} + bytes.size();
+    knownFlash().noteRead(m_target, life, region, m_readRun->start,
+                          static_cast<std::size_t>(m_readRun->end - m_readRun->start));
     result.stage = BlockStage::Piece;
     result.serialNumber = m_command.m_Io.SerialNumber();
     return result;
@@ -421,9 +454,13 @@ BlockResult BlockTransfer::Write(const BlockWritePlan& plan) {
         if (i < plan.written.size())
             block.written = plan.written[i];
         // A unit with a serial number is known by it: its record needs not what was before.
+        // What was before reaches as far as the block was last read, also beyond a shorter
+        // new block: a twin that holds the old block whole is then told by it.
         if (result.serialNumber.isEmpty() && !block.written.empty()) {
-            block.before = knownFlash().known(m_target, life, block.place.region, block.place.address,
-                                              block.written.size());
+            const std::size_t length =
+                std::max(block.written.size(), knownFlash().readLength(m_target, life, block.place));
+            block.before =
+                knownFlash().known(m_target, life, block.place.region, block.place.address, length);
             block.beforeKnown = !block.before.empty();
             block.stoppedBefore = knownFlash().stoppedWrites(m_target, life, block.place);
         }

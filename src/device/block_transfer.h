@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -92,7 +93,8 @@ enum class PieceOrder { InOrder, HeadLast };
 //
 // A block's bytes as the plan writes them (written, one entry per block, empty where not
 // known) go with its record for a unit without a serial number, with what the block held
-// before as far as this program read or wrote it in the unit's present connection.
+// before as this program read or wrote it in the unit's present connection: as far as it
+// last read the block, and at least as far as the plan writes it, where known.
 struct BlockWritePlan {
     std::vector<std::variant<BlockErase, BlockPieces>> steps;
     std::optional<BlockFinish> finish;
@@ -183,6 +185,13 @@ private:
     const ReplyCheck* m_callerCheck = nullptr; // during Send
     HID_REPLY_PACKET m_lastReply{};
     std::size_t m_lastReceived = 0;
+    // The reads of this connection that followed each other, from the last one's start.
+    struct ReadRun {
+        BYTE region = 0;
+        DWORD start = 0;
+        std::uint64_t end = 0; // the block may end at the top of the address space
+    };
+    std::optional<ReadRun> m_readRun;
 };
 
 // One transfer on a connection of its own: what the pages call.

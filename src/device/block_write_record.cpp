@@ -46,8 +46,8 @@ QString recordFolder() {
     return platform::documentsDataFolder();
 }
 
-// The record of the model's block as programs before the units' records left it: it
-// stands for every unit of the model.
+// The record of the model's block as programs before the units' records left it: it may be
+// any unit's of the model.
 QString modelRecordPath(DeviceId device, BlockPlace place) {
     return QStringLiteral("%1/BlockWrite_%2.rec").arg(recordFolder(), blockFileKey(device, place));
 }
@@ -248,7 +248,8 @@ namespace {
 std::optional<ParsedRecord> cutRecord(const DeviceUnit& unit, BlockPlace place, std::span<const BYTE> block) {
     if (isRunning(unit.device, place))
         return std::nullopt;
-    // A record from before units were told apart stands for all of them.
+    // A record from before units were told apart may be any unit's: it cuts the block of
+    // every unit, and its repair is asked about (CutBlockRepairSerialNumber).
     if (const std::optional<QByteArray> model = readRecord(modelRecordPath(unit.device, place)))
         return ParsedRecord{QString::fromUtf8(*model), {}};
     if (!unit.serialNumber.isEmpty()) {
@@ -287,6 +288,12 @@ std::optional<QString> CutBlockWriteNote(const DeviceUnit& unit, BlockPlace plac
     if (!record)
         return std::nullopt;
     return record->note;
+}
+
+QString CutBlockRepairSerialNumber(const DeviceUnit& unit, BlockPlace place) {
+    if (QFileInfo(modelRecordPath(unit.device, place)).isFile())
+        return {};
+    return unit.serialNumber;
 }
 
 bool CutWriteAwaitsRepair(DeviceId device, BlockPlace place) {

@@ -81,6 +81,13 @@ bool BlockWriteWasCut(const DeviceUnit& unit, BlockPlace place, std::span<const 
 std::optional<QString> CutBlockWriteNote(const DeviceUnit& unit, BlockPlace place,
                                          std::span<const BYTE> block);
 
+// The serial number by which a cut block of the unit is repaired (the kept copy or map it is
+// rebuilt from, and whether it is asked first): the unit's own, or none where a record from
+// before units were told apart stands for the block. That record may be any unit's of the
+// model, so every unit's block is then repaired as one of a unit without a serial number:
+// from the model's copy, asked first with No as the default.
+QString CutBlockRepairSerialNumber(const DeviceUnit& unit, BlockPlace place);
+
 // Whether a cut write of the model's block by a unit without a serial number (or of any
 // unit, by a record from before units were told apart) waits for its repair: the model's
 // kept copy is then that unit's last whole block, and a unit without a serial number leaves

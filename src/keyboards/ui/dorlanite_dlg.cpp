@@ -429,8 +429,9 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
     // The page shows the map the cut write was writing, or the layer's last whole one, or
     // else its own (reset) map; what the layer holds counts as the device's, so the page
     // sees a difference until it is written.
-    const auto restored =
-        KeyMapToRestore(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE, cut.serialNumber);
+    const BlockPlace place = splitLayerPlace(m_nLayerIndex);
+    const QString repairedAs = CutBlockRepairSerialNumber({ApplicationId(), cut.serialNumber}, place);
+    const auto restored = KeyMapToRestore(place, SPLIT_REPROGRAM_BLOCK_SIZE, repairedAs);
     if (restored)
         TakeLoadedBlock(
             SplitReprogramBlock::decode(std::span<const BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>(*restored)), false);
@@ -438,14 +439,14 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
     m_blocks.device = read;
     const QString text = CutKeyMapText(QStringLiteral("keyboard"));
     qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;
-    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(cut.serialNumber);
+    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(repairedAs);
     const QString question =
-        anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to layer %1 now? It is ") +
-                           RestoredKeyMapOrigin(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE,
-                                                cut.serialNumber,
-                                                QStringLiteral("the layer of a keyboard of this model"),
-                                                QStringLiteral("keyboard"))
-                     : QStringLiteral("\n\nWrite the key map shown here to layer %1 now?");
+        anotherUnits
+            ? QStringLiteral("\n\nWrite the key map shown here to layer %1 now? It is ") +
+                  RestoredKeyMapOrigin(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE, repairedAs,
+                                       QStringLiteral("the layer of a keyboard of this model"),
+                                       QStringLiteral("keyboard"))
+            : QStringLiteral("\n\nWrite the key map shown here to layer %1 now?");
     if (platform::prompts().message(text + question.arg(m_nLayerIndex + 1),
                                     RestoreQuestionButtons(anotherUnits),
                                     platform::PromptIcon::Warning) == platform::PromptAnswer::Yes) {

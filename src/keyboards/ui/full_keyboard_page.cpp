@@ -820,18 +820,20 @@ void FullKeyboardPage::OfferOwnKeyMap(const KeyMapLoad& cut) {
     // The page shows the map the cut write was writing, or the last whole one; without
     // either the keys show their own faces. What the keyboard holds stays the device's
     // block, so the page sees a difference until it is written.
-    const auto restored = KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, cut.read.serialNumber);
+    const QString repairedAs =
+        CutBlockRepairSerialNumber({ApplicationId(), cut.read.serialNumber}, kKeyMapPlace);
+    const auto restored = KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, repairedAs);
     if (restored) {
         m_blocks.working =
             FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(*restored));
         m_recordCount = AcceptedRecordCount(m_blocks.working);
         RefreshKeys(m_blocks.working, false);
     }
-    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(cut.read.serialNumber);
+    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(repairedAs);
     const QString question =
         anotherUnits
             ? QStringLiteral("\n\nWrite the key map shown here to the keyboard now? It is ") +
-                  RestoredKeyMapOrigin(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, cut.read.serialNumber,
+                  RestoredKeyMapOrigin(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, repairedAs,
                                        QStringLiteral("a keyboard of this model"), QStringLiteral("keyboard"))
             : QStringLiteral("\n\nWrite the key map shown here to the keyboard now?");
     if (platform::prompts().message(text + question, RestoreQuestionButtons(anotherUnits),

@@ -5,7 +5,8 @@
 #include "platform/ui/qt_prompts.h"
 #include "support/user_without_access.h"
 
-#include <QMessageBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QPushButton>
 
 namespace kbtest {
@@ -85,14 +86,16 @@ TEST_F(KeyboardOpenRefusedTest, ThePageNamesTheNodeAndTheRuleOnceAndPromisesNoRe
     // The box the user sees, for a person to look at.
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (box == nullptr || !box->isVisible())
-                continue;
-            look.stop();
-            saveScreenshot(*box, QStringLiteral("keyboard_open_refused.png"));
-            box->button(QMessageBox::Ok)->click();
-        }
+        // The rule's lines to copy make the box a dialog of its own, with standard buttons.
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        auto* buttons = box->findChild<QDialogButtonBox*>();
+        if (buttons == nullptr || buttons->button(QDialogButtonBox::Ok) == nullptr)
+            return;
+        look.stop();
+        saveScreenshot(*box, QStringLiteral("keyboard_open_refused.png"));
+        buttons->button(QDialogButtonBox::Ok)->click();
     });
     look.start(20);
     platform::QtPrompts().message(told, platform::PromptButtons::Ok, platform::PromptIcon::Warning);

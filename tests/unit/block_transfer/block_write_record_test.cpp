@@ -368,6 +368,106 @@ TEST_F(BlockWriteRecordTest, ARecordWithoutItsUnitStandsForEveryUnitOfTheModel) 
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A record of the older naming may be any unit's: every unit's block is cut by it and
+// repaired as one of a unit without a serial number.
+TEST_F(BlockWriteRecordTest, ABlockCutByARecordOfTheOlderNamingIsRepairedAsWithoutASerialNumber) {
+    const BlockPlace place{REGION_DATAFLASH, 0x4000};
+    const std::vector<BYTE> block{9, 9, 9, 9};
+    enum class Record { None, Own, OlderNaming };
+    struct Case {
+        const char* what;
+        Record record;
+        std::string serial;
+        bool cut;
+        std::string repairedAs;
+    };
+    const Case cases[] = {
+        {"no record", Record::None, "S1", false, "S1"},
+        {"the unit's own record", Record::Own, "S1", true, "S1"},
+        {"older naming, a unit with a serial number", Record::OlderNaming, "S1", true, ""},
+        {"older naming, a unit without one", Record::OlderNaming, "", true, ""},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const DeviceUnit unit{kZephyk, QString::fromStdString(each.serial)};
+        if (each.record == Record::OlderNaming) {
+            ASSERT_TRUE(platform::saveFileWhole(
+                            QStringLiteral("%1/BlockWrite_%2.rec")
+                                .arg(platform::documentsDataFolder(), blockFileKey(kZephyk, place)),
+                            QByteArrayLiteral("cut"))
+                            .isEmpty());
+        } else if (each.record == Record::Own) {
+            BlockWriteRecord record(unit, {RecordedBlock{place, {}, false, {1, 2, 3, 4}, true, {}}}, {});
+            record.started();
+            record.stopped();
+        }
+        EXPECT_EQ(BlockWriteWasCut(unit, place, block), each.cut);
+        EXPECT_EQ(CutBlockRepairSerialNumber(unit, place), QString::fromStdString(each.repairedAs));
+        for (const QString& name :
+             QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}))
+            QFile::remove(QDir(platform::documentsDataFolder()).filePath(name));
+    }
+}
+
+// A write of a block shorter than the one it replaces, cut on a unit without a serial number:
+// what the block held before is known as far as it was last read, so a twin that holds the
+// old block whole is told by it; beyond what was read, the old block is not known.
+TEST_F(BlockWriteRecordTest, ATwinHoldingTheWholeOldBlockOfACutShorterWriteIsWholeAsFarAsItWasRead) {
+    const BlockPlace place{REGION_DATAFLASH, 0x10000};
+    const std::vector<BYTE> old = pattern(300, 30);
+    const std::vector<BYTE> written = pattern(170, 31);
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> reads; // the lengths of reads that follow each other
+        bool twinCut;
+    };
+    const Case cases[] = {
+        {"read whole in one read", {300}, false},
+        {"read whole in two reads, the head and the rest", {124, 176}, false},
+        {"read as far as the new block reaches", {170}, true},
+        {"not read", {}, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        devsim::Device& a = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+        devsim::Device& b = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+        for (devsim::Device* unit : {&a, &b}) {
+            unit->setSerialNumber({});
+            unit->writeFlash(place.region, place.address, old);
+        }
+        a.plugIn();
+        {
+            BlockTransfer transfer(kZephyk);
+            std::vector<BYTE> read(300);
+            std::size_t at = 0;
+            for (const std::size_t length : each.reads) {
+                ASSERT_TRUE(transfer.Read(place.region, static_cast<DWORD>(place.address + at),
+                                          std::span(read).subspan(at, length)));
+                at += length;
+            }
+        }
+        // The erase and the first two pieces of the body arrive; the head never does.
+        devsim::Faults faults;
+        faults.disconnectAfterReports = 3;
+        a.setFaults(faults);
+        BlockWritePlan plan;
+        plan.steps.emplace_back(BlockErase{place.region, 512, place.address, 0});
+        plan.appendHeadLast(place.region, place.address, std::span(written).first(4),
+                            std::span(written).subspan(4));
+        plan.finish = BlockFinish{HIDCMD_APPLY, 0};
+        EXPECT_EQ(WriteBlock(kZephyk, plan).fault, BlockFault::DeviceGone);
+        EXPECT_TRUE(cutNoteOf(a, place, old.size()).has_value());
+
+        b.plugIn();
+        EXPECT_EQ(cutNoteOf(b, place, old.size()).has_value(), each.twinCut);
+        EXPECT_TRUE(cutNoteOf(a, place, old.size()).has_value());
+        b.unplug();
+        for (const QString& name :
+             QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}))
+            QFile::remove(QDir(platform::documentsDataFolder()).filePath(name));
+    }
+}
+
 // Where the record cannot be saved the write goes on, after the user was told once.
 TEST_F(BlockWriteRecordTest, ARecordThatCannotBeSavedIsToldOnceAndTheWriteGoesOn) {
     const QString folder = platform::documentsDataFolder();

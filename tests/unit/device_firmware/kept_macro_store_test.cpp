@@ -2,7 +2,10 @@
 // manager holds is not replaced by a page's read while it is open.
 #include "device/device_macro.h"
 #include "device/kept_macro_store.h"
+#include "e2e/firmware/firmware_fixture.h"
 #include "platform/byte_order.h"
+#include "platform/data_folder.h"
+#include "platform/safe_file.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -76,6 +79,38 @@ TEST_F(KeptMacroStore, AnythingButAWholeStoreIsNoKeptStore) {
     ASSERT_TRUE(QDir().mkpath(path()));
     EXPECT_FALSE(loadKeptMacroStore(path()).has_value());
     EXPECT_FALSE(keepMacroStore(path(), macros));
+}
+
+// A record of the older naming may be any unit's: a store it calls damaged is repaired as
+// one of a unit without a serial number (the model's kept store, asked with No as the
+// default); a store read whole keeps the unit's own.
+TEST(KeptMacroStoreRead, AStoreCutByARecordOfTheOlderNamingIsRepairedAsWithoutASerialNumber) {
+    firmwaretest::Bench bench;
+    devsim::Device& zephyk = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+    zephyk.setSerialNumber("Z1");
+    const std::vector<DeviceMacro> macros = {named("Alpha", 3)};
+    std::vector<BYTE> store(KRAM_MAGIC_SIZE);
+    platform::putU32(store, 0, KRAM_MAGIC);
+    const std::vector<BYTE> image = buildKramImage(macros);
+    store.insert(store.end(), image.begin(), image.end());
+    zephyk.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, store);
+    zephyk.plugIn();
+    const DeviceId id = makeDeviceId(HID_VID, PID_ZEPHYK);
+    CDeviceUpdate device;
+    device.SetTarget(id);
+
+    const MacroStoreRead whole = ReadMacroStore(device, KRAM_CAPACITY_KEYBOARD, {});
+    EXPECT_FALSE(whole.damaged());
+    EXPECT_EQ(whole.serialNumber, QStringLiteral("Z1"));
+
+    const QString record = QStringLiteral("%1/BlockWrite_%2.rec")
+                               .arg(platform::documentsDataFolder(), blockFileKey(id, KRAM_TABLE_PLACE));
+    ASSERT_TRUE(platform::saveFileWhole(record, QByteArrayLiteral("\n")).isEmpty());
+    const MacroStoreRead cut = ReadMacroStore(device, KRAM_CAPACITY_KEYBOARD, {});
+    EXPECT_TRUE(cut.damaged());
+    EXPECT_TRUE(cut.serialNumber.isEmpty());
+    EXPECT_EQ(MacroStoreRestoreButtons(cut.serialNumber), platform::PromptButtons::YesNoDefaultNo);
+    QFile::remove(record);
 }
 
 class HeldDeviceMacros : public testing::Test {
