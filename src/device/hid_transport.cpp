@@ -177,12 +177,13 @@ bool CHidIO::Reconnect() {
     if (m_path.empty() || !m_deviceLock.owns_lock())
         return false;
     platform::HidBackend& backend = platform::hidBackend();
-    // A node that went away may come back as another device: the path must still be this
-    // device's vendor collection.
+    // A node that went away may come back as another device, even at the same path and with
+    // the same ids (a twin without a serial number, a hidraw number given out again): only
+    // the node opened, by its stamp, is still this device's vendor collection.
     const auto interfaces = backend.enumerate(m_vendorId, m_productId);
     const bool listed = std::any_of(interfaces.begin(), interfaces.end(), [this](const auto& info) {
-        return info.path == m_path && info.vendorId == m_vendorId && info.productId == m_productId &&
-               info.usage == 0;
+        return info.path == m_path && info.stamp == m_stamp && info.vendorId == m_vendorId &&
+               info.productId == m_productId && info.usage == 0;
     });
     if (listed)
         m_connection = platform::connectionOf(backend.open(m_path));

@@ -9,12 +9,14 @@
 #include "support/scripted_prompts.h"
 #include "support/text_fit/text_fit.h"
 
+#include <functional>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <tuple>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -462,6 +464,29 @@ private:
     QTimer m_timer;
 };
 
+// Calls action with each object that an event of that type reaches, in the whole application.
+class EventWatch : public QObject {
+public:
+    EventWatch(QEvent::Type type, std::function<void(QObject&)> action)
+        : m_type(type), m_action(std::move(action)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    EventWatch(const EventWatch&) = delete;
+    EventWatch& operator=(const EventWatch&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == m_type)
+            m_action(*watched);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QObject&)> m_action;
+};
+
 // The failed dialog as the user sees it: the whole reason fits; a picture of it is saved
 // under name, if one is given.
 void lookAtFailure(CUpdate& dialog, const QString& name) {
@@ -505,7 +530,8 @@ TEST(Download, WithoutAnAddressAndAPathNothingHappens) {
 }
 
 // The writer sends each percentage to the bar and waits until it shows: while the
-// user-interface thread handles nothing, no further piece goes out. The dialog still ends.
+// user-interface thread handles nothing, at most the one piece after the percentage shown
+// goes out. The dialog still ends.
 TEST(Progress, EachPercentageShowsBeforeTheNextPieceGoesOut) {
     Bench bench;
     testsupport::ScopedScriptedPrompts prompts;
@@ -521,28 +547,58 @@ TEST(Progress, EachPercentageShowsBeforeTheNextPieceGoesOut) {
     const auto pieces = [&] {
         return countPackets(reportsToDevice(bench.simulator()), HIDCMD_WRITE, REGION_APROM);
     };
-    std::size_t whileHeld = 0;
-    std::optional<int> notedWhileHeld;
-    bool held = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (held || pieces() == 0)
+    // The pieces whose percentage the bar may show at percent.
+    const auto piecesShownAt = [&image](int percent) {
+        std::size_t shown = 0;
+        const auto total = static_cast<DWORD>(image.size());
+        for (const FlashPiece& piece : flashPieces(total))
+            if (static_cast<int>((piece.offset + piece.length) * 100 / total) <= percent)
+                ++shown;
+        return shown;
+    };
+    struct Hold {
+        int shownPercent = 0;
+        std::size_t allowed = 0; // the pieces shown and the one that may follow them
+        std::size_t out = 0;
+        std::optional<int> noted;
+    };
+    std::optional<Hold> hold;
+    bool holdPosted = false;
+    int lastPainted = -1;
+    // The hold begins on the user-interface thread right after the first percentage short of
+    // the end is painted, whenever the writer gets that far: no timer decides when. A new
+    // position is painted within the call that sets it, and the writer can only send the next
+    // percentage once that call has returned, so that one is queued behind the hold.
+    EventWatch painted(QEvent::Paint, [&](QObject& painting) {
+        if (&painting != dialog.findChild<CTextProgressCtrl*>() || dialog.Progress().GetPos() == lastPainted)
             return;
-        held = true;
-        // Bounded: a writer that only posts its progress goes on to the last piece meanwhile.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1000 && pieces() < 3)
-            QThread::msleep(5);
-        whileHeld = pieces();
-        // Were the program ended now, its next start would name the device.
-        notedWhileHeld = notedFirmwareUpdate();
+        const int shown = lastPainted = dialog.Progress().GetPos();
+        if (holdPosted || shown <= 0 || shown >= 100)
+            return;
+        holdPosted = true;
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&, shown] {
+                Hold now;
+                now.shownPercent = shown;
+                now.allowed = piecesShownAt(shown) + 1;
+                // Bounded: a writer that only posts its progress goes past the allowed piece
+                // meanwhile, and that ends the wait early.
+                QElapsedTimer clock;
+                clock.start();
+                while (clock.elapsed() < 1000 && pieces() <= now.allowed)
+                    QThread::msleep(5);
+                now.out = pieces();
+                // Were the program ended now, its next start would name the device.
+                now.noted = notedFirmwareUpdate();
+                hold = now;
+            },
+            Qt::QueuedConnection);
     });
-    watch.start(1);
     EXPECT_EQ(runToEnd(dialog), static_cast<int>(IDOK)) << dialog.StatusHistory().join(" | ").toStdString();
-    EXPECT_TRUE(held);
-    EXPECT_LE(whileHeld, 2u);
-    EXPECT_EQ(notedWhileHeld, std::optional<int>(UPDKIND_DORLANITE));
+    ASSERT_TRUE(hold.has_value());
+    EXPECT_LE(hold->out, hold->allowed) << "percentage shown while held: " << hold->shownPercent;
+    EXPECT_EQ(hold->noted, std::optional<int>(UPDKIND_DORLANITE));
     EXPECT_FALSE(notedFirmwareUpdate()); // the device runs its new firmware
     EXPECT_EQ(dialog.Progress().GetPos(), 100);
     EXPECT_EQ(device.readFlash(REGION_APROM, 0, static_cast<std::uint32_t>(image.size())), image);

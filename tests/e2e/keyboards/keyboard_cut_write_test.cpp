@@ -3,6 +3,7 @@
 #include "device/block_transfer.h"
 #include "e2e/keyboards/keyboard_page_fixture.h"
 #include "keyboards/full_key_positions.h"
+#include "support/application_end.h"
 #include "support/log_capture.h"
 
 #include <csignal>
@@ -156,6 +157,7 @@ TEST_F(KeyboardPageTest, ClosingThePageDuringAnApplyLetsTheWriteEndWhole) {
 
 TEST_F(KeyboardPageTest, SigtermAtPiece20OfAnApplyWaitsForTheWholeBlockAndItsApply) {
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    testsupport::AfterApplicationEnd nextTestRuns; // outlives the end requests
     ProgramEndRequests endRequests(nullptr);
     ASSERT_TRUE(endRequests.IsWatchingSignals());
     testsupport::LogCapture log;

@@ -4,12 +4,14 @@
 // window that records what it is sent.
 
 #include "controls/ui/gdip_button.h"
+#include "device/device_macro.h"
 #include "device/device_watcher.h"
 #include "e2e/devicepage/page_fixture.h"
 #include "keyentry/ui/key_picker.h"
 #include "keypads/keypad_reprogram_block.h"
 #include "keypads/ui/num_pad.h"
 #include "keypads/ui/quillet.h"
+#include "macros/macro_list.h"
 
 #include <memory>
 #include <vector>
@@ -59,6 +61,10 @@ inline KeypadBlockImage keyMap(KeypadKind kind,
 class KeypadPageTest : public ::testing::Test {
 protected:
     KeypadPageTest() : m_updateBase("TOLVARN_UPDATE_BASE", server.base().toUtf8()) {
+        // The program's macro lists start empty in a new process; a missing macro file keeps
+        // whatever an earlier test left in them.
+        theMacros.clear();
+        theDeviceMacros.clear();
         DeviceWatcher::Instance().Poll();
     }
     ~KeypadPageTest() override { closePage(); }

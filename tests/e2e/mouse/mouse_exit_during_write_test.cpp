@@ -4,6 +4,7 @@
 #include "e2e/mouse/mouse_fixture.h"
 #include "mouse/advanced_values.h"
 #include "mouse/ui/mouse_advanced_page.h"
+#include "support/application_end.h"
 #include "support/log_capture.h"
 
 #include <csignal>
@@ -15,6 +16,7 @@ constexpr MouseRow kHarvex{devsim::Product::Harvex, MouseModel::Harvex, IDC_HUB_
 
 TEST_F(MouseTest, SigtermAtPiece10OfAnApplyWaitsForTheWholeTableAndItsCommit) {
     devsim::Device& mouse = plug(devsim::Product::Harvex);
+    testsupport::AfterApplicationEnd nextTestRuns; // outlives the end requests
     ProgramEndRequests endRequests(nullptr);
     ASSERT_TRUE(endRequests.IsWatchingSignals());
     testsupport::LogCapture log;

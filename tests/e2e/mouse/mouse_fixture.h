@@ -4,7 +4,9 @@
 // values recorded instead of set.
 
 #include "controls/ui/gdip_button.h"
+#include "device/device_macro.h"
 #include "e2e/hub/hub_fixture.h"
+#include "macros/macro_list.h"
 #include "mouse/profile_table.h"
 #include "mouse/ui/mouse_model_dlg.h"
 #include "platform/data_folder.h"
@@ -75,6 +77,10 @@ protected:
     MouseTest()
         : desktop(std::make_shared<RecordingMouseSettings>(platform::DesktopMouseValues{500, 3, 10})) {
         platform::setDesktopMouseSettings(desktop);
+        // The program's macro lists start empty in a new process; a missing macro file keeps
+        // whatever an earlier test left in them.
+        theMacros.clear();
+        theDeviceMacros.clear();
         // Each test starts without the profile tables and macro stores that an earlier one kept.
         QDir data(platform::documentsDataFolder());
         for (const QString& name :

@@ -11,14 +11,13 @@
 
 namespace {
 
-// Every test starts without the block-write records and kept maps that an earlier one in the
-// same process left: they would make its device's blocks read as damaged or rebuilt.
-class FreshBlockFiles : public testing::EmptyTestEventListener {
+// Every test starts with the data folder a new process finds, empty: block-write records,
+// kept maps and stores, profile tables or a macro file that an earlier test in the same
+// process left would make its device's blocks read as damaged or fill its lists.
+class FreshDataFolder : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         QDir data(platform::documentsDataFolder());
-        for (const QString& name :
-             data.entryList({QStringLiteral("BlockWrite_*.rec"), QStringLiteral("KeptBlock_*.bin")},
-                            QDir::Files | QDir::System))
+        for (const QString& name : data.entryList(QDir::Files | QDir::System | QDir::Hidden))
             data.remove(name);
     }
 };
@@ -37,7 +36,7 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     QApplication application(argc, argv);
     testing::InitGoogleMock(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new FreshBlockFiles);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshDataFolder);
     testsupport::failOnMissingPictures();
     return RUN_ALL_TESTS();
 }

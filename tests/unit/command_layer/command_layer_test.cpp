@@ -20,16 +20,18 @@ constexpr DeviceId kZephyk = makeDeviceId(HID_VID, PID_ZEPHYK);
 
 class CommandLayer : public ::testing::Test {
 protected:
-    void SetUp() override { platform::Clock::setScaleForTesting(0.05); }
     void TearDown() override { platform::Clock::setScaleForTesting(1.0); }
 
     devsim::Device& add(devsim::Product product, devsim::Mode mode = devsim::Mode::Application) {
         return bus.simulator().addDevice(product, mode);
     }
+    // An answer is waited for as long as the program waits for one, whatever the load; only
+    // a silence, which the program waits out whole, runs on the fast test clock.
     static void setFaults(devsim::Device& device, void (*configure)(devsim::Faults&)) {
         devsim::Faults faults;
         configure(faults);
         device.setFaults(faults);
+        platform::Clock::setScaleForTesting(faults.noReply ? 0.05 : 1.0);
     }
     std::vector<HID_CMD_PACKET> commandsSent() {
         std::vector<HID_CMD_PACKET> packets;

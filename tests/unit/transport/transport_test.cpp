@@ -248,6 +248,31 @@ TEST_F(Transport, ReenumeratesWhenTheRememberedPathGoesAway) {
     EXPECT_TRUE(FindHidDevice(kZephyk));
 }
 
+// Two units without serial numbers show the same node name: once the opened one has gone, a
+// reconnect (as a resend makes) does not go on with the other one that came in its place.
+TEST_F(Transport, AReconnectReachesOnlyTheNodeItOpened) {
+    devsim::Device& first = bus.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+    devsim::Device& second = bus.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+    first.plugIn();
+    const std::vector<std::string> names = first.socketNames();
+    CHidCmd command;
+    ASSERT_TRUE(command.m_Io.Open(HID_VID, PID_ZEPHYK));
+    const std::string path = command.m_Io.Path();
+    ASSERT_TRUE(command.m_Io.Reconnect()) << "the node opened is still there";
+
+    first.unplug();
+    second.plugIn();
+    ASSERT_EQ(second.socketNames(), names);
+    EXPECT_FALSE(command.m_Io.Reconnect());
+    DWORD sent = 0;
+    const HID_CMD_PACKET version = commandPacket(HIDCMD_GET_VERSION);
+    EXPECT_FALSE(command.WriteReport(std::span(version).first(HID_CMD_PACKET_SIZE), sent));
+    EXPECT_TRUE(receivedPayloads(bus.simulator()).empty());
+    // A new open, as the next command makes, finds the unit that is there now.
+    ASSERT_TRUE(command.m_Io.Open(HID_VID, PID_ZEPHYK));
+    EXPECT_EQ(command.m_Io.Path(), path);
+}
+
 // One device node that the system hands to whichever device came last, as hidraw numbers
 // are given out again: the node names no ids, only an enumeration tells whose it is.
 class ReusedNodeBackend final : public platform::HidBackend {
