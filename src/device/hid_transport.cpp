@@ -4,6 +4,7 @@
 #include "platform/device_lock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -13,7 +14,11 @@
 
 namespace {
 
+std::atomic<std::chrono::milliseconds::rep> g_testTransferTimeoutMs{0};
+
 std::chrono::milliseconds transferTimeout() {
+    if (const auto forTests = g_testTransferTimeoutMs.load(); forTests > 0)
+        return std::chrono::milliseconds(forTests);
     return platform::Clock::scaled(std::chrono::milliseconds(CHidCmd::kTransferTimeoutMs));
 }
 
@@ -109,6 +114,10 @@ OpenRefusals& openRefusals() {
 
 std::optional<HidOpenRefusal> LastHidOpenRefusal(DeviceId deviceId) {
     return openRefusals().find(deviceId);
+}
+
+void CHidCmd::SetTransferTimeoutForTesting(std::chrono::milliseconds timeout) {
+    g_testTransferTimeoutMs = timeout.count();
 }
 
 CHidIO::~CHidIO() {

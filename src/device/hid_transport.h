@@ -3,6 +3,7 @@
 #include "device/hid_protocol.h"
 #include "platform/hid_backend.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,10 @@ class CHidCmd {
 public:
     // How long a single transfer may take before it counts as failed.
     static constexpr int kTransferTimeoutMs = 2000;
+
+    // For tests whose clock runs fast but whose many devices answer on a loaded machine: a
+    // transfer then waits this long, unscaled (0 ms: the scaled time-out again).
+    static void SetTransferTimeoutForTesting(std::chrono::milliseconds timeout);
 
     CHidCmd() = default;
     virtual ~CHidCmd() = default;

@@ -2,6 +2,7 @@
 
 #include "app/split_keyboard_ware.h"
 #include "device/device_watcher.h"
+#include "device/hid_transport.h"
 #include "platform/clock.h"
 #include "platform/commands.h"
 #include "platform/ui/page_slots.h"
@@ -31,6 +32,9 @@ class HubTest : public testing::Test {
 protected:
     HubTest() {
         platform::Clock::setScaleForTesting(0.05);
+        // Four pages reading at once on a loaded machine missed the scaled 100 ms now and then,
+        // and a page told a read error the test did not expect.
+        CHidCmd::SetTransferTimeoutForTesting(std::chrono::milliseconds(CHidCmd::kTransferTimeoutMs));
         CSplitKeyboardWare::AssumeTrayHostForTesting(true);
         // The program's one watcher outlives a test: it starts from this test's empty bus, not
         // from the devices an earlier test left on its own.
@@ -40,6 +44,7 @@ protected:
         m_hub.reset();
         settle();
         CSplitKeyboardWare::AssumeTrayHostForTesting(false);
+        CHidCmd::SetTransferTimeoutForTesting(std::chrono::milliseconds(0));
     }
 
     devsim::Device& plug(devsim::Product product) { return bus.simulator().addDevice(product); }
