@@ -441,12 +441,11 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
     qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;
     const bool anotherUnits = restored && RestoreMayBeAnotherUnits(repairedAs);
     const QString question =
-        anotherUnits
-            ? QStringLiteral("\n\nWrite the key map shown here to layer %1 now? It is ") +
-                  RestoredKeyMapOrigin(splitLayerPlace(m_nLayerIndex), SPLIT_REPROGRAM_BLOCK_SIZE, repairedAs,
-                                       QStringLiteral("the layer of a keyboard of this model"),
-                                       QStringLiteral("keyboard"))
-            : QStringLiteral("\n\nWrite the key map shown here to layer %1 now?");
+        anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to layer %1 now? It is ") +
+                           RestoredKeyMapOrigin(place, SPLIT_REPROGRAM_BLOCK_SIZE, repairedAs,
+                                                QStringLiteral("the layer of a keyboard of this model"),
+                                                QStringLiteral("keyboard"))
+                     : QStringLiteral("\n\nWrite the key map shown here to layer %1 now?");
     if (platform::prompts().message(text + question.arg(m_nLayerIndex + 1),
                                     RestoreQuestionButtons(anotherUnits),
                                     platform::PromptIcon::Warning) == platform::PromptAnswer::Yes) {
