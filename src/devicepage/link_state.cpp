@@ -55,7 +55,9 @@ bool LinkTracker::Arrived(const DeviceNode& node) {
         if (node.Id() == m_applicationId && isInterface(node, m_interfaces[i]))
             m_ownPaths[i].insert(node.path);
     }
-    if (IsOwn(node) && node.usage == 0)
+    // The command layer opens the vendor collection on whichever interface lists it: a mouse
+    // may carry it beside its consumer control on MI_02.
+    if (node.Id() == m_applicationId && node.usage == 0)
         m_commandPaths.insert(node.path);
     return Update();
 }

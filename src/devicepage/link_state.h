@@ -21,18 +21,21 @@ struct OwnInterface {
     friend bool operator==(const OwnInterface&, const OwnInterface&) = default;
 };
 
-// The keyboard and vendor interfaces of the keyboards and keypads.
+// The keyboards and keypads: the keyboard and vendor interfaces, MI_00 and MI_01.
 inline const std::vector<OwnInterface> kKeyboardInterfaces{{0, 0}, {1, 0}};
-// The mice: mouse, vendor, and the consumer and system controls.
+// The mice: MI_00, MI_01 and MI_02, the third with any of its collections (a hidraw node
+// stands for the whole interface). Which of them carries the vendor collection is left to the
+// mouse.
 inline const std::vector<OwnInterface> kMouseInterfaces{{0, 0}, {1, 0}, {2, 0}};
 
 // The link state of one device, from the arrivals and removals of its interfaces.
-// Application once every one of its own interfaces is present and, among their collections,
-// the vendor collection that carries the command reports (usage 0, the one the command layer
-// opens), and until none of its interfaces is; without them, BootLoader while a node of one
-// of the boot-loader ids is present, else Absent. A system may list an interface's
-// collections one by one: a page that reads at once must find the vendor collection there.
-// Nodes of other devices, and interfaces of its own ids that are not its own, change nothing.
+// Application once every one of its own interfaces is present and a vendor collection of its
+// ids (usage 0, the one the command layer opens) is listed on any interface, and until none
+// of its own interfaces is; without them, BootLoader while a node of one of the boot-loader
+// ids is present, else Absent. A system may list an interface's collections one by one: a
+// page that reads at once must find the vendor collection there. Nodes of other devices, and
+// interfaces of its own ids that are not its own, change nothing but by carrying that
+// vendor collection.
 class LinkTracker {
 public:
     LinkTracker(DeviceId applicationId, std::vector<DeviceId> bootLoaderIds,
@@ -56,8 +59,8 @@ private:
     DeviceId m_applicationId;
     std::vector<DeviceId> m_bootLoaderIds;
     std::vector<OwnInterface> m_interfaces;
-    // Paths of the present nodes, per own interface, of its vendor collections, and of the
-    // boot loaders.
+    // Paths of the present nodes, per own interface, of the vendor collections of its ids,
+    // and of the boot loaders.
     std::vector<std::set<std::string>> m_ownPaths;
     std::set<std::string> m_commandPaths;
     std::set<std::string> m_bootPaths;

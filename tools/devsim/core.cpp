@@ -28,6 +28,16 @@ constexpr std::uint64_t kTimerKey = 2;
 constexpr int kListenBacklog = 64;
 constexpr int kEventBatch = 64;
 
+// Whether the interface shows a consumer control already: a late vendor collection then needs
+// no stand-in there (two would share one socket name).
+bool showsConsumerControl(const std::vector<InterfaceLayout>& layouts, int interfaceNumber) {
+    const InterfaceLayout consumer = consumerControlCollection(interfaceNumber);
+    return std::any_of(layouts.begin(), layouts.end(), [&](const InterfaceLayout& layout) {
+        return layout.interfaceNumber == interfaceNumber && layout.usagePage == consumer.usagePage &&
+               layout.usage == consumer.usage;
+    });
+}
+
 bool hits(const std::optional<std::uint8_t>& filter, std::uint8_t code) {
     return !filter || *filter == code;
 }
@@ -150,10 +160,10 @@ void Core::plugIn(Device& device) {
     const auto late = device.m_state.faults.vendorCollectionLate;
     const bool vendorLast = !isBootLoader(device.m_state.mode) && late.count() > 0;
     for (const auto& layout : layouts) {
-        if (vendorLast && layout.answers)
-            openListener(device, consumerControlCollection(layout.interfaceNumber));
-        else
+        if (!vendorLast || !layout.answers)
             openListener(device, layout);
+        else if (!showsConsumerControl(layouts, layout.interfaceNumber))
+            openListener(device, consumerControlCollection(layout.interfaceNumber));
     }
     if (vendorLast) {
         Scheduled event;

@@ -68,7 +68,7 @@ struct Faults {
     bool refuseVendorConnections = false;
 
     // On coming into application mode the vendor interface first shows a consumer-control
-    // collection and its vendor collection comes this much later: a device whose system
+    // collection (unless it has one) and its vendor collection comes this much later: a device whose system
     // lists its collections one by one, the vendor collection last. 0: all at once.
     std::chrono::milliseconds vendorCollectionLate{0};
 

@@ -26,7 +26,7 @@ int serve(const devsim::Options& options, const sigset_t& stopSignals) {
     };
     std::vector<devsim::Device*> devices;
     for (const auto product : options.devices)
-        devices.push_back(&simulator.addUnpluggedDevice(product, startMode(product)));
+        devices.push_back(&simulator.addUnpluggedDevice(product, startMode(product), options.mouseLayout));
 
     if (!options.stateFolder.empty() && std::filesystem::is_directory(options.stateFolder))
         simulator.loadState(options.stateFolder);

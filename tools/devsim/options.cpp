@@ -97,6 +97,13 @@ private:
                      fail("--bootloader-kind takes standard, nano or alt");
              }},
             {"--reset-delay-ms", [&](std::string_view v) { o.resetDelay = milliseconds(v); }},
+            {"--mouse-layout",
+             [&](std::string_view v) {
+                 if (const auto layout = mouseLayoutFromName(v))
+                     o.mouseLayout = *layout;
+                 else
+                     fail("--mouse-layout takes vendor-on-mi01 or vendor-on-mi02");
+             }},
             {"--reply-delay-ms", [&](std::string_view v) { fault([&] { f.replyDelay = milliseconds(v); }); }},
             {"--late-reply-ms", [&](std::string_view v) { fault([&] { f.lateReply = milliseconds(v); }); }},
             {"--vendor-collection-late-ms",
@@ -249,6 +256,9 @@ Prints "ready" once the sockets exist.
   --bootloader-kind K        boot loader of a reset: standard (060B:2320), nano (060B:E000), alt (0483:2320)
   --reset-delay-ms N         time away when restarting into the other mode (default 50)
   --reply-delay-ms N         delay before every reply (1 models a USB frame)
+  --mouse-layout L           where a mouse shows its vendor collection: vendor-on-mi01 (default; MI_00
+                             mouse, MI_01 vendor, MI_02 consumer and system control) or vendor-on-mi02
+                             (MI_00 mouse, MI_01 keyboard, MI_02 consumer control and vendor)
 Faults:
   --no-reply                 answer nothing
   --no-reply-to CODE         drop reports with this command code
@@ -265,7 +275,8 @@ Faults:
   --refuse-open              the vendor collection's socket cannot be connected to
   --vendor-collection-late-ms N
                              on coming into application mode, show a consumer-control collection on
-                             the vendor interface first and the vendor collection N ms later
+                             the vendor interface first (unless it has one) and the vendor collection
+                             N ms later
   --strict-flash             refuse (status 0, nothing stored) a write piece over bytes not erased since
                              their last write
   --layout-in-place          the split layout's prepare erases nothing; its pieces replace the bytes

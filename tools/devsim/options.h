@@ -24,6 +24,7 @@ struct Options {
     bool startInBootLoader = false;
     std::optional<Mode> bootLoader;
     std::optional<std::chrono::milliseconds> resetDelay;
+    MouseLayout mouseLayout = MouseLayout::VendorOnMi01;
     bool faultsGiven = false;
     Faults faults;
     bool help = false;

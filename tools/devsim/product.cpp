@@ -76,10 +76,27 @@ bool isMouse(Product product) {
            product == Product::Harvex3389;
 }
 
-std::vector<InterfaceLayout> applicationInterfaces(Product product) {
+std::optional<MouseLayout> mouseLayoutFromName(std::string_view name) {
+    if (name == "vendor-on-mi01")
+        return MouseLayout::VendorOnMi01;
+    if (name == "vendor-on-mi02")
+        return MouseLayout::VendorOnMi02;
+    return std::nullopt;
+}
+
+std::vector<InterfaceLayout> applicationInterfaces(Product product, MouseLayout layout) {
+    constexpr InterfaceLayout kMouse{0, 0x0001, 0x0002, false};
+    if (isMouse(product) && layout == MouseLayout::VendorOnMi02) {
+        return {
+            kMouse,
+            {1, 0x0001, 0x0006, false}, // keyboard
+            consumerControlCollection(2),
+            {2, kVendorUsagePage, 0x0000, true},
+        };
+    }
     if (isMouse(product)) {
         return {
-            {0, 0x0001, 0x0002, false}, // mouse
+            kMouse,
             {1, kVendorUsagePage, 0x0000, true},
             consumerControlCollection(2),
             {2, 0x0001, 0x0080, false}, // system control

@@ -40,9 +40,18 @@ const std::vector<Product>& allProducts();
 
 UsbIds applicationIds(Product product);
 bool isMouse(Product product);
-// Keyboards and keypads: keyboard and vendor collections; mice add a third interface with
-// two collections.
-std::vector<InterfaceLayout> applicationInterfaces(Product product);
+// Where a mouse shows its vendor collection. VendorOnMi01: MI_00 mouse, MI_01 vendor, MI_02
+// consumer and system control. VendorOnMi02: MI_00 mouse, MI_01 keyboard, MI_02 consumer
+// control and vendor.
+enum class MouseLayout { VendorOnMi01, VendorOnMi02 };
+
+// "vendor-on-mi01", "vendor-on-mi02".
+std::optional<MouseLayout> mouseLayoutFromName(std::string_view name);
+
+// Keyboards and keypads: keyboard and vendor collections; mice as the layout says (other
+// products have one layout only).
+std::vector<InterfaceLayout> applicationInterfaces(Product product,
+                                                   MouseLayout layout = MouseLayout::VendorOnMi01);
 // The boot loader a reset leads to: the Nano100 one for the full-size keyboards and the BLE
 // NumPad, the 0x060B:0x2320 one for the others.
 Mode defaultBootLoader(Product product);

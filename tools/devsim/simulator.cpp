@@ -15,18 +15,18 @@ Simulator::Simulator(std::string busFolder)
 
 Simulator::~Simulator() = default;
 
-Device& Simulator::addDevice(Product product, Mode mode) {
-    Device& device = addUnpluggedDevice(product, mode);
+Device& Simulator::addDevice(Product product, Mode mode, MouseLayout layout) {
+    Device& device = addUnpluggedDevice(product, mode, layout);
     device.plugIn();
     return device;
 }
 
-Device& Simulator::addUnpluggedDevice(Product product, Mode mode) {
+Device& Simulator::addUnpluggedDevice(Product product, Mode mode, MouseLayout layout) {
     DeviceState state = makeDeviceState(applicationIds(product),
                                         isBootLoader(mode) ? mode : defaultBootLoader(product), product);
     state.mode = mode;
     auto guard = m_core->lock();
-    return m_core->addDevice(std::move(state), product, devsim::applicationInterfaces(product));
+    return m_core->addDevice(std::move(state), product, devsim::applicationInterfaces(product, layout));
 }
 
 Device& Simulator::addCustomDevice(std::uint16_t vendorId, std::uint16_t productId,

@@ -32,10 +32,13 @@ public:
     // becomes the boot loader its resets lead to). Its flash is that of a new device: the id
     // records of its boot loaders, and on a mouse a profile table whose slots carry the
     // model's tag and the default settings record (profile_table.h); every other block,
-    // the NumPad's layer 2 included, is erased.
-    Device& addDevice(Product product, Mode mode = Mode::Application);
+    // the NumPad's layer 2 included, is erased. A mouse shows its collections as the layout
+    // says.
+    Device& addDevice(Product product, Mode mode = Mode::Application,
+                      MouseLayout layout = MouseLayout::VendorOnMi01);
     // The same, but away until its plugIn(): to be set up before anyone can see it.
-    Device& addUnpluggedDevice(Product product, Mode mode = Mode::Application);
+    Device& addUnpluggedDevice(Product product, Mode mode = Mode::Application,
+                               MouseLayout layout = MouseLayout::VendorOnMi01);
     // Any ids and collections; the device answers like a member of the family and resets
     // into the 0x060B:0x2320 boot loader.
     Device& addCustomDevice(std::uint16_t vendorId, std::uint16_t productId,

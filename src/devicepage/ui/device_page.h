@@ -202,8 +202,8 @@ protected:
     // ---- The page's contract.
 
     // Which interfaces of the application id are the page's own. Called once, when the
-    // window is created. The default: the keyboard and vendor interfaces (MI_00, MI_01) of
-    // the keyboards and keypads; the mice return kMouseInterfaces.
+    // window is created. The default: kKeyboardInterfaces (MI_00, MI_01), the keyboards' and
+    // keypads'; the mouse windows return kMouseInterfaces.
     virtual std::vector<OwnInterface> OwnInterfaces() const { return kKeyboardInterfaces; }
 
     // Where on the update server the page's FirmwareUpdateInfo file lies, a path from "/";

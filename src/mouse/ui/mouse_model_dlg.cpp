@@ -126,6 +126,10 @@ MouseModelDlg::~MouseModelDlg() {
     StopWorkers();
 }
 
+std::vector<OwnInterface> MouseModelDlg::OwnInterfaces() const {
+    return kMouseInterfaces;
+}
+
 QString MouseModelDlg::FirmwareInfoPath() const {
     return QStringLiteral("/FW_SW_Download/Tolvarn/%1/%2")
         .arg(QString::fromLatin1(m_params.updateFolder), QString::fromLatin1(m_params.updateInfoFile));

@@ -125,6 +125,7 @@ protected:
     bool OnInitDialog() override;
     void OnDestroy() override;
     void OnTimer(UINT id) override;
+    std::vector<OwnInterface> OwnInterfaces() const override;
     QString FirmwareInfoPath() const override;
     void OnLinkChanged(const LinkChange& change) override;
     void OnFirmwareInfo(const FirmwareInfoOffer& offer) override;

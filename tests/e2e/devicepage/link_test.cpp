@@ -74,6 +74,7 @@ struct ArrivalCase {
     const char* name;
     devsim::Product product;
     PageDevice device;
+    devsim::MouseLayout layout = devsim::MouseLayout::VendorOnMi01;
 };
 
 class VendorCollectionLast : public PageTest, public ::testing::WithParamInterface<ArrivalCase> {};
@@ -81,7 +82,8 @@ class VendorCollectionLast : public PageTest, public ::testing::WithParamInterfa
 TEST_P(VendorCollectionLast, TheArrivalReadIsAnswered) {
     TestPage& page = openPage(GetParam().device, true);
     ASSERT_THAT(page.states(), ElementsAre(kAbsent));
-    devsim::Device& device = bench.simulator().addUnpluggedDevice(GetParam().product);
+    devsim::Device& device = bench.simulator().addUnpluggedDevice(
+        GetParam().product, devsim::Mode::Application, GetParam().layout);
     devsim::Faults faults;
     faults.vendorCollectionLate = std::chrono::milliseconds(500);
     device.setFaults(faults);
@@ -100,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   {makeDeviceId(HID_VID, PID_NUMPAD), UPDKIND_NUMPAD, kKeyboardInterfaces}},
                       ArrivalCase{"Mouse",
                                   devsim::Product::Harvex,
-                                  {makeDeviceId(HID_VID, PID_HARVEX), UPDKIND_HARVEX, kMouseInterfaces}}),
+                                  {makeDeviceId(HID_VID, PID_HARVEX), UPDKIND_HARVEX, kMouseInterfaces}},
+                      ArrivalCase{"MouseVendorOnMi02",
+                                  devsim::Product::Harvex,
+                                  {makeDeviceId(HID_VID, PID_HARVEX), UPDKIND_HARVEX, kMouseInterfaces},
+                                  devsim::MouseLayout::VendorOnMi02}),
     [](const ::testing::TestParamInfo<ArrivalCase>& each) { return each.param.name; });
 
 } // namespace

@@ -11,12 +11,15 @@ using ::testing::ElementsAreArray;
 constexpr MouseRow kJostrel{devsim::Product::Jostrel, MouseModel::Jostrel, IDC_HUB_JOSTREL,
                             PAGE_INDEX_JOSTREL};
 
-TEST_F(MouseTest, TheJostrelOpensFromTheHubAndReadsItsTableWithoutWriting) {
-    devsim::Device& mouse = plug(devsim::Product::Jostrel);
+// Each layout of the Jostrel's collections.
+class JostrelLayouts : public MouseTest, public ::testing::WithParamInterface<MouseRow> {};
+
+TEST_P(JostrelLayouts, TheJostrelOpensFromTheHubAndReadsItsTableWithoutWriting) {
+    devsim::Device& mouse = plug(GetParam());
     mouse.setFirmwareVersion(0x010203);
     mouse.setRegister(MOUSEREG_PROFILE, 3);
     const ProfileTable before = tableOf(mouse);
-    MouseModelDlg& window = open(kJostrel);
+    MouseModelDlg& window = open(GetParam());
     EXPECT_EQ(window.objectName(), QStringLiteral("CJostrelDlg"));
     EXPECT_TRUE(window.IsConnected());
     EXPECT_EQ(window.FirmwareVersion(), 0x010203u);
@@ -33,10 +36,10 @@ TEST_F(MouseTest, TheJostrelOpensFromTheHubAndReadsItsTableWithoutWriting) {
 }
 
 // Prepare, table read, working slot, erase, the whole table, commit, active profile again.
-TEST_F(MouseTest, TheJostrelAppliesADpiEditInItsSequence) {
-    devsim::Device& mouse = plug(devsim::Product::Jostrel);
+TEST_P(JostrelLayouts, TheJostrelAppliesADpiEditInItsSequence) {
+    devsim::Device& mouse = plug(GetParam());
     mouse.setRegister(MOUSEREG_PROFILE, 2);
-    MouseModelDlg& window = open(kJostrel);
+    MouseModelDlg& window = open(GetParam());
     showTab(window.Params().commands.tabSuperspeed);
     bus.simulator().clearTranscript();
 
@@ -66,6 +69,8 @@ TEST_F(MouseTest, TheJostrelAppliesADpiEditInItsSequence) {
     EXPECT_EQ(after.slotRecords[0].settings, window.DeviceSettings());
     EXPECT_EQ(mouse.registerValue(MOUSEREG_PROFILE), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, JostrelLayouts, ::testing::Values(kJostrel, vendorOnMi02(kJostrel)));
 
 // The boot loader serves the whole family: the owner id in the table tells whose it is.
 TEST_F(MouseTest, TheJostrelKnowsItsOwnBootLoader) {

@@ -40,7 +40,7 @@ class MouseOpening : public MouseTest, public ::testing::WithParamInterface<Mous
 
 // The window reads everything it shows and leaves the mouse as it was.
 TEST_P(MouseOpening, ReadsVersionProfileTableAndMacrosAndWritesNothing) {
-    devsim::Device& mouse = plug(GetParam().product);
+    devsim::Device& mouse = plug(GetParam());
     mouse.setFirmwareVersion(0x010A0B);
     mouse.setRegister(MOUSEREG_PROFILE, 2);
     const ProfileTable before = tableOf(mouse);
@@ -75,18 +75,23 @@ TEST_P(MouseOpening, ReadsVersionProfileTableAndMacrosAndWritesNothing) {
     EXPECT_TRUE(mouse.protocolErrors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, MouseOpening, ::testing::Values(kHarvex, kHarvexPro, kHarvex3389));
+INSTANTIATE_TEST_SUITE_P(Models, MouseOpening,
+                         ::testing::Values(kHarvex, kHarvexPro, kHarvex3389, vendorOnMi02(kHarvex),
+                                           vendorOnMi02(kHarvexPro), vendorOnMi02(kHarvex3389)));
+
+class MouseDpiApply : public MouseTest, public ::testing::WithParamInterface<MouseRow> {};
 
 // One DPI edit: the record goes into the working slot at once, the profiles and the tails stay.
-TEST_F(MouseTest, ADpiChangeWritesTheWorkingSlotInOneSequence) {
-    devsim::Device& mouse = plug(Product::HarvexPro);
+TEST_P(MouseDpiApply, ADpiChangeWritesTheWorkingSlotInOneSequence) {
+    const MouseRow& row = GetParam();
+    devsim::Device& mouse = plug(row);
     mouse.setRegister(MOUSEREG_PROFILE, 3);
     ProfileTable table = tableOf(mouse);
     table.slotRecords[2].settings.DpiX[4] = 4000; // profile 2 differs and must stay so
     table.slotRecords[1].tail[17] = 0x5A;
     setTable(mouse, table);
-    MouseModelDlg& window = open(kHarvexPro);
-    showTab(ids(kHarvexPro).tabSuperspeed);
+    MouseModelDlg& window = open(row);
+    showTab(ids(row).tabSuperspeed);
     bus.simulator().clearTranscript();
 
     QLineEdit* edit = window.SuperspeedPage()->DpiEdit(false, 0);
@@ -119,7 +124,7 @@ TEST_F(MouseTest, ADpiChangeWritesTheWorkingSlotInOneSequence) {
     MouseSettings edited = table.slotRecords[0].settings;
     edited.DpiX[0] = 1200;
     edited.DpiY[0] = 1200; // Y follows X without XY separation
-    const ProfileTable expectedTable = withSlotReplaced(table, 0, tagOf(kHarvexPro), edited);
+    const ProfileTable expectedTable = withSlotReplaced(table, 0, tagOf(row), edited);
     EXPECT_EQ(tableOf(mouse), expectedTable);
     const ProfileTableImage image = tableOf(mouse).encode();
     const std::vector<std::uint8_t> flash =
@@ -131,6 +136,10 @@ TEST_F(MouseTest, ADpiChangeWritesTheWorkingSlotInOneSequence) {
     EXPECT_EQ(window.PendingSettings(), edited);
     EXPECT_TRUE(mouse.protocolErrors().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, MouseDpiApply,
+                         ::testing::Values(kHarvexPro, vendorOnMi02(kHarvex), vendorOnMi02(kHarvexPro),
+                                           vendorOnMi02(kHarvex3389)));
 
 TEST_F(MouseTest, LoadingAnEqualProfileWritesNothingAndADifferentOneIsApplied) {
     devsim::Device& mouse = plug(Product::Harvex3389);

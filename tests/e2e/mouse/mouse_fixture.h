@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <QDir>
@@ -34,7 +35,20 @@ struct MouseRow {
     MouseModel model;
     UINT tile;
     int pageIndex;
+    devsim::MouseLayout layout = devsim::MouseLayout::VendorOnMi01;
 };
+
+// The same model with its vendor collection beside the consumer control on MI_02 and a
+// keyboard collection on MI_01.
+constexpr MouseRow vendorOnMi02(MouseRow row) {
+    row.layout = devsim::MouseLayout::VendorOnMi02;
+    return row;
+}
+
+inline void PrintTo(const MouseRow& row, std::ostream* os) {
+    *os << devsim::productName(row.product)
+        << (row.layout == devsim::MouseLayout::VendorOnMi02 ? " vendor on MI_02" : "");
+}
 
 inline const MouseCommandIds& ids(const MouseRow& row) {
     return mouseModelParams(row.model).commands;
@@ -92,13 +106,15 @@ protected:
 
     // A mouse runs in the DPI stage its working slot stores, until a test or its button
     // changes it: the refreshes that read the stage find what the table holds.
-    devsim::Device& plug(devsim::Product product) {
-        devsim::Device& device = HubTest::plug(product);
+    devsim::Device& plug(devsim::Product product,
+                         devsim::MouseLayout layout = devsim::MouseLayout::VendorOnMi01) {
+        devsim::Device& device = bus.simulator().addDevice(product, devsim::Mode::Application, layout);
         if (product == devsim::Product::Harvex || product == devsim::Product::HarvexPro ||
             product == devsim::Product::Harvex3389 || product == devsim::Product::Jostrel)
             device.setRegister(MOUSEREG_DPI_STAGE, tableOf(device).slotRecords[0].settings.DpiStage);
         return device;
     }
+    devsim::Device& plug(const MouseRow& row) { return plug(row.product, row.layout); }
 
     // Opens the model's window from the hub and waits for its first whole read.
     MouseModelDlg& open(const MouseRow& row) {

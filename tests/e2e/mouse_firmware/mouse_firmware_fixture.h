@@ -18,6 +18,7 @@ namespace mousefwtest {
 using firmwaretest::ScopedEnvironment;
 using mousetest::kPatienceMs;
 using mousetest::MouseRow;
+using mousetest::vendorOnMi02;
 
 inline constexpr MouseRow kHarvex{devsim::Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX,
                                   PAGE_INDEX_HARVEX};

@@ -57,13 +57,14 @@ protected:
 // boot loader, the reset, and the mouse back with its new version.
 TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
     const WORD pid = mouseModelParams(GetParam().model).productId;
-    devsim::Device& mouse = plug(GetParam().product);
+    devsim::Device& mouse = plug(GetParam());
     mouse.setFirmwareVersion(kOldVersion);
     mouse.setVersionAfterFlash(kNewVersion);
     installLdrom(pid);
     open(GetParam());
     showUpdateTab();
     bus.simulator().clearTranscript();
+    const int readsBefore = dialog().ReadsDone();
 
     ASSERT_TRUE(openAndWait(writeSuf(QStringLiteral("mouse.suf"), sufFor(body(), pid))));
     EXPECT_TRUE(page().LastUpdateSucceeded()) << popup().Message().toStdString();
@@ -80,12 +81,16 @@ TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
     EXPECT_EQ(mouse.readFlash(REGION_LDROM, 0x100000,
                               static_cast<std::uint32_t>(firmwaretest::ldromImageFor(pid).size())),
               firmwaretest::ldromImageFor(pid));
+    // The window reads the mouse that came back: its new version and its table.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             hubtest::settle();
-            return dialog().FirmwareVersion() == kNewVersion;
+            return dialog().FirmwareVersion() == kNewVersion && dialog().ReadsDone() > readsBefore &&
+                   !dialog().IsBusy();
         },
         kPatienceMs));
+    ASSERT_TRUE(dialog().TableImage().has_value());
+    EXPECT_EQ(*dialog().TableImage(), tableOf(mouse));
 
     // The boot-loader area is read before the boot hold; the write comes after it.
     const std::vector<mousetest::Sent> packets = sent();
@@ -104,7 +109,10 @@ TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, MouseFlashing, ::testing::Values(kHarvex, kHarvexPro, kJostrel));
+INSTANTIATE_TEST_SUITE_P(Models, MouseFlashing,
+                         ::testing::Values(kHarvex, kHarvexPro, kJostrel, vendorOnMi02(kHarvex),
+                                           vendorOnMi02(kHarvexPro), vendorOnMi02(kHarvex3389),
+                                           vendorOnMi02(kJostrel)));
 
 // Without an installed boot-loader image the mouse keeps its own, is told so, and is flashed.
 TEST_F(MouseFirmwareTest, WithoutABootLoaderImageTheMouseKeepsItsOwn) {

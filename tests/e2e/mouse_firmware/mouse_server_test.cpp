@@ -50,7 +50,7 @@ protected:
 // the mouse through its boot loader back with the new version.
 TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
     const WORD pid = mouseModelParams(GetParam().model).productId;
-    devsim::Device& mouse = plug(GetParam().product);
+    devsim::Device& mouse = plug(GetParam());
     mouse.setFirmwareVersion(kOldVersion);
     mouse.setVersionAfterFlash(kNewVersion);
     const std::vector<BYTE> image = firmwaretest::pattern(3000, 5);
@@ -90,7 +90,7 @@ TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
 TEST_P(MouseFromServer, AnUpdateRefusedForTheVersionBackShowsTheVersionTheMouseRuns) {
     constexpr DWORD kOtherVersion = 0x010301;
     const WORD pid = mouseModelParams(GetParam().model).productId;
-    devsim::Device& mouse = plug(GetParam().product);
+    devsim::Device& mouse = plug(GetParam());
     mouse.setFirmwareVersion(kOldVersion);
     mouse.setVersionAfterFlash(kOtherVersion);
     server.serve(folderPath("mouse_fw.suf"),
@@ -125,7 +125,7 @@ TEST_P(MouseFromServer, AnUpdateRefusedForTheVersionBackShowsTheVersionTheMouseR
 // The firmware dialog closing with OK hides Download; only the Jostrel keeps the version
 // pair until the next look at the server.
 TEST_P(MouseFromServer, TheFirmwareDialogsOkHidesDownload) {
-    devsim::Device& mouse = plug(GetParam().product);
+    devsim::Device& mouse = plug(GetParam());
     mouse.setFirmwareVersion(kOldVersion);
     serveInfo("1.3.0");
     open(GetParam());
@@ -144,7 +144,7 @@ TEST_P(MouseFromServer, TheFirmwareDialogsOkHidesDownload) {
 
 // An offer no newer than the mouse's firmware shows nothing.
 TEST_P(MouseFromServer, AnEqualVersionOffersNothing) {
-    devsim::Device& mouse = plug(GetParam().product);
+    devsim::Device& mouse = plug(GetParam());
     mouse.setFirmwareVersion(kOldVersion);
     serveInfo("1.2.3");
     open(GetParam());
@@ -162,7 +162,10 @@ TEST_P(MouseFromServer, AnEqualVersionOffersNothing) {
     EXPECT_TRUE(page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD)->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, MouseFromServer, ::testing::Values(kHarvex, kHarvex3389, kJostrel));
+INSTANTIATE_TEST_SUITE_P(Models, MouseFromServer,
+                         ::testing::Values(kHarvex, kHarvex3389, kJostrel, vendorOnMi02(kHarvex),
+                                           vendorOnMi02(kHarvexPro), vendorOnMi02(kHarvex3389),
+                                           vendorOnMi02(kJostrel)));
 
 // The banner probe asks the web server once, on a worker; its answer selects the version
 // line of the Update page.
@@ -220,7 +223,7 @@ TEST(MouseHelpUrl, TakesTheLanguageFolderAndThePageName) {
 // the update offers it again.
 TEST_P(MouseFromServer, DownloadWaitsWhileAFileUpdateRuns) {
     const WORD pid = mouseModelParams(GetParam().model).productId;
-    devsim::Device& mouse = plug(GetParam().product);
+    devsim::Device& mouse = plug(GetParam());
     mouse.setFirmwareVersion(kOldVersion);
     ASSERT_TRUE(openWithOffer());
     CGdipButton* download = page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD);

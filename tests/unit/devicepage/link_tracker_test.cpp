@@ -1,6 +1,9 @@
 #include "devicepage/link_state.h"
 
+#include <algorithm>
+#include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,5 +142,132 @@ TEST(MouseLink, NeedsEveryInterfaceAndTakesAnyCollectionOfTheThird) {
     EXPECT_TRUE(tracker.Arrived(node(BOOT_VID_ALT, BOOT_PID, 0, "e")));
     EXPECT_EQ(tracker.State(), kBootLoader);
 }
+
+// The collections of one device in a layout the family may show, in the order its system
+// lists them: the vendor collection (usage 0) on whichever interface, alone or beside others.
+struct Layout {
+    const char* name;
+    WORD productId;
+    std::vector<OwnInterface> own;
+    std::vector<DeviceNode> nodes;
+};
+
+void PrintTo(const Layout& l, std::ostream* os) {
+    *os << l.name;
+}
+
+constexpr WORD kVendorUsage = 0x00;
+constexpr WORD kKeyboardUsage = 0x06;
+constexpr WORD kMouseUsage = 0x02;
+constexpr WORD kConsumerUsage = 0x01;
+constexpr WORD kSystemUsage = 0x80;
+
+DeviceNode zephyk(int interfaceNumber, const std::string& path, int collection, WORD usage) {
+    return node(HID_VID, PID_ZEPHYK, interfaceNumber, path, collection, usage);
+}
+DeviceNode harvex(int interfaceNumber, const std::string& path, int collection, WORD usage) {
+    return node(HID_VID, PID_HARVEX, interfaceNumber, path, collection, usage);
+}
+
+class Layouts : public ::testing::TestWithParam<Layout> {
+protected:
+    LinkTracker tracker{makeDeviceId(HID_VID, GetParam().productId), {}, GetParam().own};
+
+    bool isVendor(const DeviceNode& n) const { return n.usage == kVendorUsage; }
+    bool isOwnInterface(const DeviceNode& n) const {
+        return std::any_of(GetParam().own.begin(), GetParam().own.end(),
+                           [&](const OwnInterface& own) { return own.interfaceNumber == n.interfaceNumber; });
+    }
+    // Every node of the layout but those the test holds back, as one listing.
+    void resetWithout(const std::function<bool(const DeviceNode&)>& heldBack) {
+        std::vector<DeviceNode> present;
+        for (const DeviceNode& n : GetParam().nodes)
+            if (!heldBack(n))
+                present.push_back(n);
+        tracker.Reset(present);
+    }
+};
+
+TEST_P(Layouts, ConnectedOnceItsInterfacesAndTheVendorCollectionAreListed) {
+    // Every collection but the vendor one: not yet, as the command layer would find nothing.
+    resetWithout([&](const DeviceNode& n) { return isVendor(n); });
+    EXPECT_EQ(tracker.State(), kAbsent);
+    for (const DeviceNode& n : GetParam().nodes) {
+        if (isVendor(n)) {
+            EXPECT_TRUE(tracker.Arrived(n));
+        }
+    }
+    EXPECT_EQ(tracker.State(), kApp);
+
+    // Each own interface missing, the vendor collection there or not: not yet.
+    for (const OwnInterface& missing : GetParam().own) {
+        SCOPED_TRACE(missing.interfaceNumber);
+        resetWithout([&](const DeviceNode& n) { return n.interfaceNumber == missing.interfaceNumber; });
+        EXPECT_EQ(tracker.State(), kAbsent);
+    }
+
+    // In the listing's order, and in the reverse one, one collection at a time.
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        std::vector<DeviceNode> nodes = GetParam().nodes;
+        if (reversed)
+            std::reverse(nodes.begin(), nodes.end());
+        tracker.Reset({});
+        for (const DeviceNode& n : nodes)
+            tracker.Arrived(n);
+        EXPECT_EQ(tracker.State(), kApp);
+        // Gone once the last of its own interfaces left, the vendor collection gone before or
+        // not. A path goes with all its collections, as a hidraw node does.
+        std::set<std::string> gone;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            tracker.Removed(nodes[i]);
+            gone.insert(nodes[i].path);
+            const bool ownLeft = std::any_of(nodes.begin(), nodes.end(), [&](const DeviceNode& n) {
+                return isOwnInterface(n) && gone.count(n.path) == 0;
+            });
+            EXPECT_EQ(tracker.State(), ownLeft ? kApp : kAbsent) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Family, Layouts,
+    ::testing::Values(
+        Layout{"KeyboardVendorOnMi01",
+               PID_ZEPHYK,
+               kKeyboardInterfaces,
+               {zephyk(0, "k", 0, kKeyboardUsage), zephyk(1, "v", 0, kVendorUsage)}},
+        Layout{"KeyboardVendorSecondOnMi01",
+               PID_ZEPHYK,
+               kKeyboardInterfaces,
+               {zephyk(0, "k", 0, kKeyboardUsage), zephyk(1, "c", 1, kConsumerUsage),
+                zephyk(1, "v", 2, kVendorUsage)}},
+        Layout{"KeyboardVendorBesideTheKeyboardOnMi00",
+               PID_ZEPHYK,
+               kKeyboardInterfaces,
+               {zephyk(0, "k", 1, kKeyboardUsage), zephyk(0, "v", 2, kVendorUsage),
+                zephyk(1, "c", 0, kConsumerUsage)}},
+        Layout{"KeyboardVendorOnAThirdInterface",
+               PID_ZEPHYK,
+               kKeyboardInterfaces,
+               {zephyk(0, "k", 0, kKeyboardUsage), zephyk(1, "c", 0, kConsumerUsage),
+                zephyk(2, "v", 0, kVendorUsage)}},
+        Layout{"MouseVendorOnMi01",
+               PID_HARVEX,
+               kMouseInterfaces,
+               {harvex(0, "m", 0, kMouseUsage), harvex(1, "v", 0, kVendorUsage),
+                harvex(2, "c", 1, kConsumerUsage), harvex(2, "s", 2, kSystemUsage)}},
+        Layout{"MouseVendorBesideTheConsumerControlOnMi02",
+               PID_HARVEX,
+               kMouseInterfaces,
+               {harvex(0, "m", 0, kMouseUsage), harvex(1, "k", 0, kKeyboardUsage),
+                harvex(2, "c", 1, kConsumerUsage), harvex(2, "v", 2, kVendorUsage)}},
+        // hidraw: one node for the whole interface, listed once per collection.
+        Layout{"MouseVendorOnMi02OfOneHidrawNode",
+               PID_HARVEX,
+               kMouseInterfaces,
+               {harvex(0, "/dev/hidraw1", 0, kMouseUsage), harvex(1, "/dev/hidraw2", 0, kKeyboardUsage),
+                harvex(2, "/dev/hidraw3", 1, kConsumerUsage), harvex(2, "/dev/hidraw3", 2, kVendorUsage)}}),
+    [](const ::testing::TestParamInfo<Layout>& each) { return std::string(each.param.name); });
 
 } // namespace

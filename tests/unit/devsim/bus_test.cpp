@@ -12,6 +12,7 @@ TEST_F(DevsimTest, EachCollectionIsOneSocketNamedByIdsAndUsage) {
     struct Case {
         Product product;
         std::vector<std::string> sockets;
+        MouseLayout layout = MouseLayout::VendorOnMi01;
     };
     const std::vector<Case> cases{
         {Product::Zephyk, {"1c6c_e002_00_0001_0006.sock", "1c6c_e002_01_ff00_0000.sock"}},
@@ -19,10 +20,18 @@ TEST_F(DevsimTest, EachCollectionIsOneSocketNamedByIdsAndUsage) {
         {Product::Harvex3389,
          {"1c6c_c806_00_0001_0002.sock", "1c6c_c806_01_ff00_0000.sock", "1c6c_c806_02_000c_0001.sock",
           "1c6c_c806_02_0001_0080.sock"}},
+        {Product::Jostrel,
+         {"1c6c_c802_00_0001_0002.sock", "1c6c_c802_01_0001_0006.sock", "1c6c_c802_02_000c_0001.sock",
+          "1c6c_c802_02_ff00_0000.sock"},
+         MouseLayout::VendorOnMi02},
+        // Keyboards and keypads have one layout.
+        {Product::NumPad,
+         {"1c6c_c001_00_0001_0006.sock", "1c6c_c001_01_ff00_0000.sock"},
+         MouseLayout::VendorOnMi02},
     };
     std::vector<std::string> all;
     for (const auto& c : cases) {
-        const Device& device = simulator.addDevice(c.product);
+        const Device& device = simulator.addDevice(c.product, Mode::Application, c.layout);
         EXPECT_THAT(device.socketNames(), UnorderedElementsAreArray(c.sockets));
         all.insert(all.end(), c.sockets.begin(), c.sockets.end());
     }
@@ -36,17 +45,22 @@ TEST_F(DevsimTest, EachCollectionIsOneSocketNamedByIdsAndUsage) {
 }
 
 TEST_F(DevsimTest, OnlyTheVendorCollectionAnswers) {
-    Device& device = simulator.addDevice(Product::Harvex);
-    for (const auto& name : device.socketNames()) {
-        if (name == vendorSocket(device))
-            continue;
-        Link silent(bus, name);
-        ASSERT_TRUE(silent.opened()) << name;
-        EXPECT_TRUE(sendUnanswered(silent, name, commandPacket(HIDCMD_GET_VERSION))) << name;
+    for (const MouseLayout layout : {MouseLayout::VendorOnMi01, MouseLayout::VendorOnMi02}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        Device& device =
+            simulator.addDevice(layout == MouseLayout::VendorOnMi01 ? Product::Harvex : Product::HarvexPro,
+                                Mode::Application, layout);
+        for (const auto& name : device.socketNames()) {
+            if (name == vendorSocket(device))
+                continue;
+            Link silent(bus, name);
+            ASSERT_TRUE(silent.opened()) << name;
+            EXPECT_TRUE(sendUnanswered(silent, name, commandPacket(HIDCMD_GET_VERSION))) << name;
+        }
+        Link vendor = vendorLink(device);
+        EXPECT_TRUE(vendor.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+        EXPECT_TRUE(device.protocolErrors().empty());
     }
-    Link vendor = vendorLink(device);
-    EXPECT_TRUE(vendor.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
-    EXPECT_TRUE(device.protocolErrors().empty());
 }
 
 TEST_F(DevsimTest, CustomDevicesWithTheSameIdsOnOtherInterfacesBothAnswer) {

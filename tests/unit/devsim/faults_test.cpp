@@ -220,5 +220,38 @@ TEST_F(DevsimFault, ALateVendorCollectionComesAfterTheOthersAtEveryPlugIn) {
     EXPECT_TRUE(simulator.errors().empty());
 }
 
+// A mouse whose vendor collection lies beside its consumer control needs no stand-in: the
+// interface shows its consumer control alone until the vendor collection comes, after every
+// reset too.
+TEST_F(DevsimTest, ALateVendorCollectionBesideAConsumerControlComesAlone) {
+    Device& mouse =
+        simulator.addUnpluggedDevice(Product::Harvex, Mode::Application, MouseLayout::VendorOnMi02);
+    Faults faults;
+    faults.vendorCollectionLate = std::chrono::milliseconds(300);
+    mouse.setFaults(faults);
+    const std::vector<std::string> early{"1c6c_c804_00_0001_0002.sock", "1c6c_c804_01_0001_0006.sock",
+                                         "1c6c_c804_02_000c_0001.sock"};
+    std::vector<std::string> whole = early;
+    whole.push_back("1c6c_c804_02_ff00_0000.sock");
+    for (int plug = 0; plug < 2; ++plug) {
+        SCOPED_TRACE(plug);
+        const auto pluggedAt = std::chrono::steady_clock::now();
+        if (plug == 0)
+            mouse.plugIn();
+        else
+            mouse.setMode(Mode::Application);
+        const auto firstSeen = mouse.socketNames();
+        if (std::chrono::steady_clock::now() - pluggedAt < faults.vendorCollectionLate) {
+            EXPECT_EQ(firstSeen, early);
+        }
+        ASSERT_TRUE(eventually([&] { return mouse.socketNames().size() == whole.size(); }));
+        EXPECT_EQ(socketFiles(), whole);
+        EXPECT_TRUE(vendorLink(mouse).exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+        mouse.setMode(Mode::BootLoader);
+        ASSERT_TRUE(mouse.waitForMode(Mode::BootLoader, kPatience));
+    }
+    EXPECT_TRUE(simulator.errors().empty());
+}
+
 } // namespace
 } // namespace devsim::testing

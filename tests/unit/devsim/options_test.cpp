@@ -38,6 +38,8 @@ TEST(DevsimOptions, FullCommandLine) {
                                "1",
                                "--reset-delay-ms",
                                "5",
+                               "--mouse-layout",
+                               "vendor-on-mi02",
                                "--transcript",
                                "/tmp/t.txt",
                                "--no-reply-to",
@@ -73,6 +75,7 @@ TEST(DevsimOptions, FullCommandLine) {
     EXPECT_TRUE(o.startInBootLoader);
     EXPECT_EQ(o.bootLoader, Mode::AltBootLoader);
     EXPECT_EQ(o.resetDelay, std::chrono::milliseconds(5));
+    EXPECT_EQ(o.mouseLayout, MouseLayout::VendorOnMi02);
     ASSERT_TRUE(o.faultsGiven);
     Faults expected;
     expected.noReply = true;
@@ -108,12 +111,14 @@ TEST(DevsimOptions, MistakesAreNamed) {
         {{"--bus", "/b", "--version", "1.2", "split"}, "--version"},
         {{"--bus", "/b", "--loud", "split"}, "--loud"},
         {{"--bus", "/b", "--no-reply=1", "split"}, "no value"},
+        {{"--bus", "/b", "--mouse-layout", "mi02", "harvex"}, "--mouse-layout"},
     };
     for (const auto& c : cases) {
         const auto parsed = parse(c.arguments);
         EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << parsed.error;
     }
     EXPECT_TRUE(parse({"--help"}).options.help);
+    EXPECT_EQ(parse({"--bus", "/b", "harvex"}).options.mouseLayout, MouseLayout::VendorOnMi01);
 }
 
 } // namespace
