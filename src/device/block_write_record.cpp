@@ -46,12 +46,6 @@ QString recordFolder() {
     return platform::documentsDataFolder();
 }
 
-// The record of the model's block as programs before the units' records left it: it may be
-// any unit's of the model.
-QString modelRecordPath(DeviceId device, BlockPlace place) {
-    return QStringLiteral("%1/BlockWrite_%2.rec").arg(recordFolder(), blockFileKey(device, place));
-}
-
 // A unit without a serial number is told by its write's bytes: one record per write.
 QString unitRecordPath(const DeviceUnit& unit, const RecordedBlock& block) {
     QString tag = unitFileTag(unit.serialNumber);
@@ -248,10 +242,6 @@ namespace {
 std::optional<ParsedRecord> cutRecord(const DeviceUnit& unit, BlockPlace place, std::span<const BYTE> block) {
     if (isRunning(unit.device, place))
         return std::nullopt;
-    // A record from before units were told apart may be any unit's: it cuts the block of
-    // every unit, and its repair is asked about (CutBlockRepairSerialNumber).
-    if (const std::optional<QByteArray> model = readRecord(modelRecordPath(unit.device, place)))
-        return ParsedRecord{QString::fromUtf8(*model), {}};
     if (!unit.serialNumber.isEmpty()) {
         RecordedBlock named;
         named.place = place;
@@ -290,15 +280,8 @@ std::optional<QString> CutBlockWriteNote(const DeviceUnit& unit, BlockPlace plac
     return record->note;
 }
 
-QString CutBlockRepairSerialNumber(const DeviceUnit& unit, BlockPlace place) {
-    if (QFileInfo(modelRecordPath(unit.device, place)).isFile())
-        return {};
-    return unit.serialNumber;
-}
-
 bool CutWriteAwaitsRepair(DeviceId device, BlockPlace place) {
-    return QFileInfo(modelRecordPath(device, place)).isFile() ||
-           !unnamedUnitRecordPaths(device, place).isEmpty();
+    return !unnamedUnitRecordPaths(device, place).isEmpty();
 }
 
 QString UnsavedSafetyNetText(const QString& why) {
@@ -377,7 +360,6 @@ void BlockWriteRecord::stopped() {
 
 void BlockWriteRecord::finished() {
     for (const RecordedBlock& block : m_blocks) {
-        removeRecord(modelRecordPath(m_unit.device, block.place));
         std::vector<QString> paths;
         // What the block held before this write: known to this plan, or to the write that
         // this plan's finishing command ends (a commit after the table's pieces), or what

@@ -22,6 +22,10 @@
 // (and of erased bytes) is that write's cut block; a whole block of another unit of the
 // model is not. Records and kept copies of a unit without a serial number may still meet
 // another unit that holds the same bytes: whoever restores from them asks first.
+//
+// A record named by the model's block alone ("BlockWrite_<block>.rec", left by builds from
+// before units were told apart) is not read: it may be any unit's, and taken for every unit
+// it would call whole blocks cut. Such a file is left as it is.
 
 struct BlockPlace {
     BYTE region = REGION_DATAFLASH;
@@ -81,17 +85,9 @@ bool BlockWriteWasCut(const DeviceUnit& unit, BlockPlace place, std::span<const 
 std::optional<QString> CutBlockWriteNote(const DeviceUnit& unit, BlockPlace place,
                                          std::span<const BYTE> block);
 
-// The serial number by which a cut block of the unit is repaired (the kept copy or map it is
-// rebuilt from, and whether it is asked first): the unit's own, or none where a record from
-// before units were told apart stands for the block. That record may be any unit's of the
-// model, so every unit's block is then repaired as one of a unit without a serial number:
-// from the model's copy, asked first with No as the default.
-QString CutBlockRepairSerialNumber(const DeviceUnit& unit, BlockPlace place);
-
-// Whether a cut write of the model's block by a unit without a serial number (or of any
-// unit, by a record from before units were told apart) waits for its repair: the model's
-// kept copy is then that unit's last whole block, and a unit without a serial number leaves
-// it as it is until the record ends.
+// Whether a cut write of the model's block by a unit without a serial number waits for its
+// repair: the model's kept copy is then that unit's last whole block, and a unit without a
+// serial number leaves it as it is until the record ends.
 bool CutWriteAwaitsRepair(DeviceId device, BlockPlace place);
 
 // A block the write names: what is written to it (empty: not known, as for a store that is

@@ -53,9 +53,6 @@ MacroStoreRead ReadMacroStore(CDeviceUpdate& device, UINT limit, const QString& 
                               const BlockOptions& options) {
     MacroStoreRead result;
     result.read = device.ReadKramTable(limit, result.macros, options, &result.serialNumber);
-    if (result.damaged())
-        result.serialNumber =
-            CutBlockRepairSerialNumber({device.Target(), result.serialNumber}, KRAM_TABLE_PLACE);
     if (!result.read || result.read->table == KramTableFound::None) {
         result.macros.clear();
         return result;

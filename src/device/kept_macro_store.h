@@ -30,8 +30,7 @@ struct MacroStoreRead {
     KramRead read = KramRead::failed({});
     // What the store holds; empty when it holds no table, is damaged or could not be read.
     std::vector<DeviceMacro> macros;
-    // Of the unit read (empty: it has none, or the read did not reach it); for a damaged
-    // store the one it is repaired by (CutBlockRepairSerialNumber).
+    // Of the unit read (empty: it has none, or the read did not reach it).
     QString serialNumber;
 
     bool damaged() const { return kramReadStatus(read) == KramReadStatus::Damaged; }

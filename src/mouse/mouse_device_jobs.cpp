@@ -152,9 +152,6 @@ Result<MouseRead> readMouse(CDeviceUpdate& device, const CancelCheck& cancelled,
     std::optional<QString> cutNote;
     read.table = readTable(device, cancelled, &cutNote, &read.serialNumber);
     read.tableWriteCut = cutNote.has_value();
-    read.repairSerialNumber =
-        read.tableWriteCut ? CutBlockRepairSerialNumber({device.Target(), read.serialNumber}, kTablePlace)
-                           : read.serialNumber;
     read.profileOfCutWrite = profileOfNote(cutNote);
     if (withMacros) {
         read.macros = ReadDeviceMacroList(device, device.Target(), KRAM_CAPACITY_MOUSE, keptMacroStore,

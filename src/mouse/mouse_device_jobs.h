@@ -38,12 +38,8 @@ struct MouseRead {
     // The profile that the cut write was to select at its end: the write set the active
     // profile register to 0 first, so the register no longer says.
     std::optional<int> profileOfCutWrite;
-    // Of the mouse read (empty: it has none).
+    // Of the mouse read (empty: it has none): its kept table is its own.
     QString serialNumber;
-    // The one its table is repaired as (CutBlockRepairSerialNumber): its kept table, and
-    // whether the repair is asked first. The mouse's own, or none for a cut table whose record
-    // is from before mice were told apart.
-    QString repairSerialNumber;
 };
 
 // Version, active profile, the whole table, withMacros the device macros (a whole store kept at

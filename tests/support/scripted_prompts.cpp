@@ -19,6 +19,12 @@ void ScriptedPrompts::allowMessages(bool allowed) {
     m_allowMessages = allowed;
 }
 
+void ScriptedPrompts::answerWithDefaults() {
+    std::lock_guard lock(m_mutex);
+    m_allowMessages = true;
+    m_defaultAnswers = true;
+}
+
 QStringList ScriptedPrompts::texts() const {
     std::lock_guard lock(m_mutex);
     return m_texts;
@@ -44,7 +50,25 @@ bool ScriptedPrompts::scriptDone() const {
     return m_script.empty();
 }
 
-ScriptedPrompts::Step ScriptedPrompts::next(const QString& text) {
+namespace {
+
+platform::PromptAnswer defaultAnswer(platform::PromptButtons buttons) {
+    switch (buttons) {
+    case platform::PromptButtons::YesNo:
+    case platform::PromptButtons::YesNoCancel:
+        return platform::PromptAnswer::Yes;
+    case platform::PromptButtons::YesNoDefaultNo:
+        return platform::PromptAnswer::No;
+    case platform::PromptButtons::Ok:
+    case platform::PromptButtons::OkCancel:
+        break;
+    }
+    return platform::PromptAnswer::Ok;
+}
+
+} // namespace
+
+ScriptedPrompts::Step ScriptedPrompts::next(const QString& text, platform::PromptButtons buttons) {
     std::lock_guard lock(m_mutex);
     m_texts.push_back(text);
     for (const Step& standing : m_standing) {
@@ -54,6 +78,8 @@ ScriptedPrompts::Step ScriptedPrompts::next(const QString& text) {
     if (m_script.empty()) {
         if (!m_allowMessages)
             ADD_FAILURE() << "unexpected prompt: " << text.toStdString();
+        if (m_defaultAnswers)
+            return {{}, defaultAnswer(buttons), {}};
         return {};
     }
     Step step = m_script.front();
@@ -70,7 +96,7 @@ platform::PromptAnswer ScriptedPrompts::message(const QString& text, platform::P
         std::lock_guard lock(m_mutex);
         m_buttons.push_back(buttons);
     }
-    return next(text).answer;
+    return next(text, buttons).answer;
 }
 
 QString ScriptedPrompts::openFileName(const QString& title, const QString& folder, const QString& filter) {

@@ -34,6 +34,9 @@ public:
     void expectMessage(const QString& textPart, platform::PromptAnswer answer = platform::PromptAnswer::Ok);
     void expectFileDialog(const QString& path);
     void allowMessages(bool allowed = true);
+    // Messages outside the script are allowed and get their default button, as Return gives:
+    // Yes for a Yes/No question unless it is YesNoDefaultNo, else Ok.
+    void answerWithDefaults();
     // Every message containing textPart gets answer, whenever it comes, outside the script:
     // for a question whose place among other prompts a loaded machine may change.
     void answerWhenever(const QString& textPart, platform::PromptAnswer answer);
@@ -51,7 +54,7 @@ public:
     bool openUrl(const QString& url) override;
 
 private:
-    Step next(const QString& text);
+    Step next(const QString& text, platform::PromptButtons buttons = platform::PromptButtons::Ok);
 
     mutable std::mutex m_mutex;
     std::deque<Step> m_script;
@@ -60,6 +63,7 @@ private:
     std::vector<platform::PromptButtons> m_buttons;
     std::vector<FileDialog> m_fileDialogs;
     bool m_allowMessages = false;
+    bool m_defaultAnswers = false;
 };
 
 // Installs a ScriptedPrompts for the lifetime of the object.

@@ -430,8 +430,7 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
     // else its own (reset) map; what the layer holds counts as the device's, so the page
     // sees a difference until it is written.
     const BlockPlace place = splitLayerPlace(m_nLayerIndex);
-    const QString repairedAs = CutBlockRepairSerialNumber({ApplicationId(), cut.serialNumber}, place);
-    const auto restored = KeyMapToRestore(place, SPLIT_REPROGRAM_BLOCK_SIZE, repairedAs);
+    const auto restored = KeyMapToRestore(place, SPLIT_REPROGRAM_BLOCK_SIZE, cut.serialNumber);
     if (restored)
         TakeLoadedBlock(
             SplitReprogramBlock::decode(std::span<const BYTE, SPLIT_REPROGRAM_BLOCK_SIZE>(*restored)), false);
@@ -439,10 +438,10 @@ void CDorlaniteDlg::OfferOwnKeyMap(const SplitLayer& cut) {
     m_blocks.device = read;
     const QString text = CutKeyMapText(QStringLiteral("keyboard"));
     qCWarning(lcDorlanite) << text << "layer" << m_nLayerIndex + 1;
-    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(repairedAs);
+    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(cut.serialNumber);
     const QString question =
         anotherUnits ? QStringLiteral("\n\nWrite the key map shown here to layer %1 now? It is ") +
-                           RestoredKeyMapOrigin(place, SPLIT_REPROGRAM_BLOCK_SIZE, repairedAs,
+                           RestoredKeyMapOrigin(place, SPLIT_REPROGRAM_BLOCK_SIZE, cut.serialNumber,
                                                 QStringLiteral("the layer of a keyboard of this model"),
                                                 QStringLiteral("keyboard"))
                      : QStringLiteral("\n\nWrite the key map shown here to layer %1 now?");

@@ -820,20 +820,19 @@ void FullKeyboardPage::OfferOwnKeyMap(const KeyMapLoad& cut) {
     // The page shows the map the cut write was writing, or the last whole one; without
     // either the keys show their own faces. What the keyboard holds stays the device's
     // block, so the page sees a difference until it is written.
-    const QString repairedAs =
-        CutBlockRepairSerialNumber({ApplicationId(), cut.read.serialNumber}, kKeyMapPlace);
-    const auto restored = KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, repairedAs);
+    const QString& serialNumber = cut.read.serialNumber;
+    const auto restored = KeyMapToRestore(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, serialNumber);
     if (restored) {
         m_blocks.working =
             FullReprogramBlock::decode(std::span<const BYTE, FULL_REPROGRAM_BLOCK_SIZE>(*restored));
         m_recordCount = AcceptedRecordCount(m_blocks.working);
         RefreshKeys(m_blocks.working, false);
     }
-    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(repairedAs);
+    const bool anotherUnits = restored && RestoreMayBeAnotherUnits(serialNumber);
     const QString question =
         anotherUnits
             ? QStringLiteral("\n\nWrite the key map shown here to the keyboard now? It is ") +
-                  RestoredKeyMapOrigin(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, repairedAs,
+                  RestoredKeyMapOrigin(kKeyMapPlace, FULL_REPROGRAM_BLOCK_SIZE, serialNumber,
                                        QStringLiteral("a keyboard of this model"), QStringLiteral("keyboard"))
             : QStringLiteral("\n\nWrite the key map shown here to the keyboard now?");
     if (platform::prompts().message(text + question, RestoreQuestionButtons(anotherUnits),

@@ -455,8 +455,6 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
     bool shownCut = false;
     // The first layer rebuilt from a map the page holds: the question names where it comes from.
     std::optional<BlockPlace> restoredPlace;
-    QString restoredAs;
-    bool restoreMayBeAnotherUnits = false;
     for (std::size_t each = 0; each < model.layerCount; ++each) {
         const KeypadBlockImage image = result.layers[each].encode();
         const BlockPlace place = keypadLayerPlace(m_kind, each);
@@ -470,28 +468,24 @@ bool KeypadPage::ApplyLoad(const LoadResult& result) {
         shownCut = shownCut || each == layer;
         // A cut layer is rebuilt from what the page was writing or from its last whole map;
         // only a layer never written whole gets the empty map.
-        const QString repairedAs = CutBlockRepairSerialNumber({ApplicationId(), serialNumber}, place);
-        const auto restored = KeyMapToRestore(place, KEYPAD_REPROGRAM_BLOCK_SIZE, repairedAs);
+        const auto restored = KeyMapToRestore(place, KEYPAD_REPROGRAM_BLOCK_SIZE, serialNumber);
         m_layerBlocks[each] =
             restored
                 ? KeypadReprogramBlock::decode(std::span<const BYTE, KEYPAD_REPROGRAM_BLOCK_SIZE>(*restored))
                 : emptyKeypadBlock(m_kind);
         m_restoreWanted = m_restoreWanted || restored.has_value();
-        if (restored && !restoredPlace) {
+        if (restored && !restoredPlace)
             restoredPlace = place;
-            restoredAs = repairedAs;
-        }
-        restoreMayBeAnotherUnits = restoreMayBeAnotherUnits || RestoreMayBeAnotherUnits(repairedAs);
     }
     if (m_foundCutKeyMap) {
         const QString text = CutKeyMapText(QStringLiteral("keypad"));
         qCWarning(lcKeypadPage) << text;
         // A keypad without a serial number is told from another of its model only by its
         // bytes: what the page restores may be another keypad's, and waits for the user.
-        m_restoreAsked = m_restoreWanted && restoreMayBeAnotherUnits;
+        m_restoreAsked = m_restoreWanted && RestoreMayBeAnotherUnits(serialNumber);
         if (m_restoreAsked) {
             const QString origin =
-                RestoredKeyMapOrigin(*restoredPlace, KEYPAD_REPROGRAM_BLOCK_SIZE, restoredAs,
+                RestoredKeyMapOrigin(*restoredPlace, KEYPAD_REPROGRAM_BLOCK_SIZE, serialNumber,
                                      QStringLiteral("a keypad of this model"), QStringLiteral("keypad"));
             platform::PostCall(this, [this, text, origin, read = result.layers, load = m_loadCount] {
                 // A later load (another keypad) asks for itself.

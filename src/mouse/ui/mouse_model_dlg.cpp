@@ -541,7 +541,7 @@ bool MouseModelDlg::RefreshTakesDpiStage() const {
 
 std::optional<ProfileTable> MouseModelDlg::KeptForWrites() const {
     // A mouse without a serial number is told from another of its model only by its table.
-    if (m_repairSerialNumber.isEmpty() && (m_restoreAsked || m_restoreDeclined))
+    if (m_unitSerialNumber.isEmpty() && (m_restoreAsked || m_restoreDeclined))
         return std::nullopt;
     return m_table;
 }
@@ -609,13 +609,17 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
             (read.serialNumber != m_unitSerialNumber ||
              (read.serialNumber.isEmpty() && (arrived || (whole && m_table && table != *m_table))));
         m_unitSerialNumber = read.serialNumber;
-        m_repairSerialNumber = read.repairSerialNumber;
         // Another mouse of the model with a serial number has a kept table of its own.
-        UseKeptTable(read.repairSerialNumber);
+        if (const QString path = unitFilePath(keptProfileTablePath(DataFolder(), HID_VID, m_params.productId),
+                                              read.serialNumber);
+            path != m_keptTablePath) {
+            m_keptTablePath = path;
+            m_table = loadKeptProfileTable(path);
+        }
         const WriteBase base = writeBaseFor(table, m_table, read.tableWriteCut);
         // Without a serial number the kept table may be another mouse's, unless the mouse has
         // stayed since it was read whole: the user decides, once for the connection.
-        const bool mayBeAnother = base.restored && m_table && read.repairSerialNumber.isEmpty() &&
+        const bool mayBeAnother = base.restored && m_table && read.serialNumber.isEmpty() &&
                                   (arrived || m_readsDone == 0 || m_restoreAsked || m_restoreDeclined);
         ask = mayBeAnother && !m_restoreAsked && !m_restoreDeclined;
         if (ask) {
@@ -678,16 +682,12 @@ void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
 }
 
 void MouseModelDlg::AskToRestore() {
-    const QString why = m_unitSerialNumber.isEmpty()
-                            ? tr("The mouse has no serial number")
-                            : tr("The record of that write does not say which mouse of this model it was");
     const bool yes =
         platform::prompts().message(
-            tr("The mouse's settings are damaged; a write may have been cut short. %1, so the profiles and "
-               "owner id this program last read whole from a mouse of this model may be another mouse's. "
-               "Write them to this mouse in their place?\n\nWith No, the mouse keeps what it holds and is "
-               "shown as it is.")
-                .arg(why),
+            tr("The mouse's settings are damaged; a write may have been cut short. The mouse has no serial "
+               "number, so the profiles and owner id this program last read whole from a mouse of this "
+               "model may be another mouse's. Write them to this mouse in their place?\n\nWith No, the "
+               "mouse keeps what it holds and is shown as it is."),
             platform::PromptButtons::YesNoDefaultNo,
             platform::PromptIcon::Warning) == platform::PromptAnswer::Yes;
     // The mouse went away meanwhile: its answer is for the next read of the one that comes.
@@ -894,18 +894,7 @@ std::optional<DeviceId> MouseModelDlg::KeptOwner() const {
     return m_table->ownerId();
 }
 
-void MouseModelDlg::UseKeptTable(const QString& serialNumber) {
-    if (const QString path =
-            unitFilePath(keptProfileTablePath(DataFolder(), HID_VID, m_params.productId), serialNumber);
-        path != m_keptTablePath) {
-        m_keptTablePath = path;
-        m_table = loadKeptProfileTable(path);
-    }
-}
-
 void MouseModelDlg::KeepTable(const ProfileTable& table) {
-    // A table repaired as another's (from the model's kept one) is kept as the mouse's own.
-    UseKeptTable(m_unitSerialNumber);
     if (m_table == table)
         return;
     // The model's kept table stays the last whole one of a mouse without a serial number whose

@@ -179,8 +179,6 @@ private:
     void OnBnClickedDefault();
     void ResetDesktopValues();
     void FinishWrite(const ::Result<MouseWritten, MouseWriteFault>& outcome);
-    // The kept table is the one of the mouse with that serial number (empty: the model's).
-    void UseKeptTable(const QString& serialNumber);
     void KeepTable(const ProfileTable& table);
     void EnableDeviceControls(bool enable);
     void MarkProfileButtons();
@@ -226,10 +224,8 @@ private:
     int m_userChangesAtJob = 0;
     std::optional<ProfileTable> m_table;
     QString m_keptTablePath;
-    // The serial number of the mouse read last (empty: it has none), and the one its table is
-    // repaired as (MouseRead::repairSerialNumber).
+    // The serial number of the mouse read last (empty: it has none).
     QString m_unitSerialNumber;
-    QString m_repairSerialNumber;
     int m_damagedReads = 0;
     // Set while a read's result is taken into the pages (IsBusy).
     bool m_takingRead = false;

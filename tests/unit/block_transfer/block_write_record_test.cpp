@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -352,60 +353,63 @@ TEST_F(BlockWriteRecordTest, AWholeWriteOfTheBytesTheBlockHeldLeavesNoRecord) {
         QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}).isEmpty());
 }
 
-// A record from before units were told apart stands for every unit of its model, until a
-// whole write of the block.
-TEST_F(BlockWriteRecordTest, ARecordWithoutItsUnitStandsForEveryUnitOfTheModel) {
-    const QString path = QStringLiteral("%1/BlockWrite_%2.rec")
-                             .arg(platform::documentsDataFolder(), blockFileKey(kZephyk, kKeyMap));
-    ASSERT_TRUE(platform::saveFileWhole(path, QByteArrayLiteral("activeProfile=3")).isEmpty());
-    devsim::Device& device = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
-    device.setSerialNumber("S9");
-    device.plugIn();
-    EXPECT_EQ(cutNoteOf(device, kKeyMap), QStringLiteral("activeProfile=3"));
-    EXPECT_TRUE(BlockWriteWasCut({kZephyk, {}}, kKeyMap, pattern(kKeyMapSize, 1)));
-    ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 2)));
-    EXPECT_FALSE(cut(device));
-    EXPECT_FALSE(QFile::exists(path));
-}
-
-// A record of the older naming may be any unit's: every unit's block is cut by it and
-// repaired as one of a unit without a serial number.
-TEST_F(BlockWriteRecordTest, ABlockCutByARecordOfTheOlderNamingIsRepairedAsWithoutASerialNumber) {
-    const BlockPlace place{REGION_DATAFLASH, 0x4000};
-    const std::vector<BYTE> block{9, 9, 9, 9};
-    enum class Record { None, Own, OlderNaming };
+// A record of the older naming (the model's block alone, no unit fields) is not read: it cuts
+// no unit's block, whatever the block holds, holds back no kept copy, and is left as it is by a
+// whole write of the block; a unit's own record beside it still cuts that unit's block.
+TEST_F(BlockWriteRecordTest, ARecordOfTheOlderNamingCutsNoBlockOfAnyUnit) {
+    const QString older = QStringLiteral("%1/BlockWrite_%2.rec")
+                              .arg(platform::documentsDataFolder(), blockFileKey(kZephyk, kKeyMap));
     struct Case {
         const char* what;
-        Record record;
         std::string serial;
-        bool cut;
-        std::string repairedAs;
+        std::vector<BYTE> block;
+        bool ownRecord;
     };
+    const std::vector<BYTE> whole = pattern(kKeyMapSize, 1);
+    std::vector<BYTE> halfErased = whole;
+    std::fill(halfErased.begin() + kKeyMapSize / 2, halfErased.end(), BYTE{0xFF});
     const Case cases[] = {
-        {"no record", Record::None, "S1", false, "S1"},
-        {"the unit's own record", Record::Own, "S1", true, "S1"},
-        {"older naming, a unit with a serial number", Record::OlderNaming, "S1", true, ""},
-        {"older naming, a unit without one", Record::OlderNaming, "", true, ""},
+        {"a whole block, a unit with a serial number", "S1", whole, false},
+        {"a whole block, a unit without one", "", whole, false},
+        {"half erased, a unit with a serial number", "S1", halfErased, false},
+        {"half erased, a unit without one", "", halfErased, false},
+        {"erased, a unit without one", "", std::vector<BYTE>(kKeyMapSize, 0xFF), false},
+        {"the unit's own record beside it", "S1", whole, true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
+        ASSERT_TRUE(platform::saveFileWhole(older, QByteArrayLiteral("activeProfile=3\n")).isEmpty());
         const DeviceUnit unit{kZephyk, QString::fromStdString(each.serial)};
-        if (each.record == Record::OlderNaming) {
-            ASSERT_TRUE(platform::saveFileWhole(
-                            QStringLiteral("%1/BlockWrite_%2.rec")
-                                .arg(platform::documentsDataFolder(), blockFileKey(kZephyk, place)),
-                            QByteArrayLiteral("cut"))
-                            .isEmpty());
-        } else if (each.record == Record::Own) {
-            BlockWriteRecord record(unit, {RecordedBlock{place, {}, false, {1, 2, 3, 4}, true, {}}}, {});
+        if (each.ownRecord) {
+            BlockWriteRecord record(unit,
+                                    {RecordedBlock{kKeyMap, {}, false, pattern(kKeyMapSize, 2), true, {}}},
+                                    QStringLiteral("own"));
             record.started();
             record.stopped();
         }
-        EXPECT_EQ(BlockWriteWasCut(unit, place, block), each.cut);
-        EXPECT_EQ(CutBlockRepairSerialNumber(unit, place), QString::fromStdString(each.repairedAs));
+        EXPECT_EQ(CutBlockWriteNote(unit, kKeyMap, each.block),
+                  each.ownRecord ? std::optional<QString>(QStringLiteral("own")) : std::nullopt);
+        EXPECT_FALSE(CutWriteAwaitsRepair(kZephyk, kKeyMap));
+        EXPECT_TRUE(QFile::exists(older));
         for (const QString& name :
              QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}))
             QFile::remove(QDir(platform::documentsDataFolder()).filePath(name));
+    }
+
+    // A whole write of the block, by a unit with a serial number and by one without, leaves it.
+    for (const std::string serial : {"S9", ""}) {
+        SCOPED_TRACE(serial);
+        ASSERT_TRUE(platform::saveFileWhole(older, QByteArrayLiteral("\n")).isEmpty());
+        devsim::Device& device = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+        device.setSerialNumber(serial);
+        device.plugIn();
+        EXPECT_FALSE(cut(device));
+        ASSERT_TRUE(WriteBlock(kZephyk, FULL_REPROGRAM_SEQUENCE, pattern(kKeyMapSize, 2)));
+        EXPECT_FALSE(cut(device));
+        EXPECT_EQ(QDir(platform::documentsDataFolder()).entryList({QStringLiteral("BlockWrite_*.rec")}),
+                  QStringList{QFileInfo(older).fileName()});
+        device.unplug();
+        QFile::remove(older);
     }
 }
 

@@ -81,36 +81,37 @@ TEST_F(KeptMacroStore, AnythingButAWholeStoreIsNoKeptStore) {
     EXPECT_FALSE(keepMacroStore(path(), macros));
 }
 
-// A record of the older naming may be any unit's: a store it calls damaged is repaired as
-// one of a unit without a serial number (the model's kept store, asked with No as the
-// default); a store read whole keeps the unit's own.
-TEST(KeptMacroStoreRead, AStoreCutByARecordOfTheOlderNamingIsRepairedAsWithoutASerialNumber) {
-    firmwaretest::Bench bench;
-    devsim::Device& zephyk = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
-    zephyk.setSerialNumber("Z1");
-    const std::vector<DeviceMacro> macros = {named("Alpha", 3)};
+// A record of the older naming (the model's block alone, no unit fields) is not read: a whole
+// store under it is read whole, with a serial number and without, and kept as the unit's.
+TEST(KeptMacroStoreRead, AWholeStoreUnderARecordOfTheOlderNamingIsReadWholeAndKept) {
+    const DeviceId id = makeDeviceId(HID_VID, PID_ZEPHYK);
+    const QString record = QStringLiteral("%1/BlockWrite_%2.rec")
+                               .arg(platform::documentsDataFolder(), blockFileKey(id, KRAM_TABLE_PLACE));
+    const std::vector<DeviceMacro> macros = {named("Alpha", 3), named("Beta", 7)};
     std::vector<BYTE> store(KRAM_MAGIC_SIZE);
     platform::putU32(store, 0, KRAM_MAGIC);
     const std::vector<BYTE> image = buildKramImage(macros);
     store.insert(store.end(), image.begin(), image.end());
-    zephyk.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, store);
-    zephyk.plugIn();
-    const DeviceId id = makeDeviceId(HID_VID, PID_ZEPHYK);
-    CDeviceUpdate device;
-    device.SetTarget(id);
+    for (const char* serial : {"Z1", ""}) {
+        SCOPED_TRACE(serial);
+        QTemporaryDir kept;
+        const QString keptPath = keptMacroStorePath(kept.path(), id);
+        ASSERT_TRUE(platform::saveFileWhole(record, QByteArrayLiteral("\n")).isEmpty());
+        firmwaretest::Bench bench;
+        devsim::Device& zephyk = bench.simulator().addUnpluggedDevice(devsim::Product::Zephyk);
+        zephyk.setSerialNumber(serial);
+        zephyk.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, store);
+        zephyk.plugIn();
+        CDeviceUpdate device;
+        device.SetTarget(id);
 
-    const MacroStoreRead whole = ReadMacroStore(device, KRAM_CAPACITY_KEYBOARD, {});
-    EXPECT_FALSE(whole.damaged());
-    EXPECT_EQ(whole.serialNumber, QStringLiteral("Z1"));
-
-    const QString record = QStringLiteral("%1/BlockWrite_%2.rec")
-                               .arg(platform::documentsDataFolder(), blockFileKey(id, KRAM_TABLE_PLACE));
-    ASSERT_TRUE(platform::saveFileWhole(record, QByteArrayLiteral("\n")).isEmpty());
-    const MacroStoreRead cut = ReadMacroStore(device, KRAM_CAPACITY_KEYBOARD, {});
-    EXPECT_TRUE(cut.damaged());
-    EXPECT_TRUE(cut.serialNumber.isEmpty());
-    EXPECT_EQ(MacroStoreRestoreButtons(cut.serialNumber), platform::PromptButtons::YesNoDefaultNo);
-    QFile::remove(record);
+        const MacroStoreRead read = ReadMacroStore(device, KRAM_CAPACITY_KEYBOARD, keptPath);
+        EXPECT_FALSE(read.damaged());
+        EXPECT_EQ(read.macros, macros);
+        EXPECT_EQ(read.serialNumber, QString::fromLatin1(serial));
+        EXPECT_EQ(loadKeptMacroStore(unitFilePath(keptPath, read.serialNumber)), macros);
+        QFile::remove(record);
+    }
 }
 
 class HeldDeviceMacros : public testing::Test {
