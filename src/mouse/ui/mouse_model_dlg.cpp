@@ -564,8 +564,9 @@ void MouseModelDlg::OnBnClickedReadData() {
 
 void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     if (!result) {
-        // Unplugged meanwhile: the link change tells the user.
-        if (!IsConnected())
+        // Unplugged meanwhile: the link change tells the user. A mouse that may not be opened
+        // is told what to do about it.
+        if (!IsConnected() || TellRequestRefused())
             return;
         platform::prompts().message(platform::loadUiString(241), platform::PromptButtons::Ok,
                                     platform::PromptIcon::Warning);
@@ -933,8 +934,9 @@ void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
         m_applyHeld = true;
     std::erase(m_deferred, m_params.commands.apply);
     std::erase(m_deferred, static_cast<UINT>(IDC_MOUSE_APPLYSTATE));
-    platform::prompts().message(outcome.message(), platform::PromptButtons::Ok,
-                                platform::PromptIcon::Warning);
+    if (!TellRequestRefused())
+        platform::prompts().message(outcome.message(), platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Warning);
 }
 
 void MouseModelDlg::MarkProfileButtons() {
@@ -968,8 +970,9 @@ void MouseModelDlg::OnBnClickedLoad() {
         [this](std::pair<::Result<LoadedProfile>, std::optional<DWORD>> job) {
             const ::Result<LoadedProfile>& read = job.first;
             if (!read) {
-                platform::prompts().message(tr("The profile could not be read: %1").arg(read.message()),
-                                            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+                if (!TellRequestRefused())
+                    platform::prompts().message(tr("The profile could not be read: %1").arg(read.message()),
+                                                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
                 RunDeferred();
                 return;
             }
