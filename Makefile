@@ -9,8 +9,9 @@ setup:
 build/build.ninja: | setup
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVARN_BUILD_TESTS=OFF
 
+# The whole build: the program, the simulator and what `cmake --install build` puts in place.
 run: setup build/build.ninja
-	cmake --build build -j $(JOBS) --target tolvarn-control-center tolvarn-devsim
+	cmake --build build -j $(JOBS)
 	./build/tolvarn-control-center $(ARGS)
 
 build-test/build.ninja: | setup

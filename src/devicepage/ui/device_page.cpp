@@ -2,6 +2,7 @@
 
 #include "controls/skin_faces.h"
 #include "device/hid_transport.h"
+#include "device/ui/open_refused.h"
 #include "device/ui/update_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/data_folder.h"
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
-#include <string>
 
 #include <QEvent>
 #include <QLoggingCategory>
@@ -34,15 +33,11 @@ QString DevicePage::OpenRefusedText() const {
 }
 
 bool DevicePage::TellOpenRefused() {
-    const std::optional<HidOpenRefusal> refusal = LastHidOpenRefusal(m_applicationId);
-    if (!refusal)
-        return false;
-    // Pages live on the user-interface thread alone.
-    static std::set<std::string> toldNodes;
-    if (toldNodes.insert(refusal->path).second)
-        platform::prompts().message(refusal->message, platform::PromptButtons::Ok,
-                                    platform::PromptIcon::Warning);
-    return true;
+    return tellOpenRefused(m_applicationId, false);
+}
+
+bool DevicePage::TellRequestRefused(const QString& outcome) {
+    return tellOpenRefused(m_applicationId, true, outcome);
 }
 
 struct DevicePage::WorkerSlot {
@@ -190,8 +185,9 @@ void DevicePage::TakeMacroStoreRead(MacroStoreRead read, MacroStoreShape shape) 
             if (!written) {
                 // Told; the next read that finds the store damaged offers it again.
                 m_macroStoreTold = false;
-                platform::prompts().message(written.message, platform::PromptButtons::Ok,
-                                            platform::PromptIcon::Error);
+                if (!TellRequestRefused())
+                    platform::prompts().message(written.message, platform::PromptButtons::Ok,
+                                                platform::PromptIcon::Error);
                 return;
             }
             TakeDeviceMacros(macros);

@@ -137,6 +137,9 @@ public:
     // Tells OpenRefusedText, once for each device node in a run; true while the device
     // cannot be opened (also when it was told before), so that a page says nothing else.
     bool TellOpenRefused();
+    // The same for a read or write the user asked for: after the first time, one sentence
+    // that begins with outcome (by default: nothing was read or written) tells it again.
+    bool TellRequestRefused(const QString& outcome = {});
 
     // ---- Firmware information and update.
     // The fields CUpdate reads and writes; the check fills the address and path.

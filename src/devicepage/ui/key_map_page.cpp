@@ -139,7 +139,8 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
         taken();
     if (!result) {
         m_afterWritten.clear();
-        ShowKeyMapWriteFailure(result);
+        if (!TellRequestRefused())
+            ShowKeyMapWriteFailure(result);
     }
     const std::optional<int> next = m_apply.Finished(result.ok());
     OnKeyMapWriteEnded(result);

@@ -288,15 +288,17 @@ void CDorlaniteDlg::ReadDeviceState(bool readLayerAfter) {
         return state;
     };
     // Before a layer read it counts as part of it: the layer shown is not the keyboard's yet.
+    // A keyboard that may not be opened was told so; its layer is not read after it.
     if (readLayerAfter && StartKeyMapRead(work, [this](const SplitDeviceState& state) {
             TakeDeviceState(state);
-            OnLayerButton(IDC_LAYER1);
+            if (OpenRefusedText().isEmpty())
+                OnLayerButton(IDC_LAYER1);
             return true;
         }))
         return;
     RunDeviceJob(kInfoWorker, work, [this, readLayerAfter](const SplitDeviceState& state) {
         TakeDeviceState(state);
-        if (readLayerAfter)
+        if (readLayerAfter && OpenRefusedText().isEmpty())
             platform::PostCommand(this, IDC_LAYER1);
     });
 }
@@ -375,7 +377,8 @@ void CDorlaniteDlg::OnRead() {
             // read before the page wrote it is out of date.
             bool taken = false;
             if (!read.ok()) {
-                showMessage(read.message());
+                if (!TellRequestRefused())
+                    showMessage(read.message());
             } else if (KeyMapWritesStarted() != writesBefore) {
                 taken = true;
             } else if (read->writeCut || IsCutKeyMapBlock(read->image, SPLIT_KEYMAP_LAYOUT)) {

@@ -776,15 +776,15 @@ void FullKeyboardPage::OnApply() {
         // An edit that cannot be written is not kept: the page shows what it did before it,
         // and the read, when it comes, the keyboard's own map.
         ShowKeysBeforeRead();
-        const QString asBefore = tr("The page shows the key map as it was before.");
         // No read comes while the keyboard may not be opened: the user is told why instead.
-        const QString refused = OpenRefusedText();
+        if (TellRequestRefused(tr("Nothing was written to the keyboard, and the page shows its key map as it "
+                                  "was before")))
+            return;
+        const QString asBefore = tr("The page shows the key map as it was before.");
         QString text = tr("The key map has not been read from the keyboard yet, so nothing was written to "
                           "it. %1 It is read again shortly; then try once more.")
                            .arg(asBefore);
-        if (!refused.isEmpty())
-            text = tr("Nothing was written to the keyboard. %1 %2").arg(asBefore, refused);
-        else if (m_versionZero)
+        if (m_versionZero)
             text =
                 tr("The keyboard reports firmware version 0.00, so its key map is not read and nothing was "
                    "written to it. %1")

@@ -597,6 +597,10 @@ bool KeypadPage::RefuseWriteBeforeRead() {
     ResetRemap();
     RefreshKeys(false);
     ShowLayout();
+    // No read comes while the keypad may not be opened.
+    if (TellRequestRefused(QStringLiteral(
+            "Nothing was written to the keypad, and the page shows its key map as it was before")))
+        return true;
     const QString asBefore = QStringLiteral("The page shows the key map as it was before.");
     // A keypad that answers version 0 is not read at all.
     const QString text =

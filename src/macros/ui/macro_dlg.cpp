@@ -4,6 +4,7 @@
 #include "controls/ui/gdip_button.h"
 #include "controls/ui/text_progress_ctrl.h"
 #include "device/kept_macro_store.h"
+#include "device/ui/open_refused.h"
 #include "macros/macro_file.h"
 #include "macros/macro_list.h"
 #include "macros/macro_strings.h"
@@ -264,7 +265,7 @@ void CMacroDlg::ReadDeviceStore() {
     KramRead read = KramRead::failed({});
     RunOffThread([this, &read] { read = m_store->Read(); });
     const QString words = kramReadWords(read);
-    if (words.isEmpty())
+    if (words.isEmpty() || (!read && tellOpenRefused(m_DeviceUpdate.Target(), true)))
         return;
     const std::optional<std::vector<DeviceMacro>> kept =
         m_store->IsDamaged() ? loadKeptMacroStore(m_store->KeptPath()) : std::nullopt;
@@ -450,8 +451,9 @@ void CMacroDlg::OnDeleteDevice() {
         if (!StoreRead()) {
             // Writing now would put this list in place of a store nobody has seen.
             BlockResult refused = m_store != nullptr ? m_store->SendToDevice() : BlockResult{};
-            platform::prompts().message(refused.message, platform::PromptButtons::Ok,
-                                        platform::PromptIcon::Warning);
+            if (!tellOpenRefused(m_DeviceUpdate.Target(), true))
+                platform::prompts().message(refused.message, platform::PromptButtons::Ok,
+                                            platform::PromptIcon::Warning);
         } else {
             const QString question =
                 QStringLiteral("%1 %2").arg(DeviceMacroName(theDeviceMacros[static_cast<std::size_t>(row)]),
@@ -480,7 +482,8 @@ bool CMacroDlg::SendToDevice(bool userDeleted) {
         m_hold->Written();
         return true;
     }
-    platform::prompts().message(result.message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+    if (!tellOpenRefused(m_DeviceUpdate.Target(), true))
+        platform::prompts().message(result.message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
     return false;
 }
 

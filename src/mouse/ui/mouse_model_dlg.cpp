@@ -568,8 +568,9 @@ void MouseModelDlg::OnBnClickedReadData() {
 
 void MouseModelDlg::ApplyRead(const ::Result<MouseRead>& result) {
     if (!result) {
-        // Unplugged meanwhile: the link change tells the user.
-        if (!IsConnected())
+        // Unplugged meanwhile: the link change tells the user. A mouse that may not be opened
+        // is told what to do about it.
+        if (!IsConnected() || TellRequestRefused())
             return;
         platform::prompts().message(platform::loadUiString(241), platform::PromptButtons::Ok,
                                     platform::PromptIcon::Warning);
@@ -926,8 +927,9 @@ void MouseModelDlg::FinishWrite(const MouseWriteOutcome& outcome) {
         m_applyHeld = true;
     std::erase(m_deferred, m_params.commands.apply);
     std::erase(m_deferred, static_cast<UINT>(IDC_MOUSE_APPLYSTATE));
-    platform::prompts().message(outcome.message(), platform::PromptButtons::Ok,
-                                platform::PromptIcon::Warning);
+    if (!TellRequestRefused())
+        platform::prompts().message(outcome.message(), platform::PromptButtons::Ok,
+                                    platform::PromptIcon::Warning);
 }
 
 void MouseModelDlg::MarkProfileButtons() {
@@ -961,8 +963,9 @@ void MouseModelDlg::OnBnClickedLoad() {
         [this](std::pair<::Result<LoadedProfile>, std::optional<DWORD>> job) {
             const ::Result<LoadedProfile>& read = job.first;
             if (!read) {
-                platform::prompts().message(tr("The profile could not be read: %1").arg(read.message()),
-                                            platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+                if (!TellRequestRefused())
+                    platform::prompts().message(tr("The profile could not be read: %1").arg(read.message()),
+                                                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
                 RunDeferred();
                 return;
             }

@@ -102,5 +102,42 @@ TEST_F(KeyboardOpenRefusedTest, ThePageNamesTheNodeAndTheRuleOnceAndPromisesNoRe
     EXPECT_FALSE(look.isActive());
 }
 
+// After the box, every refused APPLY says in one sentence why nothing was written, with the
+// node but without the rule again.
+TEST_F(KeyboardOpenRefusedTest, ALaterRefusedWriteSaysOneSentenceNotTheWholeBox) {
+    bench.simulator().addDevice(Product::Zephyk);
+    const std::string node = refuseAccess(0x1C6C, 0xE002);
+    ASSERT_FALSE(node.empty());
+    FullKeyboardPage& shown = openPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toldAbout(node).isEmpty(); }, kPatienceMs));
+    ASSERT_TRUE(waitForRefusedOpens(shown, 1));
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const qsizetype before = prompts->texts().size();
+        platform::SendCommand(&shown, shown.Settings().idApply);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->texts().size() > before; }, kPatienceMs));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompts->texts().size(), before + 1);
+        const QString said = prompts->texts().last();
+        EXPECT_FALSE(said.contains(kSaveRule)) << said.toStdString();
+        EXPECT_FALSE(said.contains(kReload)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("Nothing was written to the keyboard")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("%1 cannot be opened").arg(QString::fromStdString(node))))
+            << said.toStdString();
+        // One sentence: its only full stop ends it (the node's name aside).
+        QString words = said;
+        words.remove(QString::fromStdString(node));
+        EXPECT_EQ(words.count(QLatin1Char('.')), 1) << said.toStdString();
+        EXPECT_TRUE(words.endsWith(QLatin1Char('.'))) << said.toStdString();
+    }
+    // The box with the rule came once.
+    int boxes = 0;
+    for (const QString& text : prompts->texts())
+        boxes += text.contains(kSaveRule) ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+}
+
 } // namespace
 } // namespace kbtest

@@ -32,5 +32,36 @@ TEST_F(KeypadPageTest, AKeypadTheUserMayNotOpenIsToldOnceWithTheNodeAndTheRule) 
     closePage();
 }
 
+// APPLY to a keypad that may not be opened, once the box was told: one sentence, without the
+// rule, each time.
+TEST_F(KeypadPageTest, ARefusedApplyAfterTheBoxSaysOneSentence) {
+    plug(KeypadKind::NumPad);
+    const testsupport::DeviceWithoutAccess refused(0x1C6C, 0xC001);
+    ASSERT_FALSE(refused.vendorNode().empty());
+    DeviceWatcher::Instance().Poll();
+    const QString node = QString::fromStdString(refused.vendorNode());
+    prompts->expectMessage(node);
+    KeypadPage& keypad = open(KeypadKind::NumPad, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->scriptDone(); }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keypad.IsBusy(); }, kPatienceMs));
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        prompts->expectMessage(QStringLiteral("%1 cannot be opened").arg(node));
+        platform::SendCommand(&keypad, KeypadPage::IDC_APPLY);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->scriptDone(); }, kPatienceMs));
+        const QString said = prompts->texts().last();
+        EXPECT_FALSE(said.contains(QLatin1String("udevadm"))) << said.toStdString();
+        EXPECT_TRUE(said.startsWith(QLatin1String("Nothing was written to the keypad")))
+            << said.toStdString();
+        QString words = said;
+        words.remove(node);
+        EXPECT_EQ(words.count(QLatin1Char('.')), 1) << said.toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts->texts().size(), 3);
+    closePage();
+}
+
 } // namespace
 } // namespace keypadtest
