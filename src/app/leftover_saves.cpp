@@ -1,6 +1,7 @@
 #include "app/leftover_saves.h"
 
 #include "app/hub_log.h"
+#include "macros/macro_file.h"
 #include "platform/data_folder.h"
 #include "platform/profile_settings.h"
 #include "platform/safe_file.h"
@@ -16,7 +17,7 @@ bool IsOwnDataFileName(const QString& name) {
         "^(BlockWrite_[0-9A-F]{4}_[0-9A-F]{4}_[0-9A-F]{2}_[0-9A-F]{8}(_[NS][0-9A-F]{16})?\\.rec|"
         "KeptBlock_[0-9A-F]{4}_[0-9A-F]{4}_[0-9A-F]{2}_[0-9A-F]{8}(_S[0-9A-F]{16})?\\.bin|"
         "(MouseProfileTable|MacroStore)_[0-9A-F]{4}_[0-9A-F]{4}(_S[0-9A-F]{16})?\\.bin)$"));
-    return own.match(name).hasMatch();
+    return name == QLatin1String(kMacroFileName) || own.match(name).hasMatch();
 }
 
 void RemoveLeftoverSaves(const timespec& start) {
@@ -32,6 +33,12 @@ void RemoveLeftoverSaves(const timespec& start) {
             file.path(), [&name](const QString& own) { return own == name; }, start);
     }
     removed += platform::removeLeftoverSaves(platform::documentsDataFolder(), IsOwnDataFileName, start);
+    // The macro file the person chose, wherever it is.
+    const QFileInfo macros(RememberedMacroFile());
+    const QString macroName = macros.fileName();
+    if (!macroName.isEmpty())
+        removed += platform::removeLeftoverSaves(
+            macros.absolutePath(), [&macroName](const QString& own) { return own == macroName; }, start);
     for (const QString& path : removed)
         qCInfo(lcHub).noquote() << "removed" << path << "left by a save cut short";
 }
