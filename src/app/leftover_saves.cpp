@@ -20,25 +20,30 @@ bool IsOwnDataFileName(const QString& name) {
     return name == QLatin1String(kMacroFileName) || own.match(name).hasMatch();
 }
 
+namespace {
+
+// The leftovers of one file, beside it.
+QStringList removeLeftoversOf(const QFileInfo& file, const timespec& start) {
+    const QString name = file.fileName();
+    return platform::removeLeftoverSaves(
+        file.absolutePath(), [&name](const QString& own) { return own == name; }, start);
+}
+
+} // namespace
+
 void RemoveLeftoverSaves(const timespec& start) {
     QStringList removed;
     for (const QString& settings :
          {platform::settingsFilePath(QString::fromLatin1(platform::kSettingsOrganization),
                                      QString::fromLatin1(platform::kSettingsApplication)),
           platform::settingsFilePath(QString::fromLatin1(platform::kProfileOrganization),
-                                     QCoreApplication::applicationName())}) {
-        const QFileInfo file(settings);
-        const QString name = file.fileName();
-        removed += platform::removeLeftoverSaves(
-            file.path(), [&name](const QString& own) { return own == name; }, start);
-    }
+                                     QCoreApplication::applicationName())})
+        removed += removeLeftoversOf(QFileInfo(settings), start);
     removed += platform::removeLeftoverSaves(platform::documentsDataFolder(), IsOwnDataFileName, start);
     // The macro file the person chose, wherever it is.
-    const QFileInfo macros(RememberedMacroFile());
-    const QString macroName = macros.fileName();
-    if (!macroName.isEmpty())
-        removed += platform::removeLeftoverSaves(
-            macros.absolutePath(), [&macroName](const QString& own) { return own == macroName; }, start);
+    const QString macros = RememberedMacroFile();
+    if (!macros.isEmpty())
+        removed += removeLeftoversOf(QFileInfo(macros), start);
     for (const QString& path : removed)
         qCInfo(lcHub).noquote() << "removed" << path << "left by a save cut short";
 }
