@@ -1,6 +1,7 @@
 #include "app/leftover_saves.h"
 
 #include "app/hub_log.h"
+#include "macros/macro_file.h"
 #include "platform/data_folder.h"
 #include "platform/profile_settings.h"
 #include "platform/safe_file.h"
@@ -16,8 +17,19 @@ bool IsOwnDataFileName(const QString& name) {
         "^(BlockWrite_[0-9A-F]{4}_[0-9A-F]{4}_[0-9A-F]{2}_[0-9A-F]{8}(_[NS][0-9A-F]{16})?\\.rec|"
         "KeptBlock_[0-9A-F]{4}_[0-9A-F]{4}_[0-9A-F]{2}_[0-9A-F]{8}(_S[0-9A-F]{16})?\\.bin|"
         "(MouseProfileTable|MacroStore)_[0-9A-F]{4}_[0-9A-F]{4}(_S[0-9A-F]{16})?\\.bin)$"));
-    return own.match(name).hasMatch();
+    return name == QLatin1String(kMacroFileName) || own.match(name).hasMatch();
 }
+
+namespace {
+
+// The leftovers of one file, beside it.
+QStringList removeLeftoversOf(const QFileInfo& file, const timespec& start) {
+    const QString name = file.fileName();
+    return platform::removeLeftoverSaves(
+        file.absolutePath(), [&name](const QString& own) { return own == name; }, start);
+}
+
+} // namespace
 
 void RemoveLeftoverSaves(const timespec& start) {
     QStringList removed;
@@ -25,13 +37,13 @@ void RemoveLeftoverSaves(const timespec& start) {
          {platform::settingsFilePath(QString::fromLatin1(platform::kSettingsOrganization),
                                      QString::fromLatin1(platform::kSettingsApplication)),
           platform::settingsFilePath(QString::fromLatin1(platform::kProfileOrganization),
-                                     QCoreApplication::applicationName())}) {
-        const QFileInfo file(settings);
-        const QString name = file.fileName();
-        removed += platform::removeLeftoverSaves(
-            file.path(), [&name](const QString& own) { return own == name; }, start);
-    }
+                                     QCoreApplication::applicationName())})
+        removed += removeLeftoversOf(QFileInfo(settings), start);
     removed += platform::removeLeftoverSaves(platform::documentsDataFolder(), IsOwnDataFileName, start);
+    // The macro file the person chose, wherever it is.
+    const QString macros = RememberedMacroFile();
+    if (!macros.isEmpty())
+        removed += removeLeftoversOf(QFileInfo(macros), start);
     for (const QString& path : removed)
         qCInfo(lcHub).noquote() << "removed" << path << "left by a save cut short";
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,74 @@ mode_t currentUmask() {
     return mask;
 }
 
+// What marks a save's temporary file: no person names a file so, and the clean-up removes
+// nothing else.
+constexpr char kTemporaryMarker[] = ".tolvarn-save-";
+constexpr int kTemporaryAttempts = 8;
+
+// Makes the save's temporary file for target and locks it until the save is done: a clean-up
+// leaves a locked one alone and removes an unlocked one only under its own lock. -1 with errno
+// set when it cannot.
+int makeLockedTemporary(const QFileInfo& target, QByteArray& temporary) {
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                      QLatin1String(kTemporaryMarker) + QStringLiteral("XXXXXX"));
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // A file system without locks: the save goes on unlocked, and a clean-up there
+            // removes nothing.
+            if (errno != EWOULDBLOCK)
+                return fd;
+            // A clean-up holds it in the moment before the lock, and removes it.
+            ::close(fd);
+            continue;
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || status.st_nlink > 0)
+            return fd;
+        // A clean-up removed it in the moment before the lock.
+        ::close(fd);
+    }
+    errno = EBUSY;
+    return -1;
+}
+
+bool changedBefore(const struct stat& status, const timespec& before) {
+    const timespec& changed = status.st_mtim;
+    return changed.tv_sec < before.tv_sec ||
+           (changed.tv_sec == before.tv_sec && changed.tv_nsec < before.tv_nsec);
+}
+
+// Removes name in folder when it is a regular file of this user, last changed before before,
+// that no save holds: under a lock of its own, and only while the name is still the file
+// locked.
+bool removeUnheldTemporary(int folder, const QByteArray& name, const timespec& before) {
+    struct stat named {};
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::getuid() || !changedBefore(named, before))
+        return false;
+    // Never blocks nor follows a link, in case it was swapped since. For writing where it can:
+    // some file systems (NFS) lock only files open for writing.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int opened = ::openat(folder, name.constData(), O_WRONLY | flags);
+    if (opened < 0 && errno == EACCES)
+        opened = ::openat(folder, name.constData(), O_RDONLY | flags);
+    const Descriptor fd(opened);
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::getuid() || !changedBefore(status, before))
+        return false;
+    // A save under way holds its temporary file locked until its rename.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != status.st_dev || named.st_ino != status.st_ino)
+        return false;
+    return ::unlinkat(folder, name.constData(), 0) == 0;
+}
+
 FileRead notRegular(mode_t mode) {
     FileRead read;
     read.status = FileReadStatus::NotRegular;
@@ -103,10 +172,8 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOn
         return QStringLiteral("it is write-protected");
 
     const QFileInfo targetInfo(target);
-    QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
-                                             targetInfo.fileName() + QStringLiteral(".XXXXXX"));
-    // The name's form is what removeLeftoverSaves looks for.
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    QByteArray temporary;
+    Descriptor fd(makeLockedTemporary(targetInfo, temporary));
     if (fd.get() < 0)
         return systemErrorText(errno);
     int error = 0;
@@ -114,6 +181,11 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOn
         ::unlink(temporary.constData());
         return systemErrorText(why);
     };
+    // The lock lasts while any descriptor of the open file does: this one holds it past the
+    // close that reports the write-back, until the rename is done.
+    const Descriptor held(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (held.get() < 0)
+        return fail(errno);
     const mode_t mode = ownerOnly ? (S_IRUSR | S_IWUSR)
                         : exists  ? (earlier.st_mode & 07777)
                                   : (0666 & ~currentUmask());
@@ -138,27 +210,21 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOn
 
 QStringList removeLeftoverSaves(const QString& folder, const std::function<bool(const QString&)>& isOwnName,
                                 const timespec& before) {
-    static const QRegularExpression leftover(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\.(.+)%1[A-Za-z0-9]{6}$")
+            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMarker))));
     QStringList removed;
+    const Descriptor directory(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0)
+        return removed;
     const QStringList entries =
         QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
         const QRegularExpressionMatch match = leftover.match(entry);
-        if (!match.hasMatch() || !isOwnName(match.captured(1)))
-            continue;
-        const QString path = folder + QLatin1Char('/') + entry;
-        const QByteArray name = QFile::encodeName(path);
-        struct stat status {};
-        if (::lstat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_uid != ::getuid())
-            continue;
-        // A save of this run may be under way.
-        const timespec& changed = status.st_mtim;
-        if (changed.tv_sec > before.tv_sec ||
-            (changed.tv_sec == before.tv_sec && changed.tv_nsec >= before.tv_nsec))
-            continue;
-        if (::unlink(name.constData()) == 0)
-            removed.append(path);
+        if (match.hasMatch() && isOwnName(match.captured(1)) &&
+            removeUnheldTemporary(directory.get(), QFile::encodeName(entry), before))
+            removed.append(folder + QLatin1Char('/') + entry);
     }
     return removed;
 }

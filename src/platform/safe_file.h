@@ -13,8 +13,9 @@
 namespace platform {
 
 // Writes bytes to path in place of its earlier contents, all or nothing: into a private
-// temporary file in the same folder, flushed and synced to the disk, then renamed over
-// path. Any failure (a write, a short write, a full disk at write, flush, sync or close)
+// temporary file in the same folder, "." + the file's name + ".tolvarn-save-" and six letters
+// or digits, locked (flock) until it is renamed, flushed and synced to the disk, then renamed
+// over path. Any failure (a write, a short write, a full disk at write, flush, sync or close)
 // removes the temporary file and keeps the earlier file whole. ownerOnly: the file is made
 // for its owner only, else it gets the earlier file's permissions (new: 0666 less umask).
 // A symbolic link at path is written through to its target. A file without its owner's
@@ -22,8 +23,9 @@ namespace platform {
 QString saveFileWhole(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
 
 // Removes what saves cut short (a kill between the temporary file and its rename) left in
-// folder: regular files of this user named "." + a name that isOwnName takes + "." and six
-// letters or digits, last changed before before. Returns the paths removed.
+// folder: the temporary files of saveFileWhole for a name that isOwnName takes, regular files
+// of this user, last changed before before and not locked by a save still under way. Files
+// named otherwise are a person's and stay. Returns the paths removed.
 QStringList removeLeftoverSaves(const QString& folder, const std::function<bool(const QString&)>& isOwnName,
                                 const timespec& before);
 

@@ -6,6 +6,7 @@
 #include "device/kept_block.h"
 #include "device/kept_macro_store.h"
 #include "e2e/hub/program_process.h"
+#include "macros/macro_file.h"
 #include "mouse/kept_profile_table.h"
 #include "platform/settings_file.h"
 #include "support/odd_files.h"
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStorageInfo>
 
 namespace {
@@ -130,27 +133,43 @@ TEST_F(ProgramProcess, AStartRemovesThePrivateCopiesOfRunsThatAreGone) {
     EXPECT_TRUE(copy->waitForEnd()) << copy->log().toStdString();
 }
 
-// Hidden temporary files of saves cut short beside the settings files and in the data folder:
-// the start removes those older than itself, of the program's own files there; a newer one,
-// and those of other files (the macro file among them), stay.
+// Temporary files of saves cut short beside the settings files, in the data folder and beside
+// the remembered macro file: the start removes those older than itself, of the program's own
+// files there; a newer one, one a save under way still holds, those of other files and a
+// person's hidden files named like the leftovers' earlier form stay.
 TEST_F(ProgramProcess, AStartRemovesTheLeftoversOfSavesCutShortBeforeIt) {
     const QString data = home() + QStringLiteral("/Documents/TOLVARNCONTROLCENTER");
     const QString settingsFolder = QFileInfo(settingsFile()).path();
     const QString profileFolder = QFileInfo(profileFile()).path();
-    for (const QString& folder : {data, settingsFolder, profileFolder})
+    const QString macroFolder = home() + QStringLiteral("/macros");
+    for (const QString& folder : {data, settingsFolder, profileFolder, macroFolder})
         ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QSettings profile(profileFile(), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Path/Macro"), macroFolder + QStringLiteral("/Mine.mac"));
+    }
     const QStringList old{
-        settingsFolder + QStringLiteral("/.TolvarnControlCenter.conf.aB3dE9"),
-        profileFolder + QStringLiteral("/.tolvarn-control-center.conf.Zz9yX8"),
-        data + QStringLiteral("/.BlockWrite_1C6C_E002_00_00001000.rec.q1W2e3"),
-        data + QStringLiteral("/.KeptBlock_1C6C_C001_00_00002000_S0123456789ABCDEF.bin.r4T5y6"),
-        data + QStringLiteral("/.MouseProfileTable_1C6C_C804.bin.u7I8o9"),
+        settingsFolder + QStringLiteral("/.TolvarnControlCenter.conf.tolvarn-save-aB3dE9"),
+        profileFolder + QStringLiteral("/.tolvarn-control-center.conf.tolvarn-save-Zz9yX8"),
+        data + QStringLiteral("/.BlockWrite_1C6C_E002_00_00001000.rec.tolvarn-save-q1W2e3"),
+        data + QStringLiteral("/.KeptBlock_1C6C_C001_00_00002000_S0123456789ABCDEF.bin.tolvarn-save-r4T5y6"),
+        data + QStringLiteral("/.MouseProfileTable_1C6C_C804.bin.tolvarn-save-u7I8o9"),
+        data + QStringLiteral("/.TolvarnMacro.mac.tolvarn-save-aB3dE9"),
+        macroFolder + QStringLiteral("/.Mine.mac.tolvarn-save-p0O9i8"),
     };
+    const QString held = data + QStringLiteral("/.MacroStore_1C6C_E002.bin.tolvarn-save-h0Ld3n");
     const QStringList kept{
-        settingsFolder + QStringLiteral("/.TolvarnControlCenter.conf.nEwEr1"),
+        settingsFolder + QStringLiteral("/.TolvarnControlCenter.conf.tolvarn-save-nEwEr1"),
+        held,
+        data + QStringLiteral("/.Zephyk.qxk.tolvarn-save-aB3dE9"),
+        home() + QStringLiteral("/Documents/.TolvarnControlCenter.conf.tolvarn-save-aB3dE9"),
+        macroFolder + QStringLiteral("/.Other.mac.tolvarn-save-p0O9i8"),
+        // A person's own files.
+        settingsFolder + QStringLiteral("/.TolvarnControlCenter.conf.backup"),
+        settingsFolder + QStringLiteral("/.TolvarnControlCenter.conf.aB3dE9"),
+        data + QStringLiteral("/.MacroStore_1C6C_E002.bin.backup"),
+        data + QStringLiteral("/.KeptBlock_1C6C_E002_00_0000C000.bin.before"),
         data + QStringLiteral("/.TolvarnMacro.mac.aB3dE9"),
-        data + QStringLiteral("/.Zephyk.qxk.aB3dE9"),
-        home() + QStringLiteral("/Documents/.TolvarnControlCenter.conf.aB3dE9"),
     };
     const auto make = [](const QString& path, std::time_t changed) {
         QFile file(path);
@@ -163,8 +182,13 @@ TEST_F(ProgramProcess, AStartRemovesTheLeftoversOfSavesCutShortBeforeIt) {
         ASSERT_TRUE(make(path, now - 3600)) << path.toStdString();
     // Changed after the start, as a save of the run itself would be.
     ASSERT_TRUE(make(kept.front(), now + 3600));
+    // Begun before the start and still under way in another process, which holds it locked.
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     auto copy = start();
     ASSERT_TRUE(copy->waitForLog(kShown)) << copy->log().toStdString();
+    ::close(holder);
     for (const QString& path : old)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept)
@@ -174,7 +198,7 @@ TEST_F(ProgramProcess, AStartRemovesTheLeftoversOfSavesCutShortBeforeIt) {
 }
 
 // The names the start looks for are the names the program gives its files in the data folder.
-TEST(OwnDataFileNames, AreTheNamesOfTheRecordsAndKeptCopies) {
+TEST(OwnDataFileNames, AreTheNamesOfTheMacroFileRecordsAndKeptCopies) {
     const DeviceUnit named{makeDeviceId(0x1C6C, 0xE002), QStringLiteral("SN-0001")};
     const DeviceUnit unnamed{makeDeviceId(0x1C6C, 0xC001), QString()};
     const BlockPlace place{1, 0x0000C000};
@@ -191,10 +215,11 @@ TEST(OwnDataFileNames, AreTheNamesOfTheRecordsAndKeptCopies) {
         unitFilePath(keptProfileTablePath(folder, 0x1C6C, 0xC804), named.serialNumber),
         keptMacroStorePath(folder, named.device),
         unitFilePath(keptMacroStorePath(folder, named.device), named.serialNumber),
+        DefaultMacroFilePath(),
     };
     for (const QString& path : own)
         EXPECT_TRUE(IsOwnDataFileName(QFileInfo(path).fileName())) << path.toStdString();
-    for (const char* other : {"TolvarnMacro.mac", "Zephyk.qxk", "KeptBlock_1C6C.bin",
+    for (const char* other : {"VoskMacro.mac", "Zephyk.qxk", "KeptBlock_1C6C.bin",
                               "MacroStore_1C6C_C804.bin.bak", "BlockWrite_1C6C_E002_01_0000C000.rec.aB3dE9"})
         EXPECT_FALSE(IsOwnDataFileName(QString::fromLatin1(other))) << other;
 }

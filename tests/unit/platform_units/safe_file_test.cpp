@@ -3,15 +3,19 @@
 #include "platform/safe_file.h"
 #include "support/odd_files.h"
 
+#include <atomic>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -104,9 +108,27 @@ struct OddFile {
     FileReadStatus status;
 };
 
-// What a save cut short left goes when it is older than the start and named for one of the
-// caller's files; everything else in the folder stays.
-TEST(RemoveLeftoverSaves, RemovesOnlyOlderHiddenCopiesOfTheCallersOwnFiles) {
+// A file that another open file description holds locked, as a save under way holds its
+// temporary file.
+class HeldFile {
+public:
+    bool hold(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        return m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// What a save cut short left goes when it has the safe save's own form, is older than the
+// start, is named for one of the caller's files and no save holds it; everything else in the
+// folder stays, a person's hidden files named like the old form of leftovers among them.
+TEST(RemoveLeftoverSaves, RemovesOnlyUnheldOlderTemporariesOfTheCallersOwnFiles) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     timespec start{};
@@ -119,26 +141,29 @@ TEST(RemoveLeftoverSaves, RemovesOnlyOlderHiddenCopiesOfTheCallersOwnFiles) {
         return made.open(QIODevice::WriteOnly) && made.write("x") == 1 && made.flush() &&
                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
     };
+    const auto old = [&](const QString& p) { return file(p, hourAgo); };
+    HeldFile held;
     const struct {
         const char* name;
         const char* entry;
         std::function<bool(const QString& path)> make;
         bool removed;
     } cases[] = {
-        {"an older copy of an own file", ".own.conf.Ab12Cd",
-         [&](const QString& p) { return file(p, hourAgo); }, true},
-        {"a copy changed after the start", ".own.conf.Ef34Gh",
+        {"an older temporary of an own file", ".own.conf.tolvarn-save-Ab12Cd", old, true},
+        {"a temporary changed after the start", ".own.conf.tolvarn-save-Ef34Gh",
          [&](const QString& p) { return file(p, hourOn); }, false},
-        {"an older copy of another file", ".notes.txt.Ab12Cd",
-         [&](const QString& p) { return file(p, hourAgo); }, false},
-        {"an own file's name with a short tail", ".own.conf.Ab12C",
-         [&](const QString& p) { return file(p, hourAgo); }, false},
-        {"the own file itself", "own.conf", [&](const QString& p) { return file(p, hourAgo); }, false},
-        {"a folder under a copy's name", ".own.conf.Dir123", [](const QString& p) { return QDir().mkdir(p); },
-         false},
-        {"a link under a copy's name", ".own.conf.Link12",
+        {"an older temporary a save still holds", ".own.conf.tolvarn-save-Ij56Kl",
+         [&](const QString& p) { return old(p) && held.hold(p); }, false},
+        {"an older temporary of another file", ".notes.txt.tolvarn-save-Ab12Cd", old, false},
+        {"a person's backup of an own file", ".own.conf.backup", old, false},
+        {"a person's file of the old form", ".own.conf.Ab12Cd", old, false},
+        {"an own file's temporary with a short tail", ".own.conf.tolvarn-save-Ab12C", old, false},
+        {"the own file itself", "own.conf", old, false},
+        {"a folder under a temporary's name", ".own.conf.tolvarn-save-Dir123",
+         [](const QString& p) { return QDir().mkdir(p); }, false},
+        {"a link under a temporary's name", ".own.conf.tolvarn-save-Link12",
          [&](const QString& p) {
-             return file(folder.filePath(QStringLiteral("target")), hourAgo) &&
+             return old(folder.filePath(QStringLiteral("target"))) &&
                     QFile::link(folder.filePath(QStringLiteral("target")), p);
          },
          false},
@@ -147,12 +172,57 @@ TEST(RemoveLeftoverSaves, RemovesOnlyOlderHiddenCopiesOfTheCallersOwnFiles) {
         ASSERT_TRUE(c.make(folder.filePath(QString::fromLatin1(c.entry)))) << c.name;
     const QStringList removed = platform::removeLeftoverSaves(
         folder.path(), [](const QString& name) { return name == QStringLiteral("own.conf"); }, start);
-    EXPECT_EQ(removed, QStringList{folder.filePath(QStringLiteral(".own.conf.Ab12Cd"))});
+    EXPECT_EQ(removed, QStringList{folder.filePath(QStringLiteral(".own.conf.tolvarn-save-Ab12Cd"))});
     for (const auto& c : cases) {
         const QFileInfo entry(folder.filePath(QString::fromLatin1(c.entry)));
         EXPECT_EQ(!entry.exists() && !entry.isSymLink(), c.removed) << c.name;
     }
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("target"))));
+}
+
+// Saves under way while a clean-up runs that takes every temporary file for older than its
+// start (as one begun before the start is): each save succeeds, and whatever a save leaves
+// beside the file meanwhile has the form the clean-up looks for.
+TEST(RemoveLeftoverSaves, LeavesTheTemporaryOfASaveUnderWay) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("own.conf"));
+    const timespec later{std::time(nullptr) + 3600, 0};
+    const QRegularExpression temporary(QStringLiteral("^\\.own\\.conf\\.tolvarn-save-[A-Za-z0-9]{6}$"));
+    constexpr int kSaves = 300;
+    std::atomic<bool> done{false};
+    QStringList failures;
+    std::thread saver([&] {
+        const QByteArray bytes(64 * 1024, 's');
+        for (int i = 0; i < kSaves; ++i) {
+            const QString why = platform::saveFileWhole(path, bytes);
+            if (!why.isEmpty())
+                failures.append(why);
+        }
+        done = true;
+    });
+    QStringList strangers;
+    int seen = 0;
+    while (!done) {
+        const QStringList entries = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& entry : entries) {
+            if (temporary.match(entry).hasMatch())
+                ++seen;
+            else if (entry != QStringLiteral("own.conf"))
+                strangers.append(entry);
+        }
+        // One the clean-up takes in the moment between its making and its lock goes, and
+        // its save makes another.
+        platform::removeLeftoverSaves(
+            folder.path(), [](const QString& name) { return name == QStringLiteral("own.conf"); }, later);
+    }
+    saver.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(strangers.isEmpty()) << strangers.join(QStringLiteral(", ")).toStdString();
+    // The clean-up met saves under way.
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("own.conf")});
 }
 
 TEST(ReadRegularFile, RefusesPipesAndDevicesWithoutBlocking) {
