@@ -182,5 +182,5 @@ DeviceInfoRead CDeviceUpdate::ReadDeviceInfo(std::span<BYTE, DEVICE_INFO_SIZE> i
             {}, {DeviceInfoStatus::NoReply, reply.errorCode});
     // A short reply leaves the rest zero, never bytes of an earlier one.
     std::copy(reply.data.begin(), reply.data.end(), info.begin());
-    return {};
+    return reply.received;
 }

@@ -26,7 +26,8 @@ struct DeviceInfoFault {
     DeviceInfoStatus status = DeviceInfoStatus::NotFound;
     int errorCode = 0; // the system's error code of a failed write or read
 };
-using DeviceInfoRead = Result<void, DeviceInfoFault>;
+// On success: how many payload bytes the reply carried.
+using DeviceInfoRead = Result<std::size_t, DeviceInfoFault>;
 // Read for a read that succeeded, else why it failed: for the pages that tell each apart.
 DeviceInfoStatus deviceInfoStatus(const DeviceInfoRead& read);
 

@@ -224,6 +224,18 @@ void Core::rebuildAnsweringSockets(Device& device) {
     }
 }
 
+void Core::releaseHeldReports(const Device& device) {
+    const auto now = Clock::now();
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (it->device != &device) {
+            ++it;
+            continue;
+        }
+        schedule(now, std::move(*it));
+        it = m_held.erase(it);
+    }
+}
+
 std::vector<std::string> Core::socketNames(const Device& device) const {
     std::vector<std::string> names;
     for (const auto key : device.m_listeners)
@@ -461,7 +473,8 @@ void Core::receive(Connection& connection, std::uint64_t connectionKey, const Re
     auto delay = faults.replyDelay;
     if (hits(faults.lateReplyCode, code))
         delay += faults.lateReply;
-    if (delay.count() > 0) {
+    const bool held = faults.heldReplyCode == code;
+    if (held || delay.count() > 0) {
         Scheduled event;
         event.device = &device;
         event.generation = device.m_generation;
@@ -469,7 +482,10 @@ void Core::receive(Connection& connection, std::uint64_t connectionKey, const Re
         event.socketName = connection.name;
         event.report = report;
         event.disconnectAfter = disconnect;
-        schedule(arrival + delay, event);
+        if (held)
+            m_held.push_back(std::move(event));
+        else
+            schedule(arrival + delay, event);
         return;
     }
     process(device, connectionKey, connection.name, report, disconnect);

@@ -46,6 +46,8 @@ public:
     void serveVendorCollections(Device& device);
     // Recreates the vendor collections' sockets after refuseVendorConnections changed.
     void rebuildAnsweringSockets(Device& device);
+    // The device's reports held by Faults::heldReplyCode are carried out now.
+    void releaseHeldReports(const Device& device);
     std::vector<std::string> socketNames(const Device& device) const;
     void protocolError(Device& device, std::string text);
 
@@ -118,6 +120,7 @@ private:
     std::unordered_map<std::uint64_t, Listener> m_listeners;
     std::unordered_map<std::uint64_t, Connection> m_connections;
     std::multimap<Clock::time_point, Scheduled> m_events;         // equal times keep their order
+    std::vector<Scheduled> m_held;                                // in the order they came
     Clock::time_point m_timerArmedFor = Clock::time_point::max(); // max: disarmed
 
     std::deque<TranscriptEntry> m_transcript;

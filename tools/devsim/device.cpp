@@ -165,6 +165,7 @@ void Device::setFaults(const Faults& faults) {
     m_state.repliesTruncated = 0;
     if (refusalChanged)
         m_core.rebuildAnsweringSockets(*this);
+    m_core.releaseHeldReports(*this);
 }
 
 Faults Device::faults() const {

@@ -19,6 +19,11 @@ struct Faults {
     std::chrono::milliseconds lateReply{0};
     std::optional<std::uint8_t> lateReplyCode{};
 
+    // Reports with this code wait, neither carried out nor answered, until the faults are set
+    // again; then they are carried out in the order they came (a device still there). Unset:
+    // none wait.
+    std::optional<std::uint8_t> heldReplyCode{};
+
     // Reply byte 0 is inverted, so it no longer echoes the command.
     bool wrongEcho = false;
     std::optional<std::uint8_t> wrongEchoCode{};

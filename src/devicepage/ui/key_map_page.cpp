@@ -120,9 +120,7 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
     m_lastWriteOk = result.ok();
     // A write that reached the device may have left its blocks cut: what it was writing is
     // held to rebuild them from.
-    const bool reachedDevice = result.fault != BlockFault::NotConnected &&
-                               result.fault != BlockFault::Cancelled &&
-                               result.fault != BlockFault::BadRequest;
+    const bool reachedDevice = WriteReachedDevice(result);
     for (KeyMapImage image : images) {
         if (!result && !reachedDevice)
             continue;
@@ -152,6 +150,12 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
         return;
     for (const std::function<void()>& action : std::exchange(m_afterWritten, {}))
         action();
+}
+
+bool KeyMapPage::WriteReachedDevice(const BlockResult& result) {
+    // A write looks for a cancel only before its first packet.
+    return result.fault != BlockFault::NotConnected && result.fault != BlockFault::Cancelled &&
+           result.fault != BlockFault::BadRequest;
 }
 
 QString KeyMapPage::KeptKeyMapPath(BlockPlace place, const QString& serialNumber) const {

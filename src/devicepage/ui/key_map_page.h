@@ -98,6 +98,8 @@ protected:
     // A write ended: after success the written block is the device's already, after a
     // failure the failure was told. The default does nothing.
     virtual void OnKeyMapWriteEnded(const BlockResult& result) { (void)result; }
+    // The write sent at least one report to the device.
+    static bool WriteReachedDevice(const BlockResult& result);
     // Tells the user that a write failed; the default shows the routine's message.
     virtual void ShowKeyMapWriteFailure(const BlockResult& result);
 

@@ -17,6 +17,7 @@
 #include "platform/web_site.h"
 
 #include <optional>
+#include <utility>
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -75,7 +76,7 @@ void showMessage(const QString& text) {
 struct SplitDeviceState {
     // Nothing when the keyboard did not answer.
     std::optional<DWORD> version;
-    DeviceInfoRead info;
+    DeviceInfoRead info{std::size_t{0}};
     std::array<BYTE, DEVICE_INFO_SIZE> block{};
 };
 
@@ -404,8 +405,9 @@ void CDorlaniteDlg::OnApply(std::function<void()> afterWritten) {
 
 KeyMapWrite CDorlaniteDlg::PrepareKeyMapWrite(int) {
     SetReprogramMagic(m_blocks.working);
-    // The edits it carries are applied from now on, whether or not the write goes through.
-    m_settledWorking = m_blocks.working;
+    // The edits it carries are applied from now on, once a report of it went to the keyboard,
+    // whether or not the write goes through.
+    m_settledBeforeWrite = std::exchange(m_settledWorking, m_blocks.working);
     const SplitReprogramBlock written = m_blocks.working;
     const auto image = written.encode();
     return {[target = ApplicationId(), layer = m_nLayerIndex, image](const BlockOptions& options) {
@@ -415,7 +417,9 @@ KeyMapWrite CDorlaniteDlg::PrepareKeyMapWrite(int) {
             {{splitLayerPlace(m_nLayerIndex), std::vector<BYTE>(image.begin(), image.end()), {}}}};
 }
 
-void CDorlaniteDlg::OnKeyMapWriteEnded(const BlockResult&) {
+void CDorlaniteDlg::OnKeyMapWriteEnded(const BlockResult& result) {
+    if (!WriteReachedDevice(result))
+        m_settledWorking = m_settledBeforeWrite;
     StartBusyClearTimer();
 }
 

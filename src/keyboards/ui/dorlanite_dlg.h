@@ -160,6 +160,9 @@ private:
     // The working block as the last read left it or as the last APPLY began with it: what it
     // holds beyond that are the person's unapplied edits.
     SplitReprogramBlock m_settledWorking;
+    // What it was before the running APPLY began: an APPLY that reached no keyboard applied
+    // nothing.
+    SplitReprogramBlock m_settledBeforeWrite;
     bool m_bExitPosted = false;
     int m_nReadsDone = 0;
     int m_nCutKeyMapsFound = 0;

@@ -289,7 +289,7 @@ void FullKeyboardPage::CheckBootLoaderAtStart() {
 
 void FullKeyboardPage::ReadLayoutCode() {
     struct InfoRead {
-        DeviceInfoRead read;
+        DeviceInfoRead read{std::size_t{0}};
         std::array<BYTE, DEVICE_INFO_SIZE> info{};
     };
     RunDeviceJob(
@@ -301,37 +301,39 @@ void FullKeyboardPage::ReadLayoutCode() {
             return result;
         },
         [this](const InfoRead& result) {
-            const int before = m_layoutCode;
+            m_layoutCodeTrust = LayoutCodeTrust::Vouched;
             switch (deviceInfoStatus(result.read)) {
             case DeviceInfoStatus::Read:
-                m_layoutCodeRead = result.info[0];
-                TakeLayoutCode();
+                // A short reply, or one of a connection whose version reads so far all failed,
+                // is garbage.
+                if (result.read.value() < DEVICE_INFO_SIZE ||
+                    (!m_versionAnswered && m_keyMapReadFailures > 0)) {
+                    m_layoutCodeTrust = LayoutCodeTrust::Owed;
+                    ShowLayoutCode(kLayoutAnsi);
+                    return;
+                }
+                if (!m_versionAnswered)
+                    m_layoutCodeTrust = LayoutCodeTrust::Taken;
+                ShowLayoutCode(result.info[0]);
                 return;
             case DeviceInfoStatus::NotFound:
                 platform::prompts().message(platform::loadUiString(IDS_NO_DEVICE));
-                m_layoutCode = kLayoutAnsi;
                 break;
             case DeviceInfoStatus::WriteFailed:
                 // A node the user may not open is told with what to do about it.
                 if (!TellOpenRefused())
                     platform::prompts().message(QStringLiteral("ERROR: Send read command error(%1)!")
                                                     .arg(result.read.detail()->errorCode));
-                m_layoutCode = kLayoutAnsi;
                 break;
             default:
                 platform::prompts().message(QStringLiteral("ERROR: Read fail!"));
-                m_layoutCode = kLayoutAnsi;
                 break;
             }
-            if (m_layoutCode != before)
-                ShowLayout();
+            ShowLayoutCode(kLayoutAnsi);
         });
 }
 
-void FullKeyboardPage::TakeLayoutCode() {
-    if (!m_versionAnswered || !m_layoutCodeRead)
-        return;
-    const int code = *std::exchange(m_layoutCodeRead, std::nullopt);
+void FullKeyboardPage::ShowLayoutCode(int code) {
     if (code == m_layoutCode)
         return;
     m_layoutCode = code;
@@ -648,7 +650,6 @@ void FullKeyboardPage::OnLinkChanged(const LinkChange& change) {
         m_keyMapUnreadTold = false;
         m_versionAnswered = false;
         m_versionZero = false;
-        m_layoutCodeRead.reset();
         // What the page held is no longer a keyboard's to apply: a keyboard that arrives is
         // read before anything is asked about or written to it.
         m_blocks.device = m_blocks.working;
@@ -690,13 +691,20 @@ void FullKeyboardPage::PollDevice() {
             qCWarning(lcKeyboardPage) << "version not read";
             ++m_keyMapReadFailures;
             m_versionZero = false;
+            if (m_layoutCodeTrust == LayoutCodeTrust::Taken) {
+                m_layoutCodeTrust = LayoutCodeTrust::Owed;
+                ShowLayoutCode(kLayoutAnsi);
+            }
             SetTimer(IDT_DEVICE_POLL, kPollAgainMs);
             TellKeyMapUnread();
             return;
         }
-        m_versionAnswered = true;
+        const bool firstAnswer = !std::exchange(m_versionAnswered, true);
         m_versionZero = *version == 0;
-        TakeLayoutCode();
+        if (m_layoutCodeTrust == LayoutCodeTrust::Taken)
+            m_layoutCodeTrust = LayoutCodeTrust::Vouched;
+        else if (m_layoutCodeTrust == LayoutCodeTrust::Owed && firstAnswer)
+            ReadLayoutCode();
         SetTimer(*version != 0 ? IDT_POST_LOAD : IDT_DEVICE_POLL, *version != 0 ? kPostLoadMs : kPollAgainMs);
     });
 }

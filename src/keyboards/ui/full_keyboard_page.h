@@ -149,10 +149,9 @@ private:
     void PlaceKeys();
     void SetUpCommandButtons();
     void CheckBootLoaderAtStart();
+    // Reads the keyboard's information; a whole reply's layout code is shown at once.
     void ReadLayoutCode();
-    // Shows the layout code read, once the keyboard answered a version read: a keyboard whose
-    // replies hold nothing gives no layout either.
-    void TakeLayoutCode();
+    void ShowLayoutCode(int code);
 
     void OnKeyButton(std::size_t keyIndex);
     // The picker's keys for the key, on the layer of the view it was picked in.
@@ -224,7 +223,12 @@ private:
     // In this connection: a version read was answered, and the last one answered 0.
     bool m_versionAnswered = false;
     bool m_versionZero = false;
-    std::optional<int> m_layoutCodeRead;
+    // The layout code shown came from an information reply that no answered version read has
+    // followed yet (Taken): a failed one drops it, as a keyboard whose replies hold nothing
+    // gives no layout either, and its information is then owed (Owed), read again after the
+    // first answered version read of a connection.
+    enum class LayoutCodeTrust { Vouched, Taken, Owed };
+    LayoutCodeTrust m_layoutCodeTrust = LayoutCodeTrust::Vouched;
     FullReprogramBlock m_blockBeforeRead;
     WORD m_recordCountBeforeRead = 0;
 

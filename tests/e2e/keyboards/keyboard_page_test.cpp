@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace kbtest {
 namespace {
@@ -325,19 +326,33 @@ TEST_F(KeyboardPageTest, UnplugShowsDisconnectedAndReplugReadsTheMapAgain) {
     EXPECT_EQ(shown.RecordCount(), 2);
 }
 
-TEST_F(KeyboardPageTest, LayoutCode105GivesTheIsoPicture) {
+// The keyboard's information is read by a device job once the page stands, and its layout is
+// shown as soon as the reply has come: the version read is held until then.
+TEST_F(KeyboardPageTest, LayoutCode105GivesTheIsoPictureAsSoonAsTheInformationIsRead) {
+    // The version read is asked for a second after the page opens, and waits as long as the
+    // test is patient.
+    platform::Clock::setScaleForTesting(1.0);
+    CHidCmd::SetTransferTimeoutForTesting(std::chrono::milliseconds(kPatienceMs));
+    const auto restoreTimeout = qScopeGuard([] { CHidCmd::SetTransferTimeoutForTesting({}); });
     devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
     auto info = device.infoBlock();
     info[0] = 105;
     device.setInfoBlock(info);
+    devsim::Faults faults;
+    faults.heldReplyCode = HIDCMD_GET_VERSION;
+    device.setFaults(faults);
     FullKeyboardPage& shown = openPage();
-    // The keyboard's information is read by a device job once the page stands.
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.LayoutCode() == 105; }, kPatienceMs));
+    EXPECT_EQ(shown.FirmwareText(), QStringLiteral("FW Ver 0.00"));
     EXPECT_EQ(shown.Layout(), KeyPictureLayout::Iso);
     EXPECT_TRUE(shown.KeyTile(K45_KEY_INDEX)->isVisible());
     EXPECT_EQ(shown.KeyTile(75)->geometry(), QRect(965, 216, 44, 127));
     EXPECT_EQ(stateOf(shown, 79).imageId, 300u);
+
+    device.setFaults({});
     ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(shown.Layout(), KeyPictureLayout::Iso);
+    EXPECT_EQ(sent(HIDCMD_READ_INFO).size(), 1u);
     saveScreenshot(shown, QStringLiteral("zephyk_page_iso.png"));
 }
 

@@ -1,6 +1,7 @@
 // Keyboards whose replies hold nothing, and keyboards that give version 0: nothing is taken
 // from them, nothing is written to them, and what the page says is what it does.
 #include "e2e/keyboards/keyboard_page_fixture.h"
+#include "keyboards/full_key_positions.h"
 
 namespace kbtest {
 namespace {
@@ -115,6 +116,52 @@ TEST_P(GarbageReplies, AreToldOnceInAConnectionAndNothingIsTakenOrWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboards, GarbageReplies, testing::ValuesIn(kGarbageCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct RecoveringCase {
+    const char* name;
+    // The faults every reply has until the keyboard answers.
+    void (*set)(devsim::Faults&);
+};
+
+const RecoveringCase kRecoveringCases[] = {
+    // The information reply is whole, its layout code inverted: 150.
+    {"WrongEcho", [](devsim::Faults& faults) { faults.wrongEcho = true; }},
+    // The information reply carries no byte: layout code 0.
+    {"EmptyReplies", [](devsim::Faults& faults) { faults.truncatedReplySize = 1; }},
+};
+
+class RecoveringZephyk : public UnansweredKeyboardTest, public testing::WithParamInterface<RecoveringCase> {};
+
+// An ISO Zephyk whose replies are garbage until it answers, in one connection: the layout is
+// not taken from the garbage but from the information read again after the first answered
+// version read.
+TEST_P(RecoveringZephyk, ShowsTheLayoutOfTheInformationReadAfterItsFirstAnsweredVersion) {
+    devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
+    storeMap(device, storedMap());
+    auto info = device.infoBlock();
+    info[0] = 105;
+    device.setInfoBlock(info);
+    devsim::Faults faults;
+    GetParam().set(faults);
+    device.setFaults(faults);
+    FullKeyboardPage& shown = openPage();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told(kUnread) == 1; }, kPatienceMs))
+        << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(shown.Layout(), KeyPictureLayout::Ansi);
+    EXPECT_EQ(sent(HIDCMD_READ_INFO).size(), 1u);
+
+    device.setFaults({});
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.LayoutCode() == 105; }, kPatienceMs));
+    EXPECT_EQ(shown.Layout(), KeyPictureLayout::Iso);
+    EXPECT_TRUE(shown.KeyTile(K45_KEY_INDEX)->isVisible());
+    EXPECT_EQ(sent(HIDCMD_READ_INFO).size(), 2u);
+    EXPECT_EQ(shown.WorkBlock(), storedMap());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zephyk, RecoveringZephyk, testing::ValuesIn(kRecoveringCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Version 0: the poll repeats and no read comes, so APPLY promises none.

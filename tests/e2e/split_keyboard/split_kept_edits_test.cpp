@@ -55,14 +55,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsConnected(); }, kPatienceMs));
     }
     // The keyboard back, with another version: true once the page has read the version.
-    bool plugBack(devsim::Device& split, CDorlaniteDlg& page) {
+    bool plugBack(devsim::Device& split, CDorlaniteDlg& page, DWORD version = kVersionAfter) {
         split.setFaults({});
-        split.setFirmwareVersion(kVersionAfter);
+        split.setFirmwareVersion(version);
         split.plugIn();
         DeviceWatcher::Instance().Poll();
-        return QTest::qWaitFor(
-            [&] { return page.IsConnected() && page.FirmwareVersionText() == QStringLiteral("FW Ver 1.35"); },
-            kPatienceMs);
+        const QString shown = QStringLiteral("FW Ver %1.%2%3")
+                                  .arg((version >> 16) & 0xFF)
+                                  .arg((version >> 8) & 0xFF)
+                                  .arg(version & 0xFF);
+        return QTest::qWaitFor([&] { return page.IsConnected() && page.FirmwareVersionText() == shown; },
+                               kPatienceMs);
     }
     qsizetype toldWith(const QString& part) { return prompts->texts().filter(part).size(); }
 
@@ -172,6 +175,75 @@ TEST_F(KeptEdits, AnEditAfterACutApplyIsKeptAndAskedAbout) {
     EXPECT_EQ(split.finishCount(), 1u);
     EXPECT_FALSE(page.HasChanges());
 }
+
+// How an APPLY is asked for while the keyboard is away.
+enum class ApplyAskedBy { ApplyButton, YesAtOk, YesAtMinimise };
+struct RefusedApplyCase {
+    const char* name;
+    ApplyAskedBy by;
+};
+
+class RefusedApplies : public KeptEdits, public testing::WithParamInterface<RefusedApplyCase> {};
+
+// An APPLY refused before a report of it went to the keyboard applied nothing: the edit
+// outlasts every later unplug, the keyboard that comes back is not read over it, and close
+// asks about it.
+TEST_P(RefusedApplies, LeaveTheEditUnappliedThroughLaterUnplugs) {
+    devsim::Device& split = plugSplit();
+    CDorlaniteDlg& page = openOnLayer(split);
+    pickFor(page, kKeyA, kKeyX);
+    const SplitReprogramBlock edited = page.WorkingBlock();
+    const int reads = page.ReadsDone();
+    unplug(split, page);
+
+    const QString refusal =
+        QStringLiteral("The device 0x1C6C:0xA002 is not connected. Plug it in and try again.");
+    const QString question = QStringLiteral("Your data has changed. Do you want to apply?");
+    switch (GetParam().by) {
+    case ApplyAskedBy::ApplyButton:
+        prompts->expectMessage(refusal);
+        EXPECT_FALSE(apply(page));
+        break;
+    case ApplyAskedBy::YesAtOk:
+        prompts->expectMessage(question, platform::PromptAnswer::Yes);
+        prompts->expectMessage(refusal);
+        clickAndWaitForWrite(page, IDOK);
+        EXPECT_FALSE(hub().IsEnded());
+        break;
+    case ApplyAskedBy::YesAtMinimise:
+        prompts->expectMessage(question, platform::PromptAnswer::Yes);
+        prompts->expectMessage(refusal);
+        clickAndWaitForWrite(page, CDorlaniteDlg::IDC_MIN);
+        break;
+    }
+    ASSERT_TRUE(prompts->scriptDone()) << prompts->texts().join('|').toStdString();
+    EXPECT_FALSE(page.LastKeyMapWriteOk());
+    EXPECT_TRUE(prompts->texts().endsWith(refusal)) << prompts->texts().join('|').toStdString();
+
+    ASSERT_TRUE(plugBack(split, page));
+    unplug(split, page);
+    ASSERT_TRUE(plugBack(split, page, kVersionBefore));
+    hubtest::settle();
+    EXPECT_EQ(page.ReadsDone(), reads) << "the layer is not read over the edit";
+    EXPECT_EQ(page.WorkingBlock(), edited);
+    EXPECT_EQ(page.KeyButton(kKeyA)->Look().lowerText, QStringLiteral("X"));
+
+    prompts->expectMessage(question, platform::PromptAnswer::Yes);
+    clickAndWaitForWrite(page, IDOK);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub().IsEnded(); }, kPatienceMs));
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(prompts->texts().last(), question);
+    EXPECT_EQ(flashLayer(split, 0), withMagic(edited));
+    EXPECT_EQ(split.finishCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Split, RefusedApplies,
+                         testing::Values(RefusedApplyCase{"ApplyButton", ApplyAskedBy::ApplyButton},
+                                         RefusedApplyCase{"YesAtOk", ApplyAskedBy::YesAtOk},
+                                         RefusedApplyCase{"YesAtMinimise", ApplyAskedBy::YesAtMinimise}),
+                         [](const testing::TestParamInfo<RefusedApplyCase>& each) {
+                             return each.param.name;
+                         });
 
 // No to the offer for a layer that fails the check: the page shows no records and holds that
 // as the keyboard's, so close asks nothing and nothing is written.

@@ -50,6 +50,21 @@ TEST_F(DevsimFault, LateRepliesAndReplyDelayNeverComeEarly) {
     EXPECT_GE(replyLag(simulator, HIDCMD_GET_LAYER), std::chrono::milliseconds(3));
 }
 
+TEST_F(DevsimFault, HeldReportsWaitUntilTheFaultsAreSetAgain) {
+    Faults faults;
+    faults.heldReplyCode = HIDCMD_SET_LAYER;
+    device.setFaults(faults);
+    EXPECT_TRUE(sendUnanswered(link, vendor, commandPacket(HIDCMD_SET_LAYER, 1)));
+    EXPECT_EQ(device.layer(), 0); // not carried out yet
+    EXPECT_TRUE(link.exchange(commandPacket(HIDCMD_GET_VERSION)).transfer.ok());
+
+    device.setFaults({});
+    const auto reply = link.receive();
+    ASSERT_TRUE(reply.transfer.ok());
+    EXPECT_EQ(reply[0], HIDCMD_SET_LAYER);
+    EXPECT_EQ(device.layer(), 1);
+}
+
 TEST_F(DevsimFault, ALateDeviceDoesNotHoldUpAnother) {
     Device& other = simulator.addDevice(Product::Split);
     Faults faults;
