@@ -1,5 +1,6 @@
 // A mouse's update cut between its boot loader's arrival and the write.
 #include "e2e/mouse_firmware/mouse_firmware_fixture.h"
+#include "platform/clock.h"
 
 namespace mousefwtest {
 namespace {
@@ -7,6 +8,15 @@ namespace {
 using devsim::Mode;
 
 constexpr std::size_t kBodySize = 3000;
+
+// Pauses at their real length while it lives; the test clock's again after.
+struct RealTime {
+    RealTime() { platform::Clock::setScaleForTesting(1.0); }
+    ~RealTime() { platform::Clock::setScaleForTesting(kTestClockScale); }
+    RealTime(const RealTime&) = delete;
+    RealTime& operator=(const RealTime&) = delete;
+    static constexpr double kTestClockScale = 0.05;
+};
 
 // Unplugged while the page waits to write (no boot-loader image installed, so that note
 // shows): no reset reaches it, so the text says it waits in its boot loader, not that it was
@@ -18,14 +28,19 @@ TEST_F(MouseFirmwareTest, UnpluggedBeforeTheWriteTheMouseIsToldToWaitInItsBootLo
     open(kHarvex);
     showUpdateTab();
     const int before = page().UpdatesEnded();
-    prompts->expectFileDialog(file);
-    page().Button(MouseUpdatePage::IDC_UPD_OPEN)->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            hubtest::settle();
-            return page().IsWaitingToFlash();
-        },
-        kPatienceMs));
+    {
+        // The pause before the write at its own length: on a loaded machine the test clock's
+        // may pass between two looks.
+        const RealTime pauses;
+        prompts->expectFileDialog(file);
+        page().Button(MouseUpdatePage::IDC_UPD_OPEN)->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                hubtest::settle();
+                return page().IsWaitingToFlash();
+            },
+            kPatienceMs));
+    }
     EXPECT_TRUE(popup().Message().contains(QStringLiteral("is not installed")))
         << popup().Message().toStdString();
     // No event runs between the check and the unplug: the write has not begun.
