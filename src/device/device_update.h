@@ -141,7 +141,7 @@ public:
     bool VerifyLdrom4K();
     bool VerifyLdrom8K();
     // The reset that sends a boot loader's device back into its application. The device
-    // restarts at once and may not answer: that is no error. True when it was reached.
+    // restarts at once and may not answer: that is no error. True when the reset went out.
     bool BootReset(WORD productId);
 
     // Application image (device_update_aprom.cpp): check, unscramble, erase and write the

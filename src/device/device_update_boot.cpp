@@ -191,5 +191,5 @@ bool CDeviceUpdate::VerifyLdrom8K() {
 
 bool CDeviceUpdate::BootReset(WORD productId) {
     CHidCmd connection;
-    return Exchange(connection, m_usBootVID, productId, resetPacket()).opened;
+    return Exchange(connection, m_usBootVID, productId, resetPacket()).written;
 }

@@ -205,11 +205,21 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
     const BootLoaderOwnerAnswer owned = identify(device, mouse, keptOwner);
     if (!owned || !owned.value()) {
         if (heldByUs) {
-            // Its application was running before the restart that this update asked for.
-            sendMouseResetToApplication(device);
+            // Its application was running before the restart that this update asked for; a
+            // mouse unplugged meanwhile gets no reset and comes back in its boot loader.
+            if (sendMouseResetToApplication(device))
+                return MouseFlashOutcome::failed(
+                    refusedText(owned, mouse) +
+                    QStringLiteral(" It was sent back to its firmware; nothing was written."));
+            if (!owned)
+                return MouseFlashOutcome::failed(
+                    refusedText(owned, mouse) +
+                    QStringLiteral(" Nothing was written: the mouse waits in its boot loader, and Update "
+                                   "finishes the update."));
             return MouseFlashOutcome::failed(
                 refusedText(owned, mouse) +
-                QStringLiteral(" It was sent back to its firmware; nothing was written."));
+                QStringLiteral(" Nothing was written, and it could not be sent back to its firmware: it "
+                               "waits in its boot loader."));
         }
         return MouseFlashOutcome::failed(
             refusedText(owned, mouse) +
@@ -253,8 +263,8 @@ void sendMouseBootHold(CDeviceUpdate& device, DeviceId mouse) {
     device.SendCommand(resetPacket());
 }
 
-void sendMouseResetToApplication(CDeviceUpdate& device) {
-    device.BootReset(device.m_usBootPID);
+bool sendMouseResetToApplication(CDeviceUpdate& device) {
+    return device.BootReset(device.m_usBootPID);
 }
 
 namespace {

@@ -69,9 +69,10 @@ MouseFlashOutcome flashMouseFirmware(CDeviceUpdate& device, const std::vector<BY
                                      std::function<void(int)> progress);
 
 // The two restarts: the mouse in its application restarts into its boot loader and stays
-// there (the boot hold); the boot loader starts the application. Neither needs an answer.
+// there (the boot hold); the boot loader starts the application. Neither needs an answer;
+// the reset tells whether it went out.
 void sendMouseBootHold(CDeviceUpdate& device, DeviceId mouse);
-void sendMouseResetToApplication(CDeviceUpdate& device);
+bool sendMouseResetToApplication(CDeviceUpdate& device);
 
 enum class MouseReadBack { Matches, Differs, NoBootLoader, Unreadable, FileUnusable };
 // The service check: the mouse is held in its boot loader, its application flash is read

@@ -294,11 +294,12 @@ void tellOnce(std::set<QString>& told, const QString& about, const QString& text
             }
             return;
         }
-        qCWarning(lcSettingsFile).noquote() << text;
+        // A held message is logged when it is shown: a later word may still take its place.
         if (g_holding) {
             g_held.push_back({&told, about, text});
             return;
         }
+        qCWarning(lcSettingsFile).noquote() << text;
     }
     if (shown == Shown::Now && !g_logOnly)
         prompts().message(text, PromptButtons::Ok, PromptIcon::Warning);
@@ -601,8 +602,10 @@ void releaseSettingsMessages() {
         g_holding = false;
         held.swap(g_held);
     }
-    for (const HeldMessage& message : held)
+    for (const HeldMessage& message : held) {
+        qCWarning(lcSettingsFile).noquote() << message.text;
         showSettingsMessage(message.text);
+    }
 }
 
 void removeLeftoverPrivateCopies() {

@@ -442,7 +442,12 @@ CUpdate::FlashOutcome CUpdate::FlashFirmware(platform::Worker& worker, WORD vend
         // No reset: the device stays in its boot loader, ready for another attempt.
         told = imageWriteTexts(written);
         told << QStringLiteral("Update Failed!");
-        why = QStringLiteral("Update Failed! The device waits in its boot loader; start the update again.");
+        why = BootLoaderPresent()
+                  ? QStringLiteral(
+                        "Update Failed! The device waits in its boot loader; start the update again.")
+                  : QStringLiteral(
+                        "Update Failed! The device was unplugged while its firmware was written. Plug "
+                        "it in again: it waits in its boot loader; then start the update again.");
         return FlashOutcome::Failed;
     }
     m_bProgressFull.store(true);

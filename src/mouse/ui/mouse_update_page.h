@@ -75,6 +75,8 @@ public:
     void ShowDownloadButton();
 
     bool IsUpdateInProgress() const { return m_inProgress; }
+    // The boot loader is there and the write starts when the pause before it ends.
+    bool IsWaitingToFlash() const { return m_bootWait.isActive(); }
     bool IsFileAccepted() const { return m_fileAccepted; }
     const QString& FilePath() const { return m_filePath; }
     bool HasNewerFirmware() const { return m_newerFirmware; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -24,9 +26,12 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -180,28 +185,71 @@ std::vector<TextRun> runsOf(const QString& text) {
     return runs;
 }
 
-// Lines as they stand, one to a line in a fixed-width face, to be selected and copied whole;
-// wider than the screen allows, the box scrolls sideways.
-QPlainTextEdit* fixedLines(const QStringList& lines, QWidget* parent) {
-    auto* edit = new QPlainTextEdit(lines.join(QLatin1Char('\n')), parent);
+// Scroll bars measured while the text is hidden take its last line for one out of view, and
+// once both are shown each keeps the other: they are measured again on screen, from none.
+class LinesEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QPlainTextEdit::showEvent(event);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QResizeEvent same(size(), size());
+        resizeEvent(&same);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+};
+
+// Lines as they stand, one to a line in a fixed-width face, to be selected and copied whole.
+// The text is as large as its lines where room (the most the screen leaves it) allows; only
+// where it does not, it scrolls.
+QPlainTextEdit* fixedLines(const QStringList& lines, const QSize& room, QWidget* parent) {
+    auto* edit = new LinesEdit(lines.join(QLatin1Char('\n')), parent);
     edit->setReadOnly(true);
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const QFontMetrics metrics(edit->font());
-    int widest = 0;
-    for (const QString& line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int margins = 2 * (edit->frameWidth() + static_cast<int>(edit->document()->documentMargin())) +
-                        metrics.averageCharWidth();
-    const QScreen* screen = parent->screen();
-    const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : widest + margins;
-    const int width = std::min(widest + margins, room);
+    // Measured on the laid-out text as the text's own scroll bars measure it: the font's
+    // rounded line spacing falls short of the lines' height.
+    const QTextDocument* document = edit->document();
+    const QAbstractTextDocumentLayout* laidOut = document->documentLayout();
+    int textHeight = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        textHeight += static_cast<int>(laidOut->blockBoundingRect(block).height());
+    const int margin = static_cast<int>(std::ceil(document->documentMargin()));
+    const int wide = static_cast<int>(std::ceil(laidOut->documentSize().width())) + margin + 1;
+    const int high = textHeight + margin + 1;
+    const int frames = 2 * edit->frameWidth();
+    const int bar = edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit);
+    // Each scroll bar takes room from the other way.
+    bool downwards = high + frames > room.height();
+    const bool sideways = wide + frames + (downwards ? bar : 0) > room.width();
+    downwards = downwards || high + frames + (sideways ? bar : 0) > room.height();
+    const int width = std::min(wide + frames + (downwards ? bar : 0), room.width());
+    const int height = std::min(high + frames + (sideways ? bar : 0), room.height());
     edit->setMinimumWidth(width);
-    const int scrollBar =
-        width < widest + margins ? edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-    edit->setFixedHeight(static_cast<int>(lines.size()) * metrics.lineSpacing() + margins + scrollBar);
+    edit->setFixedHeight(height);
     return edit;
+}
+
+// The most a fixed-width text may take in a box on its screen: the screen less the box's
+// margins, the icon's column and the frame of its window; in height, half the screen, for
+// the words and buttons around it.
+QSize fixedLinesRoom(const QDialog& dialog, const QGridLayout& layout) {
+    const QScreen* screen = dialog.screen();
+    if (screen == nullptr)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QRect available = screen->availableGeometry();
+    const QStyle* style = dialog.style();
+    const QMargins margins = layout.contentsMargins();
+    const int icon = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+    const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &dialog);
+    const int chrome =
+        margins.left() + margins.right() + icon + std::max(layout.horizontalSpacing(), 0) + frame;
+    return {std::max(available.width() - chrome, 1), std::max(available.height() / 2, 1)};
 }
 
 // A message with lines that are to be copied as they stand (a file's lines, commands).
@@ -218,9 +266,15 @@ PromptAnswer askWithFixedLines(const QString& text, PromptButtons buttons, Promp
     }
     auto* column = new QVBoxLayout;
     layout->addLayout(column, 0, 1);
-    for (const TextRun& run : runsOf(text)) {
+    const std::vector<TextRun> runs = runsOf(text);
+    // The texts of lines share the height they may take.
+    const QSize room = fixedLinesRoom(dialog, *layout);
+    const auto texts = std::count_if(runs.begin(), runs.end(), [](const TextRun& run) { return run.fixed; });
+    const QSize eachRoom(room.width(),
+                         std::max(room.height() / static_cast<int>(std::max<std::ptrdiff_t>(texts, 1)), 1));
+    for (const TextRun& run : runs) {
         if (run.fixed) {
-            column->addWidget(fixedLines(run.lines, &dialog));
+            column->addWidget(fixedLines(run.lines, eachRoom, &dialog));
             continue;
         }
         const QString words = run.lines.join(QLatin1Char('\n')).trimmed();

@@ -128,6 +128,8 @@ TEST_P(Interruption, EndsWithoutSuccessAndASecondUpdateCompletes) {
         // Only the reset into the boot loader: none back into the half-written application.
         EXPECT_EQ(countPackets(packets, HIDCMD_RESET), 1u) << log;
         EXPECT_TRUE(status.last().contains("Update Failed!")) << log;
+        // Where the device is, as the failure left it.
+        EXPECT_EQ(status.last().contains("was unplugged"), row.fault == Fault::Disconnect) << log;
         // The dialog tells what the device layer handed back, then its own word.
         const QStringList told = prompts->texts();
         const qsizetype failed = told.indexOf("Update Failed!");

@@ -4,19 +4,23 @@
 #include "platform/worker.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QTemporaryDir>
@@ -107,6 +111,84 @@ TEST(QtPrompts, LinesToCopyStandOneToALineInAFixedWidthText) {
     EXPECT_TRUE(said.contains(QStringLiteral("/dev/hidraw3"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("save these lines as"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("plug it in again."))) << said.toStdString();
+}
+
+// Shows text as a warning and hands the box to look, on screen, before OK closes it.
+void lookAtBox(const QString& text, const std::function<void(QWidget& box)>& look) {
+    bool looked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || !box->isVisible() || looked)
+            return;
+        looked = true;
+        look(*box);
+        box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    watch.start(5);
+    platform::QtPrompts prompts;
+    EXPECT_EQ(prompts.message(text, platform::PromptButtons::Ok, platform::PromptIcon::Warning),
+              platform::PromptAnswer::Ok);
+    EXPECT_TRUE(looked);
+}
+
+// Lines to copy are shown whole, with no scroll bar, where the screen holds them; lines wider
+// or more than the screen holds scroll that way, and the box stays on the screen.
+TEST(QtPrompts, LinesToCopyScrollOnlyWhereTheScreenCannotHoldThem) {
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const int screenColumns = screen.width() / fixed.horizontalAdvance(QLatin1Char('x'));
+    const int screenRows = screen.height() / fixed.lineSpacing();
+    const auto indented = [](const QString& line, int count) {
+        QString lines;
+        for (int i = 0; i < count; ++i)
+            lines += QStringLiteral("    ") + line + QLatin1Char('\n');
+        return lines;
+    };
+    const struct {
+        const char* name;
+        QString text;
+        bool sideways;
+        bool downwards;
+        const char* picture;
+    } cases[] = {
+        {"the permission box", QString::fromStdString(platform::hidPermissionMessage("/dev/hidraw3")), false,
+         false, "permission_box_fits.png"},
+        {"lines of half the screen",
+         QStringLiteral("Copy:\n\n") + indented(QString(screenColumns / 2, QLatin1Char('h')), 5), false,
+         false, nullptr},
+        {"lines wider than the screen",
+         QStringLiteral("Copy:\n\n") + indented(QString(screenColumns * 2, QLatin1Char('w')), 5), true, false,
+         nullptr},
+        {"more lines than the screen holds",
+         QStringLiteral("Copy:\n\n") + indented(QStringLiteral("tall"), screenRows), false, true,
+         "fixed_lines_scroll_down.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lookAtBox(c.text, [&](QWidget& box) {
+            const QList<QPlainTextEdit*> edits = box.findChildren<QPlainTextEdit*>();
+            ASSERT_FALSE(edits.isEmpty());
+            for (QPlainTextEdit* edit : edits) {
+                const int widest =
+                    static_cast<int>(edit->document()->documentLayout()->documentSize().width());
+                EXPECT_EQ(edit->horizontalScrollBar()->isVisible(), c.sideways);
+                EXPECT_EQ(edit->verticalScrollBar()->isVisible(), c.downwards);
+                // Every line whole in view, or the text scrolls to it.
+                EXPECT_EQ(edit->viewport()->width() >= widest, !c.sideways)
+                    << edit->viewport()->width() << " for " << widest;
+                EXPECT_EQ(edit->verticalScrollBar()->maximum() == 0, !c.downwards);
+                EXPECT_EQ(edit->horizontalScrollBar()->maximum() == 0, !c.sideways);
+            }
+            EXPECT_LE(box.frameGeometry().width(), screen.width());
+            EXPECT_LE(box.frameGeometry().height(), screen.height());
+            if (c.picture != nullptr) {
+                const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
+                QDir().mkpath(pictures);
+                box.grab().save(pictures + QLatin1Char('/') + QLatin1String(c.picture));
+            }
+        });
+    }
 }
 
 TEST(QtPrompts, AWorkerWaitsWhileTheUserInterfaceThreadAsks) {

@@ -10,6 +10,7 @@
 #include "platform/safe_file.h"
 #include "platform/settings_file.h"
 #include "platform/web_site.h"
+#include "support/log_capture.h"
 #include "support/odd_files.h"
 #include "support/scripted_prompts.h"
 
@@ -659,7 +660,7 @@ TEST_F(SettingsFiles, KeysWithOddSlashesThatASaveLeavesOutAreToldOnce) {
 
 // Keys with odd slashes are told when the file is read, as what the next save will do, once
 // for the file; where a save comes before the word is shown (it waits for the first window),
-// the word says what the save did.
+// the word says what the save did, and the log says it as the box does.
 TEST_F(SettingsFiles, KeysWithOddSlashesAreToldAtTheReadOnceAndTrueWhenShown) {
     const struct {
         const char* name;
@@ -674,6 +675,7 @@ TEST_F(SettingsFiles, KeysWithOddSlashesAreToldAtTheReadOnceAndTrueWhenShown) {
         write(kSettingsPart, "[Odd]\ntrailing%2F=1\na%2F%2Fb=3\n[Initialization]\nRecOptions=5\n");
         testsupport::ScopedScriptedPrompts prompts;
         prompts->allowMessages();
+        const testsupport::LogCapture log;
         platform::tellNextSettingsFailure();
         platform::holdSettingsMessages();
         CAppIni loaded;
@@ -698,6 +700,8 @@ TEST_F(SettingsFiles, KeysWithOddSlashesAreToldAtTheReadOnceAndTrueWhenShown) {
         for (const char* key : {"\"Odd/trailing/\"", "\"Odd/a//b\""})
             EXPECT_TRUE(told.contains(QLatin1String(key))) << key << ": " << told.toStdString();
         EXPECT_TRUE(again.droppedKeys().isEmpty());
+        const QStringList logged = log.lines().filter(QStringLiteral("left out"));
+        EXPECT_EQ(logged, QStringList{told}) << log.lines().join('\n').toStdString();
         platform::tellNextSettingsFailure();
     }
 }
