@@ -20,6 +20,9 @@ using mousetest::kPatienceMs;
 using mousetest::MouseRow;
 using mousetest::vendorOnMi02;
 
+// The pictures are taken of the usual layout only.
+inline constexpr devsim::MouseLayout kVendorOnMi01 = devsim::MouseLayout::VendorOnMi01;
+
 inline constexpr MouseRow kHarvex{devsim::Product::Harvex, MouseModel::Harvex, IDC_HUB_HARVEX,
                                   PAGE_INDEX_HARVEX};
 inline constexpr MouseRow kHarvexPro{devsim::Product::HarvexPro, MouseModel::HarvexPro, IDC_HUB_HARVEXPRO,

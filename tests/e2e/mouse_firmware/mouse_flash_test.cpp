@@ -73,7 +73,7 @@ TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
     EXPECT_EQ(page().HighestProgress(), 100);
     // The bar stays full beside "completed".
     EXPECT_EQ(page().ProgressBar()->GetPos(), 100);
-    if (GetParam().model == MouseModel::Harvex)
+    if (GetParam().model == MouseModel::Harvex && GetParam().layout == kVendorOnMi01)
         saveWithPopup(QStringLiteral("mouse_update_completed.png"));
     EXPECT_TRUE(dialog().IsConnected());
     EXPECT_EQ(mouse.mode(), Mode::Application);
@@ -102,7 +102,7 @@ TEST_P(MouseFlashing, FlashesAFileThroughTheBootLoaderBackToTheNewVersion) {
     EXPECT_LT(hold, apromErase);
     ASSERT_LT(apromErase, packets.size());
     EXPECT_TRUE(mouse.protocolErrors().empty());
-    if (GetParam().model == MouseModel::Jostrel) {
+    if (GetParam().model == MouseModel::Jostrel && GetParam().layout == kVendorOnMi01) {
         const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
         ASSERT_TRUE(QDir().mkpath(pictures));
         EXPECT_TRUE(dialog().grab().save(pictures + QStringLiteral("/jostrel_update.png")));

@@ -59,7 +59,7 @@ TEST_P(MouseFromServer, TheOfferedFirmwareIsDownloadedAndFlashed) {
     EXPECT_EQ(dialog().UpdateTarget().dwAvailableVersion, kNewVersion);
     QAbstractButton* download = page().Button(MouseUpdatePage::IDC_UPD_DOWNLOAD);
     ASSERT_FALSE(download->isHidden());
-    if (GetParam().model == MouseModel::Harvex) {
+    if (GetParam().model == MouseModel::Harvex && GetParam().layout == kVendorOnMi01) {
         const QString pictures = QStringLiteral(TOLVARN_SCREENSHOT_DIR);
         ASSERT_TRUE(QDir().mkpath(pictures));
         EXPECT_TRUE(dialog().grab().save(pictures + QStringLiteral("/mouse_update_offer.png")));
