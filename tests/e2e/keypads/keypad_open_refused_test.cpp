@@ -1,21 +1,33 @@
 // A keypad the user may not open: its page, which has no message of its own for a failed read,
-// names the node and the udev rule once for the node in a run.
+// names the node and the udev rule once for the node in a run; an APPLY after that says in one
+// sentence why nothing was written.
 #include "e2e/keypads/keypad_fixture.h"
 #include "support/user_without_access.h"
 
 namespace keypadtest {
 namespace {
 
-TEST_F(KeypadPageTest, AKeypadTheUserMayNotOpenIsToldOnceWithTheNodeAndTheRule) {
-    plug(KeypadKind::NumPad);
-    const testsupport::DeviceWithoutAccess refused(0x1C6C, 0xC001);
-    ASSERT_FALSE(refused.vendorNode().empty());
-    DeviceWatcher::Instance().Poll();
-    const QString node = QString::fromStdString(refused.vendorNode());
-    prompts->expectMessage(node);
+class KeypadOpenRefusedTest : public KeypadPageTest {
+protected:
+    // A NumPad the user may not open, its page opened and the box about it told.
+    KeypadPage& openRefusedNumPad() {
+        plug(KeypadKind::NumPad);
+        m_refused = std::make_unique<testsupport::DeviceWithoutAccess>(0x1C6C, 0xC001);
+        EXPECT_FALSE(m_refused->vendorNode().empty());
+        DeviceWatcher::Instance().Poll();
+        node = QString::fromStdString(m_refused->vendorNode());
+        prompts->expectMessage(node);
+        KeypadPage& keypad = open(KeypadKind::NumPad, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompts->scriptDone(); }, kPatienceMs));
+        return keypad;
+    }
 
-    open(KeypadKind::NumPad, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->scriptDone(); }, kPatienceMs));
+    std::unique_ptr<testsupport::DeviceWithoutAccess> m_refused;
+    QString node;
+};
+
+TEST_F(KeypadOpenRefusedTest, AKeypadTheUserMayNotOpenIsToldOnceWithTheNodeAndTheRule) {
+    openRefusedNumPad();
     const QString told = prompts->texts().last();
     EXPECT_TRUE(told.contains(QLatin1String("sudo udevadm control --reload && sudo udevadm trigger")))
         << told.toStdString();
@@ -23,31 +35,21 @@ TEST_F(KeypadPageTest, AKeypadTheUserMayNotOpenIsToldOnceWithTheNodeAndTheRule) 
     // Opened again, the page tries the keypad again and tells nothing more: an unexpected
     // message would fail the test.
     closePage();
-    const int before = refused.refusedOpens();
+    const int before = m_refused->refusedOpens();
     open(KeypadKind::NumPad, false);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return refused.refusedOpens() > before && !page().IsBusy(); }, kPatienceMs));
+        QTest::qWaitFor([&] { return m_refused->refusedOpens() > before && !page().IsBusy(); }, kPatienceMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(prompts->texts().size(), 1);
     closePage();
 }
 
-// APPLY to a keypad that may not be opened, once the box was told: one sentence, without the
-// rule, each time.
-TEST_F(KeypadPageTest, ARefusedApplyAfterTheBoxSaysOneSentence) {
-    plug(KeypadKind::NumPad);
-    const testsupport::DeviceWithoutAccess refused(0x1C6C, 0xC001);
-    ASSERT_FALSE(refused.vendorNode().empty());
-    DeviceWatcher::Instance().Poll();
-    const QString node = QString::fromStdString(refused.vendorNode());
-    prompts->expectMessage(node);
-    KeypadPage& keypad = open(KeypadKind::NumPad, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->scriptDone(); }, kPatienceMs));
+TEST_F(KeypadOpenRefusedTest, ARefusedApplyAfterTheBoxSaysOneSentence) {
+    KeypadPage& keypad = openRefusedNumPad();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !keypad.IsBusy(); }, kPatienceMs));
-
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        prompts->expectMessage(QStringLiteral("%1 cannot be opened").arg(node));
+        prompts->expectMessage(QStringLiteral("%1 cannot be opened, as told before.").arg(node));
         platform::SendCommand(&keypad, KeypadPage::IDC_APPLY);
         ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->scriptDone(); }, kPatienceMs));
         const QString said = prompts->texts().last();
