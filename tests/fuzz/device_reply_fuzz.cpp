@@ -220,6 +220,7 @@ void fuzzCommands(FuzzInput& input, const std::shared_ptr<ScriptedHidBackend>& b
         FUZZ_CHECK(static_cast<bool>(read) == answered);
         if (read) {
             const Exchange& reply = exchanges.back();
+            FUZZ_CHECK(read.value() == std::min(reply.received, info.size()));
             for (std::size_t i = 0; i < info.size(); ++i)
                 FUZZ_CHECK(info[i] == (i < reply.received ? reply.reply[1 + i] : 0));
         }

@@ -140,7 +140,9 @@ TEST_F(CommandLayer, DeviceInfoIsTheWholeReplyWithoutAnEchoCheck) {
     device.setInfoBlock(stored);
     update.SetTarget(kZephyk);
     std::array<BYTE, DEVICE_INFO_SIZE> info{};
-    ASSERT_TRUE(update.ReadDeviceInfo(info));
+    const DeviceInfoRead whole = update.ReadDeviceInfo(info);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole.value(), DEVICE_INFO_SIZE); // every payload byte came
     EXPECT_TRUE(std::equal(info.begin(), info.end(), stored.begin()));
     EXPECT_THAT(std::span(commandsSent().back()).first(2), ElementsAre(HIDCMD_READ_INFO, 0));
 
