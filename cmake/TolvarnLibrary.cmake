@@ -45,6 +45,6 @@ function(tolvarn_add_gtest target)
   endif()
   # Downloads run in the helper, which a test's executable does not have beside it.
   target_link_libraries(${target} PRIVATE tolvarn_test_download_helper)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
