@@ -38,6 +38,7 @@ ProgramObjects::SettingsSession::SettingsSession(const Tracer& tracer) : m_trace
 
 ProgramObjects::SettingsSession::~SettingsSession() {
     Save();
+    platform::logHeldSettingsMessages();
 }
 
 bool ProgramObjects::SettingsSession::Save() {

@@ -608,6 +608,14 @@ void releaseSettingsMessages() {
     }
 }
 
+void logHeldSettingsMessages() {
+    const std::lock_guard lock(g_tellMutex);
+    for (const HeldMessage& message : g_held)
+        qCWarning(lcSettingsFile).noquote() << message.text;
+    g_held.clear();
+    g_holding = false;
+}
+
 void removeLeftoverPrivateCopies() {
     static const QRegularExpression name(QStringLiteral("^%1([0-9]+)-[A-Za-z0-9]+$").arg(kPrivateCopyPrefix));
     const QString place = privateCopyPlace();

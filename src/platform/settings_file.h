@@ -115,6 +115,8 @@ void tellNextSettingsFailure();
 // one, else at once.
 void holdSettingsMessages();
 void releaseSettingsMessages();
+// The program ends before its messages were released: they go to the log, in their last words.
+void logHeldSettingsMessages();
 
 // Removes the private copies for QSettings that runs ended by force left behind, and none of a
 // process that still runs. For the copy that holds the single-instance lock.

@@ -160,7 +160,9 @@ TEST_P(FullKeyboards, OpenLoadResetSaveOpenAndApply) {
     plugSlow(keyboard.product);
     auto* page = openFromHub<FullKeyboardPage>(keyboard.tile, keyboard.pageIndex);
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->IsLoaded());
+    // A loaded machine may hold the page's first read past the quiet spell that ends the step.
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->IsLoaded(); }, kPatienceMs));
+    waitForQuietDevices();
     const FullPageSettings& ids = *keyboard.settings;
     command("LOAD", page, ids.idLoad);
     command("RESET", page, ids.idReset);
