@@ -1,6 +1,7 @@
 #include "app/download_updater.h"
 #include "app/hub_services.h"
 #include "app/program_update.h"
+#include "app/program_update_check.h"
 #include "app/split_keyboard_ware.h"
 #include "controls/ui/menu_xp.h"
 #include "e2e/firmware/update_server.h"
@@ -71,6 +72,8 @@ protected:
     CSplitKeyboardWare& startHub(const QString& commandLine = {}) {
         m_hub = std::make_unique<CSplitKeyboardWare>(commandLine);
         m_services = std::make_unique<CHubServices>(*m_hub);
+        QObject::connect(&m_services->UpdateCheck(), &CProgramUpdateCheck::finished,
+                         [this] { ++m_checksAnswered; });
         m_hub->Create();
         if (!m_hub->IsEnded())
             m_hub->show();
@@ -102,8 +105,12 @@ protected:
         return texts;
     }
 
+    // Waits for the answer of the check the test started last. The worker counts as ended
+    // before its answer reaches this thread, and a check asked for while the hub comes on
+    // screen starts only after its first paint: neither tells that the answer is in.
     bool waitForCheck() {
-        return QTest::qWaitFor([this] { return !m_services->UpdateCheck().IsRunning(); }, 30000);
+        const int awaited = ++m_checksAwaited;
+        return QTest::qWaitFor([this, awaited] { return m_checksAnswered >= awaited; }, 30000);
     }
 
     QTemporaryDir m_config;
@@ -112,6 +119,8 @@ protected:
     testsupport::SimulatedBus m_bus;
     std::unique_ptr<CSplitKeyboardWare> m_hub;
     std::unique_ptr<CHubServices> m_services;
+    int m_checksAnswered = 0;
+    int m_checksAwaited = 0;
 };
 
 TEST_F(HubServicesTest, MenuIsAFilePopupAndItsCountDrivesTheNextShow) {
@@ -186,8 +195,7 @@ TEST_F(HubServicesTest, OnlyUncountedDevicesMakeTheShowCheckForUpdates) {
 
     post(ID_TRAY_SHOW);
     ASSERT_TRUE(waitForCheck());
-    // The check's answer comes after its worker has ended.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return m_services->UpdateState().m_bNewSwVersion; }, 10000));
+    EXPECT_TRUE(m_services->UpdateState().m_bNewSwVersion);
     EXPECT_EQ(m_server.requests(), 1);
     EXPECT_EQ(menuTexts(),
               (std::vector<std::string>{"UPDATE SW(1.29)=>(1.2A)", "&Zephyk", "&Autorun", "&Exit..."}));
@@ -269,9 +277,7 @@ TEST_F(HubServicesTest, UpdaterDialogTurnsOffTheHubAndLeavesThePagesUsable) {
     m_server.serve(kProgramInfoPath, "x\nVersion=66058\n");
     m_server.serve(kUpdaterPath, "MZ updater");
     m_server.stallAfter(kUpdaterPath, 4);
-    startHub();
-    ASSERT_TRUE(waitForCheck());
-    settle();
+    startHub(); // the Zephyk's page opens; no check yet
     ASSERT_TRUE(choose(ID_TRAY_ZEPHYK));
     QWidget* page = pageSlot(PAGE_INDEX_ZEPHYK);
     ASSERT_NE(page, nullptr);
