@@ -46,6 +46,10 @@ void KeyMapPage::MinimiseAskingToApply(UINT applyCommand) {
 }
 
 bool KeyMapPage::OnCommand(UINT id) {
+    if (IsApplying() && m_leaveIds.contains(id)) {
+        m_heldForWrite.push_back(id);
+        return true;
+    }
     if (!IsReadingKeyMap() || !m_heldIds.contains(id))
         return DevicePage::OnCommand(id);
     m_held.emplace_back([this, id] { DevicePage::OnCommand(id); });
@@ -66,6 +70,7 @@ void KeyMapPage::KeyMapReadEnded(bool taken) {
         if (write) {
             m_apply.Finished(false);
             m_afterWritten.clear();
+            KeyMapWritesDone();
         }
         return;
     }
@@ -111,6 +116,7 @@ void KeyMapPage::StartKeyMapWrite(int scope) {
         // Only a page that is going refuses a job here: nothing was written.
         m_apply.Finished(false);
         m_afterWritten.clear();
+        KeyMapWritesDone();
     }
 }
 
@@ -146,10 +152,17 @@ void KeyMapPage::KeyMapWriteEnded(const BlockResult& result, const std::function
         StartKeyMapWrite(*next);
         return;
     }
-    if (!result)
-        return;
-    for (const std::function<void()>& action : std::exchange(m_afterWritten, {}))
-        action();
+    if (result) {
+        for (const std::function<void()>& action : std::exchange(m_afterWritten, {}))
+            action();
+    }
+    KeyMapWritesDone();
+}
+
+void KeyMapPage::KeyMapWritesDone() {
+    // Each one runs as if given now: it may wait again for a write that began meanwhile.
+    for (const UINT id : std::exchange(m_heldForWrite, {}))
+        OnCommand(id);
 }
 
 bool KeyMapPage::WriteReachedDevice(const BlockResult& result) {

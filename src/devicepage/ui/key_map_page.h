@@ -142,6 +142,10 @@ protected:
     // Marks the command as an edit of the key map (or its write or save): it waits for a
     // running read.
     void HoldDuringKeyMapRead(UINT id) { m_heldIds.insert(id); }
+    // Marks the command as one that may ask before leaving: while a write of the key map
+    // runs it waits for the write to end, so the question is asked only about edits that no
+    // write carries (a write under way leaves the device block behind until it went through).
+    void HoldDuringKeyMapWrite(UINT id) { m_leaveIds.insert(id); }
     // Runs action now, or after the running read as the commands held for it.
     void AfterKeyMapRead(std::function<void()> action);
     // An edit through the page's modal key picker: pick runs the picker and returns what was
@@ -220,6 +224,8 @@ private:
     void KeyMapWriteEnded(const BlockResult& result, const std::function<void()>& taken,
                           const std::vector<KeyMapImage>& images);
     void KeyMapReadEnded(bool taken);
+    // The writes asked for so far have all ended: what waited for them runs.
+    void KeyMapWritesDone();
     const KeyMapImage* UnwrittenKeyMap(BlockPlace place, std::size_t size, const QString& serialNumber) const;
     QString KeptKeyMapPath(BlockPlace place, const QString& serialNumber) const;
 
@@ -232,6 +238,8 @@ private:
     bool m_lastWriteOk = false;
     std::set<UINT> m_heldIds;
     std::deque<std::function<void()>> m_held;
+    std::set<UINT> m_leaveIds;
+    std::vector<UINT> m_heldForWrite;
     // The next write of the queue, waiting for a read begun while the one before ran.
     std::optional<int> m_heldWrite;
 };

@@ -111,6 +111,8 @@ CDorlaniteDlg::CDorlaniteDlg(QWidget* hub)
         if (isRemappableSplitKey(i))
             HoldDuringKeyMapRead(SplitKeyControlId(i));
     }
+    for (const UINT id : {IDOK, IDC_MIN})
+        HoldDuringKeyMapWrite(id);
 }
 
 CDorlaniteDlg::~CDorlaniteDlg() {

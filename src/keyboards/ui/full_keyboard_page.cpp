@@ -119,6 +119,7 @@ FullKeyboardPage::FullKeyboardPage(const FullPageSettings& settings, FullPageArr
         HoldDuringKeyMapRead(id);
     for (const FullKeyPosition& key : FullKeyPositions)
         HoldDuringKeyMapRead(key.controlId);
+    HoldDuringKeyMapWrite(settings.idMin);
 }
 
 FullKeyboardPage::~FullKeyboardPage() {

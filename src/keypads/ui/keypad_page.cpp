@@ -129,6 +129,8 @@ KeypadPage::KeypadPage(KeypadKind kind, QWidget* hub)
         HoldDuringKeyMapRead(id);
     for (UINT id = kFirstMenuCommand; id <= kLastMenuCommand; ++id)
         HoldDuringKeyMapRead(id);
+    for (const UINT id : {IDOK, IDC_MIN})
+        HoldDuringKeyMapWrite(id);
 }
 
 KeypadPage::~KeypadPage() {

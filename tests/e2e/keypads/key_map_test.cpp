@@ -298,6 +298,51 @@ TEST_P(KeyMapTest, AMacroTheManagerRenamesIsInTheMenuUnderItsNewName) {
     EXPECT_EQ(flash(device, address), bytes(keyMap(kind, {{0, *macro}})));
 }
 
+// A fresh keypad gets an empty key map once it is read. OK and minimise given while a write
+// is under way wait for its end: it carries what the page holds, so nothing is asked and the
+// page goes once it went through. After a write that failed, the map it carried is unapplied
+// and that is asked about.
+TEST_P(KeyMapTest, LeavingWaitsForTheWriteUnderWay) {
+    const KeypadKind kind = GetParam().kind;
+    for (const bool writeFails : {false, true}) {
+        SCOPED_TRACE(writeFails ? "the write fails" : "the write goes through");
+        closePage();
+        QCoreApplication::sendPostedEvents();
+        hub.received.clear();
+        devsim::Device& device = plug(kind);
+        const std::vector<BYTE> before = flash(device, keypadModel(kind).layerAddresses[0]);
+        devsim::Faults held;
+        held.heldReplyCode = HIDCMD_ERASE;
+        device.setFaults(held);
+        KeypadPage& keypad = open(kind, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keypad.IsApplying(); }, kPatienceMs));
+        prompts->allowMessages(false);
+        platform::SendCommand(&keypad, KeypadPage::IDC_MIN);
+        platform::SendCommand(&keypad, IDOK);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(hub.count(IDC_HUB_TO_TRAY), 0);
+        EXPECT_EQ(hub.count(ID_TRAY_EXIT), 0);
+        EXPECT_TRUE(keypad.isVisible());
+
+        devsim::Faults release;
+        if (writeFails) {
+            release.zeroStatus = true;
+            release.zeroStatusCode = HIDCMD_ERASE;
+            prompts->expectMessage(QStringLiteral("erase"));
+            prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::No);
+            prompts->expectMessage(QStringLiteral("Your data has changed"), platform::PromptAnswer::No);
+        }
+        device.setFaults(release);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hub.count(ID_TRAY_EXIT) == 1; }, kPatienceMs));
+        EXPECT_EQ(hub.count(IDC_HUB_TO_TRAY), 1);
+        EXPECT_TRUE(prompts->scriptDone()) << prompts->texts().join('|').toStdString();
+        EXPECT_EQ(flash(device, keypadModel(kind).layerAddresses[0]),
+                  writeFails ? before : bytes(keyMap(kind, {})));
+        device.unplug();
+        prompts->allowMessages(true);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keypads, KeyMapTest, testing::ValuesIn(kBothKeypads),
                          [](const auto& test) { return std::string(test.param.name); });
 
