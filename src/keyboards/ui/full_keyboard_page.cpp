@@ -303,6 +303,8 @@ void FullKeyboardPage::ReadLayoutCode() {
         },
         [this](const InfoRead& result) {
             m_layoutCodeTrust = LayoutCodeTrust::Vouched;
+            if (!result.read.ok())
+                qCWarning(lcKeyboardPage) << "layout code not read:" << result.read.message();
             switch (deviceInfoStatus(result.read)) {
             case DeviceInfoStatus::Read:
                 // A short reply, or one of a connection whose version reads so far all failed,

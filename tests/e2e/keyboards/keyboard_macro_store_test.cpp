@@ -1,6 +1,7 @@
 // A keyboard's macro store through its page, on a keyboard whose flash takes no write over
 // written bytes: the macro manager's list stays its own across a replug, a store write cut
 // at piece 8 is told and written back whole, and APPLY never empties a store by itself.
+#include "device/hid_transport.h"
 #include "device/kept_macro_store.h"
 #include "e2e/keyboards/keyboard_page_fixture.h"
 #include "macros/device_macro_list.h"
@@ -12,6 +13,7 @@
 #include "support/when_shown.h"
 
 #include <QListWidget>
+#include <QScopeGuard>
 
 namespace kbtest {
 namespace {
@@ -47,6 +49,11 @@ protected:
         devsim::Device& device = bench.simulator().addDevice(Product::Zephyk);
         device.setFaults(strictFlash());
         device.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, storeImage(macros));
+        // The opening reads the keyboard's layout once, without a retry: at the scaled 100 ms a
+        // loaded machine missed its reply now and then, and the page told a read error before
+        // the prompts these tests count from the first. Later transfers keep the scaled time.
+        CHidCmd::SetTransferTimeoutForTesting(std::chrono::milliseconds(CHidCmd::kTransferTimeoutMs));
+        const auto scaledAgain = qScopeGuard([] { CHidCmd::SetTransferTimeoutForTesting({}); });
         openPage();
         EXPECT_TRUE(waitLoaded());
         // The layout read at the opening has told what it had to before a test scripts prompts.
@@ -214,7 +221,9 @@ TEST_F(KeyboardMacroStore, ApplyNeverEmptiesAStoreTheUserDidNotEmpty) {
         EXPECT_TRUE(sent(HIDCMD_ERASE).empty());
     });
     EXPECT_EQ(store(device, alpha), cut);
-    EXPECT_TRUE(prompts->texts().first().contains(QStringLiteral("cut short")));
+    ASSERT_FALSE(prompts->texts().isEmpty());
+    EXPECT_TRUE(prompts->texts().first().contains(QStringLiteral("cut short")))
+        << prompts->texts().join('|').toStdString();
 
     // Deleted by the user, the macros go.
     device.writeFlash(REGION_DATAFLASH, KRAM_TABLE_ADDR, std::vector<BYTE>{'K', 'R', 'A', 'M'});
