@@ -110,6 +110,29 @@ INSTANTIATE_TEST_SUITE_P(Split, KeptEditKinds,
                                          EditCase{"OpenedFile", EditKind::OpenedFile}),
                          [](const testing::TestParamInfo<EditCase>& each) { return each.param.name; });
 
+// OK given while APPLY writes the edit waits for the write: it carries the edit, so nothing
+// is asked and the page goes with the program once the layer is written.
+TEST_F(KeptEdits, OkDuringAnApplyWaitsForItAndAsksNothing) {
+    devsim::Device& split = plugSplit();
+    CDorlaniteDlg& page = openOnLayer(split);
+    pickFor(page, kKeyA, kKeyX);
+    const SplitReprogramBlock edited = withMagic(page.WorkingBlock());
+    devsim::Faults held;
+    held.heldReplyCode = HIDCMD_ERASE;
+    split.setFaults(held);
+    click(page, CDorlaniteDlg::IDC_APPLY);
+    ASSERT_TRUE(page.IsApplying());
+    prompts->allowMessages(false);
+    click(page, IDOK);
+    EXPECT_FALSE(hub().IsEnded());
+    EXPECT_TRUE(page.isVisible());
+
+    split.setFaults({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub().IsEnded(); }, kPatienceMs));
+    EXPECT_TRUE(prompts->scriptDone());
+    EXPECT_EQ(flashLayer(split, 0), edited);
+}
+
 // An APPLY that began carried the edit: cut by the unplug, it leaves nothing to ask about. The
 // keyboard that comes back is read, found cut, and offered the map the write was writing.
 TEST_F(KeptEdits, AnEditWhoseApplyWasCutIsOfferedAgainNotAskedAbout) {
