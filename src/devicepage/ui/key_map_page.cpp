@@ -47,7 +47,9 @@ void KeyMapPage::MinimiseAskingToApply(UINT applyCommand) {
 
 bool KeyMapPage::OnCommand(UINT id) {
     if (IsApplying() && m_leaveIds.contains(id)) {
-        m_heldForWrite.push_back(id);
+        // A second click while the first waits is the same request: it would ask twice.
+        if (std::find(m_heldForWrite.begin(), m_heldForWrite.end(), id) == m_heldForWrite.end())
+            m_heldForWrite.push_back(id);
         return true;
     }
     if (!IsReadingKeyMap() || !m_heldIds.contains(id))

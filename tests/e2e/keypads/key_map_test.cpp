@@ -319,6 +319,7 @@ TEST_P(KeyMapTest, LeavingWaitsForTheWriteUnderWay) {
         prompts->allowMessages(false);
         platform::SendCommand(&keypad, KeypadPage::IDC_MIN);
         platform::SendCommand(&keypad, IDOK);
+        platform::SendCommand(&keypad, IDOK);
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(hub.count(IDC_HUB_TO_TRAY), 0);
         EXPECT_EQ(hub.count(ID_TRAY_EXIT), 0);
